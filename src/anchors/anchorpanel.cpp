@@ -1,0 +1,74 @@
+// The anchor panel: its toolbar and the ten anchor rows.
+#include "anchors/anchorrow.h"
+#include "app/elskogui.h"
+#include "app/theme.h"
+#include "i18n/catalogue.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QGroupBox *ElskoGUI::_build_anchors()
+{
+    auto *group = new QGroupBox(i18n::tr("grp_anchors"));
+    auto *layout = new QVBoxLayout(group);
+    layout->setSpacing(4);
+    layout->setContentsMargins(8, 12, 8, 6);
+
+    auto *toolbar = new QHBoxLayout();
+    toolbar->setSpacing(6);
+    _btn_pgn = new QPushButton(i18n::tr("btn_pgn_engines"));
+    _btn_pgn->setToolTip(i18n::tr("tip_pgn_engines"));
+    connect(_btn_pgn, &QPushButton::clicked, this, &ElskoGUI::_load_engines_pgn);
+    _btn_csv = new QPushButton(i18n::tr("btn_load_csv"));
+    connect(_btn_csv, &QPushButton::clicked, this, &ElskoGUI::_load_anchors_csv);
+    _btn_save_csv = new QPushButton(i18n::tr("btn_save_csv"));
+    connect(_btn_save_csv, &QPushButton::clicked, this, &ElskoGUI::_save_anchors);
+    _btn_clr_anchors = new QPushButton(i18n::tr("btn_clear_anchors"));
+    connect(_btn_clr_anchors, &QPushButton::clicked, this, &ElskoGUI::_clear_anchors);
+    toolbar->addWidget(_btn_pgn);
+    toolbar->addWidget(_btn_csv);
+    toolbar->addWidget(_btn_save_csv);
+    toolbar->addWidget(_btn_clr_anchors);
+    toolbar->addStretch();
+    layout->addLayout(toolbar);
+
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(310);
+    scroll->setStyleSheet(theme::anchorScrollAreaStyle());
+
+    auto *inner = new QWidget();
+    inner->setStyleSheet(theme::anchorListStyle());
+    auto *rows = new QVBoxLayout(inner);
+    rows->setSpacing(1);
+    rows->setContentsMargins(4, 4, 4, 4);
+    anchor_rows.clear();
+    for (int i = 0; i < MAX_ANCHORS; ++i) {
+        auto *row = new AnchorRow(i);
+        anchor_rows.append(row);
+        rows->addWidget(row);
+    }
+    rows->addStretch();
+
+    scroll->setWidget(inner);
+    layout->addWidget(scroll);
+    return group;
+}
+
+void ElskoGUI::_clear_anchors()
+{
+    for (AnchorRow *row : anchor_rows) row->clear();
+}
+
+AnchorList ElskoGUI::_get_anchors() const
+{
+    AnchorList anchors;
+    for (const AnchorRow *row : anchor_rows) {
+        if (const std::optional<Anchor> anchor = row->get_anchor()) anchors.append(*anchor);
+    }
+    return anchors;
+}

@@ -1,0 +1,104 @@
+#include "anchors/anchorrow.h"
+
+#include "anchors/elotext.h"
+#include "app/theme.h"
+#include "i18n/catalogue.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+AnchorRow::AnchorRow(int idx, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(4);
+
+    auto *index = new QLabel(QStringLiteral("%1.").arg(idx + 1, 2, 10, QLatin1Char('0')));
+    index->setFixedWidth(26);
+    index->setStyleSheet(theme::anchorRowLabelStyle());
+
+    chk = new QCheckBox();
+
+    combo = new QComboBox();
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    combo->addItem(i18n::tr("no_engine_item"));
+
+    lbl_elo = new QLabel(i18n::tr("lbl_elo"));
+    lbl_elo->setStyleSheet(theme::anchorRowLabelStyle());
+
+    elo_edit = new QLineEdit();
+    elo_edit->setFixedWidth(60);
+    elo_edit->setPlaceholderText(QStringLiteral("2900"));
+    elo_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    layout->addWidget(index);
+    layout->addWidget(chk);
+    layout->addWidget(combo);
+    layout->addWidget(lbl_elo);
+    layout->addWidget(elo_edit);
+
+    connect(chk, &QCheckBox::toggled, this, &AnchorRow::_on_toggle);
+    _on_toggle(false);
+}
+
+void AnchorRow::_on_toggle(bool checked)
+{
+    combo->setEnabled(checked);
+    elo_edit->setEnabled(checked);
+}
+
+void AnchorRow::update_lang()
+{
+    lbl_elo->setText(i18n::tr("lbl_elo"));
+    if (combo->count() > 0) combo->setItemText(0, i18n::tr("no_engine_item"));
+}
+
+void AnchorRow::set_engines(const QStringList &engines)
+{
+    const QString shown = combo->currentText();
+    combo->clear();
+    combo->addItem(i18n::tr("no_engine_item"));
+    combo->addItems(engines);
+    int selected = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) == shown) {
+            selected = i;
+            break;
+        }
+    }
+    combo->setCurrentIndex(selected);
+}
+
+void AnchorRow::set_anchor(const QString &name, qint64 elo)
+{
+    chk->setChecked(true);
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) == name) {
+            combo->setCurrentIndex(i);
+            break;
+        }
+    }
+    elo_edit->setText(QString::number(elo));
+}
+
+std::optional<Anchor> AnchorRow::get_anchor() const
+{
+    if (!chk->isChecked()) return std::nullopt;
+    const QString name = combo->currentText();
+    if (name.isEmpty()) return std::nullopt;
+    if (name == i18n::tr("no_engine_item")) return std::nullopt;
+    const std::optional<qint64> elo = eloFromText(elo_edit->text());
+    if (!elo) return std::nullopt;
+    return Anchor{name, *elo};
+}
+
+void AnchorRow::clear()
+{
+    chk->setChecked(false);
+    combo->setCurrentIndex(0);
+    elo_edit->clear();
+}

@@ -1,0 +1,1 @@
+#include "anchors/anchorsfile.h"

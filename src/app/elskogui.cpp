@@ -1,0 +1,86 @@
+#include "app/elskogui.h"
+
+#include "i18n/catalogue.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+ElskoGUI::ElskoGUI()
+    : QMainWindow(nullptr)
+    , settings(QString::fromLatin1(ORG), QString::fromLatin1(APP))
+    , _dialogs(std::make_unique<QtDialogs>())
+{
+    _engines.clear();
+    _worker = nullptr;
+    _flag_btns.clear();
+    _last_n_results = 0;
+    _last_n_engines = 0;
+    _build_ui();
+    _restore_settings();
+}
+
+ElskoGUI::~ElskoGUI()
+{
+    _stop_worker();
+}
+
+void ElskoGUI::setDialogs(std::unique_ptr<Dialogs> dialogs)
+{
+    _dialogs = std::move(dialogs);
+}
+
+void ElskoGUI::_build_ui()
+{
+    setWindowTitle(i18n::tr("window_title"));
+    resize(900, 780);
+
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *root = new QVBoxLayout(central);
+    root->setSpacing(6);
+    root->setContentsMargins(8, 8, 8, 6);
+
+    root->addLayout(_build_flag_bar());
+    _update_flag_active();
+
+    auto *buttons = new QHBoxLayout();
+    btn_run = new QPushButton(i18n::tr("btn_run"));
+    btn_run->setObjectName("run_btn");
+    btn_run->setToolTip(i18n::tr("tip_run"));
+    connect(btn_run, &QPushButton::clicked, this, &ElskoGUI::_run);
+    btn_load_res = new QPushButton(i18n::tr("btn_load_res"));
+    btn_load_res->setObjectName("load_btn");
+    btn_load_res->setToolTip(i18n::tr("tip_load_res"));
+    connect(btn_load_res, &QPushButton::clicked, this, &ElskoGUI::_load_result_file);
+    btn_clr = new QPushButton(i18n::tr("btn_clear"));
+    btn_clr->setFixedWidth(80);
+    connect(btn_clr, &QPushButton::clicked, this, &ElskoGUI::_clear_results);
+    buttons->addWidget(btn_run);
+    buttons->addWidget(btn_load_res);
+    buttons->addWidget(btn_clr);
+    root->addLayout(buttons);
+
+    _grp_files = _build_files();
+    _grp_anchors = _build_anchors();
+    _grp_results = _build_results();
+    root->addWidget(_grp_files, 0);
+    root->addWidget(_grp_anchors, 0);
+    root->addWidget(_grp_results, 1);
+
+    _grp_console = new QGroupBox(i18n::tr("grp_console"));
+    auto *consoleLayout = new QVBoxLayout(_grp_console);
+    consoleLayout->setContentsMargins(6, 10, 6, 6);
+    console = new QTextEdit();
+    console->setReadOnly(true);
+    console->setMaximumHeight(120);
+    consoleLayout->addWidget(console);
+    root->addWidget(_grp_console, 0);
+
+    status = new QStatusBar();
+    setStatusBar(status);
+    status->showMessage(i18n::tr("status_ready"));
+}

@@ -1,0 +1,150 @@
+// The main window: it owns every widget and every piece of state of the application. Its members are
+// defined in the files of their subsystems (app, i18n, inputs, anchors, run, results).
+#pragma once
+
+#include "anchors/anchor.h"
+#include "app/dialogs.h"
+#include "results/ratingtext.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QSettings>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class AnchorRow;
+class ElskoWorker;
+class QCheckBox;
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class QTextEdit;
+
+inline constexpr int MAX_ANCHORS = 10;
+inline constexpr const char *ORG = "Nimbrel";
+inline constexpr const char *APP = "Kellmark";
+
+// The keys of the three path fields, in row order.
+inline const QStringList FIELD_KEYS = {QStringLiteral("pgn"), QStringLiteral("elsko"), QStringLiteral("out_txt")};
+
+// Members are public: the window's behaviour is defined on its named fields and operations, and the
+// tests drive exactly those.
+class ElskoGUI : public QMainWindow {
+    Q_OBJECT
+
+public:
+    ElskoGUI();
+    ~ElskoGUI() override;
+
+    // Replaces the dialogs seam (tests install a scripted one). The window owns it.
+    void setDialogs(std::unique_ptr<Dialogs> dialogs);
+    Dialogs &dialogs() { return *_dialogs; }
+
+    // --- construction (app) ---
+    void _build_ui();
+    QGroupBox *_build_files();
+    QGroupBox *_build_anchors();
+    QGroupBox *_build_results();
+
+    // --- language bar (i18n) ---
+    QLayout *_build_flag_bar();
+    void _set_lang(const QString &code);
+    void _update_flag_active();
+    void _retranslate_ui();
+
+    // --- file panel and engine list (inputs) ---
+    void _browse(const QString &key, const QString &filterKey, bool save);
+    void _auto_detect_elsko(const QString &pgn);
+    void _load_engines_pgn();
+    void _load_from_rating_file(const QString &path);
+    void _set_engines(const QStringList &engines);
+
+    // --- anchors ---
+    void _load_anchors_csv();
+    void _parse_load_anchors(const QString &path);
+    void _save_anchors();
+    void _clear_anchors();
+    AnchorList _get_anchors() const;
+
+    // --- run ---
+    QStringList _build_cmd(const QString &out_txt, const QString &out_csv,
+                           const QString &anchors_tmp = QString()) const;
+    void _copy_cmd();
+    void _run();
+    void _on_log(const QString &line);
+    void _on_finished(const QString &text, const QString &anchors_tmp);
+    void _on_error(const QString &msg);
+    // Stops a run in progress (its child ended, its thread waited for); nothing it emits afterwards
+    // reaches the window. Does nothing when no run is in progress.
+    void _stop_worker();
+
+    // --- results ---
+    void _load_result_file();
+    QList<ResultRecord> _parse_txt(const QString &text) const;
+    static std::optional<double> _compute_error(double pts, qint64 played);
+    void _display(const QString &text);
+    void _table_context_menu(const QPoint &pos);
+    void _add_as_anchor(const QString &name, const QString &elo_s);
+    void _clear_results();
+    void _save_results();
+
+    // --- settings (app) ---
+    void _restore_settings();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+public:
+    // --- state ---
+    QSettings settings;
+    QStringList _engines;
+    ElskoWorker *_worker = nullptr;
+    QMap<QString, QPushButton *> _flag_btns;
+    int _last_n_results = 0;
+    int _last_n_engines = 0;
+
+    // --- widgets: window skeleton ---
+    QPushButton *btn_run = nullptr;
+    QPushButton *btn_load_res = nullptr;
+    QPushButton *btn_clr = nullptr;
+    QGroupBox *_grp_files = nullptr;
+    QGroupBox *_grp_anchors = nullptr;
+    QGroupBox *_grp_results = nullptr;
+    QGroupBox *_grp_console = nullptr;
+    QTextEdit *console = nullptr;
+    QStatusBar *status = nullptr;
+
+    // --- widgets: file panel ---
+    QMap<QString, QLineEdit *> _fle;
+    QList<QLabel *> _file_labels;
+    QCheckBox *chk_white = nullptr;
+    QLabel *lbl_engines = nullptr;
+
+    // --- widgets: anchor panel ---
+    QList<AnchorRow *> anchor_rows;
+    QPushButton *_btn_pgn = nullptr;
+    QPushButton *_btn_csv = nullptr;
+    QPushButton *_btn_save_csv = nullptr;
+    QPushButton *_btn_clr_anchors = nullptr;
+
+    // --- widgets: results group ---
+    QTableWidget *table = nullptr;
+    QLabel *lbl_count = nullptr;
+    QPushButton *_btn_copy = nullptr;
+    QPushButton *_btn_save_res = nullptr;
+
+    // --- run subsystem state ---
+
+    // --- results subsystem state ---
+
+private:
+    std::unique_ptr<Dialogs> _dialogs;
+};

@@ -1,0 +1,6 @@
+list(APPEND KELLMARK_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/elskogui.h
+  ${CMAKE_CURRENT_LIST_DIR}/elskogui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/theme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)

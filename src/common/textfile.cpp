@@ -1,0 +1,102 @@
+#include "common/textfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace textfile {
+
+QString decodeUtf8(QByteArrayView bytes)
+{
+    // ConvertInitialBom keeps a leading byte-order mark as the character U+FEFF.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+QString normaliseLineEnds(const QString &text)
+{
+    if (!text.contains(u'\r')) return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            out.append(u'\n');
+            if (i + 1 < n && text.at(i + 1) == u'\n') ++i;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+ReadResult readWhole(const QString &path)
+{
+    ReadResult result;
+    QFile file(path);
+    if (QFileInfo(path).isDir()) {
+        result.error = QStringLiteral("%1: Is a directory").arg(path);
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.text = normaliseLineEnds(decodeUtf8(bytes));
+    return result;
+}
+
+QString writeAll(const QString &path, const QByteArray &bytes)
+{
+    if (QFileInfo(path).isDir()) return QStringLiteral("%1: Is a directory").arg(path);
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) return file.errorString();
+    return QString();
+}
+
+QString dirName(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0) return QStringLiteral("");
+    QString head = path.left(slash + 1);
+    // Drop the separators that end the head, but keep a root made only of separators.
+    qsizetype end = head.size();
+    while (end > 0 && head.at(end - 1) == u'/') --end;
+    if (end == 0) return head;
+    head.truncate(end);
+    return head;
+}
+
+QString baseName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString joinPath(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty() || name.startsWith(u'/')) return name;
+    if (dir.endsWith(u'/')) return dir + name;
+    return dir + u'/' + name;
+}
+
+bool isRegularFile(const QString &path)
+{
+    if (path.isEmpty()) return false;
+    return QFileInfo(path).isFile();
+}
+
+} // namespace textfile

@@ -1,0 +1,37 @@
+// Text files as the application reads and writes them: UTF-8 with replacement, LF line ends,
+// the directory part / file-name part / join of plain path texts, and saving through QSaveFile.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace textfile {
+
+struct ReadResult {
+    QString text;   // decoded, CR LF and lone CR turned into LF
+    QString error;  // the system's description of a failure; null on success
+    bool ok() const { return error.isNull(); }
+};
+
+// UTF-8 with every undecodable byte replaced by U+FFFD; a byte-order mark stays as a character.
+QString decodeUtf8(QByteArrayView bytes);
+// CR LF and lone CR become LF.
+QString normaliseLineEnds(const QString &text);
+// Reads the whole file at `path`, decoded and normalised. A directory or unreadable file fails.
+ReadResult readWhole(const QString &path);
+// Writes `bytes` to `path` through QSaveFile, so a failure leaves an earlier file untouched. Where the
+// folder cannot take a temporary file but the file itself is writable, it writes the file directly.
+// Returns a null QString on success, else the system's description.
+QString writeAll(const QString &path, const QByteArray &bytes);
+
+// The text before the last '/', with trailing separators of that part dropped unless it is the root;
+// empty when there is no separator. "/a/b" -> "/a", "/b" -> "/", "b" -> "".
+QString dirName(const QString &path);
+// The text after the last '/'.
+QString baseName(const QString &path);
+// `dir` and `name` joined by one '/'; `name` alone when `dir` is empty or `name` is absolute.
+QString joinPath(const QString &dir, const QString &name);
+// An existing regular file (a directory, or a path that does not exist, is not).
+bool isRegularFile(const QString &path);
+
+} // namespace textfile

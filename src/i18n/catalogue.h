@@ -1,0 +1,37 @@
+// The five-language text catalogue, the current language and the lookup.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+namespace i18n {
+
+// One named value for a placeholder such as {n}: a text, or a whole number written in plain decimal.
+struct Arg {
+    Arg(const char *name, const QString &text);
+    Arg(const char *name, const char *text);
+    Arg(const char *name, qint64 number);
+    Arg(const char *name, int number);
+    QString name;
+    QString text;
+};
+
+// The language codes in catalogue order: fr, en, es, nl, de.
+const QStringList &languages();
+
+// The current language; "fr" at every start. Safe to read from any thread while the GUI thread sets it.
+QString currentLanguage();
+// Sets the current language. Only the GUI thread calls this; any text is accepted, an unknown code reads French.
+void setCurrentLanguage(const QString &code);
+
+// Text of `key` in the current language, else French, else the key itself. When `values` is non-empty,
+// every placeholder of the text named by a value is replaced by it; inserted values are not scanned again.
+QString tr(const QString &key, std::initializer_list<Arg> values = {});
+
+// The catalogue itself, for the invariant checks: the keys of a language in catalogue order, and one text.
+QStringList keys(const QString &code);
+// The raw text, or a null QString when that language lacks the key.
+QString rawText(const QString &code, const QString &key);
+
+} // namespace i18n

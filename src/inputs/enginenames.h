@@ -1,0 +1,2 @@
+// Placeholder: filled in by the subsystem that owns it.
+#pragma once

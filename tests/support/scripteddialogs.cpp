@@ -1,0 +1,61 @@
+#include "support/scripteddialogs.h"
+
+#include <QAction>
+#include <QMenu>
+
+QList<ScriptedDialogs::Request> ScriptedDialogs::of(Kind kind) const
+{
+    QList<Request> found;
+    for (const Request &r : requests) {
+        if (r.kind == kind) found.append(r);
+    }
+    return found;
+}
+
+ScriptedDialogs::Request ScriptedDialogs::lastMessage() const
+{
+    const QList<Request> messages = of(Kind::Message);
+    return messages.isEmpty() ? Request{Kind::Message, {}, {}, {}, {}, Box::Information, {}, {}, {}}
+                              : messages.last();
+}
+
+QString ScriptedDialogs::nextFile()
+{
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &dir,
+                                      const QString &filter)
+{
+    Request r{Kind::Open, caption, dir, filter, {}, Box::Information, {}, {}, {}};
+    requests.append(r);
+    if (during) during(r);
+    return nextFile();
+}
+
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &dir,
+                                      const QString &filter)
+{
+    Request r{Kind::Save, caption, dir, filter, {}, Box::Information, {}, {}, {}};
+    requests.append(r);
+    if (during) during(r);
+    return nextFile();
+}
+
+void ScriptedDialogs::message(QWidget *, Box box, const QString &title, const QString &text)
+{
+    Request r{Kind::Message, title, {}, {}, text, box, {}, {}, {}};
+    requests.append(r);
+    if (during) during(r);
+}
+
+QAction *ScriptedDialogs::popup(QMenu *menu, const QPoint &globalPos)
+{
+    Request r{Kind::Popup, {}, {}, {}, {}, Box::Information, {}, menu->styleSheet(), globalPos};
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *a : actions) r.entries.append(a->text());
+    requests.append(r);
+    if (during) during(r);
+    const int choice = popupAnswers.isEmpty() ? -1 : popupAnswers.takeFirst();
+    return choice >= 0 && choice < actions.size() ? actions.at(choice) : nullptr;
+}

@@ -1,0 +1,41 @@
+#include "support/testwindow.h"
+
+#include "app/theme.h"
+#include "i18n/catalogue.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+void clearTestSettings()
+{
+    // The runner points XDG_CONFIG_HOME at a folder of the build tree; refuse to touch anything else.
+    Q_ASSERT(!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"));
+    QSettings settings(QString::fromLatin1(ORG), QString::fromLatin1(APP));
+    settings.clear();
+    settings.sync();
+}
+
+TestWindow::TestWindow(bool keepSettings)
+{
+    if (!keepSettings) clearTestSettings();
+    i18n::setCurrentLanguage(QStringLiteral("fr"));
+    if (qApp && qApp->styleSheet().isEmpty()) qApp->setStyleSheet(theme::QSS);
+    window = std::make_unique<ElskoGUI>();
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    window->setDialogs(std::move(scripted));
+}
+
+TestWindow::~TestWindow() = default;
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+    return path;
+}

@@ -1,0 +1,26 @@
+// Building the real window for a test: a clean settings store, the style sheet, scripted dialogs.
+#pragma once
+
+#include "app/elskogui.h"
+#include "support/scripteddialogs.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+struct TestWindow {
+    // Empties the settings store of the test's own location (set by the test runner) before building,
+    // unless `keepSettings` is true (for restore tests that stored values first).
+    explicit TestWindow(bool keepSettings = false);
+    ~TestWindow();
+
+    ElskoGUI *operator->() const { return window.get(); }
+    ElskoGUI &operator*() const { return *window; }
+
+    std::unique_ptr<ElskoGUI> window;
+    ScriptedDialogs *dialogs = nullptr;  // owned by the window
+};
+
+// Clears the settings store that ElskoGUI opens, in the test's own location.
+void clearTestSettings();
+// Writes a file (creating folders) and returns its path.
+QString writeFile(const QString &path, const QByteArray &bytes);
