@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds Kellmark and opens it ready to use on the bundled sample: the sample PGN with the reference
+# rating calculator beside it, in a settings store of the demo's own under build/demo (never the
+# user's). Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target kellmark elsko-ref
+
+demo="$PWD/build/demo"
+mkdir -p "$demo/config/Nimbrel"
+cp examples/sample.pgn "$demo/sample.pgn"
+cp build/tools/elsko-ref/elsko-ref "$demo/elsko"
+
+conf="$demo/config/Nimbrel/Kellmark.conf"
+if [ ! -f "$conf" ]; then
+  pgn=${demo//\\/\\\\}/sample.pgn
+  printf '[General]\nfile_pgn="%s"\n' "${pgn//\"/\\\"}" > "$conf"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<MSG
+Kellmark is built, but there is no display to open its window on (neither DISPLAY nor WAYLAND_DISPLAY is set).
+To run it on a virtual screen, use Xvfb:
+    xvfb-run -a -s "-screen 0 1280x1024x24" scripts/run.sh
+MSG
+  exit 1
+fi
+
+XDG_CONFIG_HOME="$demo/config" exec build/kellmark
