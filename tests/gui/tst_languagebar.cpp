@@ -1,0 +1,207 @@
+// The flag bar and the live retranslation of the window's texts.
+#include "support/testwindow.h"
+
+#include "anchors/anchorrow.h"
+#include "app/theme.h"
+#include "i18n/catalogue.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestLanguageBar : public QObject {
+    Q_OBJECT
+
+    static QStringList headers(QTableWidget *table)
+    {
+        QStringList texts;
+        for (int c = 0; c < table->columnCount(); ++c) texts << table->horizontalHeaderItem(c)->text();
+        return texts;
+    }
+
+private slots:
+    void flagBar()
+    {
+        TestWindow w;
+        QCOMPARE(w->_flag_btns.size(), 5);
+        const QStringList labels = {"FR", "EN", "ES", "NL", "DE"};
+        const QStringList tips = {"Français", "English", "Español", "Nederlands", "Deutsch"};
+        for (int i = 0; i < 5; ++i) {
+            QPushButton *b = w->_flag_btns.value(i18n::languages().at(i));
+            QVERIFY(b);
+            QCOMPARE(b->text(), labels.at(i));
+            QCOMPARE(b->toolTip(), tips.at(i));
+            QCOMPARE(b->objectName(), QStringLiteral("flag_btn"));
+            QCOMPARE(b->height(), 26);
+        }
+        QVERIFY(w->_flag_btns.value("fr")->styleSheet().contains("#002395"));
+        QVERIFY(w->_flag_btns.value("de")->styleSheet().contains("#000000"));
+        // The buttons sit at the right-hand end, in FLAGS order.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        int previous = 0;
+        for (const QString &code : i18n::languages()) {
+            QPushButton *b = w->_flag_btns.value(code);
+            QVERIFY(b->x() > previous);
+            previous = b->x();
+        }
+        QVERIFY(w->_flag_btns.value("de")->geometry().right() > w->width() - 40);
+    }
+
+    void activeFlagFollowsLanguage()
+    {
+        TestWindow w;
+        auto actives = [&] {
+            QStringList on;
+            for (const QString &code : i18n::languages())
+                if (w->_flag_btns.value(code)->property("active").toString() == "true") on << code;
+            return on;
+        };
+        QCOMPARE(actives(), QStringList{"fr"});
+        QTest::mouseClick(w->_flag_btns.value("nl"), Qt::LeftButton);
+        QCOMPARE(i18n::currentLanguage(), QStringLiteral("nl"));
+        QCOMPARE(actives(), QStringList{"nl"});
+        QCOMPARE(w->_flag_btns.value("fr")->property("active").toString(), QStringLiteral("false"));
+    }
+
+    void retranslatesEveryText_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const QString &code : i18n::languages()) QTest::newRow(qPrintable(code)) << code;
+    }
+    void retranslatesEveryText()
+    {
+        QFETCH(QString, code);
+        TestWindow w;
+        // Start from another language, so every text really changes back.
+        w->_set_lang(code == "de" ? "en" : "de");
+        w->_set_lang(code);
+        using i18n::tr;
+        QCOMPARE(w->windowTitle(), tr("window_title"));
+        QCOMPARE(w->btn_run->text(), tr("btn_run"));
+        QCOMPARE(w->btn_run->toolTip(), tr("tip_run"));
+        QCOMPARE(w->btn_load_res->text(), tr("btn_load_res"));
+        QCOMPARE(w->btn_load_res->toolTip(), tr("tip_load_res"));
+        QCOMPARE(w->btn_clr->text(), tr("btn_clear"));
+        QCOMPARE(w->_grp_files->title(), tr("grp_files"));
+        QCOMPARE(w->_grp_anchors->title(), tr("grp_anchors"));
+        QCOMPARE(w->_grp_results->title(), tr("grp_results"));
+        QCOMPARE(w->_grp_console->title(), tr("grp_console"));
+        QCOMPARE(w->_file_labels.at(0)->text(), tr("lbl_pgn"));
+        QCOMPARE(w->_file_labels.at(1)->text(), tr("lbl_elsko"));
+        QCOMPARE(w->_file_labels.at(2)->text(), tr("lbl_result"));
+        QCOMPARE(w->chk_white->text(), tr("chk_white"));
+        QCOMPARE(w->lbl_engines->text(), tr("lbl_no_engine"));
+        QCOMPARE(w->_btn_pgn->text(), tr("btn_pgn_engines"));
+        QCOMPARE(w->_btn_pgn->toolTip(), tr("tip_pgn_engines"));
+        QCOMPARE(w->_btn_csv->text(), tr("btn_load_csv"));
+        QCOMPARE(w->_btn_save_csv->text(), tr("btn_save_csv"));
+        QCOMPARE(w->_btn_clr_anchors->text(), tr("btn_clear_anchors"));
+        QCOMPARE(w->_btn_copy->text(), tr("btn_copy_cmd"));
+        QCOMPARE(w->_btn_copy->toolTip(), tr("tip_copy_cmd"));
+        QCOMPARE(w->_btn_save_res->text(), tr("btn_save_results"));
+        QCOMPARE(headers(w->table), (QStringList{"#", tr("col_engine"), "Elo", "±", tr("col_points"),
+                                                 tr("col_games"), "%"}));
+        for (AnchorRow *row : w->anchor_rows) {
+            QCOMPARE(row->lbl_elo->text(), tr("lbl_elo"));
+            QCOMPARE(row->combo->itemText(0), tr("no_engine_item"));
+        }
+        QCOMPARE(w->lbl_count->text(), QStringLiteral("—"));
+        QCOMPARE(w->status->currentMessage(), tr("status_ready"));
+        for (QLineEdit *field : w->_fle) QVERIFY(field->placeholderText().endsWith(u' '));
+    }
+
+    void placeholders_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("en") << "en" << QStringList{"Open pgn ", "Open elsko exe ", "Save result .txt "};
+        QTest::newRow("fr") << "fr" << QStringList{"Ouvrir pgn ", "Ouvrir elsko exe ", "Sauvegarder résultat .txt "};
+        QTest::newRow("de") << "de" << QStringList{"Öffnen pgn ", "Öffnen elsko exe ", "Speichern ergebnis .txt "};
+    }
+    void placeholders()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, expected);
+        TestWindow w;
+        w->_set_lang(code);
+        QCOMPARE(w->_fle.value("pgn")->placeholderText(), expected.at(0));
+        QCOMPARE(w->_fle.value("elsko")->placeholderText(), expected.at(1));
+        QCOMPARE(w->_fle.value("out_txt")->placeholderText(), expected.at(2));
+    }
+
+    void sameLanguageAgainResetsStatus()
+    {
+        TestWindow w;
+        w->status->showMessage("something else");
+        w->_set_lang("fr");
+        QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
+    }
+
+    void dataStaysAcrossSwitch()
+    {
+        TestWindow w;
+        w->_fle.value("pgn")->setText("/nowhere/games.pgn");
+        w->chk_white->setChecked(false);
+        w->_set_engines({"Alpha", "Beta"});
+        w->anchor_rows.at(0)->set_anchor("Beta", 2800);
+        w->_set_lang("es");
+        QCOMPARE(w->_fle.value("pgn")->text(), QStringLiteral("/nowhere/games.pgn"));
+        QVERIFY(!w->chk_white->isChecked());
+        QCOMPARE(w->anchor_rows.at(0)->combo->currentText(), QStringLiteral("Beta"));
+        QCOMPARE(w->anchor_rows.at(1)->combo->currentIndex(), 0);
+        QCOMPARE(w->anchor_rows.at(1)->combo->currentText(), i18n::tr("no_engine_item"));
+        QCOMPARE(w->_get_anchors().size(), 1);
+        QCOMPARE(w->lbl_engines->text(), i18n::tr("status_available", {{"n", 2}}));
+        QCOMPARE(w->lbl_engines->styleSheet(), theme::goldEnginesLabelStyle());
+    }
+
+    void countLabelConditions()
+    {
+        QTemporaryDir dir;
+        const QString rating = writeFile(dir.filePath("rating.txt"),
+                                         "   1 Alpha : 2600.0 3.0 4 75%\n   2 Beta : 2400.0 1.0 4 25%\n");
+        TestWindow w;
+        w.dialogs->fileAnswers << rating;
+        w->_load_result_file();
+        QCOMPARE(w->table->rowCount(), 2);
+        w->_set_lang("en");
+        QCOMPARE(w->lbl_count->text(), QStringLiteral("2 engines ranked  ·  ± errors computed (σ = 400·√(p·(1−p)/n))"));
+        w->_clear_results();
+        w->_set_lang("de");
+        QCOMPARE(w->lbl_count->text(), QStringLiteral("—"));
+    }
+
+    void enginesLabelConditions()
+    {
+        TestWindow w;
+        QCOMPARE(w->lbl_engines->styleSheet(), theme::dimEnginesLabelStyle());
+        // A harvest that found nothing: the next switch shows "no engine", still gold.
+        w->_set_engines({});
+        w->_set_lang("en");
+        QCOMPARE(w->lbl_engines->text(), i18n::tr("lbl_no_engine"));
+        QCOMPARE(w->lbl_engines->styleSheet(), theme::goldEnginesLabelStyle());
+    }
+
+    void namesOnlyFromAdoptingKeepTheLabel()
+    {
+        TestWindow w;
+        w->_add_as_anchor("Gamma", "2700.0");
+        QCOMPARE(w->_engines, QStringList{"Gamma"});
+        const QString before = w->lbl_engines->text();
+        w->_set_lang("en");
+        QCOMPARE(w->lbl_engines->text(), before);
+        QCOMPARE(w->lbl_engines->styleSheet(), theme::dimEnginesLabelStyle());
+    }
+};
+
+QTEST_MAIN(TestLanguageBar)
+#include "tst_languagebar.moc"
