@@ -69,11 +69,7 @@ QStringList splitCsvLine(QStringView line)
         }
         fields.append(field);
         if (i >= n) break;
-        ++i;  // past the comma; a comma at the very end opens one more, empty, field
-        if (i == n) {
-            fields.append(QString());
-            break;
-        }
+        ++i;  // past the comma; a comma at the very end still opens one more, empty, field
     }
     return fields;
 }
