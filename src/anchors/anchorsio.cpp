@@ -14,14 +14,14 @@
 
 namespace {
 const QString ANCHORS_FILE = QStringLiteral("anchors.csv");
-}
 
 // Both dialogs start beside the PGN: the directory part of its trimmed path.
-static QString anchorsStartDir(const QMap<QString, QLineEdit *> &fields)
+QString anchorsStartDir(const QMap<QString, QLineEdit *> &fields)
 {
     const QLineEdit *pgn = fields.value(QStringLiteral("pgn"));
     return pgn ? textfile::dirName(pgn->text().trimmed()) : QString();
 }
+} // namespace
 
 void ElskoGUI::_load_anchors_csv()
 {
