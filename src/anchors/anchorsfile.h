@@ -1,2 +1,39 @@
-// Placeholder: filled in by the subsystem that owns it.
+// The anchors file: one CSV line split into fields, the whole file read into anchors, anchors written
+// back as bytes. Pure functions that take any input without failing.
 #pragma once
+
+#include "anchors/anchor.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace anchorsfile {
+
+// Splits one line into fields: commas separate them and blanks belong to them; a field that starts
+// with a double quote runs to the next undoubled double quote ("" stands for one, commas are kept),
+// then whatever precedes the next comma is appended verbatim; a quote left open runs to the line's end.
+// Any other field runs to the next comma, its double quotes ordinary. The empty line is one empty field.
+QStringList splitCsvLine(QStringView line);
+
+struct ReadResult {
+    AnchorList anchors;  // in file order; empty when the file holds none, or on failure
+    int failedLine = 0;  // 1-based number of the line that ended the read; 0 when it succeeded
+    QString error;       // why that line failed, e.g. line 3: Elo "abc" is not a number; null on success
+    bool ok() const { return failedLine == 0; }
+};
+
+// Reads decoded text (any line ends). Each line is trimmed; blank lines, lines starting with '#' and
+// lines of fewer than two fields are skipped. The name is the first field trimmed, then stripped of
+// double quotes and then of single quotes at both ends; the Elo is the second field under the Elo text
+// rule, and a line whose Elo is not a number fails the whole read. A byte-order mark is an ordinary
+// character of the first line.
+ReadResult readAnchors(QStringView text);
+// The same from the file's bytes: UTF-8 with undecodable bytes replaced.
+ReadResult readAnchors(QByteArrayView bytes);
+
+// One line per anchor: "name", elo LF in UTF-8, without BOM. A double quote inside a name is not doubled.
+QByteArray writeAnchors(const AnchorList &anchors);
+
+} // namespace anchorsfile

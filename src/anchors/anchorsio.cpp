@@ -1,8 +1,94 @@
-// Loading and saving the anchors file.
+// Loading and saving the anchors file from the anchor toolbar: the dialogs, the engine list and the rows.
+#include "anchors/anchorrow.h"
+#include "anchors/anchorsfile.h"
 #include "app/elskogui.h"
+#include "common/codepoint.h"
+#include "common/textfile.h"
+#include "i18n/catalogue.h"
 
-void ElskoGUI::_load_anchors_csv() {}
+#include <QLineEdit>
+#include <QSet>
+#include <QStatusBar>
 
-void ElskoGUI::_parse_load_anchors(const QString &) {}
+#include <algorithm>
 
-void ElskoGUI::_save_anchors() {}
+namespace {
+const QString ANCHORS_FILE = QStringLiteral("anchors.csv");
+
+// Both dialogs start beside the PGN: the directory part of its trimmed path.
+QString anchorsStartDir(const QMap<QString, QLineEdit *> &fields)
+{
+    const QLineEdit *pgn = fields.value(QStringLiteral("pgn"));
+    return pgn ? textfile::dirName(pgn->text().trimmed()) : QString();
+}
+} // namespace
+
+void ElskoGUI::_load_anchors_csv()
+{
+    const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_csv"), anchorsStartDir(_fle),
+                                                QStringLiteral("CSV (*.csv);;Tous (*.*)"));
+    if (path.isEmpty()) return;
+    _parse_load_anchors(path);
+}
+
+void ElskoGUI::_parse_load_anchors(const QString &path)
+{
+    // Everything is read and checked before anything changes, so a bad line leaves the window as it was.
+    const textfile::ReadResult file = textfile::readWhole(path);
+    if (!file.ok()) {
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_anchor_csv_err"), file.error);
+        return;
+    }
+    const anchorsfile::ReadResult read = anchorsfile::readAnchors(QStringView(file.text));
+    if (!read.ok()) {
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_anchor_csv_err"), read.error);
+        return;
+    }
+    if (read.anchors.isEmpty()) {
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_no_anchors"));
+        return;
+    }
+
+    // Every name read joins the list, also those beyond the last row, so they can be picked by hand.
+    QSet<QString> known(_engines.cbegin(), _engines.cend());
+    bool appended = false;
+    for (const Anchor &anchor : read.anchors) {
+        if (known.contains(anchor.name)) continue;
+        known.insert(anchor.name);
+        _engines.append(anchor.name);
+        appended = true;
+    }
+    if (appended) {
+        codepoint::sort(_engines);
+        for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
+    }
+
+    for (AnchorRow *row : anchor_rows) row->clear();
+    const qsizetype placed = std::min<qsizetype>(read.anchors.size(), anchor_rows.size());
+    for (qsizetype i = 0; i < placed; ++i) anchor_rows.at(i)->set_anchor(read.anchors.at(i).name, read.anchors.at(i).elo);
+
+    status->showMessage(i18n::tr("status_anc_loaded", {{"n", qint64(read.anchors.size())},
+                                                       {"file", textfile::baseName(path)}}));
+}
+
+void ElskoGUI::_save_anchors()
+{
+    const AnchorList anchors = _get_anchors();
+    if (anchors.isEmpty()) {
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_no_anchor_save"),
+                          i18n::tr("dlg_no_anchor_save_d"));
+        return;
+    }
+    const QString proposed = textfile::joinPath(anchorsStartDir(_fle), ANCHORS_FILE);
+    const QString path = dialogs().saveFileName(this, i18n::tr("dlg_save_anchors"), proposed,
+                                                QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) return;
+    // Written whole through a save file, so a failure keeps the file that was there before.
+    const QString error = textfile::writeAll(path, anchorsfile::writeAnchors(anchors));
+    if (!error.isNull()) {
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        return;
+    }
+    status->showMessage(i18n::tr("status_anc_saved", {{"n", qint64(anchors.size())},
+                                                      {"file", textfile::baseName(path)}}));
+}
