@@ -1,8 +1,11 @@
+// The five tables of texts, the current-language holder and the lookup with its French fallback.
 #include "i18n/catalogue.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -21,30 +24,415 @@ using Table = std::vector<std::pair<const char *, const char *>>;
 const Table &frenchTable()
 {
     static const Table table = {
+        {"window_title",          "Kellmark  —  Corvash  —  Performances Elo Moteurs d'Échecs"},
+        {"btn_run",               "♟  Calculer les performances Elo"},
+        {"tip_run",               "Lance Elsko avec les options sélectionnées"},
+        {"btn_load_res",          "📂 Charger résultat existant"},
+        {"tip_load_res",          "Afficher un rating.txt sans relancer Elsko"},
+        {"btn_clear",             "✕ Effacer"},
+        {"grp_files",             "Fichiers"},
+        {"lbl_pgn",               "PGN :"},
+        {"lbl_elsko",             "Elsko exe :"},
+        {"lbl_result",            "Résultat .txt :"},
+        {"filt_pgn",              "Fichiers PGN (*.pgn);;Tous (*.*)"},
+        {"filt_exe",              "Exécutables (*.exe);;Tous (*.*)"},
+        {"filt_txt",              "Texte (*.txt);;Tous (*.*)"},
+        {"ph_save",               "Sauvegarder"},
+        {"ph_open",               "Ouvrir"},
+        {"chk_white",             "Avantage trait blanc  (-W)"},
+        {"lbl_no_engine",         "Aucun moteur chargé"},
+        {"grp_anchors",           "Ancres Elo  (moteurs de référence)"},
+        {"btn_pgn_engines",       "⚙ Charger moteurs du PGN"},
+        {"tip_pgn_engines",       "Lit les noms White/Black du PGN et peuple les listes déroulantes"},
+        {"btn_load_csv",          "📂 Charger anchors.csv"},
+        {"btn_save_csv",          "💾 Sauver anchors.csv"},
+        {"btn_clear_anchors",     "🗑 Effacer ancres"},
+        {"grp_results",           "Résultats — Classement Elo"},
+        {"btn_copy_cmd",          "📋 Copier commande"},
+        {"tip_copy_cmd",          "Copie la commande Elsko dans le presse-papier"},
+        {"btn_save_results",      "💾 Enregistrer résultats"},
+        {"col_engine",            "Moteur"},
+        {"col_points",            "Points"},
+        {"col_games",             "Parties"},
+        {"no_engine_item",        "— Aucun moteur —"},
+        {"lbl_elo",               "Elo :"},
+        {"grp_console",           "Console Elsko"},
+        {"status_ready",          "Prêt.  Sélectionnez PGN + Elsko, configurez les ancres, puis Calculer."},
+        {"status_elsko_det",      "Elsko détecté : {name}"},
+        {"status_engines",        "{n} moteur(s) chargé(s) depuis le PGN."},
+        {"status_available",      "{n} moteur(s) disponible(s)"},
+        {"status_calc",           "Elsko en cours de calcul…"},
+        {"status_done",           "✅  Calcul terminé — {n} moteur(s) classé(s)."},
+        {"status_error",          "Erreur : {msg}"},
+        {"status_copied",         "Commande copiée dans le presse-papier."},
+        {"status_cleared",        "Effacé."},
+        {"status_anc_loaded",     "{n} ancre(s) chargée(s) depuis {file}."},
+        {"status_anc_saved",      "{n} ancre(s) sauvegardée(s) → {file}"},
+        {"status_res_loaded",     "Résultat chargé : {file}  — {n} moteurs."},
+        {"status_anc_added",      "« {name} » ajouté comme ancre Elo {elo}."},
+        {"status_anc_full",       "⚠  Toutes les ancres sont utilisées. Désactivez-en une d'abord."},
+        {"status_res_saved",      "Résultats sauvegardés → {file}"},
+        {"lbl_classified",        "{n} moteurs classés  ·  erreurs ± calculées (σ = 400·√(p·(1−p)/n))"},
+        {"console_no_result",     "[Aucun résultat parsé depuis le fichier de sortie]"},
+        {"err_elsko_code",        "Elsko a retourné le code {code}"},
+        {"err_elsko_missing",     "Elsko introuvable : {path}\nVérifiez le chemin dans « Elsko exe »."},
+        {"dlg_pgn_missing",       "PGN manquant"},
+        {"dlg_pgn_missing_d",     "Sélectionnez d'abord un fichier PGN."},
+        {"dlg_pgn_err",           "Erreur lecture PGN"},
+        {"dlg_elsko_missing",     "Elsko manquant"},
+        {"dlg_elsko_missing_d",   "Sélectionnez l'exécutable Elsko.exe."},
+        {"dlg_elsko_notfound",    "Elsko introuvable"},
+        {"dlg_elsko_notfound_d",  "Fichier non trouvé :\n{path}"},
+        {"dlg_anchor_err",        "Erreur fichier ancres"},
+        {"dlg_anchor_csv_err",    "Erreur anchors.csv"},
+        {"dlg_empty",             "Vide"},
+        {"dlg_no_anchors",        "Aucune ancre trouvée dans ce fichier."},
+        {"dlg_no_anchor_save",    "Aucune ancre"},
+        {"dlg_no_anchor_save_d",  "Activez au moins une ancre avant de sauvegarder."},
+        {"dlg_save_anchors",      "Sauvegarder anchors.csv"},
+        {"dlg_save_err",          "Erreur sauvegarde"},
+        {"dlg_load_result",       "Charger un résultat Elsko"},
+        {"dlg_read_err",          "Erreur lecture"},
+        {"dlg_no_results",        "Aucun résultat à enregistrer."},
+        {"dlg_save_results",      "Enregistrer les résultats"},
+        {"dlg_elsko_err",         "Erreur Elsko"},
+        {"ctx_add_anchor",        "♟ Ajouter « {name} » comme ancre"},
+        {"ctx_copy_name",         "📋 Copier le nom"},
+        {"dlg_load_csv",          "Charger anchors.csv"},
+        {"dlg_anchor_min",        "Ancres insuffisantes"},
+        {"dlg_anchor_min_d",      "Elsko exige au minimum 2 ancres actives pour calibrer le classement.\nActivez au moins 2 moteurs de référence."},
     };
     return table;
 }
 const Table &englishTable()
 {
     static const Table table = {
+        {"window_title",          "Kellmark  —  Corvash  —  Chess Engine Elo Performances"},
+        {"btn_run",               "♟  Calculate Elo performances"},
+        {"tip_run",               "Run Elsko with the selected options"},
+        {"btn_load_res",          "📂 Load existing result"},
+        {"tip_load_res",          "Display a rating.txt without re-running Elsko"},
+        {"btn_clear",             "✕ Clear"},
+        {"grp_files",             "Files"},
+        {"lbl_pgn",               "PGN :"},
+        {"lbl_elsko",             "Elsko exe :"},
+        {"lbl_result",            "Result .txt :"},
+        {"filt_pgn",              "PGN files (*.pgn);;All (*.*)"},
+        {"filt_exe",              "Executables (*.exe);;All (*.*)"},
+        {"filt_txt",              "Text (*.txt);;All (*.*)"},
+        {"ph_save",               "Save"},
+        {"ph_open",               "Open"},
+        {"chk_white",             "White advantage  (-W)"},
+        {"lbl_no_engine",         "No engine loaded"},
+        {"grp_anchors",           "Elo Anchors  (reference engines)"},
+        {"btn_pgn_engines",       "⚙ Load engines from PGN"},
+        {"tip_pgn_engines",       "Read White/Black names from PGN and populate the drop-down lists"},
+        {"btn_load_csv",          "📂 Load anchors.csv"},
+        {"btn_save_csv",          "💾 Save anchors.csv"},
+        {"btn_clear_anchors",     "🗑 Clear anchors"},
+        {"grp_results",           "Results — Elo Rankings"},
+        {"btn_copy_cmd",          "📋 Copy command"},
+        {"tip_copy_cmd",          "Copy the Elsko command to clipboard"},
+        {"btn_save_results",      "💾 Save results"},
+        {"col_engine",            "Engine"},
+        {"col_points",            "Points"},
+        {"col_games",             "Games"},
+        {"no_engine_item",        "— No engine —"},
+        {"lbl_elo",               "Elo :"},
+        {"grp_console",           "Elsko Console"},
+        {"status_ready",          "Ready.  Select PGN + Elsko, configure anchors, then Calculate."},
+        {"status_elsko_det",      "Elsko detected: {name}"},
+        {"status_engines",        "{n} engine(s) loaded from PGN."},
+        {"status_available",      "{n} engine(s) available"},
+        {"status_calc",           "Elsko calculating…"},
+        {"status_done",           "✅  Done — {n} engine(s) ranked."},
+        {"status_error",          "Error: {msg}"},
+        {"status_copied",         "Command copied to clipboard."},
+        {"status_cleared",        "Cleared."},
+        {"status_anc_loaded",     "{n} anchor(s) loaded from {file}."},
+        {"status_anc_saved",      "{n} anchor(s) saved → {file}"},
+        {"status_res_loaded",     "Result loaded: {file}  — {n} engines."},
+        {"status_anc_added",      "« {name} » added as Elo anchor {elo}."},
+        {"status_anc_full",       "⚠  All anchor slots are used. Disable one first."},
+        {"status_res_saved",      "Results saved → {file}"},
+        {"lbl_classified",        "{n} engines ranked  ·  ± errors computed (σ = 400·√(p·(1−p)/n))"},
+        {"console_no_result",     "[No results parsed from output file]"},
+        {"err_elsko_code",        "Elsko returned code {code}"},
+        {"err_elsko_missing",     "Elsko not found: {path}\nCheck the path in « Elsko exe »."},
+        {"dlg_pgn_missing",       "PGN missing"},
+        {"dlg_pgn_missing_d",     "Please select a PGN file first."},
+        {"dlg_pgn_err",           "PGN read error"},
+        {"dlg_elsko_missing",     "Elsko missing"},
+        {"dlg_elsko_missing_d",   "Select the Elsko.exe executable."},
+        {"dlg_elsko_notfound",    "Elsko not found"},
+        {"dlg_elsko_notfound_d",  "File not found:\n{path}"},
+        {"dlg_anchor_err",        "Anchor file error"},
+        {"dlg_anchor_csv_err",    "anchors.csv error"},
+        {"dlg_empty",             "Empty"},
+        {"dlg_no_anchors",        "No anchors found in this file."},
+        {"dlg_no_anchor_save",    "No anchor"},
+        {"dlg_no_anchor_save_d",  "Enable at least one anchor before saving."},
+        {"dlg_save_anchors",      "Save anchors.csv"},
+        {"dlg_save_err",          "Save error"},
+        {"dlg_load_result",       "Load an Elsko result"},
+        {"dlg_read_err",          "Read error"},
+        {"dlg_no_results",        "No results to save."},
+        {"dlg_save_results",      "Save results"},
+        {"dlg_elsko_err",         "Elsko error"},
+        {"ctx_add_anchor",        "♟ Add « {name} » as anchor"},
+        {"ctx_copy_name",         "📋 Copy name"},
+        {"dlg_load_csv",          "Load anchors.csv"},
+        {"dlg_anchor_min",        "Insufficient anchors"},
+        {"dlg_anchor_min_d",      "Elsko requires at least 2 active anchors to calibrate the rankings.\nEnable at least 2 reference engines."},
     };
     return table;
 }
 const Table &spanishTable()
 {
     static const Table table = {
+        {"window_title",          "Kellmark  —  Corvash  —  Rendimientos Elo de Motores de Ajedrez"},
+        {"btn_run",               "♟  Calcular rendimientos Elo"},
+        {"tip_run",               "Ejecuta Elsko con las opciones seleccionadas"},
+        {"btn_load_res",          "📂 Cargar resultado existente"},
+        {"tip_load_res",          "Mostrar un rating.txt sin volver a ejecutar Elsko"},
+        {"btn_clear",             "✕ Borrar"},
+        {"grp_files",             "Archivos"},
+        {"lbl_pgn",               "PGN :"},
+        {"lbl_elsko",             "Elsko exe :"},
+        {"lbl_result",            "Resultado .txt :"},
+        {"filt_pgn",              "Archivos PGN (*.pgn);;Todos (*.*)"},
+        {"filt_exe",              "Ejecutables (*.exe);;Todos (*.*)"},
+        {"filt_txt",              "Texto (*.txt);;Todos (*.*)"},
+        {"ph_save",               "Guardar"},
+        {"ph_open",               "Abrir"},
+        {"chk_white",             "Ventaja blancas  (-W)"},
+        {"lbl_no_engine",         "Ningún motor cargado"},
+        {"grp_anchors",           "Anclas Elo  (motores de referencia)"},
+        {"btn_pgn_engines",       "⚙ Cargar motores del PGN"},
+        {"tip_pgn_engines",       "Lee los nombres White/Black del PGN y rellena las listas desplegables"},
+        {"btn_load_csv",          "📂 Cargar anchors.csv"},
+        {"btn_save_csv",          "💾 Guardar anchors.csv"},
+        {"btn_clear_anchors",     "🗑 Borrar anclas"},
+        {"grp_results",           "Resultados — Clasificación Elo"},
+        {"btn_copy_cmd",          "📋 Copiar comando"},
+        {"tip_copy_cmd",          "Copia el comando Elsko al portapapeles"},
+        {"btn_save_results",      "💾 Guardar resultados"},
+        {"col_engine",            "Motor"},
+        {"col_points",            "Puntos"},
+        {"col_games",             "Partidas"},
+        {"no_engine_item",        "— Ningún motor —"},
+        {"lbl_elo",               "Elo :"},
+        {"grp_console",           "Consola Elsko"},
+        {"status_ready",          "Listo.  Seleccione PGN + Elsko, configure las anclas y luego Calcular."},
+        {"status_elsko_det",      "Elsko detectado: {name}"},
+        {"status_engines",        "{n} motor(es) cargado(s) desde el PGN."},
+        {"status_available",      "{n} motor(es) disponible(s)"},
+        {"status_calc",           "Elsko calculando…"},
+        {"status_done",           "✅  Terminado — {n} motor(es) clasificado(s)."},
+        {"status_error",          "Error: {msg}"},
+        {"status_copied",         "Comando copiado al portapapeles."},
+        {"status_cleared",        "Borrado."},
+        {"status_anc_loaded",     "{n} ancla(s) cargada(s) desde {file}."},
+        {"status_anc_saved",      "{n} ancla(s) guardada(s) → {file}"},
+        {"status_res_loaded",     "Resultado cargado: {file}  — {n} motores."},
+        {"status_anc_added",      "« {name} » añadido como ancla Elo {elo}."},
+        {"status_anc_full",       "⚠  Todos los slots están usados. Desactive uno primero."},
+        {"status_res_saved",      "Resultados guardados → {file}"},
+        {"lbl_classified",        "{n} motores clasificados  ·  errores ± calculados (σ = 400·√(p·(1−p)/n))"},
+        {"console_no_result",     "[Ningún resultado leído del archivo de salida]"},
+        {"err_elsko_code",        "Elsko devolvió el código {code}"},
+        {"err_elsko_missing",     "Elsko no encontrado: {path}\nCompruebe la ruta en « Elsko exe »."},
+        {"dlg_pgn_missing",       "Falta el PGN"},
+        {"dlg_pgn_missing_d",     "Seleccione primero un archivo PGN."},
+        {"dlg_pgn_err",           "Error de lectura del PGN"},
+        {"dlg_elsko_missing",     "Falta Elsko"},
+        {"dlg_elsko_missing_d",   "Seleccione el ejecutable Elsko.exe."},
+        {"dlg_elsko_notfound",    "Elsko no encontrado"},
+        {"dlg_elsko_notfound_d",  "Archivo no encontrado:\n{path}"},
+        {"dlg_anchor_err",        "Error del archivo de anclas"},
+        {"dlg_anchor_csv_err",    "Error de anchors.csv"},
+        {"dlg_empty",             "Vacío"},
+        {"dlg_no_anchors",        "No se encontró ninguna ancla en este archivo."},
+        {"dlg_no_anchor_save",    "Ninguna ancla"},
+        {"dlg_no_anchor_save_d",  "Active al menos un ancla antes de guardar."},
+        {"dlg_save_anchors",      "Guardar anchors.csv"},
+        {"dlg_save_err",          "Error al guardar"},
+        {"dlg_load_result",       "Cargar un resultado de Elsko"},
+        {"dlg_read_err",          "Error de lectura"},
+        {"dlg_no_results",        "No hay resultados que guardar."},
+        {"dlg_save_results",      "Guardar los resultados"},
+        {"dlg_elsko_err",         "Error de Elsko"},
+        {"ctx_add_anchor",        "♟ Añadir « {name} » como ancla"},
+        {"ctx_copy_name",         "📋 Copiar el nombre"},
+        {"dlg_load_csv",          "Cargar anchors.csv"},
+        {"dlg_anchor_min",        "Anclas insuficientes"},
+        {"dlg_anchor_min_d",      "Elsko requiere al menos 2 anclas activas para calibrar el clasificación.\nActive al menos 2 motores de referencia."},
     };
     return table;
 }
 const Table &dutchTable()
 {
     static const Table table = {
+        {"window_title",          "Kellmark  —  Corvash  —  Elo-prestaties van Schaakprogramma's"},
+        {"btn_run",               "♟  Elo-prestaties berekenen"},
+        {"tip_run",               "Elsko uitvoeren met de gekozen opties"},
+        {"btn_load_res",          "📂 Bestaand resultaat laden"},
+        {"tip_load_res",          "Een rating.txt tonen zonder Elsko opnieuw uit te voeren"},
+        {"btn_clear",             "✕ Wissen"},
+        {"grp_files",             "Bestanden"},
+        {"lbl_pgn",               "PGN :"},
+        {"lbl_elsko",             "Elsko exe :"},
+        {"lbl_result",            "Resultaat .txt :"},
+        {"filt_pgn",              "PGN-bestanden (*.pgn);;Alle (*.*)"},
+        {"filt_exe",              "Uitvoerbare bestanden (*.exe);;Alle (*.*)"},
+        {"filt_txt",              "Tekst (*.txt);;Alle (*.*)"},
+        {"ph_save",               "Opslaan"},
+        {"ph_open",               "Openen"},
+        {"chk_white",             "Wit-voordeel  (-W)"},
+        {"lbl_no_engine",         "Geen engine geladen"},
+        {"grp_anchors",           "Elo-ankers  (referentie-engines)"},
+        {"btn_pgn_engines",       "⚙ Engines laden uit PGN"},
+        {"tip_pgn_engines",       "Leest de White/Black-namen uit de PGN en vult de keuzelijsten"},
+        {"btn_load_csv",          "📂 anchors.csv laden"},
+        {"btn_save_csv",          "💾 anchors.csv opslaan"},
+        {"btn_clear_anchors",     "🗑 Ankers wissen"},
+        {"grp_results",           "Resultaten — Elo-ranglijst"},
+        {"btn_copy_cmd",          "📋 Opdracht kopiëren"},
+        {"tip_copy_cmd",          "Kopieert de Elsko-opdracht naar het klembord"},
+        {"btn_save_results",      "💾 Resultaten opslaan"},
+        {"col_engine",            "Engine"},
+        {"col_points",            "Punten"},
+        {"col_games",             "Partijen"},
+        {"no_engine_item",        "— Geen engine —"},
+        {"lbl_elo",               "Elo :"},
+        {"grp_console",           "Elsko-console"},
+        {"status_ready",          "Gereed.  Kies PGN + Elsko, stel de ankers in en daarna Berekenen."},
+        {"status_elsko_det",      "Elsko gevonden: {name}"},
+        {"status_engines",        "{n} engine(s) geladen uit de PGN."},
+        {"status_available",      "{n} engine(s) beschikbaar"},
+        {"status_calc",           "Elsko is aan het rekenen…"},
+        {"status_done",           "✅  Klaar — {n} engine(s) gerangschikt."},
+        {"status_error",          "Fout: {msg}"},
+        {"status_copied",         "Opdracht naar het klembord gekopieerd."},
+        {"status_cleared",        "Gewist."},
+        {"status_anc_loaded",     "{n} anker(s) geladen uit {file}."},
+        {"status_anc_saved",      "{n} anker(s) opgeslagen → {file}"},
+        {"status_res_loaded",     "Resultaat geladen: {file}  — {n} engines."},
+        {"status_anc_added",      "« {name} » toegevoegd als Elo-anker {elo}."},
+        {"status_anc_full",       "⚠  Alle ankerslots zijn bezet. Deactiveer er eerst een."},
+        {"status_res_saved",      "Resultaten opgeslagen → {file}"},
+        {"lbl_classified",        "{n} programma's gerangschikt  ·  ±-fouten berekend (σ = 400·√(p·(1−p)/n))"},
+        {"console_no_result",     "[Geen resultaten gelezen uit het uitvoerbestand]"},
+        {"err_elsko_code",        "Elsko gaf code {code} terug"},
+        {"err_elsko_missing",     "Elsko niet gevonden: {path}\nControleer het pad bij « Elsko exe »."},
+        {"dlg_pgn_missing",       "PGN ontbreekt"},
+        {"dlg_pgn_missing_d",     "Selecteer eerst een PGN-bestand."},
+        {"dlg_pgn_err",           "Leesfout PGN"},
+        {"dlg_elsko_missing",     "Elsko ontbreekt"},
+        {"dlg_elsko_missing_d",   "Selecteer het uitvoerbare bestand Elsko.exe."},
+        {"dlg_elsko_notfound",    "Elsko niet gevonden"},
+        {"dlg_elsko_notfound_d",  "Bestand niet gevonden:\n{path}"},
+        {"dlg_anchor_err",        "Fout in ankerbestand"},
+        {"dlg_anchor_csv_err",    "Fout in anchors.csv"},
+        {"dlg_empty",             "Leeg"},
+        {"dlg_no_anchors",        "Geen ankers gevonden in dit bestand."},
+        {"dlg_no_anchor_save",    "Geen anker"},
+        {"dlg_no_anchor_save_d",  "Activeer minstens één anker voordat u opslaat."},
+        {"dlg_save_anchors",      "anchors.csv opslaan"},
+        {"dlg_save_err",          "Fout bij opslaan"},
+        {"dlg_load_result",       "Een Elsko-resultaat laden"},
+        {"dlg_read_err",          "Leesfout"},
+        {"dlg_no_results",        "Geen resultaten om op te slaan."},
+        {"dlg_save_results",      "Resultaten opslaan"},
+        {"dlg_elsko_err",         "Elsko-fout"},
+        {"ctx_add_anchor",        "♟ « {name} » als anker toevoegen"},
+        {"ctx_copy_name",         "📋 Naam kopiëren"},
+        {"dlg_load_csv",          "anchors.csv laden"},
+        {"dlg_anchor_min",        "Onvoldoende ankers"},
+        {"dlg_anchor_min_d",      "Elsko vereist minimaal 2 actieve ankers om de ranglijst te kalibreren.\nActiveer minimaal 2 referentie-engines."},
     };
     return table;
 }
 const Table &germanTable()
 {
     static const Table table = {
+        {"window_title",          "Kellmark  —  Corvash  —  Elo-Leistungen von Schachprogrammen"},
+        {"btn_run",               "♟  Elo-Leistungen berechnen"},
+        {"tip_run",               "Elsko mit den gewählten Optionen ausführen"},
+        {"btn_load_res",          "📂 Vorhandenes Ergebnis laden"},
+        {"tip_load_res",          "Eine rating.txt anzeigen, ohne Elsko erneut auszuführen"},
+        {"btn_clear",             "✕ Leeren"},
+        {"grp_files",             "Dateien"},
+        {"lbl_pgn",               "PGN :"},
+        {"lbl_elsko",             "Elsko exe :"},
+        {"lbl_result",            "Ergebnis .txt :"},
+        {"filt_pgn",              "PGN-Dateien (*.pgn);;Alle (*.*)"},
+        {"filt_exe",              "Ausführbare Dateien (*.exe);;Alle (*.*)"},
+        {"filt_txt",              "Text (*.txt);;Alle (*.*)"},
+        {"ph_save",               "Speichern"},
+        {"ph_open",               "Öffnen"},
+        {"chk_white",             "Weiß-Vorteil  (-W)"},
+        {"lbl_no_engine",         "Keine Engine geladen"},
+        {"grp_anchors",           "Elo-Anker  (Referenz-Engines)"},
+        {"btn_pgn_engines",       "⚙ Engines aus PGN laden"},
+        {"tip_pgn_engines",       "Liest die White/Black-Namen aus der PGN und füllt die Auswahllisten"},
+        {"btn_load_csv",          "📂 anchors.csv laden"},
+        {"btn_save_csv",          "💾 anchors.csv speichern"},
+        {"btn_clear_anchors",     "🗑 Anker leeren"},
+        {"grp_results",           "Ergebnisse — Elo-Rangliste"},
+        {"btn_copy_cmd",          "📋 Befehl kopieren"},
+        {"tip_copy_cmd",          "Kopiert den Elsko-Befehl in die Zwischenablage"},
+        {"btn_save_results",      "💾 Ergebnisse speichern"},
+        {"col_engine",            "Engine"},
+        {"col_points",            "Punkte"},
+        {"col_games",             "Partien"},
+        {"no_engine_item",        "— Keine Engine —"},
+        {"lbl_elo",               "Elo :"},
+        {"grp_console",           "Elsko-Konsole"},
+        {"status_ready",          "Bereit.  PGN + Elsko wählen, Anker einrichten, dann Berechnen."},
+        {"status_elsko_det",      "Elsko erkannt: {name}"},
+        {"status_engines",        "{n} Engine(s) aus der PGN geladen."},
+        {"status_available",      "{n} Engine(s) verfügbar"},
+        {"status_calc",           "Elsko rechnet…"},
+        {"status_done",           "✅  Fertig — {n} Engine(s) eingestuft."},
+        {"status_error",          "Fehler: {msg}"},
+        {"status_copied",         "Befehl in die Zwischenablage kopiert."},
+        {"status_cleared",        "Geleert."},
+        {"status_anc_loaded",     "{n} Anker aus {file} geladen."},
+        {"status_anc_saved",      "{n} Anker gespeichert → {file}"},
+        {"status_res_loaded",     "Ergebnis geladen: {file}  — {n} Engines."},
+        {"status_anc_added",      "« {name} » als Elo-Anker {elo} hinzugefügt."},
+        {"status_anc_full",       "⚠  Alle Anker-Slots belegt. Erst einen deaktivieren."},
+        {"status_res_saved",      "Ergebnisse gespeichert → {file}"},
+        {"lbl_classified",        "{n} Programme eingestuft  ·  ±-Fehler berechnet (σ = 400·√(p·(1−p)/n))"},
+        {"console_no_result",     "[Keine Ergebnisse aus der Ausgabedatei gelesen]"},
+        {"err_elsko_code",        "Elsko gab Code {code} zurück"},
+        {"err_elsko_missing",     "Elsko nicht gefunden: {path}\nDen Pfad unter « Elsko exe » prüfen."},
+        {"dlg_pgn_missing",       "PGN fehlt"},
+        {"dlg_pgn_missing_d",     "Zuerst eine PGN-Datei auswählen."},
+        {"dlg_pgn_err",           "PGN-Lesefehler"},
+        {"dlg_elsko_missing",     "Elsko fehlt"},
+        {"dlg_elsko_missing_d",   "Die ausführbare Datei Elsko.exe auswählen."},
+        {"dlg_elsko_notfound",    "Elsko nicht gefunden"},
+        {"dlg_elsko_notfound_d",  "Datei nicht gefunden:\n{path}"},
+        {"dlg_anchor_err",        "Fehler in der Ankerdatei"},
+        {"dlg_anchor_csv_err",    "Fehler in anchors.csv"},
+        {"dlg_empty",             "Leer"},
+        {"dlg_no_anchors",        "Keine Anker in dieser Datei gefunden."},
+        {"dlg_no_anchor_save",    "Kein Anker"},
+        {"dlg_no_anchor_save_d",  "Mindestens einen Anker aktivieren, bevor gespeichert wird."},
+        {"dlg_save_anchors",      "anchors.csv speichern"},
+        {"dlg_save_err",          "Fehler beim Speichern"},
+        {"dlg_load_result",       "Ein Elsko-Ergebnis laden"},
+        {"dlg_read_err",          "Lesefehler"},
+        {"dlg_no_results",        "Keine Ergebnisse zum Speichern."},
+        {"dlg_save_results",      "Ergebnisse speichern"},
+        {"dlg_elsko_err",         "Elsko-Fehler"},
+        {"ctx_add_anchor",        "♟ « {name} » als Anker hinzufügen"},
+        {"ctx_copy_name",         "📋 Namen kopieren"},
+        {"dlg_load_csv",          "anchors.csv laden"},
+        {"dlg_anchor_min",        "Unzureichende Anker"},
+        {"dlg_anchor_min_d",      "Elsko benötigt mindestens 2 aktive Anker, um das Ranking zu kalibrieren.\nAktivieren Sie mindestens 2 Referenz-Engines."},
     };
     return table;
 }
@@ -71,10 +459,37 @@ const QList<Language> &catalogue()
     return langs;
 }
 
-// The current language as an index into languages(); -1 for a code the catalogue lacks. An atomic int,
-// so the worker thread reads the previous or the new language whole.
-std::atomic<int> currentIndex{0};
-QString unknownCode;  // only read by currentLanguage() when the index is -1; written on the GUI thread
+// The current language, published whole through one atomic pointer so that the worker thread sees the previous
+// or the new language, never a mix. A state is never changed or freed once published; codes the catalogue lacks
+// get a state of their own (index -1, read as French), kept for the life of the program.
+struct LanguageState {
+    int index;
+    QString code;
+};
+
+const LanguageState *knownState(int index)
+{
+    static const LanguageState states[] = {{0, QStringLiteral("fr")}, {1, QStringLiteral("en")},
+                                           {2, QStringLiteral("es")}, {3, QStringLiteral("nl")},
+                                           {4, QStringLiteral("de")}};
+    return &states[index];
+}
+
+// Only the GUI thread touches this list; readers reach its elements through `current` alone.
+std::deque<LanguageState> &unknownStates()
+{
+    static std::deque<LanguageState> states;
+    return states;
+}
+
+// Null until the first switch, so that the holder needs no dynamic initialisation: null reads as French.
+std::atomic<const LanguageState *> current{nullptr};
+
+const LanguageState &currentState()
+{
+    const LanguageState *state = current.load(std::memory_order_acquire);
+    return state ? *state : *knownState(0);
+}
 
 QString substitute(const QString &text, std::initializer_list<Arg> values)
 {
@@ -118,21 +533,26 @@ const QStringList &languages()
 
 QString currentLanguage()
 {
-    const int i = currentIndex.load(std::memory_order_acquire);
-    return i >= 0 ? languages().at(i) : unknownCode;
+    return currentState().code;
 }
 
 void setCurrentLanguage(const QString &code)
 {
     const int i = int(languages().indexOf(code));
-    if (i < 0) unknownCode = code;
-    currentIndex.store(i, std::memory_order_release);
+    if (i >= 0) {
+        current.store(knownState(i), std::memory_order_release);
+        return;
+    }
+    std::deque<LanguageState> &unknown = unknownStates();
+    auto it = std::find_if(unknown.begin(), unknown.end(), [&](const LanguageState &s) { return s.code == code; });
+    if (it == unknown.end()) it = unknown.insert(unknown.end(), LanguageState{-1, code});
+    current.store(&*it, std::memory_order_release);
 }
 
 QString tr(const QString &key, std::initializer_list<Arg> values)
 {
     const QList<Language> &langs = catalogue();
-    const int i = currentIndex.load(std::memory_order_acquire);
+    const int i = currentState().index;
     const Language &french = langs.at(0);
     const Language &table = i >= 0 ? langs.at(i) : french;
     QString text;
