@@ -13,8 +13,6 @@ namespace i18n {
 
 Arg::Arg(const char *n, const QString &t) : name(QString::fromLatin1(n)), text(t) {}
 Arg::Arg(const char *n, const char *t) : name(QString::fromLatin1(n)), text(QString::fromUtf8(t)) {}
-Arg::Arg(const char *n, qint64 v) : name(QString::fromLatin1(n)), text(QString::number(v)) {}
-Arg::Arg(const char *n, int v) : name(QString::fromLatin1(n)), text(QString::number(v)) {}
 
 namespace {
 

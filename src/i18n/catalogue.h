@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <type_traits>
 
 namespace i18n {
 
@@ -11,8 +12,11 @@ namespace i18n {
 struct Arg {
     Arg(const char *name, const QString &text);
     Arg(const char *name, const char *text);
-    Arg(const char *name, qint64 number);
-    Arg(const char *name, int number);
+    // Any whole number (int, qint64, qsizetype, ...), written in plain decimal with a minus sign if negative.
+    template <typename Integer, std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, int> = 0>
+    Arg(const char *name, Integer number) : Arg(name, QString::number(qint64(number)))
+    {
+    }
     QString name;
     QString text;
 };
