@@ -16,10 +16,10 @@ using namespace elsko;
 namespace {
 
 // "A>B" white A beats black B, "A=B" a draw, "A<B" black wins; white always first.
-GameData gamesFrom(const QString &spec)
+GameData gamesFrom(const QString &list)
 {
     GameData data;
-    for (const QString &g : spec.split(' ', Qt::SkipEmptyParts)) {
+    for (const QString &g : list.split(' ', Qt::SkipEmptyParts)) {
         const int op = static_cast<int>(g.indexOf(QRegularExpression("[<=>]")));
         const double score = g[op] == '>' ? 1.0 : g[op] == '=' ? 0.5 : 0.0;
         data.addGame(g.left(op).toStdString(), g.mid(op + 1).toStdString(), score);
