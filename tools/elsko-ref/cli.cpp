@@ -1,0 +1,123 @@
+// The run of the reference calculator: options, anchors, PGN, ratings, the two result files.
+#include "cli.h"
+
+#include "anchorsfile.h"
+#include "pgnreader.h"
+#include "solver.h"
+#include "writers.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace elsko {
+
+bool parseOptions(const std::vector<std::string> &args, Options &options, std::string &error)
+{
+    bool seenW = false, seenM = false, seenP = false, seenO = false, seenC = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "-W") {
+            if (seenW) {
+                error = "option -W given twice";
+                return false;
+            }
+            seenW = options.white = true;
+            continue;
+        }
+        struct Valued {
+            const char *flag;
+            bool *seen;
+            std::string *value;
+        } valued[] = {{"-m", &seenM, &options.anchors},
+                      {"-p", &seenP, &options.pgn},
+                      {"-o", &seenO, &options.txt},
+                      {"-c", &seenC, &options.csv}};
+        bool known = false;
+        for (Valued &v : valued) {
+            if (a != v.flag)
+                continue;
+            known = true;
+            if (*v.seen) {
+                error = std::string("option ") + v.flag + " given twice";
+                return false;
+            }
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = std::string("option ") + v.flag + " needs a file name";
+                return false;
+            }
+            *v.seen = true;
+            *v.value = args[++i];
+        }
+        if (!known) {
+            error = (!a.empty() && a[0] == '-') ? "unknown option '" + a + "'"
+                                                : "unexpected argument '" + a + "'";
+            return false;
+        }
+    }
+    const char *missing = !seenP ? "-p" : !seenO ? "-o" : !seenC ? "-c" : nullptr;
+    if (missing) {
+        error = std::string("missing option ") + missing
+                + " (usage: elsko-ref [-W] [-m anchors.csv] -p games.pgn -o rating.txt"
+                  " -c rating.csv)";
+        return false;
+    }
+    return true;
+}
+
+int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
+{
+    const auto fail = [&](const std::string &message) {
+        out.flush();
+        err << "elsko-ref: " << message << std::endl;
+        return EXIT_BAD_INPUT;
+    };
+    Options options;
+    std::string error;
+    if (!parseOptions(args, options, error))
+        return fail(error);
+
+    std::vector<FixedElo> anchors;
+    if (!options.anchors.empty()) {
+        if (!readAnchorsFile(options.anchors, anchors, error))
+            return fail(error);
+        out << "Anchors: " << anchors.size() << " read from " << options.anchors << std::endl;
+    }
+
+    out << "Reading " << options.pgn << std::endl;
+    GameData games;
+    // Progress lines end in a lone CR, so a console redraws one line while the file is read.
+    const auto progress = [&](long long seen) { out << "  " << seen << " games\r" << std::flush; };
+    if (!readPgnFile(options.pgn, games, error, progress, 100))
+        return fail(error);
+    out << "Games: " << games.rated << " rated";
+    const long long skipped = games.unfinished + games.noPlayers + games.selfPlay;
+    if (skipped > 0)
+        out << ", " << skipped << " skipped (" << games.unfinished << " without a result, "
+            << games.noPlayers << " without both players, " << games.selfPlay << " self-play)";
+    out << std::endl;
+    out << "Engines: " << games.names.size() << std::endl;
+
+    SolveOptions solveOptions;
+    solveOptions.white = options.white;
+    const Solution solution = solve(games, anchors, solveOptions);
+    for (const std::string &note : solution.notes)
+        out << "Note: " << note << std::endl;
+    out << "Iterations: " << solution.iterations << (solution.converged ? "" : " (not converged)")
+        << std::endl;
+    if (options.white) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%+.1f", solution.whiteAdvantage);
+        out << "White advantage: " << buf << " Elo" << std::endl;
+    }
+
+    std::ostringstream txt, csv;
+    writeRatingText(txt, solution);
+    writeCsv(csv, solution);
+    if (!writeFile(options.txt, txt.str(), error) || !writeFile(options.csv, csv.str(), error))
+        return fail(error);
+    out << "Rating text written to " << options.txt << std::endl;
+    out << "CSV written to " << options.csv << std::endl;
+    return EXIT_OK;
+}
+
+} // namespace elsko

@@ -1,0 +1,185 @@
+// Tests of the elsko-ref executable as the application starts it: exit codes, the one-line error
+// on standard error, progress lines ending in a lone CR, and the files it writes.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QRegularExpression RANKING(R"(^\s*(\d+)\s+(.+?)\s*:\s*([\d.]+)\s+([\d.]+)\s+(\d+)\s+(\d+))",
+                                 QRegularExpression::UseUnicodePropertiesOption
+                                     | QRegularExpression::MultilineOption);
+
+struct Outcome {
+    int code = -1;
+    QByteArray out, err;
+};
+
+Outcome runTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(ELSKO_REF_EXE, args);
+    Outcome o;
+    if (!p.waitForStarted(60000) || !p.waitForFinished(240000))
+        return o;
+    o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    o.out = p.readAllStandardOutput();
+    o.err = p.readAllStandardError();
+    return o;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A round robin of three engines, 300 games, White a little stronger, one name non-ASCII.
+QByteArray tournament()
+{
+    const char *names[] = {"Strong One 2.0", "Médian", "Weak.er"};
+    QByteArray pgn;
+    for (int g = 0; g < 300; ++g) {
+        static const int pairs[6][2] = {{0, 1}, {1, 0}, {0, 2}, {2, 0}, {1, 2}, {2, 1}};
+        const int w = pairs[g % 6][0], b = pairs[g % 6][1];
+        // The lower index is stronger; White scores more.
+        const int k = (g / 6) % 10;
+        const char *result = w < b ? (k < 7 ? "1-0" : k < 9 ? "1/2-1/2" : "0-1")
+                                   : (k < 4 ? "1-0" : k < 7 ? "1/2-1/2" : "0-1");
+        pgn += QByteArray("[Event \"t\"]\r\n[White \"") + names[w] + "\"]\r\n[Black \"" + names[b]
+               + "\"]\r\n[Result \"" + result + "\"]\r\n\r\n1. e4 e5 " + result + "\r\n\r\n";
+    }
+    return pgn;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void badInput_data();
+    void badInput();
+    void fullRun();
+    void sample();
+};
+
+void TestCli::badInput_data()
+{
+    QTest::addColumn<QStringList>("args"); // {dir} stands for a temporary folder
+    QTest::addColumn<QString>("message");
+    const QStringList outputs{"-o", "{dir}/r.txt", "-c", "{dir}/r.csv"};
+    QTest::newRow("no arguments") << QStringList() << "missing option -p";
+    QTest::newRow("missing -o") << QStringList{"-p", "{dir}/g.pgn", "-c", "{dir}/r.csv"}
+                                << "missing option -o";
+    QTest::newRow("missing -c") << QStringList{"-p", "{dir}/g.pgn", "-o", "{dir}/r.txt"}
+                                << "missing option -c";
+    QTest::newRow("unknown option") << QStringList{"-x"} + outputs << "unknown option '-x'";
+    QTest::newRow("stray argument") << QStringList{"games.pgn"} + outputs
+                                    << "unexpected argument 'games.pgn'";
+    QTest::newRow("option without its file") << outputs + QStringList{"-p"}
+                                             << "option -p needs a file name";
+    QTest::newRow("option given twice") << QStringList{"-p", "{dir}/g.pgn", "-p", "{dir}/g.pgn"} + outputs
+                                        << "option -p given twice";
+    QTest::newRow("PGN missing") << QStringList{"-p", "{dir}/none.pgn"} + outputs
+                                 << "cannot open PGN";
+    QTest::newRow("PGN is a folder") << QStringList{"-p", "{dir}"} + outputs << "is a directory";
+    QTest::newRow("anchors file missing")
+        << QStringList{"-m", "{dir}/none.csv", "-p", "{dir}/g.pgn"} + outputs
+        << "cannot open anchors file";
+    QTest::newRow("anchors file malformed")
+        << QStringList{"-m", "{dir}/bad.csv", "-p", "{dir}/g.pgn"} + outputs << "line 2:";
+    QTest::newRow("rating text not writable")
+        << QStringList{"-p", "{dir}/g.pgn", "-o", "{dir}/no/r.txt", "-c", "{dir}/r.csv"}
+        << "cannot write '";
+    QTest::newRow("CSV not writable")
+        << QStringList{"-p", "{dir}/g.pgn", "-o", "{dir}/r.txt", "-c", "{dir}/no/r.csv"}
+        << "cannot write '";
+}
+
+void TestCli::badInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.filePath("g.pgn"), "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n");
+    writeFile(dir.filePath("bad.csv"), "\"A\",2600\n\"B\" 2400\n");
+    args.replaceInStrings("{dir}", dir.path());
+    const Outcome o = runTool(args);
+    QCOMPARE(o.code, 2);
+    const QString err = QString::fromUtf8(o.err);
+    QVERIFY2(err.startsWith("elsko-ref: ") && err.contains(message), qPrintable(err));
+    QCOMPARE(err.count('\n'), 1);
+    QVERIFY(err.endsWith('\n'));
+}
+
+void TestCli::fullRun()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pgn = dir.filePath("games.pgn"), txt = dir.filePath("rating.txt"),
+                  csv = dir.filePath("rating.csv"), anchors = dir.filePath("rating_anchors_tmp.csv");
+    writeFile(pgn, tournament());
+    writeFile(anchors, "\"Strong One 2.0\",2800\n\"Weak.er\",2400\n");
+    // The order the application uses: -W, -m, -p, -o, -c.
+    const Outcome o = runTool({"-W", "-m", anchors, "-p", pgn, "-o", txt, "-c", csv});
+    QVERIFY2(o.code == 0, o.err.constData());
+    QVERIFY(o.err.isEmpty());
+
+    // Progress lines end in a lone CR; the ordinary lines in LF.
+    QVERIFY(o.out.contains("  100 games\r  200 games\r  300 games\r"));
+    QVERIFY(o.out.contains("Games: 300 rated\n"));
+    QVERIFY(QRegularExpression("\nWhite advantage: \\+\\d+\\.\\d Elo\n")
+                .match(QString::fromUtf8(o.out))
+                .hasMatch());
+
+    const QString text = QString::fromUtf8(readFile(txt));
+    QStringList ranked;
+    auto it = RANKING.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        ranked << m.captured(2).trimmed() + " " + m.captured(3) + " " + m.captured(5);
+    }
+    QCOMPARE(ranked.size(), 3);
+    QCOMPARE(ranked[0], QString("Strong One 2.0 2800.0 200"));
+    QVERIFY(ranked[1].startsWith("Médian "));
+    QCOMPARE(ranked[2], QString("Weak.er 2400.0 200"));
+    QVERIFY(text.contains(QRegularExpression("\nWhite advantage: \\+\\d")));
+
+    const QList<QByteArray> rows = readFile(csv).split('\n');
+    QCOMPARE(rows.size(), 5); // header, three engines, the empty rest after the last LF
+    QCOMPARE(rows[0], QByteArray("Rank,Name,Elo,Points,Games,Percent"));
+    QVERIFY(rows[1].startsWith("1,Strong One 2.0,2800.0,"));
+}
+
+void TestCli::sample()
+{
+    if (!QFile::exists(ELSKO_SAMPLE_PGN))
+        QSKIP("examples/sample.pgn not present");
+    QTemporaryDir dir;
+    const Outcome o = runTool({"-W", "-p", ELSKO_SAMPLE_PGN, "-o", dir.filePath("r.txt"), "-c",
+                               dir.filePath("r.csv")});
+    QVERIFY2(o.code == 0, o.err.constData());
+    const QString text = QString::fromUtf8(readFile(dir.filePath("r.txt")));
+    QStringList names;
+    auto it = RANKING.globalMatch(text);
+    while (it.hasNext())
+        names << it.next().captured(2).trimmed();
+    // The generator's strongest and weakest engines come out at the ends of the table.
+    QCOMPARE(names.size(), 10);
+    QCOMPARE(names.first(), QString("Méridien 1.0"));
+    QCOMPARE(names.last(), QString("Old Tortoise 0.9"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
