@@ -189,15 +189,17 @@ private:
     bool skipping = false;
     bool afterCR = false;  // the last block ended with CR: an LF opening the next one belongs to it
     qsizetype searchFrom = 0;
-    QSet<QByteArray> rawNames;  // names as bytes, decoded once at the end
+    QSet<QByteArray> rawNames;  // names as bytes with their closing quote, decoded once at the end
     QSet<QString> slowNames;
 };
 
 void PgnScanner::take(const uchar *b, const Decision &d)
 {
     if (d.verdict == Verdict::Match) {
+        // The closing quote is kept with the name: decoding stops at an ASCII byte, so a cut sequence
+        // at the name's end becomes U+FFFD as it does in the whole text (decodeUtf8 alone drops it).
         const char *name = reinterpret_cast<const char *>(b) + d.nameBegin;
-        const qsizetype size = d.nameEnd - d.nameBegin;
+        const qsizetype size = d.nameEnd + 1 - d.nameBegin;
         const QByteArray probe = QByteArray::fromRawData(name, size);
         if (!rawNames.contains(probe)) rawNames.insert(QByteArray(name, size));
     } else if (d.verdict == Verdict::Slow) {
@@ -308,7 +310,7 @@ void PgnScanner::finish()
 QStringList PgnScanner::names() const
 {
     QSet<QString> all = slowNames;
-    for (const QByteArray &raw : rawNames) all.insert(textfile::decodeUtf8(raw).trimmed());
+    for (const QByteArray &raw : rawNames) all.insert(textfile::decodeUtf8(raw).chopped(1).trimmed());
     QStringList sorted(all.cbegin(), all.cend());
     codepoint::sort(sorted);
     return sorted;
