@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -78,10 +79,28 @@ int utf8Sequence(const uchar *p, const uchar *end, char32_t &cp)
     return len;
 }
 
+// The pattern's \s for one non-ASCII code point, asked of the regular expression engine itself (its
+// Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered.
+class PatternSpace {
+public:
+    bool contains(char32_t cp)
+    {
+        const auto known = cache.constFind(cp);
+        if (known != cache.cend()) return *known;
+        static const QRegularExpression space(QStringLiteral("\\A\\s\\z"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+        const bool is = space.match(QString::fromUcs4(&cp, 1)).hasMatch();
+        cache.insert(cp, is);
+        return is;
+    }
+
+private:
+    QHash<char32_t, bool> cache;
+};
+
 enum class Verdict {
     NoMatch,   // the line opens no tag
-    Match,     // a tag in the plain form: the name is bytes [nameBegin, nameEnd)
-    Slow,      // non-ASCII between the tag word and the quote: the pattern decides on bytes [0, prefixEnd)
+    Match,     // the name is bytes [nameBegin, nameEnd)
     NeedMore,  // the line is cut before the rule can decide
 };
 
@@ -89,27 +108,37 @@ struct Decision {
     Verdict verdict = Verdict::NoMatch;
     qsizetype nameBegin = 0;
     qsizetype nameEnd = 0;
-    qsizetype prefixEnd = 0;
+    // With NeedMore, what the held bytes may shrink to without changing the outcome: the leading
+    // white space [0, leadEnd) can go, and the white space [runBegin, runEnd) after the tag word can
+    // become one blank. So a line of blanks cut into many blocks is never held whole.
+    qsizetype leadEnd = 0;
+    qsizetype runBegin = 0;
+    qsizetype runEnd = 0;
 };
 
 // Applies the tag rule to the line (or line start, when `complete` is false) held in [b, e), without
-// decoding it. `searchFrom` carries, from one call to the next on a growing line, the offset where the
-// search for the closing quote and bracket resumes; it starts at 0.
+// decoding it. `resume` carries, from one call to the next on a growing line, where the search for the
+// name's end resumes, counted from the opening quote; it starts at 0.
 //
 // Why this equals the full rule: QString::trimmed strips what QChar::isSpace calls white space, so
-// the leading run is decoded one code point at a time and nothing else of the line is. The opening
-// quote is the first '"' after the tag word, since \s cannot match it; the name ends at the first
-// '"' followed by ']' with at least one byte before it, since '.' matches all but LF. Those bytes are
-// ASCII, and UTF-8 decoding never joins an ASCII byte to its neighbours, so decoding the name alone
-// gives the same characters as decoding the whole text. Only a non-ASCII byte in the white space
-// after the tag word needs the regular expression, whose \s differs from QChar::isSpace (U+180E).
-Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &searchFrom)
+// the leading run is decoded one code point at a time and nothing else of the line is. The white
+// space after the tag word is checked against the pattern's own \s. The opening quote is the first
+// '"' after the tag word, since \s cannot match it; the name ends at the first '"' followed by ']'
+// with at least one byte before it, since '.' matches all but LF. Those bytes are ASCII, and UTF-8
+// decoding never joins an ASCII byte to its neighbours, so decoding the name with its closing quote
+// gives the same characters as decoding the whole text.
+Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume, PatternSpace &space)
 {
-    const Decision noMatch;
-    const Decision needMore{complete ? Verdict::NoMatch : Verdict::NeedMore};
+    Decision d;
+    const auto needMore = [&](const uchar *p) {
+        if (complete) return Decision{};
+        d.verdict = Verdict::NeedMore;
+        if (d.runBegin == 0) d.leadEnd = p - b;
+        return d;
+    };
     const uchar *p = b;
     for (;;) {
-        if (p == e) return needMore;
+        if (p == e) return needMore(p);
         const uchar c = *p;
         if (isAsciiSpace(c)) {
             ++p;
@@ -118,58 +147,60 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &search
         if (c < 0x80) break;
         char32_t cp = 0;
         const int len = utf8Sequence(p, e, cp);
-        if (len < 0) return needMore;
-        if (len == 0 || !QChar::isSpace(cp)) return noMatch;
+        if (len < 0) return needMore(p);
+        if (len == 0 || !QChar::isSpace(cp)) return Decision{};
         p += len;
     }
-    if (*p != '[') return noMatch;
+    if (*p != '[') return Decision{};
+    d.leadEnd = p - b;
 
     const qsizetype avail = e - p;
     const char *word = avail > 1 && p[1] == 'B' ? "[Black" : "[White";
     const qsizetype compared = std::min<qsizetype>(avail, 6);
-    if (std::memcmp(p, word, size_t(compared)) != 0) return noMatch;
-    if (compared < 6) return needMore;
+    if (std::memcmp(p, word, size_t(compared)) != 0) return Decision{};
+    if (compared < 6) return needMore(p);
     p += 6;
 
-    bool asciiSpace = false;
-    bool nonAscii = false;
-    for (;; ++p) {
-        if (p == e) return needMore;
+    d.runBegin = p - b;
+    for (;;) {
+        d.runEnd = p - b;
+        if (p == e) return needMore(p);
         if (isAsciiSpace(*p)) {
-            asciiSpace = true;
-        } else if (*p >= 0x80) {
-            nonAscii = true;
-        } else {
-            break;
+            ++p;
+            continue;
         }
+        if (*p < 0x80) break;
+        char32_t cp = 0;
+        const int len = utf8Sequence(p, e, cp);
+        if (len < 0) return needMore(p);
+        if (len == 0 || !space.contains(cp)) return Decision{};
+        p += len;
     }
-    if (*p != '"' || !(asciiSpace || nonAscii)) return noMatch;
+    if (*p != '"' || d.runEnd == d.runBegin) return Decision{};
     const uchar *open = p;
 
-    const uchar *q = std::max(open + 2, b + searchFrom);
+    const uchar *q = open + std::max<qsizetype>(resume, 2);
     for (;;) {
         if (q >= e) {
-            searchFrom = e - b;
-            return needMore;
+            resume = e - open;
+            return needMore(q);
         }
         q = static_cast<const uchar *>(std::memchr(q, '"', size_t(e - q)));
         if (!q) {
-            searchFrom = e - b;
-            return needMore;
+            resume = e - open;
+            return needMore(e);
         }
         if (q + 1 == e) {
-            searchFrom = q - b;
-            return needMore;
+            resume = q - open;
+            return needMore(q);
         }
         if (q[1] == ']') break;
         ++q;
     }
-    Decision found;
-    found.verdict = nonAscii ? Verdict::Slow : Verdict::Match;
-    found.nameBegin = open + 1 - b;
-    found.nameEnd = q - b;
-    found.prefixEnd = q + 2 - b;
-    return found;
+    d.verdict = Verdict::Match;
+    d.nameBegin = open + 1 - b;
+    d.nameEnd = q - b;
+    return d;
 }
 
 // The scan's state between blocks: a line cut by the block end is either being skipped (already
@@ -182,30 +213,48 @@ public:
 
 private:
     void take(const uchar *b, const Decision &d);
+    void hold(const uchar *b, qsizetype n, const Decision &d);
     void advance(const uchar *&p, const uchar *lineEnd, const uchar *end);
 
     QByteArray pending;
     bool havePending = false;
     bool skipping = false;
     bool afterCR = false;  // the last block ended with CR: an LF opening the next one belongs to it
-    qsizetype searchFrom = 0;
+    qsizetype resume = 0;
+    PatternSpace space;
     QSet<QByteArray> rawNames;  // names as bytes with their closing quote, decoded once at the end
-    QSet<QString> slowNames;
 };
 
 void PgnScanner::take(const uchar *b, const Decision &d)
 {
-    if (d.verdict == Verdict::Match) {
-        // The closing quote is kept with the name: decoding stops at an ASCII byte, so a cut sequence
-        // at the name's end becomes U+FFFD as it does in the whole text (decodeUtf8 alone drops it).
-        const char *name = reinterpret_cast<const char *>(b) + d.nameBegin;
-        const qsizetype size = d.nameEnd + 1 - d.nameBegin;
-        const QByteArray probe = QByteArray::fromRawData(name, size);
-        if (!rawNames.contains(probe)) rawNames.insert(QByteArray(name, size));
-    } else if (d.verdict == Verdict::Slow) {
-        const QString line = textfile::decodeUtf8(QByteArrayView(b, d.prefixEnd)).trimmed();
-        if (const std::optional<QString> name = matchTag(line)) slowNames.insert(name->trimmed());
+    if (d.verdict != Verdict::Match) return;
+    // The closing quote is kept with the name: decoding stops at an ASCII byte, so a cut sequence at
+    // the name's end becomes U+FFFD as it does in the whole text (decodeUtf8 alone drops it).
+    const char *name = reinterpret_cast<const char *>(b) + d.nameBegin;
+    const qsizetype size = d.nameEnd + 1 - d.nameBegin;
+    const QByteArray probe = QByteArray::fromRawData(name, size);
+    if (!rawNames.contains(probe)) rawNames.insert(QByteArray(name, size));
+}
+
+// Keeps the undecided line start [b, b + n) for the next block, shrunk as `d` allows.
+void PgnScanner::hold(const uchar *b, qsizetype n, const Decision &d)
+{
+    const char *bytes = reinterpret_cast<const char *>(b);
+    const bool shrinkRun = d.runEnd - d.runBegin > 1;
+    if (d.leadEnd == 0 && !shrinkRun) {
+        if (bytes != pending.constData()) pending = QByteArray(bytes, n);
+        return;
     }
+    QByteArray kept;
+    if (shrinkRun) {
+        kept.reserve(n - d.leadEnd - (d.runEnd - d.runBegin) + 1);
+        kept.append(bytes + d.leadEnd, d.runBegin - d.leadEnd);
+        kept.append(' ');
+        kept.append(bytes + d.runEnd, n - d.runEnd);
+    } else {
+        kept = QByteArray(bytes + d.leadEnd, n - d.leadEnd);
+    }
+    pending = kept;
 }
 
 void PgnScanner::advance(const uchar *&p, const uchar *lineEnd, const uchar *end)
@@ -256,8 +305,11 @@ void PgnScanner::feed(const uchar *data, qsizetype n)
         const uchar *le = lineEndFrom(p);
         pending.append(reinterpret_cast<const char *>(p), le - p);
         const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
-        const Decision d = decide(b, b + pending.size(), le != end, searchFrom);
-        if (d.verdict == Verdict::NeedMore) return;
+        const Decision d = decide(b, b + pending.size(), le != end, resume, space);
+        if (d.verdict == Verdict::NeedMore) {
+            hold(b, pending.size(), d);
+            return;
+        }
         take(b, d);
         pending.clear();
         havePending = false;
@@ -278,10 +330,10 @@ void PgnScanner::feed(const uchar *data, qsizetype n)
                 skipping = true;
                 return;
             }
-            searchFrom = 0;
-            const Decision d = decide(p, end, false, searchFrom);
+            resume = 0;
+            const Decision d = decide(p, end, false, resume, space);
             if (d.verdict == Verdict::NeedMore) {
-                pending = QByteArray(reinterpret_cast<const char *>(p), end - p);
+                hold(p, end - p, d);
                 havePending = true;
             } else {
                 take(p, d);
@@ -291,7 +343,7 @@ void PgnScanner::feed(const uchar *data, qsizetype n)
         }
         if (!cannotOpen) {
             qsizetype from = 0;
-            take(p, decide(p, le, true, from));
+            take(p, decide(p, le, true, from, space));
         }
         advance(p, le, end);
     }
@@ -301,7 +353,7 @@ void PgnScanner::finish()
 {
     if (havePending) {
         const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
-        take(b, decide(b, b + pending.size(), true, searchFrom));
+        take(b, decide(b, b + pending.size(), true, resume, space));
         pending.clear();
         havePending = false;
     }
@@ -309,7 +361,7 @@ void PgnScanner::finish()
 
 QStringList PgnScanner::names() const
 {
-    QSet<QString> all = slowNames;
+    QSet<QString> all;
     for (const QByteArray &raw : rawNames) all.insert(textfile::decodeUtf8(raw).chopped(1).trimmed());
     QStringList sorted(all.cbegin(), all.cend());
     codepoint::sort(sorted);

@@ -24,9 +24,9 @@ inline constexpr qint64 DEFAULT_CHUNK = qint64(1) << 20;
 // and every captured name, trimmed, joins the set.
 //
 // The device is read in blocks of `chunkSize` bytes and never held whole. Memory stays at about one
-// block, plus the longest prefix of a tag line up to the end of its name (the name is the output).
-// Lines that cannot open a tag are only scanned for their end; tag lines in plain ASCII are matched
-// by hand; the rest goes through the decoder and the regular expression.
+// block, plus, for a tag line cut by a block end, its tag word and name so far (blanks before and
+// after the tag word are not kept). Lines that cannot open a tag are only scanned for their end; tag
+// lines are matched by hand and only their names are decoded (see decide() for why that is exact).
 Harvest pgnNames(QIODevice &device, qint64 chunkSize = DEFAULT_CHUNK);
 // Opens `path` and harvests it; a failure to open or read comes back as `error`.
 Harvest pgnNamesFromFile(const QString &path, qint64 chunkSize = DEFAULT_CHUNK);

@@ -80,26 +80,46 @@ class TestEngineNames : public QObject {
     Q_OBJECT
 
 private slots:
-    // Runs first, while the process is small, so that the high-water mark speaks for the scan.
-    void hugeSingleLineStaysBounded()
+    // Runs first, while the process is small, so that the high-water mark speaks for the scan. Each
+    // file is one line of 100 MB in front of a tag: after move text and a lone CR, after blanks (the
+    // trimmed line opens with the tag), and between the tag word and its value.
+    void hugeLineStaysBounded_data()
     {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("filler");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("move text") << QByteArray() << QByteArray("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 {a comment} ")
+                                   << QByteArray("\r[White \"After\"]") << "After";
+        QTest::newRow("blanks") << QByteArray() << QByteArray(" \t\xc2\xa0\xe3\x80\x80")
+                                << QByteArray("[Black \"Behind Blanks\"]") << "Behind Blanks";
+        QTest::newRow("blanks after the tag word") << QByteArray("[White") << QByteArray(" \t\xc2\xa0\xe1\xa0\x8e")
+                                                   << QByteArray("\"Far Value\"]\n") << "Far Value";
+    }
+
+    void hugeLineStaysBounded()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, filler);
+        QFETCH(QByteArray, tail);
+        QFETCH(QString, expected);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("one-line.pgn"));
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(head);
             QByteArray block;
-            while (block.size() < (1 << 20)) block += "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 {a long comment} ";
+            while (block.size() < (1 << 20)) block += filler;
             for (int i = 0; i < 100; ++i) QVERIFY(file.write(block) == block.size());
-            file.write("\r");  // lone CR: the tag below opens a line of its own
-            file.write("[White \"After The Long Line\"]");
+            file.write(tail);
         }
         const qint64 before = statusKb("VmHWM:");
         const Harvest h = pgnNamesFromFile(path);
         const qint64 after = statusKb("VmHWM:");
         QVERIFY2(h.ok(), qPrintable(h.error));
-        QCOMPARE(h.names, QStringList{QStringLiteral("After The Long Line")});
+        QCOMPARE(h.names, QStringList{expected});
         if (before < 0 || after < 0) QSKIP("no /proc/self/status");
         QVERIFY2(after - before < 32 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(after - before)));
     }
