@@ -8,8 +8,8 @@
 #include <QChar>
 #include <QFile>
 #include <QIODevice>
-#include <QRegularExpression>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
