@@ -1,11 +1,43 @@
 // The engine list: filled from the PGN's tags or from a rating text, offered in every anchor row.
+#include "anchors/anchorrow.h"
 #include "app/elskogui.h"
+#include "app/theme.h"
+#include "common/textfile.h"
+#include "i18n/catalogue.h"
+#include "inputs/enginenames.h"
 
-void ElskoGUI::_load_engines_pgn() {}
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
 
-void ElskoGUI::_load_from_rating_file(const QString &) {}
+void ElskoGUI::_load_engines_pgn()
+{
+    const QString path = _fle.value(QStringLiteral("pgn"))->text().trimmed();
+    if (!textfile::isRegularFile(path)) {
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
+        return;
+    }
+    const enginenames::Harvest harvest = enginenames::pgnNamesFromFile(path);
+    if (!harvest.ok()) {
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), harvest.error);
+        return;
+    }
+    _set_engines(harvest.names);
+    status->showMessage(i18n::tr("status_engines", {{"n", qint64(harvest.names.size())}}));
+}
+
+void ElskoGUI::_load_from_rating_file(const QString &path)
+{
+    const enginenames::Harvest harvest = enginenames::ratingNamesFromFile(path);
+    if (!harvest.ok() || harvest.names.isEmpty()) return;
+    _set_engines(harvest.names);
+}
 
 void ElskoGUI::_set_engines(const QStringList &engines)
 {
     _engines = engines;
+    for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
+    _last_n_engines = int(_engines.size());
+    lbl_engines->setText(i18n::tr("status_available", {{"n", _last_n_engines}}));
+    lbl_engines->setStyleSheet(theme::goldEnginesLabelStyle());
 }

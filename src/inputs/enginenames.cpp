@@ -1,1 +1,429 @@
+// The PGN tag scan (a block reader that touches move text only to find its line ends) and the
+// rating-text name scan.
 #include "inputs/enginenames.h"
+
+#include "common/codepoint.h"
+#include "common/textfile.h"
+
+#include <QChar>
+#include <QFile>
+#include <QIODevice>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace enginenames {
+
+namespace {
+
+const QRegularExpression &pgnTagPattern()
+{
+    static const QRegularExpression re(QStringLiteral("\\[(?:White|Black)\\s+\"(.+?)\"\\]"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+const QRegularExpression &ratingNamePattern()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*\\d+\\s+(.+?)\\s*:"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+// The captured name of a tag that opens `trimmedLine`, untrimmed.
+std::optional<QString> matchTag(const QString &trimmedLine)
+{
+    const QRegularExpressionMatch m = pgnTagPattern().match(
+        trimmedLine, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1);
+}
+
+// The white space that both QString::trimmed and the pattern's \s agree on within ASCII.
+inline bool isAsciiSpace(uchar c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// One UTF-8 sequence at `p` (whose first byte is not ASCII), in the strict form the decoder accepts:
+// shortest form, no surrogates, at most U+10FFFF. Gives its length, 0 when it is not valid (the
+// decoder turns it into U+FFFD), or -1 when `end` cuts a sequence that is valid so far.
+int utf8Sequence(const uchar *p, const uchar *end, char32_t &cp)
+{
+    const uchar lead = *p;
+    int len;
+    uchar lo = 0x80, hi = 0xBF;  // bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        cp = lead & 0x07;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < len; ++i) {
+        if (p + i == end) return -1;
+        const uchar c = p[i];
+        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return len;
+}
+
+// The pattern's \s for one non-ASCII code point, asked of the regular expression engine itself (its
+// Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered.
+class PatternSpace {
+public:
+    bool contains(char32_t cp)
+    {
+        const auto known = cache.constFind(cp);
+        if (known != cache.cend()) return *known;
+        static const QRegularExpression space(QStringLiteral("\\A\\s\\z"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+        const bool is = space.match(QString::fromUcs4(&cp, 1)).hasMatch();
+        cache.insert(cp, is);
+        return is;
+    }
+
+private:
+    QHash<char32_t, bool> cache;
+};
+
+enum class Verdict {
+    NoMatch,   // the line opens no tag
+    Match,     // the name is bytes [nameBegin, nameEnd)
+    NeedMore,  // the line is cut before the rule can decide
+};
+
+struct Decision {
+    Verdict verdict = Verdict::NoMatch;
+    qsizetype nameBegin = 0;
+    qsizetype nameEnd = 0;
+    // With NeedMore, what the held bytes may shrink to without changing the outcome: the leading
+    // white space [0, leadEnd) can go, and the white space [runBegin, runEnd) after the tag word can
+    // become one blank. So a line of blanks cut into many blocks is never held whole.
+    qsizetype leadEnd = 0;
+    qsizetype runBegin = 0;
+    qsizetype runEnd = 0;
+};
+
+// Applies the tag rule to the line (or line start, when `complete` is false) held in [b, e), without
+// decoding it. `resume` carries, from one call to the next on a growing line, where the search for the
+// name's end resumes, counted from the opening quote; it starts at 0.
+//
+// Why this equals the full rule: QString::trimmed strips what QChar::isSpace calls white space, so
+// the leading run is decoded one code point at a time and nothing else of the line is. The white
+// space after the tag word is checked against the pattern's own \s. The opening quote is the first
+// '"' after the tag word, since \s cannot match it; the name ends at the first '"' followed by ']'
+// with at least one byte before it, since '.' matches all but LF. Those bytes are ASCII, and UTF-8
+// decoding never joins an ASCII byte to its neighbours, so decoding the name with its closing quote
+// gives the same characters as decoding the whole text.
+Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume, PatternSpace &space)
+{
+    Decision d;
+    const auto needMore = [&](const uchar *p) {
+        if (complete) return Decision{};
+        d.verdict = Verdict::NeedMore;
+        if (d.runBegin == 0) d.leadEnd = p - b;
+        return d;
+    };
+    const uchar *p = b;
+    for (;;) {
+        if (p == e) return needMore(p);
+        const uchar c = *p;
+        if (isAsciiSpace(c)) {
+            ++p;
+            continue;
+        }
+        if (c < 0x80) break;
+        char32_t cp = 0;
+        const int len = utf8Sequence(p, e, cp);
+        if (len < 0) return needMore(p);
+        if (len == 0 || !QChar::isSpace(cp)) return Decision{};
+        p += len;
+    }
+    if (*p != '[') return Decision{};
+    d.leadEnd = p - b;
+
+    const qsizetype avail = e - p;
+    const char *word = avail > 1 && p[1] == 'B' ? "[Black" : "[White";
+    const qsizetype compared = std::min<qsizetype>(avail, 6);
+    if (std::memcmp(p, word, size_t(compared)) != 0) return Decision{};
+    if (compared < 6) return needMore(p);
+    p += 6;
+
+    d.runBegin = p - b;
+    for (;;) {
+        d.runEnd = p - b;
+        if (p == e) return needMore(p);
+        if (isAsciiSpace(*p)) {
+            ++p;
+            continue;
+        }
+        if (*p < 0x80) break;
+        char32_t cp = 0;
+        const int len = utf8Sequence(p, e, cp);
+        if (len < 0) return needMore(p);
+        if (len == 0 || !space.contains(cp)) return Decision{};
+        p += len;
+    }
+    if (*p != '"' || d.runEnd == d.runBegin) return Decision{};
+    const uchar *open = p;
+
+    const uchar *q = open + std::max<qsizetype>(resume, 2);
+    for (;;) {
+        if (q >= e) {
+            resume = e - open;
+            return needMore(q);
+        }
+        q = static_cast<const uchar *>(std::memchr(q, '"', size_t(e - q)));
+        if (!q) {
+            resume = e - open;
+            return needMore(e);
+        }
+        if (q + 1 == e) {
+            resume = q - open;
+            return needMore(q);
+        }
+        if (q[1] == ']') break;
+        ++q;
+    }
+    d.verdict = Verdict::Match;
+    d.nameBegin = open + 1 - b;
+    d.nameEnd = q - b;
+    return d;
+}
+
+// The scan's state between blocks: a line cut by the block end is either being skipped (already
+// decided) or held in `pending` until the rule can decide.
+class PgnScanner {
+public:
+    void feed(const uchar *data, qsizetype n);
+    void finish();
+    QStringList names() const;
+
+private:
+    void take(const uchar *b, const Decision &d);
+    void hold(const uchar *b, qsizetype n, const Decision &d);
+    void advance(const uchar *&p, const uchar *lineEnd, const uchar *end);
+
+    QByteArray pending;
+    bool havePending = false;
+    bool skipping = false;
+    bool afterCR = false;  // the last block ended with CR: an LF opening the next one belongs to it
+    qsizetype resume = 0;
+    PatternSpace space;
+    QSet<QByteArray> rawNames;  // names as bytes with their closing quote, decoded once at the end
+};
+
+void PgnScanner::take(const uchar *b, const Decision &d)
+{
+    if (d.verdict != Verdict::Match) return;
+    // The closing quote is kept with the name: decoding stops at an ASCII byte, so a cut sequence at
+    // the name's end becomes U+FFFD as it does in the whole text (decodeUtf8 alone drops it).
+    const char *name = reinterpret_cast<const char *>(b) + d.nameBegin;
+    const qsizetype size = d.nameEnd + 1 - d.nameBegin;
+    const QByteArray probe = QByteArray::fromRawData(name, size);
+    if (!rawNames.contains(probe)) rawNames.insert(QByteArray(name, size));
+}
+
+// Keeps the undecided line start [b, b + n) for the next block, shrunk as `d` allows.
+void PgnScanner::hold(const uchar *b, qsizetype n, const Decision &d)
+{
+    const char *bytes = reinterpret_cast<const char *>(b);
+    const bool shrinkRun = d.runEnd - d.runBegin > 1;
+    if (d.leadEnd == 0 && !shrinkRun) {
+        if (bytes != pending.constData()) pending = QByteArray(bytes, n);
+        return;
+    }
+    QByteArray kept;
+    if (shrinkRun) {
+        kept.reserve(n - d.leadEnd - (d.runEnd - d.runBegin) + 1);
+        kept.append(bytes + d.leadEnd, d.runBegin - d.leadEnd);
+        kept.append(' ');
+        kept.append(bytes + d.runEnd, n - d.runEnd);
+    } else {
+        kept = QByteArray(bytes + d.leadEnd, n - d.leadEnd);
+    }
+    pending = kept;
+}
+
+void PgnScanner::advance(const uchar *&p, const uchar *lineEnd, const uchar *end)
+{
+    if (*lineEnd == '\n') {
+        p = lineEnd + 1;
+    } else if (lineEnd + 1 == end) {
+        afterCR = true;
+        p = end;
+    } else {
+        p = lineEnd + (lineEnd[1] == '\n' ? 2 : 1);
+    }
+}
+
+void PgnScanner::feed(const uchar *data, qsizetype n)
+{
+    const uchar *p = data;
+    const uchar *const end = data + n;
+    if (afterCR) {
+        afterCR = false;
+        if (p < end && *p == '\n') ++p;
+    }
+
+    // The next LF and the next CR at or after the scan position, each searched again only once the
+    // scan has passed it; an LF-only file thus looks for CR once per block.
+    qsizetype nextLF = -1;
+    qsizetype nextCR = -1;
+    auto lineEndFrom = [&](const uchar *from) {
+        const qsizetype at = from - data;
+        if (nextLF < at) {
+            const void *hit = std::memchr(from, '\n', size_t(end - from));
+            nextLF = hit ? static_cast<const uchar *>(hit) - data : n;
+        }
+        if (nextCR < at) {
+            const void *hit = std::memchr(from, '\r', size_t(end - from));
+            nextCR = hit ? static_cast<const uchar *>(hit) - data : n;
+        }
+        return data + std::min(nextLF, nextCR);
+    };
+
+    if (skipping && p < end) {
+        const uchar *le = lineEndFrom(p);
+        if (le == end) return;
+        skipping = false;
+        advance(p, le, end);
+    }
+    if (havePending && p < end) {
+        const uchar *le = lineEndFrom(p);
+        pending.append(reinterpret_cast<const char *>(p), le - p);
+        const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
+        const Decision d = decide(b, b + pending.size(), le != end, resume, space);
+        if (d.verdict == Verdict::NeedMore) {
+            hold(b, pending.size(), d);
+            return;
+        }
+        take(b, d);
+        pending.clear();
+        havePending = false;
+        if (le == end) {
+            skipping = true;
+            return;
+        }
+        advance(p, le, end);
+    }
+
+    while (p < end) {
+        const uchar *le = lineEndFrom(p);
+        const uchar c = *p;
+        // Move text and most tags: an ASCII first byte that is neither white space nor '['.
+        const bool cannotOpen = c < 0x80 && c != '[' && !isAsciiSpace(c);
+        if (le == end) {
+            if (cannotOpen) {
+                skipping = true;
+                return;
+            }
+            resume = 0;
+            const Decision d = decide(p, end, false, resume, space);
+            if (d.verdict == Verdict::NeedMore) {
+                hold(p, end - p, d);
+                havePending = true;
+            } else {
+                take(p, d);
+                skipping = true;
+            }
+            return;
+        }
+        if (!cannotOpen) {
+            qsizetype from = 0;
+            take(p, decide(p, le, true, from, space));
+        }
+        advance(p, le, end);
+    }
+}
+
+void PgnScanner::finish()
+{
+    if (havePending) {
+        const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
+        take(b, decide(b, b + pending.size(), true, resume, space));
+        pending.clear();
+        havePending = false;
+    }
+}
+
+QStringList PgnScanner::names() const
+{
+    QSet<QString> all;
+    for (const QByteArray &raw : rawNames) all.insert(textfile::decodeUtf8(raw).chopped(1).trimmed());
+    QStringList sorted(all.cbegin(), all.cend());
+    codepoint::sort(sorted);
+    return sorted;
+}
+
+} // namespace
+
+Harvest pgnNames(QIODevice &device, qint64 chunkSize)
+{
+    chunkSize = std::max<qint64>(chunkSize, 1);
+    QByteArray buffer(qsizetype(chunkSize), Qt::Uninitialized);
+    PgnScanner scanner;
+    for (;;) {
+        const qint64 n = device.read(buffer.data(), chunkSize);
+        if (n < 0) return Harvest{{}, device.errorString()};
+        if (n == 0) {
+            if (device.isSequential() && !device.atEnd() && device.waitForReadyRead(-1)) continue;
+            break;
+        }
+        scanner.feed(reinterpret_cast<const uchar *>(buffer.constData()), qsizetype(n));
+    }
+    scanner.finish();
+    return Harvest{scanner.names(), QString()};
+}
+
+Harvest pgnNamesFromFile(const QString &path, qint64 chunkSize)
+{
+    QFile file(path);
+    // Unbuffered: the blocks go straight from the file into the scan's buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return Harvest{{}, file.errorString()};
+    return pgnNames(file, chunkSize);
+}
+
+QStringList pgnNamesReference(QByteArrayView bytes)
+{
+    const QString text = textfile::normaliseLineEnds(textfile::decodeUtf8(bytes));
+    QSet<QString> found;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        if (const std::optional<QString> name = matchTag(line.toString().trimmed())) found.insert(name->trimmed());
+    }
+    QStringList sorted(found.cbegin(), found.cend());
+    codepoint::sort(sorted);
+    return sorted;
+}
+
+QStringList ratingNames(const QString &text)
+{
+    QStringList names;
+    const QString normalised = textfile::normaliseLineEnds(text);
+    for (const QStringView line : QStringView(normalised).split(u'\n')) {
+        const QRegularExpressionMatch m = ratingNamePattern().match(line);
+        if (m.hasMatch()) names.append(m.captured(1).trimmed());
+    }
+    return names;
+}
+
+Harvest ratingNamesFromFile(const QString &path)
+{
+    const textfile::ReadResult read = textfile::readWhole(path);
+    if (!read.ok()) return Harvest{{}, read.error};
+    return Harvest{ratingNames(read.text), QString()};
+}
+
+} // namespace enginenames

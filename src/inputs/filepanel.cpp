@@ -1,15 +1,103 @@
 // The file panel: the three path fields, their browse dialogs, the white-advantage option and the
 // Elsko detection beside the PGN.
 #include "app/elskogui.h"
+#include "app/theme.h"
+#include "common/textfile.h"
 #include "i18n/catalogue.h"
+#include "inputs/pathfields.h"
 
+#include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+struct PathRow {
+    const char *key;
+    const char *label;
+    const char *filter;
+    bool save;
+};
+const PathRow PATH_ROWS[] = {
+    {"pgn", "lbl_pgn", "filt_pgn", false},
+    {"elsko", "lbl_elsko", "filt_exe", false},
+    {"out_txt", "lbl_result", "filt_txt", true},
+};
+} // namespace
 
 QGroupBox *ElskoGUI::_build_files()
 {
-    return new QGroupBox(i18n::tr("grp_files"));
+    auto *group = new QGroupBox(i18n::tr("grp_files"));
+    auto *grid = new QGridLayout(group);
+    grid->setSpacing(4);
+    grid->setContentsMargins(8, 12, 8, 6);
+
+    _fle.clear();
+    _file_labels.clear();
+    int row = 0;
+    for (const PathRow &path : PATH_ROWS) {
+        const QString key = QString::fromLatin1(path.key);
+        const QString labelText = i18n::tr(QString::fromLatin1(path.label));
+
+        auto *label = new QLabel(labelText);
+        grid->addWidget(label, row, 0, Qt::AlignRight);
+        _file_labels.append(label);
+
+        auto *field = new QLineEdit();
+        field->setPlaceholderText(
+            pathfields::placeholderText(i18n::tr(path.save ? "ph_save" : "ph_open"), labelText));
+        _fle.insert(key, field);
+        grid->addWidget(field, row, 1);
+
+        auto *button = new QPushButton(QStringLiteral("…"));
+        button->setFixedWidth(28);
+        grid->addWidget(button, row, 2);
+        const QString filterKey = QString::fromLatin1(path.filter);
+        const bool save = path.save;
+        connect(button, &QPushButton::clicked, this, [this, key, filterKey, save] { _browse(key, filterKey, save); });
+        ++row;
+    }
+
+    connect(_fle.value(QStringLiteral("pgn")), &QLineEdit::textChanged, this, &ElskoGUI::_auto_detect_elsko);
+
+    auto *options = new QHBoxLayout();
+    chk_white = new QCheckBox(i18n::tr("chk_white"));
+    chk_white->setChecked(true);
+    options->addWidget(chk_white);
+    options->addStretch();
+    lbl_engines = new QLabel(i18n::tr("lbl_no_engine"));
+    lbl_engines->setStyleSheet(theme::dimEnginesLabelStyle());
+    options->addWidget(lbl_engines);
+    grid->addLayout(options, row, 0, 1, 3);
+
+    grid->setColumnStretch(0, 0);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 0);
+    return group;
 }
 
-void ElskoGUI::_browse(const QString &, const QString &, bool) {}
+void ElskoGUI::_browse(const QString &key, const QString &filterKey, bool save)
+{
+    const QString startDir = textfile::dirName(_fle.value(QStringLiteral("pgn"))->text().trimmed());
+    const QString filter = i18n::tr(filterKey);
+    const QString chosen = save ? dialogs().saveFileName(this, i18n::tr("lbl_result"), startDir, filter)
+                                : dialogs().openFileName(this, i18n::tr("lbl_pgn"), startDir, filter);
+    if (chosen.isEmpty()) return;
+    // setText emits no change when the text is the same, so re-choosing the shown PGN detects nothing.
+    _fle.value(key)->setText(chosen);
+}
 
-void ElskoGUI::_auto_detect_elsko(const QString &) {}
+void ElskoGUI::_auto_detect_elsko(const QString &pgn)
+{
+    const QString folder = textfile::dirName(pgn);
+    if (const std::optional<pathfields::Detected> found = pathfields::findElsko(folder)) {
+        _fle.value(QStringLiteral("elsko"))->setText(found->path);
+        status->showMessage(i18n::tr("status_elsko_det", {{"name", found->name}}));
+    }
+    QLineEdit *result = _fle.value(QStringLiteral("out_txt"));
+    if (result->text().isEmpty()) result->setText(textfile::joinPath(folder, pathfields::proposedResultName()));
+}

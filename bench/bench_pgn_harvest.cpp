@@ -1,0 +1,198 @@
+// Times the PGN name harvest on a generated file of engine games against grep on the same file, and
+// reports the harvest's peak resident memory. Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
+#include "inputs/enginenames.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Small and fast, so that writing a gigabyte takes seconds.
+struct XorShift {
+    quint64 s = 0x9E3779B97F4A7C15ull;
+    quint32 next(quint32 bound)
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return quint32((s >> 32) % bound);
+    }
+};
+
+QList<QByteArray> engineNames()
+{
+    const char *stems[] = {"Corvash", "Brindle", "Halvard", "Quennel", "Marrow", "Osprey", "Tarn", "Vellum",
+                           "Wexford", "Yarrow", "Zephel", "Antler", "Bramble", "Cinder", "Dunlin", "Ember",
+                           "Fennick", "Gorse", "Heron", "Ilex", "Jackdaw", "Kestrel", "Lichen", "Myrtle",
+                           "\xc3\x9clmenfeld", "Kra\xc3\xa4k", "\xd0\xa2\xd0\xb0\xd1\x80\xd0\xbf\xd0\xb0\xd0\xbd",
+                           "\xe9\xb8\xbf\xe9\x9b\x81", "S\xc3\xb8rlys", "\xc3\x89tincelle"};
+    const char *versions[] = {" 1.0", " 1.2", " 2.0", " 2.1 64-bit", " 3.4", " dev-2405", " 15", " 0.9 beta",
+                              " 4 NNUE", " 7.1"};
+    QList<QByteArray> names;
+    for (const char *stem : stems)
+        for (const char *version : versions) names << QByteArray(stem) + version;
+    return names;
+}
+
+// Writes engine games (a tag roster with the usual extra tags, move text with evaluation comments
+// wrapped at 80 columns) until the file reaches `bytes`, with `eol` ending every line.
+bool writePgn(const QString &path, qint64 bytes, const QByteArray &eol)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QList<QByteArray> names = engineNames();
+    const char *moves[] = {"e4", "d4", "Nf3", "c4", "e5", "c5", "Nc6", "Nf6", "Bb5", "a6", "O-O", "Re1",
+                           "Bxe7", "Qxd8+", "Rfd1", "h3", "g6", "Bg7", "exd5", "Nbd7", "Kh1", "f5", "Qe2",
+                           "b4", "Rac1", "Nxe4", "dxc4", "O-O-O", "e8=Q+", "Kg2"};
+    const char *results[] = {"1-0", "0-1", "1/2-1/2"};
+    XorShift random;
+    // Evaluation comments, made once: formatting numbers for every ply would dominate the writing.
+    QList<QByteArray> comments;
+    for (int i = 0; i < 4096; ++i) {
+        comments << " {" + QByteArray(random.next(2) ? "+" : "-") + QByteArray::number(random.next(300) / 100.0, 'f', 2) +
+                        "/" + QByteArray::number(10 + random.next(30)) + " " +
+                        QByteArray::number(random.next(2000) / 1000.0, 'f', 3) + "s}";
+    }
+    QByteArray out;
+    out.reserve(8 << 20);
+    qint64 written = 0;
+    for (int game = 1; written + out.size() < bytes; ++game) {
+        const QByteArray &white = names.at(int(random.next(quint32(names.size()))));
+        const QByteArray &black = names.at(int(random.next(quint32(names.size()))));
+        const char *result = results[random.next(3)];
+        const int plies = 40 + int(random.next(160));
+        out += "[Event \"Kellmark bench gauntlet\"]" + eol + "[Site \"node-07\"]" + eol + "[Date \"2024.06.11\"]" + eol;
+        out += "[Round \"" + QByteArray::number(game) + "\"]" + eol;
+        out += "[White \"" + white + "\"]" + eol + "[Black \"" + black + "\"]" + eol;
+        out += "[Result \"" + QByteArray(result) + "\"]" + eol;
+        out += "[WhiteElo \"" + QByteArray::number(3000 + random.next(500)) + "\"]" + eol;
+        out += "[BlackElo \"" + QByteArray::number(3000 + random.next(500)) + "\"]" + eol;
+        out += "[ECO \"B" + QByteArray::number(10 + random.next(90)) + "\"]" + eol;
+        out += "[TimeControl \"60+0.6\"]" + eol + "[PlyCount \"" + QByteArray::number(plies) + "\"]" + eol;
+        out += "[Termination \"adjudication\"]" + eol + eol;
+        QByteArray line;
+        for (int ply = 0; ply < plies; ++ply) {
+            QByteArray token;
+            if (ply % 2 == 0) token = QByteArray::number(ply / 2 + 1) + ". ";
+            token += moves[random.next(30)];
+            token += comments.at(int(random.next(quint32(comments.size()))));
+            if (line.size() + 1 + token.size() > 80) {
+                out += line + eol;
+                line.clear();
+            }
+            if (!line.isEmpty()) line += ' ';
+            line += token;
+        }
+        out += line + ' ' + result + eol + eol;
+        if (out.size() > (6 << 20)) {
+            if (file.write(out) != out.size()) return false;
+            written += out.size();
+            out.clear();
+        }
+    }
+    if (file.write(out) != out.size()) return false;
+    return file.flush();
+}
+
+void readOnce(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return;
+    QByteArray block(4 << 20, Qt::Uninitialized);
+    while (file.read(block.data(), block.size()) > 0) {
+    }
+}
+
+// The child: one harvest, its own time and its memory before and after.
+int harvestChild(const QString &path)
+{
+    const qint64 before = statusKb("VmHWM:");
+    QElapsedTimer timer;
+    timer.start();
+    const enginenames::Harvest h = enginenames::pgnNamesFromFile(path);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 after = statusKb("VmHWM:");
+    std::printf("%lld %.4f %lld %lld\n", static_cast<long long>(h.names.size()), seconds,
+                static_cast<long long>(before), static_cast<long long>(after));
+    return h.ok() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QStringLiteral("--harvest")) return harvestChild(args.at(2));
+
+    const qint64 megabytes = args.size() > 1 ? std::max<qint64>(1, args.at(1).toLongLong()) : 1024;
+    const bool crlf = args.size() > 2 && args.at(2) == QStringLiteral("crlf");
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const QString path = dir.filePath(QStringLiteral("bench.pgn"));
+    QElapsedTimer timer;
+    timer.start();
+    if (!writePgn(path, megabytes << 20, crlf ? QByteArray("\r\n") : QByteArray("\n"))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    const qint64 size = QFile(path).size();
+    std::printf("file       %.1f MB, %s line ends, written in %.1f s\n", double(size) / (1 << 20), crlf ? "CR LF" : "LF",
+                double(timer.elapsed()) / 1e3);
+    readOnce(path);  // from here on the file comes from the page cache
+
+    const int runs = 3;
+    double bestHarvest = 1e9, bestGrep = 1e9;
+    qint64 peakKb = 0, baseKb = 0;
+    QByteArray names, greps;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--harvest"), path});
+        child.waitForFinished(-1);
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || fields.size() != 4) {
+            std::fprintf(stderr, "harvest failed\n");
+            return 1;
+        }
+        names = fields.at(0);
+        bestHarvest = std::min(bestHarvest, fields.at(1).toDouble());
+        baseKb = fields.at(2).toLongLong();
+        peakKb = std::max(peakKb, fields.at(3).toLongLong());
+
+        QProcess grep;
+        timer.restart();
+        grep.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("^\\[White "), path});
+        grep.waitForFinished(-1);
+        bestGrep = std::min(bestGrep, double(timer.nsecsElapsed()) / 1e9);
+        greps = grep.readAllStandardOutput().trimmed();
+    }
+    std::printf("harvest    %.3f s  (%s distinct names; best of %d, timed inside a child process)\n", bestHarvest,
+                names.constData(), runs);
+    std::printf("grep -c    %.3f s  (%s White tag lines; best of %d, process start included)\n", bestGrep,
+                greps.constData(), runs);
+    std::printf("ratio      %.2f  (harvest / grep)\n", bestHarvest / bestGrep);
+    std::printf("peak RSS   %.1f MB  (child's VmHWM after the harvest; %.1f MB before it)\n", double(peakKb) / 1024,
+                double(baseKb) / 1024);
+    QFile::remove(path);
+    return 0;
+}

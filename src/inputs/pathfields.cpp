@@ -1,0 +1,38 @@
+// The file panel's rules: placeholder texts and the Elsko search.
+#include "inputs/pathfields.h"
+
+#include "common/textfile.h"
+
+namespace pathfields {
+
+const QStringList &elskoCandidates()
+{
+    static const QStringList names = {QStringLiteral("elsko-win64.exe"), QStringLiteral("elsko-win32.exe"),
+                                      QStringLiteral("elsko.exe"), QStringLiteral("elsko")};
+    return names;
+}
+
+QString proposedResultName()
+{
+    return QStringLiteral("rating.txt");
+}
+
+QString placeholderText(const QString &word, const QString &label)
+{
+    qsizetype begin = 0;
+    qsizetype end = label.size();
+    while (begin < end && label.at(begin) == u':') ++begin;
+    while (end > begin && label.at(end - 1) == u':') --end;
+    return word + u' ' + label.mid(begin, end - begin).toLower();
+}
+
+std::optional<Detected> findElsko(const QString &folder)
+{
+    for (const QString &name : elskoCandidates()) {
+        const QString path = textfile::joinPath(folder, name);
+        if (textfile::isRegularFile(path)) return Detected{path, name};
+    }
+    return std::nullopt;
+}
+
+} // namespace pathfields

@@ -1,0 +1,28 @@
+// Rules of the file panel that need no widget: the placeholder text of a path field and the search
+// for an Elsko executable beside the PGN.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pathfields {
+
+// Elsko executables looked for in the PGN's folder, in this order.
+const QStringList &elskoCandidates();
+// The result file proposed beside the PGN.
+QString proposedResultName();
+
+// `word`, one blank, then `label` without the colons at its two ends (blanks stay) in lower case:
+// ("Open", "PGN :") -> "Open pgn ".
+QString placeholderText(const QString &word, const QString &label);
+
+struct Detected {
+    QString path;  // the folder joined with the name, or the bare name when the folder is empty
+    QString name;
+};
+// The first candidate in `folder` that is an existing regular file; a folder of that name is passed over.
+std::optional<Detected> findElsko(const QString &folder);
+
+} // namespace pathfields
