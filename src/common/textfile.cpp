@@ -9,8 +9,9 @@ namespace textfile {
 
 QString decodeUtf8(QByteArrayView bytes)
 {
-    // ConvertInitialBom keeps a leading byte-order mark as the character U+FEFF.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // ConvertInitialBom keeps a leading byte-order mark as the character U+FEFF; Stateless turns a
+    // sequence cut off at the end into U+FFFD instead of holding it back for more input.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     return decoder.decode(bytes);
 }
 

@@ -3,6 +3,7 @@
 #include "app/elskogui.h"
 #include "app/theme.h"
 #include "i18n/catalogue.h"
+#include "inputs/pathfields.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -43,17 +44,6 @@ QString languageName(const QString &code)
         {QStringLiteral("de"), QStringLiteral("Deutsch")},
     };
     return names.value(code, code);
-}
-
-// The path field placeholder: the word, a blank, the label without its end colons, lower-cased.
-QString placeholder(const QString &wordKey, const QString &labelKey)
-{
-    QString label = i18n::tr(labelKey);
-    qsizetype start = 0;
-    qsizetype end = label.size();
-    while (start < end && label.at(start) == u':') ++start;
-    while (end > start && label.at(end - 1) == u':') --end;
-    return i18n::tr(wordKey) + u' ' + label.mid(start, end - start).toLower();
 }
 
 } // namespace
@@ -115,7 +105,8 @@ void ElskoGUI::_retranslate_ui()
     for (int i = 0; i < FIELD_KEYS.size(); ++i) {
         const QString &key = FIELD_KEYS.at(i);
         const char *word = key == QLatin1String("out_txt") ? "ph_save" : "ph_open";
-        _fle.value(key)->setPlaceholderText(placeholder(QString::fromLatin1(word), QString::fromLatin1(labelKeys[i])));
+        _fle.value(key)->setPlaceholderText(
+            pathfields::placeholderText(i18n::tr(QString::fromLatin1(word)), i18n::tr(QString::fromLatin1(labelKeys[i]))));
     }
 
     chk_white->setText(i18n::tr("chk_white"));

@@ -36,10 +36,14 @@ private slots:
         TestWindow w;
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        // From a height where every group has at least the room it asks for.
+        w->resize(900, 1100);
+        QTRY_COMPARE(w->height(), 1100);
+        QTest::qWait(20);
         const int results = w->_grp_results->height();
         const int anchors = w->_grp_anchors->height();
         const int consoleHeight = w->console->height();
-        w->resize(900, 1180);
+        w->resize(900, 1500);
         QTRY_VERIFY(w->_grp_results->height() > results + 300);
         QCOMPARE(w->_grp_anchors->height(), anchors);
         QCOMPARE(w->console->height(), consoleHeight);
