@@ -142,6 +142,19 @@ public:
     QPushButton *_btn_save_res = nullptr;
 
     // --- run subsystem state ---
+    // Output lines received but not yet on the console: they are inserted together at the next pass of
+    // the event loop, so a flood of lines cannot freeze the window.
+    QStringList _console_pending;
+    bool _console_flush_queued = false;
+    // A run has started and neither its completion nor its error handler has run, nor has it been stopped.
+    bool _run_active = false;
+    // Inserts every pending line now; called before anything else writes to the console.
+    void _console_flush();
+    // Forgets the pending lines; called whenever the console is cleared.
+    void _console_drop_pending();
+    // QTextEdit::append for plain text: a new paragraph (the first one goes into the empty document),
+    // never read as markup.
+    void _console_append_plain(const QString &text);
 
     // --- results subsystem state ---
 
