@@ -211,8 +211,10 @@ void ElskoGUI::_on_error(const QString &msg)
 
 void ElskoGUI::_stop_worker()
 {
-    // Whatever is still queued from a stopped run must find it no longer live.
+    // Whatever is still queued from a stopped run must find it no longer live; the lines it has already
+    // handed over go in now, so the console reads its final text at once.
     _run_active = false;
+    _console_flush();
     if (_worker) {
         disconnect(_worker, nullptr, this, nullptr);
         if (_worker->isRunning()) {
