@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -146,6 +147,9 @@ public:
     // the event loop, so a flood of lines cannot freeze the window.
     QStringList _console_pending;
     bool _console_flush_queued = false;
+    // A run's completion or error handler held back until the pending lines are on the console, so that
+    // a long backlog goes in slice by slice instead of in one freeze; empty when none waits.
+    std::function<void()> _console_then;
     // A run has started and neither its completion nor its error handler has run, nor has it been stopped.
     bool _run_active = false;
     // Inserts every pending line now; called before anything else writes to the console.

@@ -21,10 +21,14 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
-// The longest one pass of the event loop spends inserting output; the rest waits for the next pass.
-constexpr qint64 CONSOLE_SLICE_MS = 25;
+// How long one pass of the event loop spends inserting output; the rest waits for the next pass. The
+// layout that follows the edit block costs about as much again.
+constexpr qint64 CONSOLE_SLICE_MS = 5;
 
 // Appends `lines` from `from` on, each as its own paragraph, exactly as QTextEdit::append would
 // (the first paragraph of an empty document is that document's empty block; the view follows the end
@@ -69,9 +73,24 @@ void scheduleFlush(ElskoGUI &w)
         [&w] {
             w._console_flush_queued = false;
             insertPending(w, CONSOLE_SLICE_MS);
-            if (!w._console_pending.isEmpty()) scheduleFlush(w);
+            if (!w._console_pending.isEmpty()) {
+                scheduleFlush(w);
+            } else if (w._console_then) {
+                std::exchange(w._console_then, {})();
+            }
         },
         Qt::QueuedConnection);
+}
+
+// Runs `handler` once every pending line is on the console: at once when none is pending.
+void afterConsole(ElskoGUI &w, std::function<void()> handler)
+{
+    if (w._console_pending.isEmpty()) {
+        handler();
+        return;
+    }
+    w._console_then = std::move(handler);
+    scheduleFlush(w);
 }
 
 } // namespace
@@ -154,11 +173,12 @@ void ElskoGUI::_run()
     connect(worker, &ElskoWorker::log, this, [this, live](const QString &line) {
         if (live()) _on_log(line);
     });
+    // The run's last signal waits for the console to catch up with the output before its handler runs.
     connect(worker, &ElskoWorker::finished, this, [this, live, anchorsTmp](const QString &text) {
-        if (live()) _on_finished(text, anchorsTmp);
+        if (live()) afterConsole(*this, [this, text, anchorsTmp] { _on_finished(text, anchorsTmp); });
     });
     connect(worker, &ElskoWorker::error, this, [this, live](const QString &msg) {
-        if (live()) _on_error(msg);
+        if (live()) afterConsole(*this, [this, msg] { _on_error(msg); });
     });
     worker->start();
 }
@@ -177,6 +197,8 @@ void ElskoGUI::_console_flush()
 void ElskoGUI::_console_drop_pending()
 {
     _console_pending.clear();
+    // A handler waiting for those lines now runs at the next pass, after the caller's own clearing.
+    if (_console_then) scheduleFlush(*this);
 }
 
 void ElskoGUI::_console_append_plain(const QString &text)
@@ -214,6 +236,7 @@ void ElskoGUI::_stop_worker()
     // Whatever is still queued from a stopped run must find it no longer live; the lines it has already
     // handed over go in now, so the console reads its final text at once.
     _run_active = false;
+    _console_then = nullptr;
     _console_flush();
     if (_worker) {
         disconnect(_worker, nullptr, this, nullptr);
