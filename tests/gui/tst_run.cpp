@@ -288,6 +288,54 @@ private slots:
         }
     }
 
+    // Clearing during a run (as the Clear button does) empties the console while later lines keep coming.
+    void clearDuringRun()
+    {
+        Run run;
+        run.useTool("elsko-wait");
+        run.w->_run();
+        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->toPlainText().contains(QStringLiteral("waiting")), RUN_TIMEOUT_MS);
+        run.w->_console_drop_pending();
+        run.w->console->clear();
+        run.release("0");
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(consoleLines(run.w).mid(0, 2), (QStringList{"Stand-in Elsko", "<engine> loaded"}));
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+    }
+
+    // Clearing while the completion waits for a backlog of output drops the backlog; the run still ends.
+    void clearWhileCompletionWaitsForConsole()
+    {
+        Run run;
+        run.useTool("elsko-flood");
+        run.w->_run();
+        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
+        QTRY_VERIFY_WITH_TIMEOUT(bool(run.w->_console_then), RUN_TIMEOUT_MS);
+        run.w->_console_drop_pending();
+        run.w->console->clear();
+        QVERIFY(run.waitForEnd());
+        QVERIFY(!run.w->console->toPlainText().contains(QStringLiteral("20000")));
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", run.w->table->rowCount()}}));
+    }
+
+    // The completion waits for a backlog of output; stopping then drops it as well.
+    void stopWhileCompletionWaitsForConsole()
+    {
+        Run run;
+        run.useTool("elsko-flood");
+        run.twoAnchors();
+        run.w->_run();
+        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
+        QTRY_VERIFY_WITH_TIMEOUT(bool(run.w->_console_then), RUN_TIMEOUT_MS);
+        run.w->_stop_worker();
+        QVERIFY(run.w->_console_pending.isEmpty());
+        QCOMPARE(consoleLines(run.w).size(), 20000);
+        QTest::qWait(200);
+        QVERIFY(!run.w->btn_run->isEnabled());
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
+        QVERIFY(QFile::exists(run.anchorsTmp()));
+    }
+
     // ---- failures ----
 
     void failures_data()
