@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -142,6 +143,22 @@ public:
     QPushButton *_btn_save_res = nullptr;
 
     // --- run subsystem state ---
+    // Output lines received but not yet on the console: they are inserted together at the next pass of
+    // the event loop, so a flood of lines cannot freeze the window.
+    QStringList _console_pending;
+    bool _console_flush_queued = false;
+    // A run's completion or error handler held back until the pending lines are on the console, so that
+    // a long backlog goes in slice by slice instead of in one freeze; empty when none waits.
+    std::function<void()> _console_then;
+    // A run has started and neither its completion nor its error handler has run, nor has it been stopped.
+    bool _run_active = false;
+    // Inserts every pending line now; called before anything else writes to the console.
+    void _console_flush();
+    // Forgets the pending lines; called whenever the console is cleared.
+    void _console_drop_pending();
+    // QTextEdit::append for plain text: a new paragraph (the first one goes into the empty document),
+    // never read as markup.
+    void _console_append_plain(const QString &text);
 
     // --- results subsystem state ---
 

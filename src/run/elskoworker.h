@@ -1,4 +1,4 @@
-// The thread that runs one Elsko process and streams its output.
+// The thread that runs one Elsko process, streams its output line by line and hands back the rating text.
 #pragma once
 
 #include <QStringList>
@@ -20,5 +20,7 @@ signals:
     void error(const QString &msg);
 
 protected:
+    // Stopped by requestInterruption(): the child is killed, the thread ends within a poll interval and
+    // nothing more is emitted.
     void run() override;
 };

@@ -1,19 +1,252 @@
-// The Calculate button's run: checks, the anchors temporary file, the worker and its completion.
+// The Calculate button's run: the input checks, the anchors temporary file, the worker and the handlers
+// that end a run; the copy-command button; the console's batched output.
+#include "anchors/anchor.h"
 #include "app/elskogui.h"
+#include "common/textfile.h"
+#include "i18n/catalogue.h"
+#include "run/commandline.h"
+#include "run/elskoworker.h"
 
-QStringList ElskoGUI::_build_cmd(const QString &, const QString &, const QString &) const
+#include <QCheckBox>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// How long one pass of the event loop spends inserting output; the rest waits for the next pass. The
+// layout that follows the edit block costs about as much again.
+constexpr qint64 CONSOLE_SLICE_MS = 5;
+
+// Appends `lines` from `from` on, each as its own paragraph, exactly as QTextEdit::append would
+// (the first paragraph of an empty document is that document's empty block; the view follows the end
+// when it was at the end), but as plain text and in one edit block. Stops early once `budgetMs` is
+// spent (never when it is negative); returns the index of the first line not inserted.
+qsizetype appendPlain(QTextEdit *console, const QStringList &lines, qsizetype from, qint64 budgetMs)
 {
-    return {};
+    QTextDocument *doc = console->document();
+    // The console is a log: an undo history would only hold a second copy of every line.
+    if (doc->isUndoRedoEnabled()) doc->setUndoRedoEnabled(false);
+    QScrollBar *bar = console->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    qsizetype i = from;
+    while (i < lines.size()) {
+        if (!doc->isEmpty()) cursor.insertBlock();
+        cursor.insertText(lines.at(i++));
+        if (budgetMs >= 0 && (i & 127) == 0 && clock.elapsed() >= budgetMs) break;
+    }
+    cursor.endEditBlock();
+    if (atBottom) bar->setValue(bar->maximum());
+    return i;
 }
 
-void ElskoGUI::_copy_cmd() {}
+void insertPending(ElskoGUI &w, qint64 budgetMs)
+{
+    if (w._console_pending.isEmpty()) return;
+    const qsizetype done = appendPlain(w.console, w._console_pending, 0, budgetMs);
+    w._console_pending.remove(0, done);
+}
 
-void ElskoGUI::_run() {}
+void scheduleFlush(ElskoGUI &w)
+{
+    if (w._console_flush_queued) return;
+    w._console_flush_queued = true;
+    QMetaObject::invokeMethod(
+        &w,
+        [&w] {
+            w._console_flush_queued = false;
+            insertPending(w, CONSOLE_SLICE_MS);
+            if (!w._console_pending.isEmpty()) {
+                scheduleFlush(w);
+            } else if (w._console_then) {
+                std::exchange(w._console_then, {})();
+            }
+        },
+        Qt::QueuedConnection);
+}
 
-void ElskoGUI::_on_log(const QString &) {}
+// Runs `handler` once every pending line is on the console: at once when none is pending.
+void afterConsole(ElskoGUI &w, std::function<void()> handler)
+{
+    if (w._console_pending.isEmpty()) {
+        handler();
+        return;
+    }
+    w._console_then = std::move(handler);
+    scheduleFlush(w);
+}
 
-void ElskoGUI::_on_finished(const QString &, const QString &) {}
+} // namespace
 
-void ElskoGUI::_on_error(const QString &) {}
+QStringList ElskoGUI::_build_cmd(const QString &out_txt, const QString &out_csv, const QString &anchors_tmp) const
+{
+    return commandline::buildArguments(_fle.value(QStringLiteral("elsko"))->text().trimmed(),
+                                       chk_white->isChecked(), anchors_tmp,
+                                       _fle.value(QStringLiteral("pgn"))->text().trimmed(), out_txt, out_csv);
+}
 
-void ElskoGUI::_stop_worker() {}
+void ElskoGUI::_copy_cmd()
+{
+    QString result = _fle.value(QStringLiteral("out_txt"))->text().trimmed();
+    if (result.isEmpty()) result = QStringLiteral("rating.txt");
+    const commandline::CompanionPaths paths = commandline::companionPaths(result);
+    const QString anchorsTmp = _get_anchors().isEmpty() ? QString() : paths.anchorsTmp;
+    QGuiApplication::clipboard()->setText(_build_cmd(result, paths.csv, anchorsTmp).join(u' '));
+    status->showMessage(i18n::tr("status_copied"));
+}
+
+void ElskoGUI::_run()
+{
+    const QString elsko = _fle.value(QStringLiteral("elsko"))->text().trimmed();
+    const QString pgn = _fle.value(QStringLiteral("pgn"))->text().trimmed();
+    QString result = _fle.value(QStringLiteral("out_txt"))->text().trimmed();
+
+    if (elsko.isEmpty()) {
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_elsko_missing"), i18n::tr("dlg_elsko_missing_d"));
+        return;
+    }
+    if (!textfile::isRegularFile(elsko)) {
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_elsko_notfound"),
+                          i18n::tr("dlg_elsko_notfound_d", {{"path", elsko}}));
+        return;
+    }
+    if (!textfile::isRegularFile(pgn)) {
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
+        return;
+    }
+    if (result.isEmpty()) {
+        result = textfile::joinPath(textfile::dirName(pgn), QStringLiteral("rating.txt"));
+        _fle.value(QStringLiteral("out_txt"))->setText(result);
+    }
+    const commandline::CompanionPaths paths = commandline::companionPaths(result);
+
+    QString anchorsTmp;
+    const AnchorList anchors = _get_anchors();
+    if (!anchors.isEmpty()) {
+        if (anchors.size() < 2) {
+            dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_anchor_min"), i18n::tr("dlg_anchor_min_d"));
+            return;
+        }
+        anchorsTmp = paths.anchorsTmp;
+        const QString failure = textfile::writeAll(anchorsTmp, commandline::formatAnchorsTmp(anchors));
+        if (!failure.isNull()) {
+            dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_anchor_err"), failure);
+            return;
+        }
+    }
+
+    const QStringList cmd = _build_cmd(result, paths.csv, anchorsTmp);
+    _console_drop_pending();
+    console->clear();
+    btn_run->setEnabled(false);
+    status->showMessage(i18n::tr("status_calc"));
+
+    // The previous worker has emitted its last signal; it goes once its thread has ended. QThread::finished
+    // is named explicitly: ElskoWorker::finished is the run's result, not the end of the thread.
+    if (ElskoWorker *previous = _worker) {
+        connect(previous, &QThread::finished, previous, &QObject::deleteLater);
+        if (previous->isFinished()) previous->deleteLater();
+    }
+    auto *worker = new ElskoWorker(cmd, result, this);
+    _worker = worker;
+    _run_active = true;
+    // Each handler first checks that its run is still the live one: signals already queued when a run is
+    // stopped are delivered all the same, and must then do nothing.
+    const auto live = [this, worker] { return _run_active && _worker == worker; };
+    connect(worker, &ElskoWorker::log, this, [this, live](const QString &line) {
+        if (live()) _on_log(line);
+    });
+    // The run's last signal waits for the console to catch up with the output before its handler runs.
+    connect(worker, &ElskoWorker::finished, this, [this, live, anchorsTmp](const QString &text) {
+        if (live()) afterConsole(*this, [this, text, anchorsTmp] { _on_finished(text, anchorsTmp); });
+    });
+    connect(worker, &ElskoWorker::error, this, [this, live](const QString &msg) {
+        if (live()) afterConsole(*this, [this, msg] { _on_error(msg); });
+    });
+    worker->start();
+}
+
+void ElskoGUI::_on_log(const QString &line)
+{
+    _console_pending.append(line);
+    scheduleFlush(*this);
+}
+
+void ElskoGUI::_console_flush()
+{
+    insertPending(*this, -1);
+}
+
+void ElskoGUI::_console_drop_pending()
+{
+    _console_pending.clear();
+    // A handler waiting for those lines now runs at the next pass, after the caller's own clearing.
+    if (_console_then) scheduleFlush(*this);
+}
+
+void ElskoGUI::_console_append_plain(const QString &text)
+{
+    _console_flush();
+    appendPlain(console, QStringList{text}, 0, -1);
+}
+
+void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
+{
+    _console_flush();
+    _run_active = false;
+    btn_run->setEnabled(true);
+    if (!anchors_tmp.isEmpty() && textfile::isRegularFile(anchors_tmp)) QFile::remove(anchors_tmp);
+    if (_engines.isEmpty()) {
+        const QString result = _fle.value(QStringLiteral("out_txt"))->text().trimmed();
+        if (textfile::isRegularFile(result)) _load_from_rating_file(result);
+    }
+    _display(text);
+    status->showMessage(i18n::tr("status_done", {{"n", table->rowCount()}}));
+}
+
+void ElskoGUI::_on_error(const QString &msg)
+{
+    _console_flush();
+    _run_active = false;
+    btn_run->setEnabled(true);
+    _console_append_plain(QStringLiteral("\n[ERREUR] ") + msg);
+    status->showMessage(i18n::tr("status_error", {{"msg", msg}}));
+    dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_elsko_err"), msg);
+}
+
+void ElskoGUI::_stop_worker()
+{
+    // Whatever is still queued from a stopped run must find it no longer live; the lines it has already
+    // handed over go in now, so the console reads its final text at once.
+    _run_active = false;
+    _console_then = nullptr;
+    _console_flush();
+    if (_worker) {
+        disconnect(_worker, nullptr, this, nullptr);
+        if (_worker->isRunning()) {
+            _worker->requestInterruption();
+            _worker->wait();
+        }
+    }
+    // Workers replaced earlier have sent their last signal and are ending; none may outlive the window.
+    for (ElskoWorker *old : findChildren<ElskoWorker *>(Qt::FindDirectChildrenOnly)) {
+        if (old != _worker) old->wait();
+    }
+}

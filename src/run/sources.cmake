@@ -1,5 +1,7 @@
 list(APPEND KELLMARK_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/commandline.h
   ${CMAKE_CURRENT_LIST_DIR}/commandline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linesplitter.h
   ${CMAKE_CURRENT_LIST_DIR}/linesplitter.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/elskoworker.h

@@ -1,0 +1,500 @@
+// Calculate end to end: the real window offscreen running real child processes (the stand-in tools of
+// tests/fixtures/tools), through the checks, the anchors temporary file, the worker and both handlers.
+#include "support/testwindow.h"
+
+#include "anchors/anchorrow.h"
+#include "i18n/catalogue.h"
+#include "run/elskoworker.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <csignal>
+#include <cerrno>
+
+using Box = Dialogs::Box;
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 60000;
+
+QString tool(const char *name)
+{
+    return QStringLiteral(KELLMARK_FIXTURES "/tools/") + QString::fromLatin1(name);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList consoleLines(const TestWindow &w)
+{
+    return w->console->toPlainText().split(u'\n');
+}
+
+// A window ready for a run: the three path fields, a PGN in a temporary folder and the result path
+// beside it. Until the file panel and results table exist in this tree, stand-ins take their place;
+// with the real ones present this adds nothing.
+struct Run {
+    QTemporaryDir dir;
+    TestWindow w;
+    QString pgn;
+    QString out;
+
+    Run()
+    {
+        if (!w->_fle.contains(QStringLiteral("pgn"))) {
+            for (const QString &key : FIELD_KEYS) w->_fle.insert(key, new QLineEdit(w.window.get()));
+        }
+        if (!w->chk_white) {
+            w->chk_white = new QCheckBox(w.window.get());
+            w->chk_white->setChecked(true);
+        }
+        if (!w->table) w->table = new QTableWidget(0, 7, w.window.get());
+        pgn = writeFile(dir.filePath(QStringLiteral("games.pgn")), "[White \"A\"]\n[Black \"B\"]\n");
+        out = dir.filePath(QStringLiteral("rating.txt"));
+        field("pgn")->setText(pgn);
+        field("out_txt")->setText(out);
+    }
+
+    QLineEdit *field(const char *key) const { return w->_fle.value(QString::fromLatin1(key)); }
+    QString anchorsTmp() const { return dir.filePath(QStringLiteral("rating_anchors_tmp.csv")); }
+
+    void useTool(const char *name) { field("elsko")->setText(tool(name)); }
+
+    void setAnchor(int row, const QString &name, qint64 elo)
+    {
+        AnchorRow *r = w->anchor_rows.at(row);
+        r->set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta One"), name});
+        r->set_anchor(name, elo);
+    }
+    void twoAnchors()
+    {
+        setAnchor(0, QStringLiteral("Alpha"), 3000);
+        setAnchor(3, QStringLiteral("Beta One"), -5);
+    }
+
+    bool waitForEnd() const
+    {
+        return QTest::qWaitFor([this] { return w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS);
+    }
+    QStringList recordedArgs() const
+    {
+        return QString::fromUtf8(readBytes(out + QStringLiteral(".args"))).split(u'\n', Qt::SkipEmptyParts);
+    }
+    void release(const QByteArray &code) const { writeFile(out + QStringLiteral(".go"), code); }
+};
+
+bool processGone(const QString &pidFile)
+{
+    const pid_t pid = pid_t(readBytes(pidFile).trimmed().toLongLong());
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+class TestRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- the checks of Calculate, in their order ----
+
+    void refusedBeforeStarting_data()
+    {
+        QTest::addColumn<QString>("elsko");  // "@ok" stands for the successful stand-in
+        QTest::addColumn<QString>("pgn");    // "@pgn" stands for the fixture's PGN, "@dir" for its folder
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("empty tool path") << "" << "@pgn" << "dlg_elsko_missing" << "";
+        QTest::newRow("blank tool path") << "   " << "" << "dlg_elsko_missing" << "";
+        QTest::newRow("tool missing") << "/no/such/elsko" << "@pgn" << "dlg_elsko_notfound" << "/no/such/elsko";
+        QTest::newRow("tool is a folder") << "@dir" << "@pgn" << "dlg_elsko_notfound" << "@dir";
+        QTest::newRow("empty PGN") << "@ok" << "" << "dlg_pgn_missing" << "";
+        QTest::newRow("PGN missing") << "@ok" << "/no/such.pgn" << "dlg_pgn_missing" << "";
+        QTest::newRow("PGN is a folder") << "@ok" << "@dir" << "dlg_pgn_missing" << "";
+    }
+    void refusedBeforeStarting()
+    {
+        QFETCH(QString, elsko);
+        QFETCH(QString, pgn);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        Run run;
+        const auto expand = [&](QString s) {
+            return s.replace(QStringLiteral("@ok"), tool("elsko-ok"))
+                .replace(QStringLiteral("@pgn"), run.pgn)
+                .replace(QStringLiteral("@dir"), run.dir.path());
+        };
+        run.field("elsko")->setText(expand(elsko));
+        run.field("pgn")->setText(expand(pgn));
+        run.field("out_txt")->clear();
+        run.w->console->setPlainText(QStringLiteral("earlier"));
+        run.w->status->showMessage(QStringLiteral("before"));
+
+        run.w->_run();
+
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
+        QCOMPARE(box.box, Box::Warning);
+        QCOMPARE(box.caption, i18n::tr(title));
+        const QString expectedBody = body.isEmpty() ? i18n::tr(title + QStringLiteral("_d"))
+                                                    : i18n::tr(title + QStringLiteral("_d"), {{"path", expand(body)}});
+        QCOMPARE(box.text, expectedBody);
+        QVERIFY(run.w->_worker == nullptr);
+        QVERIFY(run.w->btn_run->isEnabled());
+        QCOMPARE(run.w->console->toPlainText(), QStringLiteral("earlier"));
+        QCOMPARE(run.w->status->currentMessage(), QStringLiteral("before"));
+        // These checks come before the result path's default.
+        QCOMPARE(run.field("out_txt")->text(), QString());
+    }
+
+    // One active anchor is refused, after the empty result field got its default; nothing is written.
+    void oneAnchorRefused()
+    {
+        Run run;
+        run.useTool("elsko-ok");
+        run.field("out_txt")->setText(QStringLiteral("   "));
+        run.setAnchor(2, QStringLiteral("Alpha"), 2900);
+        run.w->console->setPlainText(QStringLiteral("earlier"));
+
+        run.w->_run();
+
+        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        QCOMPARE(box.box, Box::Warning);
+        QCOMPARE(box.caption, i18n::tr("dlg_anchor_min"));
+        QCOMPARE(box.text, i18n::tr("dlg_anchor_min_d"));
+        QCOMPARE(run.field("out_txt")->text(), run.dir.filePath(QStringLiteral("rating.txt")));
+        QVERIFY(!QFile::exists(run.anchorsTmp()));
+        QVERIFY(run.w->_worker == nullptr);
+        QVERIFY(run.w->btn_run->isEnabled());
+        QCOMPARE(run.w->console->toPlainText(), QStringLiteral("earlier"));
+    }
+
+    // The anchors temporary file cannot be written: a critical box with the system's words, nothing started.
+    void anchorsFileUnwritable()
+    {
+        Run run;
+        run.useTool("elsko-ok");
+        run.field("out_txt")->setText(run.dir.filePath(QStringLiteral("missing-folder/rating.txt")));
+        run.twoAnchors();
+
+        run.w->_run();
+
+        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
+        QCOMPARE(box.box, Box::Critical);
+        QCOMPARE(box.caption, i18n::tr("dlg_anchor_err"));
+        QVERIFY(!box.text.isEmpty());
+        QVERIFY(run.w->_worker == nullptr);
+        QVERIFY(run.w->btn_run->isEnabled());
+    }
+
+    // ---- successful runs ----
+
+    // Two anchors: the temporary file holds them while the tool runs and is gone afterwards; the tool
+    // got the argument list; its output is on the console as plain text.
+    void successWithTwoAnchors()
+    {
+        Run run;
+        run.field("elsko")->setText(QStringLiteral("  ") + tool("elsko-ok") + QStringLiteral(" "));
+        run.twoAnchors();
+        run.w->console->setPlainText(QStringLiteral("from before"));
+
+        run.w->_run();
+
+        QVERIFY(!run.w->btn_run->isEnabled());
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
+        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(readBytes(run.out + QStringLiteral(".anchors_seen")), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
+        QVERIFY(!QFile::exists(run.anchorsTmp()));
+        QCOMPARE(run.recordedArgs(),
+                 (QStringList{"-W", "-m", run.anchorsTmp(), "-p", run.pgn, "-o", run.out, "-c",
+                              run.dir.filePath(QStringLiteral("rating.csv"))}));
+        const QStringList lines = consoleLines(run.w);
+        QCOMPARE(lines.mid(0, 2), (QStringList{"Stand-in Elsko", "<engine> loaded"}));
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", run.w->table->rowCount()}}));
+    }
+
+    // Without an active anchor there is no "-m" and no temporary file; an empty result field is filled.
+    void successWithoutAnchors()
+    {
+        Run run;
+        run.useTool("elsko-ok");
+        run.field("out_txt")->clear();
+        run.w->chk_white->setChecked(false);
+        run.w->_run();
+        QCOMPARE(run.field("out_txt")->text(), run.out);
+        QVERIFY(!QFile::exists(run.anchorsTmp()));
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.recordedArgs(),
+                 (QStringList{"-p", run.pgn, "-o", run.out, "-c", run.dir.filePath(QStringLiteral("rating.csv"))}));
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+    }
+
+    // Exit code 1 is a success exactly as 0.
+    void exitCodeOneIsSuccess()
+    {
+        Run run;
+        run.useTool("elsko-exit1");
+        run.twoAnchors();
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", run.w->table->rowCount()}}));
+        QVERIFY(!QFile::exists(run.anchorsTmp()));
+        QVERIFY(QFile::exists(run.out + QStringLiteral(".anchors_seen")));
+    }
+
+    // Output with a character cut across two writes, an invalid byte, lone CRs, blanks and markup.
+    void awkwardOutput()
+    {
+        Run run;
+        run.useTool("elsko-garbled");
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        const QStringList lines = consoleLines(run.w);
+        QCOMPARE(lines.mid(0, 9), (QStringList{QString::fromUtf8("café ok"), QString::fromUtf8("bad \xef\xbf\xbd byte"),
+                                               "10%", "20%", "30%", "", "trail", "<b>bold</b> & <engine> loaded",
+                                               "no end"}));
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+    }
+
+    // A flood of output reaches the console whole and in order.
+    void floodKeepsEveryLine()
+    {
+        Run run;
+        run.useTool("elsko-flood");
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        const QStringList lines = consoleLines(run.w);
+        QVERIFY(lines.size() >= 20000);
+        for (int i = 0; i < 20000; ++i) {
+            if (lines.at(i) != QString::number(i + 1)) QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i).arg(lines.at(i))));
+        }
+    }
+
+    // Clearing during a run (as the Clear button does) empties the console while later lines keep coming.
+    void clearDuringRun()
+    {
+        Run run;
+        run.useTool("elsko-wait");
+        run.w->_run();
+        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->toPlainText().contains(QStringLiteral("waiting")), RUN_TIMEOUT_MS);
+        run.w->_console_drop_pending();
+        run.w->console->clear();
+        run.release("0");
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(consoleLines(run.w).mid(0, 2), (QStringList{"Stand-in Elsko", "<engine> loaded"}));
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+    }
+
+    // Clearing while the completion waits for a backlog of output drops the backlog; the run still ends.
+    void clearWhileCompletionWaitsForConsole()
+    {
+        Run run;
+        run.useTool("elsko-flood");
+        run.w->_run();
+        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
+        QTRY_VERIFY_WITH_TIMEOUT(bool(run.w->_console_then), RUN_TIMEOUT_MS);
+        run.w->_console_drop_pending();
+        run.w->console->clear();
+        QVERIFY(run.waitForEnd());
+        QVERIFY(!run.w->console->toPlainText().contains(QStringLiteral("20000")));
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", run.w->table->rowCount()}}));
+    }
+
+    // The completion waits for a backlog of output; stopping then drops it as well.
+    void stopWhileCompletionWaitsForConsole()
+    {
+        Run run;
+        run.useTool("elsko-flood");
+        run.twoAnchors();
+        run.w->_run();
+        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
+        QTRY_VERIFY_WITH_TIMEOUT(bool(run.w->_console_then), RUN_TIMEOUT_MS);
+        run.w->_stop_worker();
+        QVERIFY(run.w->_console_pending.isEmpty());
+        QCOMPARE(consoleLines(run.w).size(), 20000);
+        QTest::qWait(200);
+        QVERIFY(!run.w->btn_run->isEnabled());
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
+        QVERIFY(QFile::exists(run.anchorsTmp()));
+    }
+
+    // ---- failures ----
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("toolName");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<int>("code");
+        QTest::newRow("exit code 2") << "elsko-exit2" << "Elsko stand-in: cannot read the games" << 2;
+        // Killed by a signal: never a success; reported with the negated signal number.
+        QTest::newRow("killed by SIGKILL") << "elsko-crash" << "about to crash" << -9;
+    }
+    void failures()
+    {
+        QFETCH(QString, toolName);
+        QFETCH(QString, firstLine);
+        QFETCH(int, code);
+        Run run;
+        run.useTool(toolName.toLatin1().constData());
+        run.twoAnchors();
+        run.w->table->setRowCount(2);
+        run.w->console->setPlainText(QStringLiteral("from before"));
+
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+
+        const QString msg = i18n::tr("err_elsko_code", {{"code", code}});
+        QCOMPARE(consoleLines(run.w), (QStringList{firstLine, "", QStringLiteral("[ERREUR] ") + msg}));
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_error", {{"msg", msg}}));
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        QCOMPARE(run.w.dialogs->lastMessage().box, Box::Critical);
+        QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr("dlg_elsko_err"));
+        QCOMPARE(run.w.dialogs->lastMessage().text, msg);
+        QCOMPARE(run.w->table->rowCount(), 2);
+        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
+    }
+
+    // A start failure other than a missing file: the system's description, shown as text.
+    void badInterpreter()
+    {
+        Run run;
+        const QString script = writeFile(run.dir.filePath(QStringLiteral("bad-elsko")), "#!/no/such/interpreter\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        run.field("elsko")->setText(script);
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        const QString msg = run.w.dialogs->lastMessage().text;
+        QVERIFY(!msg.isEmpty());
+        QVERIFY(msg != i18n::tr("err_elsko_missing", {{"path", script}}));
+        QCOMPARE(consoleLines(run.w), (QStringList{"", QStringLiteral("[ERREUR] ") + msg}));
+    }
+
+    // ---- the language, the stop, the release of a finished worker ----
+
+    // A switch during a run leaves Calculate disabled; the worker's message comes in the new language.
+    void languageSwitchDuringRun()
+    {
+        Run run;
+        run.useTool("elsko-wait");
+        run.w->_run();
+        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->toPlainText().contains(QStringLiteral("waiting")), RUN_TIMEOUT_MS);
+        run.w->_set_lang(QStringLiteral("en"));
+        QVERIFY(!run.w->btn_run->isEnabled());
+        run.release("2");
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.w.dialogs->lastMessage().text, i18n::tr("err_elsko_code", {{"code", 2}}));
+        QCOMPARE(i18n::currentLanguage(), QStringLiteral("en"));
+        i18n::setCurrentLanguage(QStringLiteral("fr"));
+    }
+
+    // Stopping a run that never ends: the child is killed, the call returns within a second and nothing
+    // reaches the window afterwards, not even what was already queued.
+    void stopNeverEndingRun_data()
+    {
+        QTest::addColumn<QString>("toolName");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("silent") << "elsko-hang" << "started";
+        QTest::newRow("writing without end") << "elsko-endless" << "tick";
+    }
+    void stopNeverEndingRun()
+    {
+        QFETCH(QString, toolName);
+        QFETCH(QString, firstLine);
+        Run run;
+        run.useTool(toolName.toLatin1().constData());
+        run.twoAnchors();
+        run.w->_run();
+        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->toPlainText().contains(firstLine), RUN_TIMEOUT_MS);
+        QPointer<ElskoWorker> worker = run.w->_worker;
+
+        QElapsedTimer clock;
+        clock.start();
+        run.w->_stop_worker();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(worker && worker->isFinished());
+        QVERIFY(processGone(run.out + QStringLiteral(".pid")));
+
+        const QString consoleAtStop = run.w->console->toPlainText();
+        QTest::qWait(300);  // lets anything still queued arrive; none of it may show
+        QCOMPARE(run.w->console->toPlainText(), consoleAtStop);
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
+        QVERIFY(QFile::exists(run.anchorsTmp()));
+    }
+
+    // Closing during a run stops it without a message and leaves the anchors temporary file.
+    void closeDuringRun()
+    {
+        Run run;
+        run.useTool("elsko-hang");
+        run.twoAnchors();
+        run.w->show();
+        run.w->_run();
+        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->toPlainText().contains(QStringLiteral("started")), RUN_TIMEOUT_MS);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(run.w->close());
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(run.w->_worker->isFinished());
+        QVERIFY(processGone(run.out + QStringLiteral(".pid")));
+        QTest::qWait(200);
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QVERIFY(QFile::exists(run.anchorsTmp()));
+    }
+
+    // The run's completion is already queued when the run is stopped: its handler must not run.
+    void stopWithCompletionQueued()
+    {
+        Run run;
+        run.useTool("elsko-ok");
+        run.twoAnchors();
+        run.w->_run();
+        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));  // blocks without delivering the queued signals
+        run.w->_stop_worker();
+        QTest::qWait(200);
+        QVERIFY(!run.w->btn_run->isEnabled());
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
+        QVERIFY(QFile::exists(run.anchorsTmp()));
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+    }
+
+    // The worker of a finished run is released once the next run replaces it, the newest one is kept.
+    void previousWorkerReleased()
+    {
+        Run run;
+        run.useTool("elsko-ok");
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        QPointer<ElskoWorker> first = run.w->_worker;
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(first->isFinished(), RUN_TIMEOUT_MS);
+        QTest::qWait(50);
+        QVERIFY(first);  // kept while it is the latest
+        run.w->_run();
+        QVERIFY(run.w->_worker != first.data());
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), RUN_TIMEOUT_MS);
+        QVERIFY(run.waitForEnd());
+        QVERIFY(run.w->_worker);
+    }
+};
+
+QTEST_MAIN(TestRun)
+#include "tst_run.moc"

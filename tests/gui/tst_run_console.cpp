@@ -1,0 +1,169 @@
+// The console's side of a run: lines queued and inserted at the next pass of the event loop, as plain
+// text, one paragraph each, before any other write; and the copy-command button.
+#include "support/testwindow.h"
+
+#include "anchors/anchorrow.h"
+#include "i18n/catalogue.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+// Until the file panel exists in this tree, plain fields stand in for it; with it present this adds nothing.
+void ensureFields(TestWindow &w)
+{
+    if (!w->_fle.contains(QStringLiteral("pgn"))) {
+        for (const QString &key : FIELD_KEYS) w->_fle.insert(key, new QLineEdit(w.window.get()));
+    }
+    if (!w->chk_white) {
+        w->chk_white = new QCheckBox(w.window.get());
+        w->chk_white->setChecked(true);
+    }
+}
+
+QStringList blocks(const TestWindow &w)
+{
+    QStringList out;
+    for (QTextBlock b = w->console->document()->begin(); b.isValid(); b = b.next()) out << b.text();
+    return out;
+}
+
+} // namespace
+
+class TestRunConsole : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Lines wait for the next pass of the event loop, then go in whole and in order, each a paragraph;
+    // markup stays text.
+    void linesArriveAtTheNextPass()
+    {
+        TestWindow w;
+        const QStringList lines{"<engine> loaded", "", "a & b <b>x</b>", "<!-- c -->", "last"};
+        for (const QString &l : lines) w->_on_log(l);
+        QCOMPARE(w->console->toPlainText(), QString());
+        QTRY_COMPARE(blocks(w), lines);
+        QVERIFY(!w->console->document()->isUndoRedoEnabled());
+        w->_on_log(QStringLiteral("more"));
+        QTRY_COMPARE(blocks(w), lines + QStringList{"more"});
+    }
+
+    // The console reads as if every line had gone through QTextEdit::append on arrival (plain text).
+    void sameAsAppend_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty console") << "" << QStringList{"a", "b"};
+        QTest::newRow("after text") << "x" << QStringList{"a", ""};
+        QTest::newRow("empty first line") << "" << QStringList{"", "a", "", ""};
+        QTest::newRow("blank lines only") << "" << QStringList{"", ""};
+    }
+    void sameAsAppend()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, lines);
+        TestWindow w;
+        QTextEdit reference;
+        reference.setPlainText(before);
+        w->console->setPlainText(before);
+        for (const QString &l : lines) {
+            reference.append(l);
+            w->_on_log(l);
+        }
+        w->_console_flush();
+        QCOMPARE(w->console->toPlainText(), reference.toPlainText());
+        QCOMPARE(w->console->document()->blockCount(), reference.document()->blockCount());
+    }
+
+    // Whatever is queued goes in before the error line; clearing drops what is queued.
+    void queuedLinesComeFirst()
+    {
+        TestWindow w;
+        w->_on_log(QStringLiteral("one"));
+        w->_on_log(QStringLiteral("<two>"));
+        w->_on_error(QStringLiteral("broken <pipe>\nsecond line"));
+        QCOMPARE(blocks(w), (QStringList{"one", "<two>", "", "[ERREUR] broken <pipe>", "second line"}));
+        QCOMPARE(w.dialogs->lastMessage().text, QStringLiteral("broken <pipe>\nsecond line"));
+
+        w->_on_log(QStringLiteral("dropped"));
+        w->_console_drop_pending();
+        w->console->clear();
+        QTest::qWait(50);
+        QCOMPARE(w->console->toPlainText(), QString());
+    }
+
+    void errorOnEmptyConsole()
+    {
+        TestWindow w;
+        w->_on_error(QStringLiteral("msg"));
+        QCOMPARE(blocks(w), (QStringList{"", "[ERREUR] msg"}));
+        QCOMPARE(w->status->currentMessage(), i18n::tr("status_error", {{"msg", "msg"}}));
+        QCOMPARE(w.dialogs->lastMessage().box, Dialogs::Box::Critical);
+        QCOMPARE(w.dialogs->lastMessage().caption, i18n::tr("dlg_elsko_err"));
+        QVERIFY(w->btn_run->isEnabled());
+    }
+
+    // ---- copying the command ----
+
+    void copyCommand_data()
+    {
+        QTest::addColumn<QString>("elsko");
+        QTest::addColumn<QString>("pgn");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<bool>("white");
+        QTest::addColumn<int>("anchors");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty result field")
+            << "/t/elsko" << "/g/a.pgn" << "" << true << 0 << "/t/elsko -W -p /g/a.pgn -o rating.txt -c rating.csv";
+        QTest::newRow("blank result field")
+            << "/t/elsko" << "/g/a.pgn" << "   " << false << 0 << "/t/elsko -p /g/a.pgn -o rating.txt -c rating.csv";
+        QTest::newRow("one anchor still gives -m")
+            << "/t/elsko" << "/g/a.pgn" << "/g/r.txt" << true << 1
+            << "/t/elsko -W -m /g/r_anchors_tmp.csv -p /g/a.pgn -o /g/r.txt -c /g/r.csv";
+        QTest::newRow("two anchors") << "e" << "p" << "R.TXT" << false << 2 << "e -m R.TXT_anchors_tmp.csv -p p -o R.TXT -c R.TXT.csv";
+        QTest::newRow("empty tool and PGN fields") << "" << "" << "r.txt" << false << 0 << " -p  -o r.txt -c r.csv";
+        QTest::newRow("blanks: trimmed ends, no quotes")
+            << "  /my tools/elsko  " << " /my games/a.pgn " << " /my out/r.txt " << true << 0
+            << "/my tools/elsko -W -p /my games/a.pgn -o /my out/r.txt -c /my out/r.csv";
+    }
+    void copyCommand()
+    {
+        QFETCH(QString, elsko);
+        QFETCH(QString, pgn);
+        QFETCH(QString, out);
+        QFETCH(bool, white);
+        QFETCH(int, anchors);
+        TestWindow w;
+        ensureFields(w);
+        w->_fle.value("pgn")->setText(pgn);
+        w->_fle.value("elsko")->setText(elsko);
+        w->_fle.value("out_txt")->setText(out);
+        w->chk_white->setChecked(white);
+        for (int i = 0; i < anchors; ++i) {
+            w->anchor_rows.at(i)->set_engines({QStringLiteral("E%1").arg(i)});
+            w->anchor_rows.at(i)->set_anchor(QStringLiteral("E%1").arg(i), 2000 + i);
+        }
+        QGuiApplication::clipboard()->clear();
+
+        w->_copy_cmd();
+
+        QTEST(QGuiApplication::clipboard()->text(), "expected");
+        QCOMPARE(w->status->currentMessage(), i18n::tr("status_copied"));
+        QCOMPARE(w->_fle.value("out_txt")->text(), out);
+        QCOMPARE(w.dialogs->requests.size(), 0);
+        QVERIFY(!QFile::exists(QStringLiteral("rating_anchors_tmp.csv")));
+    }
+};
+
+QTEST_MAIN(TestRunConsole)
+#include "tst_run_console.moc"
