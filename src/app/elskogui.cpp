@@ -67,6 +67,7 @@ void ElskoGUI::_build_ui()
     _grp_files = _build_files();
     _grp_anchors = _build_anchors();
     _grp_results = _build_results();
+    connect(_btn_copy, &QPushButton::clicked, this, &ElskoGUI::_copy_cmd);
     root->addWidget(_grp_files, 0);
     root->addWidget(_grp_anchors, 0);
     root->addWidget(_grp_results, 1);
@@ -76,6 +77,7 @@ void ElskoGUI::_build_ui()
     consoleLayout->setContentsMargins(6, 10, 6, 6);
     console = new QTextEdit();
     console->setReadOnly(true);
+    console->setUndoRedoEnabled(false);
     console->setMaximumHeight(120);
     consoleLayout->addWidget(console);
     root->addWidget(_grp_console, 0);
