@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (at < stream.size()) {
         // Read sizes cycle through 1..16 bytes, shifted by the first input byte.
         const qsizetype n = std::min<qsizetype>(stream.size() - at, 1 + qsizetype((step + round++) % 16));
-        lines += splitter.feed(stream.mid(at, n));
+        lines += splitter.feed(stream.sliced(at, n));
         at += n;
     }
     lines += splitter.finish();
