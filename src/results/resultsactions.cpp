@@ -95,8 +95,9 @@ void ElskoGUI::_save_results()
     }
     const QByteArray bytes = resultsexport::isCsvPath(path) ? resultsexport::csv(headers, rows)
                                                             : resultsexport::alignedText(headers, rows);
-    // Written whole through a temporary file, so a failure leaves any earlier file as it was.
-    const QString error = textfile::writeAll(path, bytes);
+    // Not textfile::writeAll: it misses a write that fails inside QSaveFile::commit and would then
+    // replace the earlier file with a truncated one.
+    const QString error = resultsexport::writeExport(path, bytes);
     if (!error.isNull()) {
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
