@@ -5,6 +5,7 @@
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
 #include "results/resultcells.h"
+#include "results/resultstablewidget.h"
 
 #include <QBrush>
 #include <QColor>
@@ -57,7 +58,8 @@ QGroupBox *ElskoGUI::_build_results()
     bar->addWidget(_btn_save_res);
     layout->addLayout(bar);
 
-    table = new QTableWidget(0, resultcells::COLUMN_COUNT);
+    // Its fit-to-contents columns measure every row, so a wide rank far down is never cut.
+    table = new ResultsTableWidget(0, resultcells::COLUMN_COUNT);
     table->setHorizontalHeaderLabels(headerTexts());
     QHeaderView *header = table->horizontalHeader();
     for (int c = 0; c < resultcells::COLUMN_COUNT; ++c)

@@ -5,5 +5,7 @@ list(APPEND KELLMARK_CORE_SOURCES
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/numericitem.h
   ${CMAKE_CURRENT_LIST_DIR}/numericitem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resultstablewidget.h
+  ${CMAKE_CURRENT_LIST_DIR}/resultstablewidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resultstable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resultsactions.cpp)

@@ -222,6 +222,26 @@ private slots:
         QCOMPARE(w->table->item(0, 1)->text(), QStringLiteral("Ten"));
     }
 
+    // Every column but the name fits the widest of all its cells, also one far below the first rows.
+    void columnsFitEveryRow()
+    {
+        TestWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        QString text;
+        for (int i = 1; i <= 1500; ++i) text += QStringLiteral("%1 E%1 : %2 5 10 50\n").arg(i).arg(3000 - i);
+        text += QStringLiteral("123456789 Last : 1 123456.5 1234567 99\n");
+        w->_display(text);
+        QTRY_VERIFY(w->table->horizontalHeader()->sectionSize(0) > 0);
+        QCoreApplication::processEvents();
+        const int last = w->table->rowCount() - 1;
+        QCOMPARE(w->table->item(last, 1)->text(), QStringLiteral("Last"));
+        for (int c : {0, 4, 5}) {
+            const int needed = w->table->sizeHintForIndex(w->table->model()->index(last, c)).width();
+            QVERIFY2(w->table->columnWidth(c) >= needed, qPrintable(QStringLiteral("column %1").arg(c)));
+        }
+    }
+
     void numericItemOrder_data()
     {
         QTest::addColumn<QVariant>("left");
