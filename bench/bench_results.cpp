@@ -81,8 +81,10 @@ Figures measure(ElskoGUI &window, BenchDialogs &dialogs, const QTemporaryDir &di
     window._display(text);
     f.display = msSince(timer);
     timer.start();
-    QApplication::processEvents();  // header sections, layout and the first paint
+    // Header sections (the fit-to-contents widths over every row), layout and the first paint.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     f.layout = msSince(timer);
+    if (window.table->columnWidth(0) <= 0) std::fprintf(stderr, "columns not laid out\n");
 
     dialogs.answer = dir.filePath(QStringLiteral("results_%1.csv").arg(records));
     timer.start();
