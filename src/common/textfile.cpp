@@ -60,7 +60,10 @@ QString writeAll(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
+    // The data must reach the temporary file before commit(): a short write during commit's own flush
+    // goes unnoticed there, and the truncated file would replace the earlier one. A short write is
+    // retried once, so that a lasting failure reports the system's reason.
+    if (file.write(bytes) != bytes.size() || (!file.flush() && !file.flush())) {
         const QString error = file.errorString();
         file.cancelWriting();
         return error;

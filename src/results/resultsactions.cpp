@@ -95,9 +95,7 @@ void ElskoGUI::_save_results()
     }
     const QByteArray bytes = resultsexport::isCsvPath(path) ? resultsexport::csv(headers, rows)
                                                             : resultsexport::alignedText(headers, rows);
-    // Not textfile::writeAll: it misses a write that fails inside QSaveFile::commit and would then
-    // replace the earlier file with a truncated one.
-    const QString error = resultsexport::writeExport(path, bytes);
+    const QString error = textfile::writeAll(path, bytes);
     if (!error.isNull()) {
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;

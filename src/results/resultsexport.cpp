@@ -1,8 +1,6 @@
 // The CSV and aligned-text writers of the results export.
 #include "results/resultsexport.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace resultsexport {
 
@@ -85,24 +83,6 @@ QByteArray alignedText(const QStringList &headers, const QList<QStringList> &row
         out += u'\n';
     }
     return out.toUtf8();
-}
-
-QString writeExport(const QString &path, const QByteArray &bytes)
-{
-    if (QFileInfo(path).isDir()) return QStringLiteral("%1: Is a directory").arg(path);
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    // The data must reach the temporary file before commit(): a short write during commit's own
-    // flush goes unnoticed there, and the truncated file would replace the earlier one. A short
-    // write is retried once, so that a lasting failure reports the system's reason.
-    if (file.write(bytes) != bytes.size() || (!file.flush() && !file.flush())) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) return file.errorString();
-    return QString();
 }
 
 } // namespace resultsexport

@@ -25,12 +25,6 @@ QByteArray csv(const QStringList &headers, const QList<QStringList> &rows);
 // its column width (a longer text is written whole), joined by two blanks, LF after every line.
 QByteArray alignedText(const QStringList &headers, const QList<QStringList> &rows);
 
-// Writes `bytes` to `path` through a temporary file renamed over the target, so that a failure at
-// any point leaves an earlier file as it was. Where the folder takes no temporary file but the file
-// itself is writable, the file is written directly. Returns a null text on success, else the
-// system's description of the failure.
-QString writeExport(const QString &path, const QByteArray &bytes);
-
 // The number of Unicode code points of `text` (a surrogate pair counts once).
 qsizetype codePointCount(QStringView text);
 

@@ -89,7 +89,7 @@ void ElskoGUI::_display(const QString &text)
 {
     const QList<ResultRecord> records = _parse_txt(text);
     if (records.isEmpty()) {
-        console->append(i18n::tr("console_no_result"));
+        _console_append_plain(i18n::tr("console_no_result"));
         return;
     }
 
@@ -133,6 +133,7 @@ void ElskoGUI::_display(const QString &text)
 void ElskoGUI::_clear_results()
 {
     table->setRowCount(0);
+    _console_drop_pending();
     console->clear();
     lbl_count->setText(QStringLiteral("—"));
     _last_n_results = 0;
