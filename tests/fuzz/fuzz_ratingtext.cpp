@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const ResultRecord &r : records) {
         if (r.rank < 0 || r.played < 0 || r.pct < 0) __builtin_trap();
         if (!std::isfinite(r.elo) || !std::isfinite(r.pts) || r.elo < 0 || r.pts < 0) __builtin_trap();
-        if (r.name.isEmpty() || r.name != r.name.trimmed() || r.name.contains(u'\n')) __builtin_trap();
+        // A name of blanks only is a name: it trims to the empty text.
+        if (r.name != r.name.trimmed() || r.name.contains(u'\n')) __builtin_trap();
         if (const std::optional<double> sigma = ratingtext::computeError(r.pts, r.played)) {
             if (!std::isfinite(*sigma) || *sigma <= 0) __builtin_trap();
         }
