@@ -12,7 +12,10 @@
 
 QGroupBox *ElskoGUI::_build_anchors()
 {
-    auto *group = new QGroupBox(i18n::tr("grp_anchors"));
+    // Made inside the window's central widget, and every part inside its parent from the start: a
+    // widget that joins a styled tree later has its whole subtree re-styled, which is slow with the
+    // rows' own label styles.
+    auto *group = new QGroupBox(i18n::tr("grp_anchors"), centralWidget());
     auto *layout = new QVBoxLayout(group);
     layout->setSpacing(4);
     layout->setContentsMargins(8, 12, 8, 6);
@@ -35,26 +38,26 @@ QGroupBox *ElskoGUI::_build_anchors()
     toolbar->addStretch();
     layout->addLayout(toolbar);
 
-    auto *scroll = new QScrollArea();
+    auto *scroll = new QScrollArea(group);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(310);
     scroll->setStyleSheet(theme::anchorScrollAreaStyle());
 
     auto *inner = new QWidget();
+    scroll->setWidget(inner);
     inner->setStyleSheet(theme::anchorListStyle());
     auto *rows = new QVBoxLayout(inner);
     rows->setSpacing(1);
     rows->setContentsMargins(4, 4, 4, 4);
     anchor_rows.clear();
     for (int i = 0; i < MAX_ANCHORS; ++i) {
-        auto *row = new AnchorRow(i);
+        auto *row = new AnchorRow(i, inner);
         anchor_rows.append(row);
         rows->addWidget(row);
     }
     rows->addStretch();
 
-    scroll->setWidget(inner);
     layout->addWidget(scroll);
     return group;
 }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 
 AnchorRow::AnchorRow(int idx, QWidget *parent)
     : QWidget(parent)
@@ -17,20 +18,28 @@ AnchorRow::AnchorRow(int idx, QWidget *parent)
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(4);
 
-    auto *index = new QLabel(QStringLiteral("%1.").arg(idx + 1, 2, 10, QLatin1Char('0')));
+    // Children are made inside the row, so none is re-styled when it joins the layout.
+    auto *index = new QLabel(QStringLiteral("%1.").arg(idx + 1, 2, 10, QLatin1Char('0')), this);
     index->setFixedWidth(26);
     index->setStyleSheet(theme::anchorRowLabelStyle());
 
-    chk = new QCheckBox();
+    chk = new QCheckBox(this);
 
-    combo = new QComboBox();
+    combo = new QComboBox(this);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The layout gives the choice its width; measuring every engine name for a size hint would cost
+    // a long start with thousands of names.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
+    // Every entry is one line of text: uniform sizes spare the popup list a measure of each of them
+    // whenever the style is applied.
+    if (auto *list = qobject_cast<QListView *>(combo->view())) list->setUniformItemSizes(true);
     combo->addItem(i18n::tr("no_engine_item"));
 
-    lbl_elo = new QLabel(i18n::tr("lbl_elo"));
+    lbl_elo = new QLabel(i18n::tr("lbl_elo"), this);
     lbl_elo->setStyleSheet(theme::anchorRowLabelStyle());
 
-    elo_edit = new QLineEdit();
+    elo_edit = new QLineEdit(this);
     elo_edit->setFixedWidth(60);
     elo_edit->setPlaceholderText(QStringLiteral("2900"));
     elo_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
