@@ -71,6 +71,9 @@ QGroupBox *ElskoGUI::_build_results()
     table->setSortingEnabled(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, &ElskoGUI::_table_context_menu);
+    // At the first size of 900 by 780 the anchor list would otherwise leave the ranking a single row;
+    // the anchor list scrolls, so the table keeps room for its header and a few rows.
+    table->setMinimumHeight(150);
     layout->addWidget(table);
     return group;
 }
