@@ -121,6 +121,10 @@ private slots:
         QVERIFY2(h.ok(), qPrintable(h.error));
         QCOMPARE(h.names, QStringList{expected});
         if (before < 0 || after < 0) QSKIP("no /proc/self/status");
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer keeps freed blocks in quarantine, so the peak says nothing about the scan.
+        QSKIP("peak memory is not meaningful under AddressSanitizer");
+#endif
         QVERIFY2(after - before < 32 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(after - before)));
     }
 

@@ -338,7 +338,7 @@ private slots:
         QTest::newRow("lone CR") << QByteArray("1 A : 2900 5 10 50\r2 B : 2800 5 10 50") << QStringList{"A", "B"};
         QTest::newRow("not UTF-8") << QByteArray("1 Caf\xe9 : 2900 5 10 50\n2 \xff\xfe : 2800 5 10 50\n")
                                    << QStringList{QString::fromUtf8("Caf\uFFFD"), QString::fromUtf8("\uFFFD\uFFFD")};
-        QTest::newRow("binary with a ranking line") << QByteArray("\x00\x01\x02\n1 A : 2900 5 10 50\n\x00", 26)
+        QTest::newRow("binary with a ranking line") << QByteArray("\x00\x01\x02\n", 4) + "1 A : 2900 5 10 50\n" + QByteArray(1, '\0')
                                                     << QStringList{"A"};
     }
 
