@@ -22,13 +22,6 @@
 
 namespace {
 
-// The path fields belong to the file panel; reading one that is not there gives the empty text.
-QString fieldText(const ElskoGUI &w, const QString &key)
-{
-    const QLineEdit *field = w._fle.value(key);
-    return field ? field->text() : QString();
-}
-
 QStringList headerTexts()
 {
     return {QStringLiteral("#"),   i18n::tr("col_engine"), QStringLiteral("Elo"),
@@ -145,7 +138,7 @@ void ElskoGUI::_clear_results()
 
 void ElskoGUI::_load_result_file()
 {
-    const QString dir = textfile::dirName(fieldText(*this, QStringLiteral("pgn")).trimmed());
+    const QString dir = textfile::dirName(_fle.value(QStringLiteral("pgn"))->text().trimmed());
     const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_result"), dir, i18n::tr("filt_txt"));
     if (path.isEmpty()) return;
 
@@ -156,7 +149,7 @@ void ElskoGUI::_load_result_file()
     }
     if (_engines.isEmpty()) _load_from_rating_file(path);
     _display(read.text);
-    if (QLineEdit *field = _fle.value(QStringLiteral("out_txt"))) field->setText(path);
+    _fle.value(QStringLiteral("out_txt"))->setText(path);
     status->showMessage(
         i18n::tr("status_res_loaded", {{"file", textfile::baseName(path)}, {"n", table->rowCount()}}));
 }

@@ -20,13 +20,6 @@ using Box = Dialogs::Box;
 
 namespace {
 
-QLineEdit *pgnField(TestWindow &w)
-{
-    // The file panel may not have built its fields in this tree yet; the anchors file only reads the text.
-    if (!w->_fle.value("pgn")) w->_fle.insert("pgn", new QLineEdit(w.window.get()));
-    return w->_fle.value("pgn");
-}
-
 void setEngines(TestWindow &w, const QStringList &engines)
 {
     w->_set_engines(engines);
@@ -53,12 +46,6 @@ QStringList choices(const AnchorRow *row)
 }
 QString off() { return "off|" + i18n::tr("no_engine_item") + "|"; }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 } // namespace
 
 class TestAnchorsIo : public QObject {
@@ -69,7 +56,7 @@ private slots:
     {
         QTemporaryDir dir;
         TestWindow w;
-        pgnField(w)->setText(dir.path() + "/games.pgn");
+        w.field("pgn")->setText(dir.path() + "/games.pgn");
         setEngines(w, {"Alpha", "Beta", "Gamma"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->anchor_rows[1]->set_anchor("Beta", 0);
@@ -99,7 +86,7 @@ private slots:
         TestWindow w;
         setEngines(w, {"Komodo", "Zed"});
         w->_last_n_engines = 2;
-        const QString labelBefore = w->lbl_engines ? w->lbl_engines->text() : QString();
+        const QString labelBefore = w->lbl_engines->text();
 
         w->_parse_load_anchors(KELLMARK_FIXTURES "/anchors/twelve.csv");
 
@@ -115,7 +102,7 @@ private slots:
                                             "on|Caissa|3200"}));
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_anc_loaded", {{"n", 12}, {"file", "twelve.csv"}}));
         QCOMPARE(w->_last_n_engines, 2);
-        if (w->lbl_engines) QCOMPARE(w->lbl_engines->text(), labelBefore);
+        QCOMPARE(w->lbl_engines->text(), labelBefore);
     }
 
     void rowsWithoutAnchorAreClearedAndEmptyNameIsPlaced()
@@ -291,7 +278,7 @@ private slots:
         QFETCH(QString, loadDir);
         QFETCH(QString, saveProposal);
         TestWindow w;
-        pgnField(w)->setText(pgn);
+        w.field("pgn")->setText(pgn);
         setEngines(w, {"Alpha"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->status->showMessage("before");

@@ -15,6 +15,8 @@ struct TestWindow {
 
     ElskoGUI *operator->() const { return window.get(); }
     ElskoGUI &operator*() const { return *window; }
+    // One of the three path fields, by its key ("pgn", "elsko", "out_txt").
+    QLineEdit *field(const QString &key) const;
 
     std::unique_ptr<ElskoGUI> window;
     ScriptedDialogs *dialogs = nullptr;  // owned by the window
@@ -24,3 +26,6 @@ struct TestWindow {
 void clearTestSettings();
 // Writes a file (creating folders) and returns its path.
 QString writeFile(const QString &path, const QByteArray &bytes);
+// A file's bytes; "<unreadable>" when it cannot be read, so that a missing file never passes for an
+// empty one.
+QByteArray readBytes(const QString &path);
