@@ -20,17 +20,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QStringList headerTexts()
-{
-    return {QStringLiteral("#"),   i18n::tr("col_engine"), QStringLiteral("Elo"),
-            QStringLiteral("±"),   i18n::tr("col_points"), i18n::tr("col_games"),
-            QStringLiteral("%")};
-}
-
-} // namespace
-
 QGroupBox *ElskoGUI::_build_results()
 {
     auto *group = new QGroupBox(i18n::tr("grp_results"));
@@ -53,7 +42,7 @@ QGroupBox *ElskoGUI::_build_results()
 
     // Its fit-to-contents columns measure every row, so a wide rank far down is never cut.
     table = new ResultsTableWidget(0, resultcells::COLUMN_COUNT);
-    table->setHorizontalHeaderLabels(headerTexts());
+    table->setHorizontalHeaderLabels(resultcells::headerTexts());
     QHeaderView *header = table->horizontalHeader();
     for (int c = 0; c < resultcells::COLUMN_COUNT; ++c)
         header->setSectionResizeMode(c, c == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);

@@ -38,12 +38,6 @@ QStringList rowStates(TestWindow &w)
     for (const AnchorRow *row : w->anchor_rows) out << rowState(row);
     return out;
 }
-QStringList choices(const AnchorRow *row)
-{
-    QStringList out;
-    for (int i = 1; i < row->combo->count(); ++i) out << row->combo->itemText(i);
-    return out;
-}
 QString off() { return "off|" + i18n::tr("no_engine_item") + "|"; }
 
 } // namespace
@@ -95,7 +89,7 @@ private slots:
         const QStringList engines{"Berserk", "Caissa", "Ethereal", "Igel", "Koivisto", "Komodo",
                                   "Minic", "Seer", "Stockfish", "Zappa", "Zed", "arasan"};
         QCOMPARE(w->_engines, engines);
-        for (const AnchorRow *row : w->anchor_rows) QCOMPARE(choices(row), engines);
+        for (const AnchorRow *row : w->anchor_rows) QCOMPARE(engineChoices(row), engines);
         QCOMPARE(rowStates(w), (QStringList{"on|Stockfish|3500", "on|Komodo|3400", "on|Stockfish|3450",
                                             "on|Berserk|3300", "on|Ethereal|3250", "on|Igel|3100",
                                             "on|Koivisto|3150", "on|Minic|2900", "on|Seer|3000",
@@ -172,7 +166,7 @@ private slots:
         }
         QCOMPARE(rowStates(w), rows);
         QCOMPARE(w->_engines, QStringList{"Alpha"});
-        QCOMPARE(choices(w->anchor_rows[3]), QStringList{"Alpha"});
+        QCOMPARE(engineChoices(w->anchor_rows[3]), QStringList{"Alpha"});
         QCOMPARE(w->status->currentMessage(), QStringLiteral("before"));
     }
 
@@ -316,7 +310,7 @@ private slots:
         w->_load_anchors_csv();
 
         QCOMPARE(w->_engines, (QStringList{"Alpha", "Mid", "Zeta"}));
-        QCOMPARE(choices(w->anchor_rows[9]), (QStringList{"Alpha", "Mid", "Zeta"}));
+        QCOMPARE(engineChoices(w->anchor_rows[9]), (QStringList{"Alpha", "Mid", "Zeta"}));
         QCOMPARE(rowState(w->anchor_rows[1]), QStringLiteral("on|Zeta|2800"));
     }
 };

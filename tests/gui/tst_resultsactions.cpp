@@ -25,13 +25,6 @@
 
 namespace {
 
-QStringList comboItems(const AnchorRow *row)
-{
-    QStringList items;
-    for (int i = 1; i < row->combo->count(); ++i) items << row->combo->itemText(i);
-    return items;
-}
-
 QByteArray fixture(const char *name)
 {
     return readBytes(QStringLiteral(KELLMARK_FIXTURES "/results/") + QLatin1String(name));
@@ -176,7 +169,7 @@ private slots:
         w->_add_as_anchor("Alpha", "2800.0");
         const QStringList sorted = {"Alpha", "Delta", "beta"};
         QCOMPARE(w->_engines, sorted);
-        for (const AnchorRow *row : w->anchor_rows) QCOMPARE(comboItems(row), sorted);
+        for (const AnchorRow *row : w->anchor_rows) QCOMPARE(engineChoices(row), sorted);
         QCOMPARE(w->_last_n_engines, lastCount);
         QCOMPARE(w->lbl_engines->text(), label);
 

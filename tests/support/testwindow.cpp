@@ -1,9 +1,11 @@
 #include "support/testwindow.h"
 
+#include "anchors/anchorrow.h"
 #include "app/theme.h"
 #include "i18n/catalogue.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,13 @@ TestWindow::~TestWindow() = default;
 QLineEdit *TestWindow::field(const QString &key) const
 {
     return window->_fle.value(key);
+}
+
+QStringList engineChoices(const AnchorRow *row)
+{
+    QStringList items;
+    for (int i = 1; i < row->combo->count(); ++i) items << row->combo->itemText(i);
+    return items;
 }
 
 QString writeFile(const QString &path, const QByteArray &bytes)
