@@ -1,3 +1,4 @@
+// The real window for the GUI tests, and the small file and row helpers they share.
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
