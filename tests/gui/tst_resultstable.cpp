@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
     }
 
-    // Needs the engine-list harvest (_load_from_rating_file): an empty list is filled from the file,
+    // An empty engine list is filled from the file (through _load_from_rating_file),
     // in file order with duplicates, also from lines the ranking parser rejects.
     void loadFillsAnEmptyEngineList()
     {
