@@ -20,12 +20,6 @@ using Box = Dialogs::Box;
 
 namespace {
 
-void setEngines(TestWindow &w, const QStringList &engines)
-{
-    w->_set_engines(engines);
-    for (AnchorRow *row : w->anchor_rows) row->set_engines(engines);
-}
-
 // What one row shows: tick, selected text and Elo text.
 QString rowState(const AnchorRow *row)
 {
@@ -51,7 +45,7 @@ private slots:
         QTemporaryDir dir;
         TestWindow w;
         w.field("pgn")->setText(dir.path() + "/games.pgn");
-        setEngines(w, {"Alpha", "Beta", "Gamma"});
+        w->_set_engines({"Alpha", "Beta", "Gamma"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->anchor_rows[1]->set_anchor("Beta", 0);
         w->anchor_rows[1]->elo_edit->setText("abc");  // ticked but yields nothing
@@ -78,7 +72,7 @@ private slots:
     void loadTwelveAnchorsFromFixture()
     {
         TestWindow w;
-        setEngines(w, {"Komodo", "Zed"});
+        w->_set_engines({"Komodo", "Zed"});
         w->_last_n_engines = 2;
         const QString labelBefore = w->lbl_engines->text();
 
@@ -103,7 +97,7 @@ private slots:
     {
         QTemporaryDir dir;
         TestWindow w;
-        setEngines(w, {"Alpha", "Beta"});
+        w->_set_engines({"Alpha", "Beta"});
         w->anchor_rows[4]->set_anchor("Beta", 2000);
         w->anchor_rows[7]->chk->setChecked(true);
         const QString path = writeFile(dir.filePath("a.csv"), "\"Alpha\", 1\n, 2900\n");
@@ -145,7 +139,7 @@ private slots:
         else if (special.isEmpty()) writeFile(path, content);
 
         TestWindow w;
-        setEngines(w, {"Alpha"});
+        w->_set_engines({"Alpha"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->anchor_rows[1]->chk->setChecked(true);
         w->status->showMessage("before");
@@ -183,7 +177,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir.filePath("anchors.csv"), content);
         TestWindow w;
-        setEngines(w, {"Alpha"});
+        w->_set_engines({"Alpha"});
         w->anchor_rows[2]->set_anchor("Alpha", 1);
         w->status->showMessage("before");
         const QStringList rows = rowStates(w);
@@ -210,7 +204,7 @@ private slots:
     {
         QFETCH(QString, row);
         TestWindow w;
-        setEngines(w, {"Alpha"});
+        w->_set_engines({"Alpha"});
         AnchorRow *first = w->anchor_rows[0];
         if (row == "no engine") first->chk->setChecked(true), first->elo_edit->setText("2900");
         if (row == "no elo") first->set_anchor("Alpha", 0), first->elo_edit->setText("2,900");
@@ -238,7 +232,7 @@ private slots:
         // The directory in the way holds a file, which must survive the attempt.
         const QString inside = writeFile(dir.filePath("taken.csv/keep.txt"), "kept\n");
         TestWindow w;
-        setEngines(w, {"Alpha"});
+        w->_set_engines({"Alpha"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->status->showMessage("before");
 
@@ -273,7 +267,7 @@ private slots:
         QFETCH(QString, saveProposal);
         TestWindow w;
         w.field("pgn")->setText(pgn);
-        setEngines(w, {"Alpha"});
+        w->_set_engines({"Alpha"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->status->showMessage("before");
         const QStringList rows = rowStates(w);
@@ -303,8 +297,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir.filePath("anchors.csv"), "\"Alpha\", 2900\n\"Zeta\", 2800\n");
         TestWindow w;
-        setEngines(w, {"Old"});
-        w.dialogs->during = [&w](const ScriptedDialogs::Request &) { setEngines(w, {"Zeta", "Mid"}); };
+        w->_set_engines({"Old"});
+        w.dialogs->during = [&w](const ScriptedDialogs::Request &) { w->_set_engines({"Zeta", "Mid"}); };
         w.dialogs->fileAnswers << path;
 
         w->_load_anchors_csv();
