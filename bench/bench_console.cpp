@@ -5,13 +5,11 @@
 #include "run/elskoworker.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -95,12 +93,6 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     ElskoGUI window;
-    // Stand-ins where the file panel and the results table are not built; with it present this adds nothing.
-    if (!window._fle.contains(QStringLiteral("pgn"))) {
-        for (const QString &key : FIELD_KEYS) window._fle.insert(key, new QLineEdit(&window));
-    }
-    if (!window.chk_white) window.chk_white = new QCheckBox(&window);
-    if (!window.table) window.table = new QTableWidget(0, 7, &window);
     window.show();
 
     QTemporaryDir dir;

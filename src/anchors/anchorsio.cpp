@@ -18,8 +18,7 @@ const QString ANCHORS_FILE = QStringLiteral("anchors.csv");
 // Both dialogs start beside the PGN: the directory part of its trimmed path.
 QString anchorsStartDir(const QMap<QString, QLineEdit *> &fields)
 {
-    const QLineEdit *pgn = fields.value(QStringLiteral("pgn"));
-    return pgn ? textfile::dirName(pgn->text().trimmed()) : QString();
+    return textfile::dirName(fields.value(QStringLiteral("pgn"))->text().trimmed());
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "i18n/catalogue.h"
 #include "inputs/pathfields.h"
+#include "results/resultcells.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -121,9 +122,7 @@ void ElskoGUI::_retranslate_ui()
     _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
     _btn_save_res->setText(i18n::tr("btn_save_results"));
 
-    table->setHorizontalHeaderLabels({QStringLiteral("#"), i18n::tr("col_engine"), QStringLiteral("Elo"),
-                                      QStringLiteral("±"), i18n::tr("col_points"), i18n::tr("col_games"),
-                                      QStringLiteral("%")});
+    table->setHorizontalHeaderLabels(resultcells::headerTexts());
 
     for (AnchorRow *row : anchor_rows) row->update_lang();
 

@@ -1,6 +1,8 @@
 // The texts, keys and colours of the ranking table's cells.
 #include "results/resultcells.h"
 
+#include "i18n/catalogue.h"
+
 namespace resultcells {
 
 namespace {
@@ -10,6 +12,13 @@ QString oneDecimal(double value)
     return QString::number(value, 'f', 1);
 }
 } // namespace
+
+QStringList headerTexts()
+{
+    return {QStringLiteral("#"),   i18n::tr("col_engine"), QStringLiteral("Elo"),
+            QStringLiteral("±"),   i18n::tr("col_points"), i18n::tr("col_games"),
+            QStringLiteral("%")};
+}
 
 Row rowFor(const ResultRecord &r, qsizetype position)
 {

@@ -5,6 +5,7 @@
 #include "results/ratingtext.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <Qt>
 
@@ -34,6 +35,9 @@ struct Row {
     Background background = Background::Odd;
     std::array<Cell, COLUMN_COUNT> cells;
 };
+
+// The seven column headings in the current language; the table is built and retranslated with them.
+QStringList headerTexts();
 
 // The cells of `record`, found at `position` (from 0) of the parsed list.
 Row rowFor(const ResultRecord &record, qsizetype position);

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -73,8 +72,7 @@ void ElskoGUI::_save_results()
         dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_no_results"));
         return;
     }
-    const QLineEdit *out = _fle.value(QStringLiteral("out_txt"));
-    const QString startDir = textfile::dirName(out ? out->text().trimmed() : QString());
+    const QString startDir = textfile::dirName(_fle.value(QStringLiteral("out_txt"))->text().trimmed());
     const QString proposed = textfile::joinPath(startDir, QStringLiteral("results_elsko"));
     const QString path = dialogs().saveFileName(this, i18n::tr("dlg_save_results"), proposed,
                                                 QStringLiteral("CSV (*.csv);;Texte (*.txt)"));

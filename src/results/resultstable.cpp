@@ -20,24 +20,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-// The path fields belong to the file panel; reading one that is not there gives the empty text.
-QString fieldText(const ElskoGUI &w, const QString &key)
-{
-    const QLineEdit *field = w._fle.value(key);
-    return field ? field->text() : QString();
-}
-
-QStringList headerTexts()
-{
-    return {QStringLiteral("#"),   i18n::tr("col_engine"), QStringLiteral("Elo"),
-            QStringLiteral("±"),   i18n::tr("col_points"), i18n::tr("col_games"),
-            QStringLiteral("%")};
-}
-
-} // namespace
-
 QGroupBox *ElskoGUI::_build_results()
 {
     auto *group = new QGroupBox(i18n::tr("grp_results"));
@@ -60,7 +42,7 @@ QGroupBox *ElskoGUI::_build_results()
 
     // Its fit-to-contents columns measure every row, so a wide rank far down is never cut.
     table = new ResultsTableWidget(0, resultcells::COLUMN_COUNT);
-    table->setHorizontalHeaderLabels(headerTexts());
+    table->setHorizontalHeaderLabels(resultcells::headerTexts());
     QHeaderView *header = table->horizontalHeader();
     for (int c = 0; c < resultcells::COLUMN_COUNT; ++c)
         header->setSectionResizeMode(c, c == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
@@ -145,7 +127,7 @@ void ElskoGUI::_clear_results()
 
 void ElskoGUI::_load_result_file()
 {
-    const QString dir = textfile::dirName(fieldText(*this, QStringLiteral("pgn")).trimmed());
+    const QString dir = textfile::dirName(_fle.value(QStringLiteral("pgn"))->text().trimmed());
     const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_result"), dir, i18n::tr("filt_txt"));
     if (path.isEmpty()) return;
 
@@ -156,7 +138,7 @@ void ElskoGUI::_load_result_file()
     }
     if (_engines.isEmpty()) _load_from_rating_file(path);
     _display(read.text);
-    if (QLineEdit *field = _fle.value(QStringLiteral("out_txt"))) field->setText(path);
+    _fle.value(QStringLiteral("out_txt"))->setText(path);
     status->showMessage(
         i18n::tr("status_res_loaded", {{"file", textfile::baseName(path)}, {"n", table->rowCount()}}));
 }

@@ -20,19 +20,6 @@ using Box = Dialogs::Box;
 
 namespace {
 
-QLineEdit *pgnField(TestWindow &w)
-{
-    // The file panel may not have built its fields in this tree yet; the anchors file only reads the text.
-    if (!w->_fle.value("pgn")) w->_fle.insert("pgn", new QLineEdit(w.window.get()));
-    return w->_fle.value("pgn");
-}
-
-void setEngines(TestWindow &w, const QStringList &engines)
-{
-    w->_set_engines(engines);
-    for (AnchorRow *row : w->anchor_rows) row->set_engines(engines);
-}
-
 // What one row shows: tick, selected text and Elo text.
 QString rowState(const AnchorRow *row)
 {
@@ -45,19 +32,7 @@ QStringList rowStates(TestWindow &w)
     for (const AnchorRow *row : w->anchor_rows) out << rowState(row);
     return out;
 }
-QStringList choices(const AnchorRow *row)
-{
-    QStringList out;
-    for (int i = 1; i < row->combo->count(); ++i) out << row->combo->itemText(i);
-    return out;
-}
 QString off() { return "off|" + i18n::tr("no_engine_item") + "|"; }
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 } // namespace
 
@@ -69,8 +44,8 @@ private slots:
     {
         QTemporaryDir dir;
         TestWindow w;
-        pgnField(w)->setText(dir.path() + "/games.pgn");
-        setEngines(w, {"Alpha", "Beta", "Gamma"});
+        w.field("pgn")->setText(dir.path() + "/games.pgn");
+        w->_set_engines({"Alpha", "Beta", "Gamma"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->anchor_rows[1]->set_anchor("Beta", 0);
         w->anchor_rows[1]->elo_edit->setText("abc");  // ticked but yields nothing
@@ -97,9 +72,9 @@ private slots:
     void loadTwelveAnchorsFromFixture()
     {
         TestWindow w;
-        setEngines(w, {"Komodo", "Zed"});
+        w->_set_engines({"Komodo", "Zed"});
         w->_last_n_engines = 2;
-        const QString labelBefore = w->lbl_engines ? w->lbl_engines->text() : QString();
+        const QString labelBefore = w->lbl_engines->text();
 
         w->_parse_load_anchors(KELLMARK_FIXTURES "/anchors/twelve.csv");
 
@@ -108,21 +83,21 @@ private slots:
         const QStringList engines{"Berserk", "Caissa", "Ethereal", "Igel", "Koivisto", "Komodo",
                                   "Minic", "Seer", "Stockfish", "Zappa", "Zed", "arasan"};
         QCOMPARE(w->_engines, engines);
-        for (const AnchorRow *row : w->anchor_rows) QCOMPARE(choices(row), engines);
+        for (const AnchorRow *row : w->anchor_rows) QCOMPARE(engineChoices(row), engines);
         QCOMPARE(rowStates(w), (QStringList{"on|Stockfish|3500", "on|Komodo|3400", "on|Stockfish|3450",
                                             "on|Berserk|3300", "on|Ethereal|3250", "on|Igel|3100",
                                             "on|Koivisto|3150", "on|Minic|2900", "on|Seer|3000",
                                             "on|Caissa|3200"}));
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_anc_loaded", {{"n", 12}, {"file", "twelve.csv"}}));
         QCOMPARE(w->_last_n_engines, 2);
-        if (w->lbl_engines) QCOMPARE(w->lbl_engines->text(), labelBefore);
+        QCOMPARE(w->lbl_engines->text(), labelBefore);
     }
 
     void rowsWithoutAnchorAreClearedAndEmptyNameIsPlaced()
     {
         QTemporaryDir dir;
         TestWindow w;
-        setEngines(w, {"Alpha", "Beta"});
+        w->_set_engines({"Alpha", "Beta"});
         w->anchor_rows[4]->set_anchor("Beta", 2000);
         w->anchor_rows[7]->chk->setChecked(true);
         const QString path = writeFile(dir.filePath("a.csv"), "\"Alpha\", 1\n, 2900\n");
@@ -164,7 +139,7 @@ private slots:
         else if (special.isEmpty()) writeFile(path, content);
 
         TestWindow w;
-        setEngines(w, {"Alpha"});
+        w->_set_engines({"Alpha"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->anchor_rows[1]->chk->setChecked(true);
         w->status->showMessage("before");
@@ -185,7 +160,7 @@ private slots:
         }
         QCOMPARE(rowStates(w), rows);
         QCOMPARE(w->_engines, QStringList{"Alpha"});
-        QCOMPARE(choices(w->anchor_rows[3]), QStringList{"Alpha"});
+        QCOMPARE(engineChoices(w->anchor_rows[3]), QStringList{"Alpha"});
         QCOMPARE(w->status->currentMessage(), QStringLiteral("before"));
     }
 
@@ -202,7 +177,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir.filePath("anchors.csv"), content);
         TestWindow w;
-        setEngines(w, {"Alpha"});
+        w->_set_engines({"Alpha"});
         w->anchor_rows[2]->set_anchor("Alpha", 1);
         w->status->showMessage("before");
         const QStringList rows = rowStates(w);
@@ -229,7 +204,7 @@ private slots:
     {
         QFETCH(QString, row);
         TestWindow w;
-        setEngines(w, {"Alpha"});
+        w->_set_engines({"Alpha"});
         AnchorRow *first = w->anchor_rows[0];
         if (row == "no engine") first->chk->setChecked(true), first->elo_edit->setText("2900");
         if (row == "no elo") first->set_anchor("Alpha", 0), first->elo_edit->setText("2,900");
@@ -257,7 +232,7 @@ private slots:
         // The directory in the way holds a file, which must survive the attempt.
         const QString inside = writeFile(dir.filePath("taken.csv/keep.txt"), "kept\n");
         TestWindow w;
-        setEngines(w, {"Alpha"});
+        w->_set_engines({"Alpha"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->status->showMessage("before");
 
@@ -291,8 +266,8 @@ private slots:
         QFETCH(QString, loadDir);
         QFETCH(QString, saveProposal);
         TestWindow w;
-        pgnField(w)->setText(pgn);
-        setEngines(w, {"Alpha"});
+        w.field("pgn")->setText(pgn);
+        w->_set_engines({"Alpha"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->status->showMessage("before");
         const QStringList rows = rowStates(w);
@@ -322,14 +297,14 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir.filePath("anchors.csv"), "\"Alpha\", 2900\n\"Zeta\", 2800\n");
         TestWindow w;
-        setEngines(w, {"Old"});
-        w.dialogs->during = [&w](const ScriptedDialogs::Request &) { setEngines(w, {"Zeta", "Mid"}); };
+        w->_set_engines({"Old"});
+        w.dialogs->during = [&w](const ScriptedDialogs::Request &) { w->_set_engines({"Zeta", "Mid"}); };
         w.dialogs->fileAnswers << path;
 
         w->_load_anchors_csv();
 
         QCOMPARE(w->_engines, (QStringList{"Alpha", "Mid", "Zeta"}));
-        QCOMPARE(choices(w->anchor_rows[9]), (QStringList{"Alpha", "Mid", "Zeta"}));
+        QCOMPARE(engineChoices(w->anchor_rows[9]), (QStringList{"Alpha", "Mid", "Zeta"}));
         QCOMPARE(rowState(w->anchor_rows[1]), QStringLiteral("on|Zeta|2800"));
     }
 };

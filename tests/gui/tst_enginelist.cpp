@@ -19,12 +19,6 @@
 #include <unistd.h>
 
 namespace {
-QStringList choices(const AnchorRow *row)
-{
-    QStringList items;
-    for (int i = 1; i < row->combo->count(); ++i) items << row->combo->itemText(i);
-    return items;
-}
 
 void loadPgn(TestWindow &w, const QString &path)
 {
@@ -36,7 +30,7 @@ void loadPgn(TestWindow &w, const QString &path)
 struct Snapshot {
     explicit Snapshot(TestWindow &w)
         : engines(w->_engines), label(w->lbl_engines->text()), style(w->lbl_engines->styleSheet()),
-          status(w->status->currentMessage()), count(w->_last_n_engines), rowChoices(choices(w->anchor_rows[0]))
+          status(w->status->currentMessage()), count(w->_last_n_engines), rowChoices(engineChoices(w->anchor_rows[0]))
     {
     }
     bool operator==(const Snapshot &o) const
@@ -73,7 +67,7 @@ private slots:
         QCOMPARE(w->lbl_engines->styleSheet(), theme::goldEnginesLabelStyle());
         for (const AnchorRow *row : w->anchor_rows) {
             QCOMPARE(row->combo->itemText(0), i18n::tr("no_engine_item"));
-            QCOMPARE(choices(row), expected);
+            QCOMPARE(engineChoices(row), expected);
         }
     }
 
@@ -197,7 +191,7 @@ private slots:
                                       "Tabbed", "Crlf Name", "Lone CR", "After Lone CR", ""};
         QCOMPARE(w->_engines, expected);
         QCOMPARE(w->_last_n_engines, 11);
-        QCOMPARE(choices(w->anchor_rows[9]), expected);
+        QCOMPARE(engineChoices(w->anchor_rows[9]), expected);
         QCOMPARE(w->lbl_engines->text(), i18n::tr("status_available", {{"n", 11}}));
         QCOMPARE(w->lbl_engines->styleSheet(), theme::goldEnginesLabelStyle());
         QCOMPARE(w->status->currentMessage(), status);  // this harvest reports nothing

@@ -25,28 +25,9 @@
 
 namespace {
 
-QLineEdit *field(TestWindow &w, const QString &key)
-{
-    if (!w->_fle.value(key)) w->_fle.insert(key, new QLineEdit(w.window.get()));
-    return w->_fle.value(key);
-}
-
-QStringList comboItems(const AnchorRow *row)
-{
-    QStringList items;
-    for (int i = 1; i < row->combo->count(); ++i) items << row->combo->itemText(i);
-    return items;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 QByteArray fixture(const char *name)
 {
-    return readFile(QStringLiteral(KELLMARK_FIXTURES "/results/") + QLatin1String(name));
+    return readBytes(QStringLiteral(KELLMARK_FIXTURES "/results/") + QLatin1String(name));
 }
 
 // The rating text whose display gives exactly the rows of the export fixtures, in that order.
@@ -184,13 +165,13 @@ private slots:
         w->_engines = QStringList{"beta", "Delta"};
         for (AnchorRow *row : w->anchor_rows) row->set_engines(w->_engines);
         const int lastCount = w->_last_n_engines;
-        const QString label = w->lbl_engines ? w->lbl_engines->text() : QString();
+        const QString label = w->lbl_engines->text();
         w->_add_as_anchor("Alpha", "2800.0");
         const QStringList sorted = {"Alpha", "Delta", "beta"};
         QCOMPARE(w->_engines, sorted);
-        for (const AnchorRow *row : w->anchor_rows) QCOMPARE(comboItems(row), sorted);
+        for (const AnchorRow *row : w->anchor_rows) QCOMPARE(engineChoices(row), sorted);
         QCOMPARE(w->_last_n_engines, lastCount);
-        if (w->lbl_engines) QCOMPARE(w->lbl_engines->text(), label);
+        QCOMPARE(w->lbl_engines->text(), label);
 
         w->_add_as_anchor("Delta", "2700.0");  // already listed: not added again
         QCOMPARE(w->_engines, sorted);
@@ -249,7 +230,7 @@ private slots:
         QFETCH(QString, outTxt);
         QFETCH(QString, proposed);
         TestWindow w;
-        field(w, "out_txt")->setText(outTxt);
+        w.field("out_txt")->setText(outTxt);
         w->_display(fixtureText);
         w->_save_results();  // cancelled
         QCOMPARE(w.dialogs->requests.size(), 1);
@@ -294,7 +275,7 @@ private slots:
             const qsizetype second = body.indexOf('\n', body.indexOf('\n') + 1);
             expected = resultsexport::alignedText(headers, {}) + body.mid(second + 1);
         }
-        QCOMPARE(readFile(path), expected);
+        QCOMPARE(readBytes(path), expected);
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_res_saved", {{"file", name}}));
     }
 
@@ -308,7 +289,7 @@ private slots:
         w.dialogs->during = [&](const ScriptedDialogs::Request &) { w->table->sortItems(0, Qt::AscendingOrder); };
         w.dialogs->fileAnswers << dir.filePath("out.csv");
         w->_save_results();
-        const QList<QByteArray> lines = readFile(dir.filePath("out.csv")).split('\n');
+        const QList<QByteArray> lines = readBytes(dir.filePath("out.csv")).split('\n');
         QCOMPARE(lines.size(), 6);
         QVERIFY(lines.at(1).startsWith("1,"));
         QVERIFY(lines.at(4).startsWith("10,"));
@@ -362,7 +343,7 @@ private slots:
         QCOMPARE(w.dialogs->messageCount(), 1);
         QCOMPARE(w.dialogs->lastMessage().box, Dialogs::Box::Critical);
         QCOMPARE(w.dialogs->lastMessage().text, QString::fromLocal8Bit(strerror(EFBIG)));
-        QCOMPARE(readFile(path), QByteArray("earlier export\n"));
+        QCOMPARE(readBytes(path), QByteArray("earlier export\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"results.txt"});
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
     }
@@ -380,7 +361,7 @@ private slots:
         w->_save_results();
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(w.dialogs->lastMessage().box, Dialogs::Box::Critical);
-        QCOMPARE(readFile(path), QByteArray("earlier\n"));
+        QCOMPARE(readBytes(path), QByteArray("earlier\n"));
     }
 };
 

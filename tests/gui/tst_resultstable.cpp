@@ -20,13 +20,6 @@
 
 namespace {
 
-// The path fields come from the file panel; a window built before it exists gets bare fields.
-QLineEdit *field(TestWindow &w, const QString &key)
-{
-    if (!w->_fle.value(key)) w->_fle.insert(key, new QLineEdit(w.window.get()));
-    return w->_fle.value(key);
-}
-
 QStringList rowTexts(const QTableWidget *table, int row)
 {
     QStringList texts;
@@ -316,8 +309,8 @@ private slots:
         QFETCH(QString, pgn);
         QFETCH(QString, dir);
         TestWindow w;
-        field(w, "pgn")->setText(pgn);
-        field(w, "out_txt")->setText("/kept.txt");
+        w.field("pgn")->setText(pgn);
+        w.field("out_txt")->setText("/kept.txt");
         w->_load_result_file();  // no answer queued: cancelled
         QCOMPARE(w.dialogs->requests.size(), 1);
         const ScriptedDialogs::Request r = w.dialogs->requests.first();
@@ -325,7 +318,7 @@ private slots:
         QCOMPARE(r.caption, i18n::tr("dlg_load_result"));
         QCOMPARE(r.dir, dir);
         QCOMPARE(r.filter, i18n::tr("filt_txt"));
-        QCOMPARE(field(w, "out_txt")->text(), QStringLiteral("/kept.txt"));
+        QCOMPARE(w.field("out_txt")->text(), QStringLiteral("/kept.txt"));
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
     }
 
@@ -349,12 +342,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir.filePath("rating.txt"), bytes);
         TestWindow w;
-        field(w, "out_txt");
         w->_engines = QStringList{"Kept"};
         w.dialogs->fileAnswers << path;
         w->_load_result_file();
         QCOMPARE(column(w->table, 1), names);
-        QCOMPARE(field(w, "out_txt")->text(), path);
+        QCOMPARE(w.field("out_txt")->text(), path);
         QCOMPARE(w->status->currentMessage(),
                  i18n::tr("status_res_loaded", {{"file", "rating.txt"}, {"n", int(names.size())}}));
         QCOMPARE(w->_engines, QStringList{"Kept"});  // a non-empty engine list stays
@@ -366,13 +358,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeFile(dir.filePath("notes.txt"), "nothing to rank here\n");
         TestWindow w;
-        field(w, "out_txt");
         w->_display(threeRecords);
         w.dialogs->fileAnswers << path;
         w->_load_result_file();
         QCOMPARE(w->table->rowCount(), 3);
         QVERIFY(w->console->toPlainText().contains(i18n::tr("console_no_result")));
-        QCOMPARE(field(w, "out_txt")->text(), path);
+        QCOMPARE(w.field("out_txt")->text(), path);
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_res_loaded", {{"file", "notes.txt"}, {"n", 3}}));
 
         TestWindow empty;
@@ -394,7 +385,7 @@ private slots:
         QTemporaryDir dir;
         QDir(dir.path()).mkdir("folder");
         TestWindow w;
-        field(w, "out_txt")->setText("/kept.txt");
+        w.field("out_txt")->setText("/kept.txt");
         w->_display(threeRecords);
         w.dialogs->fileAnswers << dir.filePath(name);
         w->_load_result_file();
@@ -403,11 +394,11 @@ private slots:
         QCOMPARE(w.dialogs->lastMessage().caption, i18n::tr("dlg_read_err"));
         QVERIFY(!w.dialogs->lastMessage().text.isEmpty());
         QCOMPARE(w->table->rowCount(), 3);
-        QCOMPARE(field(w, "out_txt")->text(), QStringLiteral("/kept.txt"));
+        QCOMPARE(w.field("out_txt")->text(), QStringLiteral("/kept.txt"));
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
     }
 
-    // Needs the engine-list harvest (_load_from_rating_file): an empty list is filled from the file,
+    // An empty engine list is filled from the file (through _load_from_rating_file),
     // in file order with duplicates, also from lines the ranking parser rejects.
     void loadFillsAnEmptyEngineList()
     {

@@ -1,13 +1,11 @@
 // Calculate end to end: the real window offscreen running real child processes (the stand-in tools of
 // tests/fixtures/tools), through the checks, the anchors temporary file, the worker and both handlers.
-#include "support/testwindow.h"
+#include "support/runfixture.h"
 
-#include "anchors/anchorrow.h"
 #include "i18n/catalogue.h"
 #include "run/elskoworker.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -22,80 +20,8 @@
 #include <cerrno>
 
 using Box = Dialogs::Box;
-using Kind = ScriptedDialogs::Kind;
 
 namespace {
-
-constexpr int RUN_TIMEOUT_MS = 60000;
-
-QString tool(const char *name)
-{
-    return QStringLiteral(KELLMARK_FIXTURES "/tools/") + QString::fromLatin1(name);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList consoleLines(const TestWindow &w)
-{
-    return w->console->toPlainText().split(u'\n');
-}
-
-// A window ready for a run: the three path fields, a PGN in a temporary folder and the result path
-// beside it. Until the file panel and results table exist in this tree, stand-ins take their place;
-// with the real ones present this adds nothing.
-struct Run {
-    QTemporaryDir dir;
-    TestWindow w;
-    QString pgn;
-    QString out;
-
-    Run()
-    {
-        if (!w->_fle.contains(QStringLiteral("pgn"))) {
-            for (const QString &key : FIELD_KEYS) w->_fle.insert(key, new QLineEdit(w.window.get()));
-        }
-        if (!w->chk_white) {
-            w->chk_white = new QCheckBox(w.window.get());
-            w->chk_white->setChecked(true);
-        }
-        if (!w->table) w->table = new QTableWidget(0, 7, w.window.get());
-        pgn = writeFile(dir.filePath(QStringLiteral("games.pgn")), "[White \"A\"]\n[Black \"B\"]\n");
-        out = dir.filePath(QStringLiteral("rating.txt"));
-        field("pgn")->setText(pgn);
-        field("out_txt")->setText(out);
-    }
-
-    QLineEdit *field(const char *key) const { return w->_fle.value(QString::fromLatin1(key)); }
-    QString anchorsTmp() const { return dir.filePath(QStringLiteral("rating_anchors_tmp.csv")); }
-
-    void useTool(const char *name) { field("elsko")->setText(tool(name)); }
-
-    void setAnchor(int row, const QString &name, qint64 elo)
-    {
-        AnchorRow *r = w->anchor_rows.at(row);
-        r->set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta One"), name});
-        r->set_anchor(name, elo);
-    }
-    void twoAnchors()
-    {
-        setAnchor(0, QStringLiteral("Alpha"), 3000);
-        setAnchor(3, QStringLiteral("Beta One"), -5);
-    }
-
-    bool waitForEnd() const
-    {
-        return QTest::qWaitFor([this] { return w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS);
-    }
-    QStringList recordedArgs() const
-    {
-        return QString::fromUtf8(readBytes(out + QStringLiteral(".args"))).split(u'\n', Qt::SkipEmptyParts);
-    }
-    void release(const QByteArray &code) const { writeFile(out + QStringLiteral(".go"), code); }
-};
 
 bool processGone(const QString &pidFile)
 {

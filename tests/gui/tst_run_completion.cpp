@@ -1,11 +1,9 @@
 // Runs whose completion goes through the results table, the engine list and the retranslation: the real
 // window offscreen running the stand-in tools of tests/fixtures/tools.
-#include "support/testwindow.h"
+#include "support/runfixture.h"
 
-#include "anchors/anchorrow.h"
 #include "i18n/catalogue.h"
 
-#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,56 +13,6 @@
 #include <QTextEdit>
 
 namespace {
-
-constexpr int RUN_TIMEOUT_MS = 60000;
-
-QString tool(const char *name)
-{
-    return QStringLiteral(KELLMARK_FIXTURES "/tools/") + QString::fromLatin1(name);
-}
-
-QStringList consoleLines(const TestWindow &w)
-{
-    return w->console->toPlainText().split(u'\n');
-}
-
-// A window ready for a run: a PGN in a temporary folder and the result path beside it.
-struct Run {
-    QTemporaryDir dir;
-    TestWindow w;
-    QString pgn;
-    QString out;
-
-    Run()
-    {
-        // Stand-ins while the file panel and the table are missing from this tree; no-ops once merged.
-        if (!w->_fle.contains(QStringLiteral("pgn"))) {
-            for (const QString &key : FIELD_KEYS) w->_fle.insert(key, new QLineEdit(w.window.get()));
-        }
-        if (!w->chk_white) w->chk_white = new QCheckBox(w.window.get());
-        if (!w->table) w->table = new QTableWidget(0, 7, w.window.get());
-        pgn = writeFile(dir.filePath(QStringLiteral("games.pgn")), "[White \"A\"]\n[Black \"B\"]\n");
-        out = dir.filePath(QStringLiteral("rating.txt"));
-        field("pgn")->setText(pgn);
-        field("out_txt")->setText(out);
-    }
-
-    QLineEdit *field(const char *key) const { return w->_fle.value(QString::fromLatin1(key)); }
-    QString anchorsTmp() const { return dir.filePath(QStringLiteral("rating_anchors_tmp.csv")); }
-    void useTool(const char *name) { field("elsko")->setText(tool(name)); }
-    void twoAnchors()
-    {
-        for (int row : {0, 3}) {
-            w->anchor_rows.at(row)->set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta One")});
-            w->anchor_rows.at(row)->set_anchor(row == 0 ? QStringLiteral("Alpha") : QStringLiteral("Beta One"), 2900 + row);
-        }
-    }
-    bool waitForEnd() const
-    {
-        return QTest::qWaitFor([this] { return w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS);
-    }
-    void release(const QByteArray &code) const { writeFile(out + QStringLiteral(".go"), code); }
-};
 
 const QByteArray RATING = "   # PLAYER : RATING POINTS PLAYED (%)\n"
                           "   1 EngineB : 2950.0 7.5 10 75%\n"

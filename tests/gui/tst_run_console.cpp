@@ -7,29 +7,17 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
-
-// Until the file panel exists in this tree, plain fields stand in for it; with it present this adds nothing.
-void ensureFields(TestWindow &w)
-{
-    if (!w->_fle.contains(QStringLiteral("pgn"))) {
-        for (const QString &key : FIELD_KEYS) w->_fle.insert(key, new QLineEdit(w.window.get()));
-    }
-    if (!w->chk_white) {
-        w->chk_white = new QCheckBox(w.window.get());
-        w->chk_white->setChecked(true);
-    }
-}
 
 QStringList blocks(const TestWindow &w)
 {
@@ -144,10 +132,9 @@ private slots:
         QFETCH(bool, white);
         QFETCH(int, anchors);
         TestWindow w;
-        ensureFields(w);
-        w->_fle.value("pgn")->setText(pgn);
-        w->_fle.value("elsko")->setText(elsko);
-        w->_fle.value("out_txt")->setText(out);
+        w.field("pgn")->setText(pgn);
+        w.field("elsko")->setText(elsko);
+        w.field("out_txt")->setText(out);
         w->chk_white->setChecked(white);
         for (int i = 0; i < anchors; ++i) {
             w->anchor_rows.at(i)->set_engines({QStringLiteral("E%1").arg(i)});
@@ -159,7 +146,7 @@ private slots:
 
         QTEST(QGuiApplication::clipboard()->text(), "expected");
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_copied"));
-        QCOMPARE(w->_fle.value("out_txt")->text(), out);
+        QCOMPARE(w.field("out_txt")->text(), out);
         QCOMPARE(w.dialogs->requests.size(), 0);
         QVERIFY(!QFile::exists(QStringLiteral("rating_anchors_tmp.csv")));
     }

@@ -1,5 +1,5 @@
 // ElskoWorker on its own: start failures, the rating text it hands back, the order of its signals.
-#include "support/testwindow.h"
+#include "support/runfixture.h"
 
 #include "i18n/catalogue.h"
 #include "run/elskoworker.h"
@@ -11,11 +11,6 @@
 #include <QTest>
 
 namespace {
-
-QString tool(const char *name)
-{
-    return QStringLiteral(KELLMARK_FIXTURES "/tools/") + QString::fromLatin1(name);
-}
 
 // What one worker emitted, in order, collected on the GUI thread.
 struct Outcome {
@@ -35,7 +30,7 @@ Outcome runWorker(const QStringList &cmd, const QString &out)
     bool threadEnded = false;
     QObject::connect(&worker, &QThread::finished, &worker, [&threadEnded] { threadEnded = true; });
     worker.start();
-    if (!QTest::qWaitFor([&] { return threadEnded; }, 60000)) qFatal("worker did not end");
+    if (!QTest::qWaitFor([&] { return threadEnded; }, RUN_TIMEOUT_MS)) qFatal("worker did not end");
     return o;
 }
 

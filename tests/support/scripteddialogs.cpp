@@ -1,3 +1,4 @@
+// The scripted dialogs: each request is recorded, `during` runs inside it, then the script answers.
 #include "support/scripteddialogs.h"
 
 #include <QAction>
@@ -19,27 +20,24 @@ ScriptedDialogs::Request ScriptedDialogs::lastMessage() const
                               : messages.last();
 }
 
-QString ScriptedDialogs::nextFile()
+QString ScriptedDialogs::fileRequest(Kind kind, const QString &caption, const QString &dir, const QString &filter)
 {
+    Request r{kind, caption, dir, filter, {}, Box::Information, {}, {}, {}};
+    requests.append(r);
+    if (during) during(r);
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
 QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &dir,
                                       const QString &filter)
 {
-    Request r{Kind::Open, caption, dir, filter, {}, Box::Information, {}, {}, {}};
-    requests.append(r);
-    if (during) during(r);
-    return nextFile();
+    return fileRequest(Kind::Open, caption, dir, filter);
 }
 
 QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &dir,
                                       const QString &filter)
 {
-    Request r{Kind::Save, caption, dir, filter, {}, Box::Information, {}, {}, {}};
-    requests.append(r);
-    if (during) during(r);
-    return nextFile();
+    return fileRequest(Kind::Save, caption, dir, filter);
 }
 
 void ScriptedDialogs::message(QWidget *, Box box, const QString &title, const QString &text)

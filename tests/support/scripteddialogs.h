@@ -45,5 +45,6 @@ public:
     QAction *popup(QMenu *menu, const QPoint &globalPos) override;
 
 private:
-    QString nextFile();
+    // Records a file dialog's request, runs `during`, then takes the next answer.
+    QString fileRequest(Kind kind, const QString &caption, const QString &dir, const QString &filter);
 };

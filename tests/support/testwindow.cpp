@@ -1,12 +1,16 @@
+// The real window for the GUI tests, and the small file and row helpers they share.
 #include "support/testwindow.h"
 
+#include "anchors/anchorrow.h"
 #include "app/theme.h"
 #include "i18n/catalogue.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSettings>
 
 void clearTestSettings()
@@ -31,6 +35,18 @@ TestWindow::TestWindow(bool keepSettings)
 
 TestWindow::~TestWindow() = default;
 
+QLineEdit *TestWindow::field(const QString &key) const
+{
+    return window->_fle.value(key);
+}
+
+QStringList engineChoices(const AnchorRow *row)
+{
+    QStringList items;
+    for (int i = 1; i < row->combo->count(); ++i) items << row->combo->itemText(i);
+    return items;
+}
+
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -38,4 +54,10 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
     file.write(bytes);
     return path;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class AnchorRow;
+
 struct TestWindow {
     // Empties the settings store of the test's own location (set by the test runner) before building,
     // unless `keepSettings` is true (for restore tests that stored values first).
@@ -15,6 +17,8 @@ struct TestWindow {
 
     ElskoGUI *operator->() const { return window.get(); }
     ElskoGUI &operator*() const { return *window; }
+    // One of the three path fields, by its key ("pgn", "elsko", "out_txt").
+    QLineEdit *field(const QString &key) const;
 
     std::unique_ptr<ElskoGUI> window;
     ScriptedDialogs *dialogs = nullptr;  // owned by the window
@@ -22,5 +26,10 @@ struct TestWindow {
 
 // Clears the settings store that ElskoGUI opens, in the test's own location.
 void clearTestSettings();
+// The engine names a row offers: its choices after the leading no-engine entry.
+QStringList engineChoices(const AnchorRow *row);
 // Writes a file (creating folders) and returns its path.
 QString writeFile(const QString &path, const QByteArray &bytes);
+// A file's bytes; "<unreadable>" when it cannot be read, so that a missing file never passes for an
+// empty one.
+QByteArray readBytes(const QString &path);
