@@ -1,8 +1,106 @@
-// Actions on the ranking: the context menu (adopt as anchor, copy name) and the export.
+// Actions on the ranking: the context menu (adopt as anchor, copy name) and the results export.
+#include "anchors/anchorrow.h"
+#include "anchors/elotext.h"
 #include "app/elskogui.h"
+#include "app/theme.h"
+#include "common/codepoint.h"
+#include "common/textfile.h"
+#include "i18n/catalogue.h"
+#include "results/resultsexport.h"
 
-void ElskoGUI::_table_context_menu(const QPoint &) {}
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTableWidget>
 
-void ElskoGUI::_add_as_anchor(const QString &, const QString &) {}
+namespace {
 
-void ElskoGUI::_save_results() {}
+inline constexpr qint64 FALLBACK_ELO = 2700;
+
+QString cellText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+void ElskoGUI::_table_context_menu(const QPoint &pos)
+{
+    const QModelIndex index = table->indexAt(pos);
+    if (!index.isValid()) return;
+    // Taken now: a run completing while the menu is open may refill the table.
+    const QString name = cellText(table, index.row(), 1);
+    const QString elo_s = cellText(table, index.row(), 2);
+
+    QMenu menu(this);
+    menu.setStyleSheet(theme::contextMenuStyle());
+    QAction *adopt = menu.addAction(i18n::tr("ctx_add_anchor", {{"name", name}}));
+    QAction *copy = menu.addAction(i18n::tr("ctx_copy_name"));
+    QAction *chosen = dialogs().popup(&menu, table->viewport()->mapToGlobal(pos));
+    if (chosen == adopt) {
+        _add_as_anchor(name, elo_s);
+    } else if (chosen == copy) {
+        QApplication::clipboard()->setText(name);
+    }
+}
+
+void ElskoGUI::_add_as_anchor(const QString &name, const QString &elo_s)
+{
+    const qint64 elo = eloFromText(elo_s).value_or(FALLBACK_ELO);
+    if (!_engines.contains(name)) {
+        _engines.append(name);
+        codepoint::sort(_engines);
+        for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
+    }
+    for (AnchorRow *row : anchor_rows) {
+        if (row->chk->isChecked()) continue;
+        row->set_anchor(name, elo);
+        status->showMessage(i18n::tr("status_anc_added", {{"name", name}, {"elo", elo}}));
+        return;
+    }
+    status->showMessage(i18n::tr("status_anc_full"));
+}
+
+void ElskoGUI::_save_results()
+{
+    if (table->rowCount() == 0) {
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_no_results"));
+        return;
+    }
+    const QLineEdit *out = _fle.value(QStringLiteral("out_txt"));
+    const QString startDir = textfile::dirName(out ? out->text().trimmed() : QString());
+    const QString proposed = textfile::joinPath(startDir, QStringLiteral("results_elsko"));
+    const QString path = dialogs().saveFileName(this, i18n::tr("dlg_save_results"), proposed,
+                                                QStringLiteral("CSV (*.csv);;Texte (*.txt)"));
+    if (path.isEmpty()) return;
+
+    // Read after the dialog: the export writes the table as it is now.
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem *item = table->horizontalHeaderItem(c);
+        headers << (item ? item->text() : QString());
+    }
+    QList<QStringList> rows;
+    rows.reserve(table->rowCount());
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < table->columnCount(); ++c) texts << cellText(table, r, c);
+        rows.append(texts);
+    }
+    const QByteArray bytes = resultsexport::isCsvPath(path) ? resultsexport::csv(headers, rows)
+                                                            : resultsexport::alignedText(headers, rows);
+    // Not textfile::writeAll: it misses a write that fails inside QSaveFile::commit and would then
+    // replace the earlier file with a truncated one.
+    const QString error = resultsexport::writeExport(path, bytes);
+    if (!error.isNull()) {
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        return;
+    }
+    status->showMessage(i18n::tr("status_res_saved", {{"file", textfile::baseName(path)}}));
+}

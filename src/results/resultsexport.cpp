@@ -1,1 +1,108 @@
+// The CSV and aligned-text writers of the results export.
 #include "results/resultsexport.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace resultsexport {
+
+namespace {
+
+void appendCsvField(QString &out, const QString &field)
+{
+    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r')
+        || field.contains(u'\n');
+    if (!quote) {
+        out += field;
+        return;
+    }
+    out += u'"';
+    QString doubled = field;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    out += doubled;
+    out += u'"';
+}
+
+void appendCsvRecord(QString &out, const QStringList &fields)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += u',';
+        appendCsvField(out, fields.at(i));
+    }
+    out += QStringLiteral("\r\n");
+}
+
+QString alignedLine(const QStringList &fields)
+{
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) line += QStringLiteral("  ");
+        const QString &text = fields.at(i);
+        const qsizetype width = i < qsizetype(COLUMN_WIDTHS.size()) ? COLUMN_WIDTHS[size_t(i)] : 0;
+        const qsizetype pad = width - codePointCount(text);
+        if (pad > 0) line += QString(pad, u' ');
+        line += text;
+    }
+    return line;
+}
+
+} // namespace
+
+bool isCsvPath(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".csv"), Qt::CaseSensitive);
+}
+
+qsizetype codePointCount(QStringView text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
+QByteArray csv(const QStringList &headers, const QList<QStringList> &rows)
+{
+    QString out;
+    appendCsvRecord(out, headers);
+    for (const QStringList &row : rows) appendCsvRecord(out, row);
+    return out.toUtf8();
+}
+
+QByteArray alignedText(const QStringList &headers, const QList<QStringList> &rows)
+{
+    const QString header = alignedLine(headers);
+    QString out = header;
+    out += u'\n';
+    out += QString(codePointCount(header), u'-');
+    out += u'\n';
+    for (const QStringList &row : rows) {
+        out += alignedLine(row);
+        out += u'\n';
+    }
+    return out.toUtf8();
+}
+
+QString writeExport(const QString &path, const QByteArray &bytes)
+{
+    if (QFileInfo(path).isDir()) return QStringLiteral("%1: Is a directory").arg(path);
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    // The data must reach the temporary file before commit(): a short write during commit's own
+    // flush goes unnoticed there, and the truncated file would replace the earlier one. A short
+    // write is retried once, so that a lasting failure reports the system's reason.
+    if (file.write(bytes) != bytes.size() || (!file.flush() && !file.flush())) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) return file.errorString();
+    return QString();
+}
+
+} // namespace resultsexport

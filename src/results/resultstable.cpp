@@ -1,12 +1,76 @@
-// The results group: the ranking table, its count label, showing, clearing and loading a rating text.
+// The results group: the ranking table and its count label; showing, clearing and loading a rating text.
 #include "app/elskogui.h"
+#include "app/theme.h"
+#include "common/textfile.h"
 #include "i18n/catalogue.h"
+#include "results/numericitem.h"
+#include "results/resultcells.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// The path fields belong to the file panel; reading one that is not there gives the empty text.
+QString fieldText(const ElskoGUI &w, const QString &key)
+{
+    const QLineEdit *field = w._fle.value(key);
+    return field ? field->text() : QString();
+}
+
+QStringList headerTexts()
+{
+    return {QStringLiteral("#"),   i18n::tr("col_engine"), QStringLiteral("Elo"),
+            QStringLiteral("±"),   i18n::tr("col_points"), i18n::tr("col_games"),
+            QStringLiteral("%")};
+}
+
+} // namespace
 
 QGroupBox *ElskoGUI::_build_results()
 {
-    return new QGroupBox(i18n::tr("grp_results"));
+    auto *group = new QGroupBox(i18n::tr("grp_results"));
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(6, 10, 6, 6);
+
+    auto *bar = new QHBoxLayout();
+    lbl_count = new QLabel(QStringLiteral("—"));
+    lbl_count->setStyleSheet(theme::countLabelStyle());
+    _btn_copy = new QPushButton(i18n::tr("btn_copy_cmd"));
+    _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
+    connect(_btn_copy, &QPushButton::clicked, this, &ElskoGUI::_copy_cmd);
+    _btn_save_res = new QPushButton(i18n::tr("btn_save_results"));
+    connect(_btn_save_res, &QPushButton::clicked, this, &ElskoGUI::_save_results);
+    bar->addWidget(lbl_count);
+    bar->addStretch();
+    bar->addWidget(_btn_copy);
+    bar->addWidget(_btn_save_res);
+    layout->addLayout(bar);
+
+    table = new QTableWidget(0, resultcells::COLUMN_COUNT);
+    table->setHorizontalHeaderLabels(headerTexts());
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 0; c < resultcells::COLUMN_COUNT; ++c)
+        header->setSectionResizeMode(c, c == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    table->verticalHeader()->hide();
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(false);
+    table->setSortingEnabled(true);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, &ElskoGUI::_table_context_menu);
+    layout->addWidget(table);
+    return group;
 }
 
 QList<ResultRecord> ElskoGUI::_parse_txt(const QString &text) const
@@ -19,8 +83,74 @@ std::optional<double> ElskoGUI::_compute_error(double pts, qint64 played)
     return ratingtext::computeError(pts, played);
 }
 
-void ElskoGUI::_display(const QString &) {}
+void ElskoGUI::_display(const QString &text)
+{
+    const QList<ResultRecord> records = _parse_txt(text);
+    if (records.isEmpty()) {
+        console->append(i18n::tr("console_no_result"));
+        return;
+    }
 
-void ElskoGUI::_clear_results() {}
+    using resultcells::Background;
+    using resultcells::Foreground;
+    const auto backgroundBrush = [](Background b) { return QBrush(QColor(resultcells::backgroundColour(b))); };
+    const QBrush backgrounds[] = {backgroundBrush(Background::Top3), backgroundBrush(Background::Odd),
+                                  backgroundBrush(Background::Even)};
+    const QBrush foregrounds[] = {QBrush(QColor(theme::GOLD)), QBrush(QColor(theme::FG)),
+                                  QBrush(QColor(theme::FGDIM))};
 
-void ElskoGUI::_load_result_file() {}
+    // Rows must not move while they are filled; repainting waits for the last one.
+    table->setSortingEnabled(false);
+    table->setUpdatesEnabled(false);
+    const int count = int(records.size());
+    table->setRowCount(0);
+    table->setRowCount(count);
+    for (int i = 0; i < count; ++i) {
+        const resultcells::Row row = resultcells::rowFor(records.at(i), i);
+        const QBrush &background = backgrounds[int(row.background)];
+        for (int c = 0; c < resultcells::COLUMN_COUNT; ++c) {
+            const resultcells::Cell &cell = row.cells[size_t(c)];
+            auto *item = new NumericItem(cell.text);
+            item->setData(Qt::UserRole, cell.key);
+            item->setTextAlignment(cell.alignment);
+            item->setBackground(background);
+            item->setForeground(foregrounds[int(cell.foreground)]);
+            table->setItem(i, c, item);
+        }
+    }
+    // Turning sorting on re-sorts by the previous indicator first; the stable Elo sort keeps that order
+    // among equal Elos.
+    table->setSortingEnabled(true);
+    table->sortItems(2, Qt::DescendingOrder);
+    table->setUpdatesEnabled(true);
+
+    _last_n_results = count;
+    lbl_count->setText(i18n::tr("lbl_classified", {{"n", count}}));
+}
+
+void ElskoGUI::_clear_results()
+{
+    table->setRowCount(0);
+    console->clear();
+    lbl_count->setText(QStringLiteral("—"));
+    _last_n_results = 0;
+    status->showMessage(i18n::tr("status_cleared"));
+}
+
+void ElskoGUI::_load_result_file()
+{
+    const QString dir = textfile::dirName(fieldText(*this, QStringLiteral("pgn")).trimmed());
+    const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_result"), dir, i18n::tr("filt_txt"));
+    if (path.isEmpty()) return;
+
+    const textfile::ReadResult read = textfile::readWhole(path);
+    if (!read.ok()) {
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_read_err"), read.error);
+        return;
+    }
+    if (_engines.isEmpty()) _load_from_rating_file(path);
+    _display(read.text);
+    if (QLineEdit *field = _fle.value(QStringLiteral("out_txt"))) field->setText(path);
+    status->showMessage(
+        i18n::tr("status_res_loaded", {{"file", textfile::baseName(path)}, {"n", table->rowCount()}}));
+}

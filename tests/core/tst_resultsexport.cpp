@@ -1,0 +1,145 @@
+// The two results exports, CSV and aligned text, byte for byte.
+#include "i18n/catalogue.h"
+#include "results/resultsexport.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QStringList englishHeaders = {"#", "Engine", "Elo", QString::fromUtf8("±"), "Points", "Games", "%"};
+
+QList<QStringList> fixtureRows()
+{
+    return {
+        {"1", "Alpha, the engine", "2850.7", QString::fromUtf8("±44.7"), "10.0", "20", "50%"},
+        {"2", "Quote \"Q\" Engine", "2790.0", QString::fromUtf8("±200.0"), "0.5", "1", "50%"},
+        {"3", "Forty-Character-Engine-Name-0123456789AB", "2700.0", QString::fromUtf8("—"), "0.0", "0", "0%"},
+        {"10", QString::fromUtf8("𝔄lpha"), "0.0", QString::fromUtf8("—"), "0.0", "0", "0%"},
+    };
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(KELLMARK_FIXTURES "/results/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestResultsExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void csvByteForByte()
+    {
+        const QByteArray bytes = resultsexport::csv(englishHeaders, fixtureRows());
+        QVERIFY(bytes.startsWith(QByteArray("#,Engine,Elo,\xC2\xB1,Points,Games,%\r\n")));
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(bytes, fixture("export.csv"));
+    }
+
+    void csvQuoting_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("plain") << "Alpha" << QByteArray("Alpha\r\n");
+        QTest::newRow("empty") << "" << QByteArray("\r\n");
+        QTest::newRow("comma") << "a,b" << QByteArray("\"a,b\"\r\n");
+        QTest::newRow("double quote") << "a\"b" << QByteArray("\"a\"\"b\"\r\n");
+        QTest::newRow("line feed") << "a\nb" << QByteArray("\"a\nb\"\r\n");
+        QTest::newRow("carriage return") << "a\rb" << QByteArray("\"a\rb\"\r\n");
+        QTest::newRow("semicolon and blanks unquoted") << " a; b " << QByteArray(" a; b \r\n");
+        QTest::newRow("single quote unquoted") << "it's" << QByteArray("it's\r\n");
+    }
+
+    void csvQuoting()
+    {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, record);
+        QCOMPARE(resultsexport::csv({field}, {}), record);
+    }
+
+    void alignedTextByteForByte()
+    {
+        const QByteArray bytes = resultsexport::alignedText(englishHeaders, fixtureRows());
+        QCOMPARE(bytes, fixture("export.txt"));
+        const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+        QCOMPARE(lines.at(0).size(), 93);
+        QCOMPARE(lines.at(1), QString(93, u'-'));
+        // A 40-character name overflows its 35 columns by 5 and pushes the rest of its line right.
+        QCOMPARE(lines.at(4).size(), 98);
+        QCOMPARE(lines.last(), QString());  // LF after the last line too
+    }
+
+    void alignedTextWithoutRows()
+    {
+        const QByteArray bytes = resultsexport::alignedText(englishHeaders, {});
+        QCOMPARE(bytes.count('\n'), 2);
+    }
+
+    // The header line is 93 code points with the titles of every language.
+    void alignedHeaderInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const QString &code : i18n::languages()) QTest::newRow(qPrintable(code)) << code;
+    }
+
+    void alignedHeaderInEveryLanguage()
+    {
+        QFETCH(QString, code);
+        QStringList headers = englishHeaders;
+        const char *keys[] = {"col_engine", "col_points", "col_games"};
+        const int columns[] = {1, 4, 5};
+        for (int i = 0; i < 3; ++i) {
+            const QString text = i18n::rawText(code, QLatin1String(keys[i]));
+            if (text.isNull()) QSKIP("the catalogue holds no column titles for this language");
+            headers[columns[i]] = text;
+        }
+        const QString header = QString::fromUtf8(resultsexport::alignedText(headers, {})).section(u'\n', 0, 0);
+        QCOMPARE(resultsexport::codePointCount(header), qsizetype(93));
+    }
+
+    void csvChosenByLowerCaseEndingOnly_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("lower-case .csv") << "/tmp/results_elsko.csv" << true;
+        QTest::newRow("bare .csv") << ".csv" << true;
+        QTest::newRow("upper-case .CSV") << "/tmp/results_elsko.CSV" << false;
+        QTest::newRow("mixed-case .Csv") << "/tmp/results_elsko.Csv" << false;
+        QTest::newRow(".txt") << "/tmp/results_elsko.txt" << false;
+        QTest::newRow("no extension") << "/tmp/results_elsko" << false;
+        QTest::newRow("csv folder") << "/tmp/x.csv/results" << false;
+        QTest::newRow("csv without dot") << "/tmp/resultscsv" << false;
+    }
+
+    void csvChosenByLowerCaseEndingOnly()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, csv);
+        QCOMPARE(resultsexport::isCsvPath(path), csv);
+    }
+
+    void codePointCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("ascii") << "Alpha" << 5;
+        QTest::newRow("BMP signs") << QString::fromUtf8("±—") << 2;
+        QTest::newRow("surrogate pair") << QString::fromUtf8("𝔄lpha") << 5;
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << 1;
+    }
+
+    void codePointCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QCOMPARE(resultsexport::codePointCount(text), qsizetype(count));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResultsExport)
+#include "tst_resultsexport.moc"
