@@ -214,6 +214,36 @@ private slots:
         QCOMPARE(run.w->table->rowCount(), 0);
     }
 
+    // One enormous output line without a break opportunity: the console takes it in pieces (laid out
+    // whole it froze the window for minutes) and shows every character of it, no surrogate pair cut.
+    void enormousOutputLine_data()
+    {
+        QTest::addColumn<QByteArray>("step");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a million letters") << QByteArray("longline 1048576") << QString(1 << 20, u'x');
+        QString emoji = QStringLiteral("a");
+        for (int i = 0; i < 100000; ++i) emoji += QString::fromUtf8("\xf0\x9f\x98\x80");
+        QTest::newRow("emoji after an odd start") << QByteArray("longemoji 100000") << emoji;
+    }
+    void enormousOutputLine()
+    {
+        QFETCH(QByteArray, step);
+        QFETCH(QString, line);
+        FaultRun run;
+        run.steps(step + "\nsay after\nrating\nexit 0\n");
+        // Shown, so that the console lays its text out as it does for the user.
+        run.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run.w.window.get()));
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QCOMPARE(run.w->table->rowCount(), 2);
+        QStringList paragraphs = run.w->console->toPlainText().split(u'\n');
+        QCOMPARE(paragraphs.takeLast(), QStringLiteral("after"));
+        for (const QString &p : paragraphs) QVERIFY(p.size() <= 4096);
+        QCOMPARE(paragraphs.join(QString()), line);
+    }
+
     // The anchors temporary file cannot be written: the critical box with the system's words, nothing
     // started, and whatever stands in the file's place is left alone.
     void anchorsTmpUnwritable_data()
