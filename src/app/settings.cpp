@@ -3,7 +3,47 @@
 #include "common/textfile.h"
 
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QLineEdit>
+#include <QRect>
+
+namespace {
+
+// No window system holds a window side longer than this (X11 sizes are 16-bit); corrupt blocks, whose
+// numbers are random, nearly always ask for more.
+constexpr int MAX_WINDOW_SIDE = 32767;
+
+// Whether a stored geometry block describes a window that can exist. QWidget::restoreGeometry checks only
+// the block's magic number and version: it reads the fields of a block cut short as zeros (a 1x1 window)
+// and takes any size (a window of 16777215 pixels a side, whose first paint takes minutes). The fields are
+// those that saveGeometry writes; a block of another form is left for Qt to reject.
+bool plausibleGeometry(const QByteArray &block)
+{
+    QDataStream in(block);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    qint32 screen = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    in >> magic >> major >> minor >> frame >> normal >> screen >> maximized >> fullScreen;
+    if (major > 1) {
+        qint32 screenWidth = 0;
+        in >> screenWidth;
+    }
+    QRect geometry = normal;
+    if (major > 2) in >> geometry;
+    if (in.status() != QDataStream::Ok) return false;
+    const auto possible = [](const QRect &r) {
+        return r.width() > 0 && r.height() > 0 && r.width() <= MAX_WINDOW_SIDE && r.height() <= MAX_WINDOW_SIDE;
+    };
+    return possible(frame) && possible(normal) && possible(geometry);
+}
+
+} // namespace
 
 void ElskoGUI::_restore_settings()
 {
@@ -20,7 +60,7 @@ void ElskoGUI::_restore_settings()
     const QVariant geometry = settings.value(QStringLiteral("geometry"));
     if (geometry.metaType().id() == QMetaType::QByteArray) {
         const QByteArray block = geometry.toByteArray();
-        if (!block.isEmpty()) restoreGeometry(block);
+        if (!block.isEmpty() && plausibleGeometry(block)) restoreGeometry(block);
     }
 }
 

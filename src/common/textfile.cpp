@@ -37,12 +37,24 @@ ReadResult readWhole(const QString &path)
 {
     ReadResult result;
     QFile file(path);
-    if (QFileInfo(path).isDir()) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
         result.error = QStringLiteral("%1: Is a directory").arg(path);
+        return result;
+    }
+    // Only a regular file has an end to read to: opening a FIFO waits for a writer that may never come,
+    // and a device such as /dev/zero never ends, so reading it whole would exhaust memory.
+    if (info.exists() && !info.isFile()) {
+        result.error = QStringLiteral("%1: Not a regular file").arg(path);
         return result;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString();
+        return result;
+    }
+    // The path may have been replaced by a device between the look above and the opening.
+    if (file.isSequential()) {
+        result.error = QStringLiteral("%1: Not a regular file").arg(path);
         return result;
     }
     const QByteArray bytes = file.readAll();

@@ -30,6 +30,12 @@ namespace {
 // layout that follows the edit block costs about as much again.
 constexpr qint64 CONSOLE_SLICE_MS = 5;
 
+// An output line longer than this goes onto the console as several paragraphs of at most this many
+// characters. Qt lays out a run of text without a break opportunity in time that grows with the square
+// of its length (a line of a million letters froze the window for minutes); at this length a paragraph
+// takes a few milliseconds, and the view wraps such a line anyway.
+constexpr qsizetype CONSOLE_PARAGRAPH_MAX = 4096;
+
 // Appends `lines` from `from` on, each as its own paragraph, exactly as QTextEdit::append would
 // (the first paragraph of an empty document is that document's empty block; the view follows the end
 // when it was at the end), but as plain text and in one edit block. Stops early once `budgetMs` is
@@ -49,8 +55,10 @@ qsizetype appendPlain(QTextEdit *console, const QStringList &lines, qsizetype fr
     qsizetype i = from;
     while (i < lines.size()) {
         if (!doc->isEmpty()) cursor.insertBlock();
-        cursor.insertText(lines.at(i++));
-        if (budgetMs >= 0 && (i & 127) == 0 && clock.elapsed() >= budgetMs) break;
+        const QString &line = lines.at(i++);
+        cursor.insertText(line);
+        const bool look = (i & 127) == 0 || line.size() > 256;
+        if (budgetMs >= 0 && look && clock.elapsed() >= budgetMs) break;
     }
     cursor.endEditBlock();
     if (atBottom) bar->setValue(bar->maximum());
@@ -185,7 +193,18 @@ void ElskoGUI::_run()
 
 void ElskoGUI::_on_log(const QString &line)
 {
-    _console_pending.append(line);
+    const qsizetype size = line.size();
+    if (size <= CONSOLE_PARAGRAPH_MAX) {
+        _console_pending.append(line);
+    } else {
+        for (qsizetype at = 0; at < size;) {
+            qsizetype n = qMin(CONSOLE_PARAGRAPH_MAX, size - at);
+            // Never between the two halves of a surrogate pair.
+            if (at + n < size && line.at(at + n - 1).isHighSurrogate()) --n;
+            _console_pending.append(line.mid(at, n));
+            at += n;
+        }
+    }
     scheduleFlush(*this);
 }
 

@@ -1,0 +1,284 @@
+// Runs that meet a hostile file system: the tool changed after Calculate checked it, the result folder
+// gone during the run, a rating text that cannot be read, an anchors temporary file that cannot be written.
+#include "support/testwindow.h"
+
+#include "anchors/anchorrow.h"
+#include "i18n/catalogue.h"
+#include "run/elskoworker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+
+using Box = Dialogs::Box;
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 60000;
+
+const QString STEPS_TOOL = QStringLiteral(KELLMARK_FIXTURES "/faults/elsko-steps");
+
+QString script(const QString &path, const QByteArray &body)
+{
+    writeFile(path, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// A window set for a run whose control files (the PGN and the steps of the stand-in) live in one
+// folder and whose result text lives in another, so that the result folder can vanish on its own.
+struct FaultRun {
+    QTemporaryDir control;
+    QTemporaryDir results;
+    TestWindow w;
+    QString pgn;
+    QString resultDir;
+    QString out;
+
+    FaultRun()
+    {
+        pgn = writeFile(control.filePath(QStringLiteral("games.pgn")), "[White \"Alpha\"]\n[Black \"Beta\"]\n");
+        resultDir = results.filePath(QStringLiteral("out"));
+        QDir().mkpath(resultDir);
+        out = resultDir + QStringLiteral("/rating.txt");
+        field("pgn")->setText(pgn);
+        field("out_txt")->setText(out);
+        field("elsko")->setText(STEPS_TOOL);
+    }
+
+    QLineEdit *field(const char *key) const { return w->_fle.value(QString::fromLatin1(key)); }
+    QString anchorsTmp() const { return resultDir + QStringLiteral("/rating_anchors_tmp.csv"); }
+    void steps(const QByteArray &lines) const { writeFile(pgn + QStringLiteral(".steps"), lines); }
+    void go() const { writeFile(pgn + QStringLiteral(".go"), ""); }
+    bool waitForStart() const
+    {
+        return QTest::qWaitFor([this] { return QFile::exists(pgn + QStringLiteral(".started")); }, RUN_TIMEOUT_MS);
+    }
+    bool waitForEnd() const
+    {
+        return QTest::qWaitFor([this] { return w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS);
+    }
+
+    void twoAnchors()
+    {
+        w->_set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+        w->anchor_rows.at(0)->set_anchor(QStringLiteral("Alpha"), 2900);
+        w->anchor_rows.at(1)->set_anchor(QStringLiteral("Beta"), 2800);
+    }
+
+    // The run ended through the error handler with `msg`: console, status bar and critical box.
+    void verifyErrorShown(const QString &msg) const
+    {
+        QVERIFY(!msg.isEmpty());
+        const QStringList lines = w->console->toPlainText().split(u'\n');
+        QVERIFY2(lines.size() >= 2, qPrintable(w->console->toPlainText()));
+        const QString expected = QStringLiteral("[ERREUR] ") + msg;
+        QCOMPARE(lines.mid(lines.size() - 1 - msg.count(u'\n')).join(u'\n'), expected);
+        QCOMPARE(lines.at(lines.size() - 2 - msg.count(u'\n')), QString());
+        QCOMPARE(w->status->currentMessage(), i18n::tr("status_error", {{"msg", msg}}));
+        QCOMPARE(w.dialogs->messageCount(), 1);
+        const ScriptedDialogs::Request box = w.dialogs->lastMessage();
+        QCOMPARE(box.box, Box::Critical);
+        QCOMPARE(box.caption, i18n::tr("dlg_elsko_err"));
+        QCOMPARE(box.text, msg);
+        QVERIFY(w->btn_run->isEnabled());
+    }
+};
+
+} // namespace
+
+class TestFaultsRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { i18n::setCurrentLanguage(QStringLiteral("fr")); }
+
+    // The tool passes the check in _run and is changed before the worker starts it. The window shows
+    // "Elsko calculating…" after the checks and right before it creates and starts the worker, so a
+    // handler on that status message changes the tool at exactly that point, every time.
+    void toolChangedAfterCheck_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("missing");  // the user is told that the tool is not found
+        QTest::newRow("deleted") << "delete" << true;
+        QTest::newRow("replaced by a dangling link") << "dangling" << true;
+        QTest::newRow("replaced by a folder") << "folder" << false;
+        QTest::newRow("execute permission removed") << "noexec" << false;
+        QTest::newRow("replaced by a link to a folder") << "dirlink" << false;
+    }
+    void toolChangedAfterCheck()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, missing);
+        FaultRun run;
+        const QString exe = script(run.control.filePath(QStringLiteral("elsko")), "echo should not run\nexit 0\n");
+        run.field("elsko")->setText(exe);
+        run.twoAnchors();
+        bool changed = false;
+        QObject::connect(run.w->status, &QStatusBar::messageChanged, run.w.window.get(), [&](const QString &m) {
+            if (changed || m != i18n::tr("status_calc")) return;
+            changed = true;
+            QFile::remove(exe);
+            if (change == "dangling") QFile::link(run.control.filePath(QStringLiteral("gone")), exe);
+            if (change == "folder") QDir().mkpath(exe);
+            if (change == "noexec") {
+                script(exe, "echo should not run\n");
+                QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner);
+            }
+            if (change == "dirlink") QFile::link(run.control.path(), exe);
+        });
+
+        run.w->_run();
+        QVERIFY(changed);
+        QVERIFY(run.waitForEnd());
+
+        const QString msg = run.w.dialogs->messageCount() ? run.w.dialogs->lastMessage().text : QString();
+        run.verifyErrorShown(msg);
+        if (missing) QCOMPARE(msg, i18n::tr("err_elsko_missing", {{"path", exe}}));
+        else QVERIFY2(msg != i18n::tr("err_elsko_missing", {{"path", exe}}), qPrintable(msg));
+        QVERIFY(!run.w->console->toPlainText().contains(QStringLiteral("should not run")));
+        QCOMPARE(run.w->table->rowCount(), 0);
+        QVERIFY(QFile::exists(run.anchorsTmp()));
+    }
+
+    // The result folder is gone when the tool ends: no rating text, so the run completes with the
+    // console line for no results; nothing is shown as an error and nothing breaks on the missing
+    // anchors temporary file.
+    void resultFolderGone_data()
+    {
+        QTest::addColumn<QByteArray>("steps");
+        QTest::addColumn<bool>("testRemoves");
+        QTest::newRow("the tool removes it") << QByteArray("say before\nrmdir\nrating\nexit 0\n") << false;
+        QTest::newRow("removed while the tool waits") << QByteArray("say waiting\nwait\nrating\nexit 1\n") << true;
+    }
+    void resultFolderGone()
+    {
+        QFETCH(QByteArray, steps);
+        QFETCH(bool, testRemoves);
+        FaultRun run;
+        run.steps(steps);
+        run.twoAnchors();
+        run.w->_run();
+        QVERIFY(run.w->_worker);
+        if (testRemoves) {
+            QVERIFY(run.waitForStart());
+            QVERIFY(QFile::exists(run.anchorsTmp()));
+            QVERIFY(QDir(run.resultDir).removeRecursively());
+            run.go();
+        }
+        QVERIFY(run.waitForEnd());
+
+        QVERIFY(!QFile::exists(run.resultDir));
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QCOMPARE(run.w->console->toPlainText().split(u'\n').last(), i18n::tr("console_no_result"));
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 0}}));
+        QCOMPARE(run.w->table->rowCount(), 0);
+        QCOMPARE(run.field("out_txt")->text(), run.out);
+    }
+
+    // Something is at the result path after a successful exit, but not a text that can be read:
+    // the run ends through the error handler with the system's words, never a hang or a flood of memory.
+    // A link that leads nowhere is no rating text at all.
+    void ratingTextUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("steps");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("a folder") << QByteArray("say hi\nfolder\nexit 0\n") << true;
+        QTest::newRow("a FIFO without a writer") << QByteArray("say hi\nfifo\nexit 0\n") << true;
+        QTest::newRow("a link to an endless device") << QByteArray("say hi\nlink /dev/zero\nexit 0\n") << true;
+        QTest::newRow("a link to a folder") << QByteArray("say hi\nlink /\nexit 1\n") << true;
+        QTest::newRow("a dangling link") << QByteArray("say hi\nlink /no/such/rating.txt\nexit 0\n") << false;
+    }
+    void ratingTextUnreadable()
+    {
+        QFETCH(QByteArray, steps);
+        QFETCH(bool, error);
+        FaultRun run;
+        run.steps(steps);
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        if (error) {
+            QCOMPARE(run.w.dialogs->messageCount(), 1);
+            run.verifyErrorShown(run.w.dialogs->lastMessage().text);
+            QVERIFY(run.w.dialogs->lastMessage().text.contains(run.out));
+        } else {
+            QCOMPARE(run.w.dialogs->messageCount(), 0);
+            QCOMPARE(run.w->console->toPlainText().split(u'\n').last(), i18n::tr("console_no_result"));
+            QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 0}}));
+        }
+        QCOMPARE(run.w->table->rowCount(), 0);
+    }
+
+    // One enormous output line without a break opportunity: the console takes it in pieces (laid out
+    // whole it froze the window for minutes) and shows every character of it, no surrogate pair cut.
+    void enormousOutputLine_data()
+    {
+        QTest::addColumn<QByteArray>("step");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a million letters") << QByteArray("longline 1048576") << QString(1 << 20, u'x');
+        QString emoji = QStringLiteral("a");
+        for (int i = 0; i < 100000; ++i) emoji += QString::fromUtf8("\xf0\x9f\x98\x80");
+        QTest::newRow("emoji after an odd start") << QByteArray("longemoji 100000") << emoji;
+    }
+    void enormousOutputLine()
+    {
+        QFETCH(QByteArray, step);
+        QFETCH(QString, line);
+        FaultRun run;
+        run.steps(step + "\nsay after\nrating\nexit 0\n");
+        // Shown, so that the console lays its text out as it does for the user.
+        run.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run.w.window.get()));
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QCOMPARE(run.w->table->rowCount(), 2);
+        QStringList paragraphs = run.w->console->toPlainText().split(u'\n');
+        QCOMPARE(paragraphs.takeLast(), QStringLiteral("after"));
+        for (const QString &p : paragraphs) QVERIFY(p.size() <= 4096);
+        QCOMPARE(paragraphs.join(QString()), line);
+    }
+
+    // The anchors temporary file cannot be written: the critical box with the system's words, nothing
+    // started, and whatever stands in the file's place is left alone.
+    void anchorsTmpUnwritable_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("a folder where the file goes") << "folder";
+        QTest::newRow("a folder holding files where the file goes") << "full folder";
+        QTest::newRow("its folder is missing") << "no folder";
+    }
+    void anchorsTmpUnwritable()
+    {
+        QFETCH(QString, obstacle);
+        FaultRun run;
+        run.steps("say ran\nexit 0\n");
+        if (obstacle == "folder") QDir().mkpath(run.anchorsTmp());
+        if (obstacle == "full folder") writeFile(run.anchorsTmp() + QStringLiteral("/keep.txt"), "kept");
+        if (obstacle == "no folder") QDir(run.resultDir).removeRecursively();
+        run.twoAnchors();
+        run.w->console->setPlainText(QStringLiteral("earlier"));
+
+        run.w->_run();
+
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
+        QCOMPARE(box.box, Box::Critical);
+        QCOMPARE(box.caption, i18n::tr("dlg_anchor_err"));
+        QVERIFY(!box.text.isEmpty());
+        QVERIFY(run.w->_worker == nullptr);
+        QVERIFY(run.w->btn_run->isEnabled());
+        QCOMPARE(run.w->console->toPlainText(), QStringLiteral("earlier"));
+        QVERIFY(!QFile::exists(run.pgn + QStringLiteral(".started")));
+        if (obstacle != "no folder") QVERIFY(QFileInfo(run.anchorsTmp()).isDir());
+        if (obstacle == "full folder") QVERIFY(QFile::exists(run.anchorsTmp() + QStringLiteral("/keep.txt")));
+    }
+};
+
+QTEST_MAIN(TestFaultsRun)
+#include "tst_faults_run.moc"
