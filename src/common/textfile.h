@@ -17,7 +17,8 @@ struct ReadResult {
 QString decodeUtf8(QByteArrayView bytes);
 // CR LF and lone CR become LF.
 QString normaliseLineEnds(const QString &text);
-// Reads the whole file at `path`, decoded and normalised. A directory or unreadable file fails.
+// Reads the whole file at `path`, decoded and normalised. Anything but a readable regular file (a
+// directory, a FIFO, a device) fails, so a reader never blocks on a pipe or reads an endless device.
 ReadResult readWhole(const QString &path);
 // Writes `bytes` to `path` through QSaveFile, so a failure leaves an earlier file untouched. Where the
 // folder cannot take a temporary file but the file itself is writable, it writes the file directly.

@@ -1,5 +1,6 @@
 // Closing the window at awkward moments of a run, each a few times with different delays: the close
 // returns promptly, stores the paths, stops the tool, and nothing the run sends afterwards is handled.
+#include "support/runfixture.h"
 #include "support/testwindow.h"
 
 #include "i18n/catalogue.h"
@@ -20,15 +21,7 @@
 
 namespace {
 
-constexpr int RUN_TIMEOUT_MS = 60000;
-
 const QString STEPS_TOOL = QStringLiteral(KELLMARK_FIXTURES "/faults/elsko-steps");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 pid_t pidIn(const QString &path) { return pid_t(readBytes(path).trimmed().toLongLong()); }
 

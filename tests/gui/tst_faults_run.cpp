@@ -1,5 +1,6 @@
 // Runs that meet a hostile file system: the tool changed after Calculate checked it, the result folder
 // gone during the run, a rating text that cannot be read, an anchors temporary file that cannot be written.
+#include "support/runfixture.h"
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
@@ -18,8 +19,6 @@
 using Box = Dialogs::Box;
 
 namespace {
-
-constexpr int RUN_TIMEOUT_MS = 60000;
 
 const QString STEPS_TOOL = QStringLiteral(KELLMARK_FIXTURES "/faults/elsko-steps");
 
