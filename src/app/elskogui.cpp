@@ -67,7 +67,6 @@ void ElskoGUI::_build_ui()
     _grp_files = _build_files();
     _grp_anchors = _build_anchors();
     _grp_results = _build_results();
-    connect(_btn_copy, &QPushButton::clicked, this, &ElskoGUI::_copy_cmd);
     root->addWidget(_grp_files, 0);
     root->addWidget(_grp_anchors, 0);
     root->addWidget(_grp_results, 1);

@@ -27,11 +27,28 @@ const QRegularExpression &pgnTagPattern()
     return re;
 }
 
+// The rating-name rule is ^\s*\d+\s+(.+?)\s*: on one line. Run as written, its lazy name and the
+// blanks before the colon try every split of a long run of blanks: a line of a rank, a name and
+// 200,000 blanks without a colon took half a minute. This form gives the same names in linear time:
+//  - with a colon after the first character past the rank's blanks, the name runs from that
+//    character to the blanks before the first such colon (group 1);
+//  - else, when that character is itself the colon and the rank is followed by two blanks or more,
+//    the lazy name is the last blank (group 2), which trims to the empty name.
+// The fuzz target and the tests compare it with the plain form.
 const QRegularExpression &ratingNamePattern()
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*\\d+\\s+(.+?)\\s*:"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*+\\d++(?:\\s++(\\S(?:[^\\s:]++|\\s++(?=[^\\s:]))*+)\\s*+:|\\s\\s*?(\\s):)"),
+        QRegularExpression::UseUnicodePropertiesOption);
     return re;
+}
+
+// The captured name of the rating-name rule in `line`, untrimmed, if the line has one.
+std::optional<QString> matchRatingName(QStringView line)
+{
+    const QRegularExpressionMatch m = ratingNamePattern().match(line);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2);
 }
 
 // The captured name of a tag that opens `trimmedLine`, untrimmed.
@@ -413,8 +430,7 @@ QStringList ratingNames(const QString &text)
     QStringList names;
     const QString normalised = textfile::normaliseLineEnds(text);
     for (const QStringView line : QStringView(normalised).split(u'\n')) {
-        const QRegularExpressionMatch m = ratingNamePattern().match(line);
-        if (m.hasMatch()) names.append(m.captured(1).trimmed());
+        if (const std::optional<QString> name = matchRatingName(line)) names.append(name->trimmed());
     }
     return names;
 }

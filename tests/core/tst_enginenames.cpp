@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -270,6 +271,12 @@ private slots:
         QTest::newRow("no blank after the rank") << "6Zeta : 1" << QStringList{};
         QTest::newRow("blank name") << "7  : 1" << QStringList{""};
         QTest::newRow("colon right after one blank") << "8 : 1" << QStringList{};
+        QTest::newRow("colon right after two blanks") << "8  : 1" << QStringList{""};
+        QTest::newRow("colon inside the name's first word") << "9 :x: 1" << QStringList{":x"};
+        // Long runs of blanks that a backtracking search would split every way.
+        QTest::newRow("long blanks, no colon") << "1 A" + QString(200000, u' ') + "x" << QStringList{};
+        QTest::newRow("long blanks after the rank, no colon") << "1" + QString(200000, u' ') + "x" << QStringList{};
+        QTest::newRow("long blanks before the colon") << "1 A" + QString(200000, u' ') + ":" << QStringList{"A"};
         QTest::newRow("Arabic-Indic rank") << QString::fromUtf8("\xd9\xa6 Arabic : 1") << QStringList{"Arabic"};
         QTest::newRow("no-break spaces") << QString::fromUtf8("\xc2\xa0" "9\xc2\xa0" "Nbsp\xc2\xa0:") << QStringList{"Nbsp"};
         QTest::newRow("duplicates in file order") << "1 B :\n2 A :\n3 B :\n" << QStringList{"B", "A", "B"};
@@ -282,6 +289,25 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         QCOMPARE(enginenames::ratingNames(text), expected);
+    }
+
+    // The rule is run in a form that stays linear on long blank runs; on short lines it must give
+    // exactly what the plain pattern gives.
+    void ratingRuleMatchesPlainPattern()
+    {
+        const QRegularExpression plain(QStringLiteral("^\\s*\\d+\\s+(.+?)\\s*:"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+        const char16_t alphabet[] = {u'1', u'\u0663', u' ', u'\t', u':', u'a', u'\u2028', u'\u00a0',
+                                     u'b', u'\u000b', u'\u0085', u'\u180e'};
+        QRandomGenerator rng(20261220);
+        for (int n = 0; n < 200000; ++n) {
+            QString line = rng.bounded(3) == 0 ? QStringLiteral("12 ") : QString();
+            const int length = int(rng.bounded(13));
+            for (int i = 0; i < length; ++i) line += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+            const QRegularExpressionMatch m = plain.match(line);
+            const QStringList expected = m.hasMatch() ? QStringList{m.captured(1).trimmed()} : QStringList{};
+            if (enginenames::ratingNames(line) != expected) QFAIL(qPrintable(QStringLiteral("line \"%1\"").arg(line)));
+        }
     }
 
     void ratingFixture()

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -141,8 +142,11 @@ private slots:
             w->anchor_rows.at(i)->set_anchor(QStringLiteral("E%1").arg(i), 2000 + i);
         }
         QGuiApplication::clipboard()->clear();
+        QSignalSpy copies(QGuiApplication::clipboard(), &QClipboard::dataChanged);
 
-        w->_copy_cmd();
+        // Through the button, which must copy once per click.
+        QTest::mouseClick(w->_btn_copy, Qt::LeftButton);
+        QCOMPARE(copies.size(), 1);
 
         QTEST(QGuiApplication::clipboard()->text(), "expected");
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_copied"));
