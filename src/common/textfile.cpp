@@ -84,14 +84,38 @@ QString writeAll(const QString &path, const QByteArray &bytes)
     return QString();
 }
 
+bool isSeparator(QChar c)
+{
+#ifdef Q_OS_WIN
+    return c == u'/' || c == u'\\';
+#else
+    return c == u'/';
+#endif
+}
+
+namespace {
+qsizetype lastSeparator(const QString &path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (isSeparator(path.at(i))) return i;
+    }
+    return -1;
+}
+} // namespace
+
+bool hasSeparator(const QString &path)
+{
+    return lastSeparator(path) >= 0;
+}
+
 QString dirName(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype slash = lastSeparator(path);
     if (slash < 0) return QStringLiteral("");
     QString head = path.left(slash + 1);
     // Drop the separators that end the head, but keep a root made only of separators.
     qsizetype end = head.size();
-    while (end > 0 && head.at(end - 1) == u'/') --end;
+    while (end > 0 && isSeparator(head.at(end - 1))) --end;
     if (end == 0) return head;
     head.truncate(end);
     return head;
@@ -99,14 +123,20 @@ QString dirName(const QString &path)
 
 QString baseName(const QString &path)
 {
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    return path.mid(lastSeparator(path) + 1);
 }
 
 QString joinPath(const QString &dir, const QString &name)
 {
-    if (dir.isEmpty() || name.startsWith(u'/')) return name;
-    if (dir.endsWith(u'/')) return dir + name;
+    if (dir.isEmpty() || (!name.isEmpty() && isSeparator(name.at(0)))) return name;
+    if (isSeparator(dir.back())) return dir + name;
+#ifdef Q_OS_WIN
+    // A drive such as "C:" names the drive's current folder; its files join without a separator.
+    if (dir.size() == 2 && dir.at(1) == u':') return dir + name;
+    return dir + u'\\' + name;
+#else
     return dir + u'/' + name;
+#endif
 }
 
 bool isRegularFile(const QString &path)

@@ -25,12 +25,16 @@ ReadResult readWhole(const QString &path);
 // Returns a null QString on success, else the system's description.
 QString writeAll(const QString &path, const QByteArray &bytes);
 
-// The text before the last '/', with trailing separators of that part dropped unless it is the root;
-// empty when there is no separator. "/a/b" -> "/a", "/b" -> "/", "b" -> "".
+// Path texts split at the platform's separators: '/' everywhere, and '\\' too on Windows.
+bool isSeparator(QChar c);
+// True when `path` holds a separator, i.e. is more than a bare file name.
+bool hasSeparator(const QString &path);
+// The text before the last separator, with trailing separators of that part dropped unless it is the
+// root; empty when there is no separator. "/a/b" -> "/a", "/b" -> "/", "b" -> "".
 QString dirName(const QString &path);
-// The text after the last '/'.
+// The text after the last separator.
 QString baseName(const QString &path);
-// `dir` and `name` joined by one '/'; `name` alone when `dir` is empty or `name` is absolute.
+// `dir` and `name` joined by one separator; `name` alone when `dir` is empty or `name` is absolute.
 QString joinPath(const QString &dir, const QString &name);
 // An existing regular file (a directory, or a path that does not exist, is not).
 bool isRegularFile(const QString &path);

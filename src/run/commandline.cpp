@@ -1,6 +1,8 @@
 // Elsko's argument list, the companion paths and the anchors temporary file format.
 #include "run/commandline.h"
 
+#include "common/textfile.h"
+
 namespace commandline {
 
 CompanionPaths companionPaths(const QString &resultPath)
@@ -35,7 +37,7 @@ QByteArray formatAnchorsTmp(const AnchorList &anchors)
 
 QString programPath(const QString &executable)
 {
-    if (executable.isEmpty() || executable.contains(u'/')) return executable;
+    if (executable.isEmpty() || textfile::hasSeparator(executable)) return executable;
     return QStringLiteral("./") + executable;
 }
 

@@ -252,11 +252,12 @@ void ElskoGUI::_on_error(const QString &msg)
 
 void ElskoGUI::_stop_worker()
 {
-    // Whatever is still queued from a stopped run must find it no longer live; the lines it has already
-    // handed over go in now, so the console reads its final text at once.
+    // Whatever is still queued from a stopped run must find it no longer live. The lines it handed over
+    // but the console has not shown yet are dropped: the window is going, and inserting a long backlog
+    // would hold up the close.
     _run_active = false;
     _console_then = nullptr;
-    _console_flush();
+    _console_pending.clear();
     if (_worker) {
         disconnect(_worker, nullptr, this, nullptr);
         if (_worker->isRunning()) {

@@ -255,8 +255,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bool(run.w->_console_then), RUN_TIMEOUT_MS);
         run.w->_stop_worker();
         QVERIFY(run.w->_console_pending.isEmpty());
-        QCOMPARE(consoleLines(run.w).size(), 20000);
+        // The lines not yet shown are dropped, not inserted: stopping never waits for the console.
+        const qsizetype shown = consoleLines(run.w).size();
+        QVERIFY(shown < 20000);
         QTest::qWait(200);
+        QCOMPARE(consoleLines(run.w).size(), shown);
         QVERIFY(!run.w->btn_run->isEnabled());
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
         QVERIFY(QFile::exists(run.anchorsTmp()));
