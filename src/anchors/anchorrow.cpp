@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStringListModel>
+
+#include <algorithm>
 
 AnchorRow::AnchorRow(int idx, QWidget *parent)
     : QWidget(parent)
@@ -34,7 +37,9 @@ AnchorRow::AnchorRow(int idx, QWidget *parent)
     // Every entry is one line of text: uniform sizes spare the popup list a measure of each of them
     // whenever the style is applied.
     if (auto *list = qobject_cast<QListView *>(combo->view())) list->setUniformItemSizes(true);
-    combo->addItem(i18n::tr("no_engine_item"));
+    // A plain list of texts: thousands of engine names cost one list, not an item object each.
+    names = new QStringListModel(QStringList{i18n::tr("no_engine_item")}, combo);
+    combo->setModel(names);
 
     lbl_elo = new QLabel(i18n::tr("lbl_elo"), this);
     lbl_elo->setStyleSheet(theme::anchorRowLabelStyle());
@@ -69,28 +74,20 @@ void AnchorRow::update_lang()
 void AnchorRow::set_engines(const QStringList &engines)
 {
     const QString shown = combo->currentText();
-    combo->clear();
-    combo->addItem(i18n::tr("no_engine_item"));
-    combo->addItems(engines);
-    int selected = 0;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i) == shown) {
-            selected = i;
-            break;
-        }
-    }
+    QStringList entries;
+    entries.reserve(engines.size() + 1);
+    entries.append(i18n::tr("no_engine_item"));
+    entries.append(engines);
+    const int selected = std::max(0, int(entries.indexOf(shown)));
+    names->setStringList(entries);
     combo->setCurrentIndex(selected);
 }
 
 void AnchorRow::set_anchor(const QString &name, qint64 elo)
 {
     chk->setChecked(true);
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i) == name) {
-            combo->setCurrentIndex(i);
-            break;
-        }
-    }
+    const int found = int(names->stringList().indexOf(name));
+    if (found >= 0) combo->setCurrentIndex(found);
     elo_edit->setText(QString::number(elo));
 }
 

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QStringListModel;
 
 class AnchorRow : public QWidget {
     Q_OBJECT
@@ -34,4 +35,7 @@ public:
     QComboBox *combo = nullptr;
     QLabel *lbl_elo = nullptr;
     QLineEdit *elo_edit = nullptr;
+
+private:
+    QStringListModel *names = nullptr;  // the choice's entries: the no-engine item, then the engine names
 };
