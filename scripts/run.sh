@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kellmark and opens it ready to use on the bundled sample: the sample PGN with the reference
-# rating calculator beside it, in a settings store of the demo's own under build/demo (never the
-# user's). Installs what is missing first.
+# rating calculator beside it and a first rating of it, in a settings store of the demo's own under
+# build/demo (never the user's). Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -13,6 +13,10 @@ demo="$PWD/build/demo"
 mkdir -p "$demo/config/Nimbrel"
 cp examples/sample.pgn "$demo/sample.pgn"
 cp build/tools/elsko-ref/elsko-ref "$demo/elsko"
+
+# A first rating of the sample beside it: at start Kellmark harvests the engine names from the result
+# file it proposes, so the anchor choices are filled before the first Calculate.
+[ -f "$demo/rating.txt" ] || "$demo/elsko" -p "$demo/sample.pgn" -o "$demo/rating.txt" -c "$demo/rating.csv" >/dev/null
 
 conf="$demo/config/Nimbrel/Kellmark.conf"
 if [ ! -f "$conf" ]; then
