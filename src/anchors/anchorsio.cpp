@@ -6,7 +6,6 @@
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 
-#include <QLineEdit>
 #include <QSet>
 #include <QStatusBar>
 
@@ -14,17 +13,11 @@
 
 namespace {
 const QString ANCHORS_FILE = QStringLiteral("anchors.csv");
-
-// Both dialogs start beside the PGN: the directory part of its trimmed path.
-QString anchorsStartDir(const QMap<QString, QLineEdit *> &fields)
-{
-    return textfile::dirName(fields.value(QStringLiteral("pgn"))->text().trimmed());
-}
 } // namespace
 
 void ElskoGUI::_load_anchors_csv()
 {
-    const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_csv"), anchorsStartDir(_fle),
+    const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_csv"), _field_dir(QStringLiteral("pgn")),
                                                 QStringLiteral("CSV (*.csv);;Tous (*.*)"));
     if (path.isEmpty()) return;
     _parse_load_anchors(path);
@@ -78,7 +71,7 @@ void ElskoGUI::_save_anchors()
                           i18n::tr("dlg_no_anchor_save_d"));
         return;
     }
-    const QString proposed = textfile::joinPath(anchorsStartDir(_fle), ANCHORS_FILE);
+    const QString proposed = textfile::joinPath(_field_dir(QStringLiteral("pgn")), ANCHORS_FILE);
     const QString path = dialogs().saveFileName(this, i18n::tr("dlg_save_anchors"), proposed,
                                                 QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;

@@ -67,6 +67,10 @@ public:
     void _load_engines_pgn();
     void _load_from_rating_file(const QString &path);
     void _set_engines(const QStringList &engines);
+    // The path in field `key` without the blanks around it, as every action that uses the path reads it.
+    QString _field_path(const QString &key) const;
+    // The folder part of that path: where the file dialogs start.
+    QString _field_dir(const QString &key) const;
 
     // --- anchors ---
     void _load_anchors_csv();

@@ -54,7 +54,7 @@ void ElskoGUI::_restore_settings()
         if (!value.isEmpty()) _fle.value(key)->setText(value);
     }
 
-    const QString result = _fle.value(QStringLiteral("out_txt"))->text().trimmed();
+    const QString result = _field_path(QStringLiteral("out_txt"));
     if (!result.isEmpty() && textfile::isRegularFile(result)) _load_from_rating_file(result);
 
     const QVariant geometry = settings.value(QStringLiteral("geometry"));

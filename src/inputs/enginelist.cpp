@@ -7,12 +7,11 @@
 #include "inputs/enginenames.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QStatusBar>
 
 void ElskoGUI::_load_engines_pgn()
 {
-    const QString path = _fle.value(QStringLiteral("pgn"))->text().trimmed();
+    const QString path = _field_path(QStringLiteral("pgn"));
     if (!textfile::isRegularFile(path)) {
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
         return;

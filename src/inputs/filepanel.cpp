@@ -80,9 +80,19 @@ QGroupBox *ElskoGUI::_build_files()
     return group;
 }
 
+QString ElskoGUI::_field_path(const QString &key) const
+{
+    return _fle.value(key)->text().trimmed();
+}
+
+QString ElskoGUI::_field_dir(const QString &key) const
+{
+    return textfile::dirName(_field_path(key));
+}
+
 void ElskoGUI::_browse(const QString &key, const QString &filterKey, bool save)
 {
-    const QString startDir = textfile::dirName(_fle.value(QStringLiteral("pgn"))->text().trimmed());
+    const QString startDir = _field_dir(QStringLiteral("pgn"));
     const QString filter = i18n::tr(filterKey);
     const QString chosen = save ? dialogs().saveFileName(this, i18n::tr("lbl_result"), startDir, filter)
                                 : dialogs().openFileName(this, i18n::tr("lbl_pgn"), startDir, filter);

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -72,7 +71,7 @@ void ElskoGUI::_save_results()
         dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_no_results"));
         return;
     }
-    const QString startDir = textfile::dirName(_fle.value(QStringLiteral("out_txt"))->text().trimmed());
+    const QString startDir = _field_dir(QStringLiteral("out_txt"));
     const QString proposed = textfile::joinPath(startDir, QStringLiteral("results_elsko"));
     const QString path = dialogs().saveFileName(this, i18n::tr("dlg_save_results"), proposed,
                                                 QStringLiteral("CSV (*.csv);;Texte (*.txt)"));
