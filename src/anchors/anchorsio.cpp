@@ -2,11 +2,9 @@
 #include "anchors/anchorrow.h"
 #include "anchors/anchorsfile.h"
 #include "app/elskogui.h"
-#include "common/codepoint.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 
-#include <QSet>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -42,20 +40,12 @@ void ElskoGUI::_parse_load_anchors(const QString &path)
     }
 
     // Every name read joins the list, also those beyond the last row, so they can be picked by hand.
-    QSet<QString> known(_engines.cbegin(), _engines.cend());
-    bool appended = false;
-    for (const Anchor &anchor : read.anchors) {
-        if (known.contains(anchor.name)) continue;
-        known.insert(anchor.name);
-        _engines.append(anchor.name);
-        appended = true;
-    }
-    if (appended) {
-        codepoint::sort(_engines);
-        for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
-    }
+    QStringList names;
+    names.reserve(read.anchors.size());
+    for (const Anchor &anchor : read.anchors) names.append(anchor.name);
+    _add_engines(names);
 
-    for (AnchorRow *row : anchor_rows) row->clear();
+    _clear_anchors();
     const qsizetype placed = std::min<qsizetype>(read.anchors.size(), anchor_rows.size());
     for (qsizetype i = 0; i < placed; ++i) anchor_rows.at(i)->set_anchor(read.anchors.at(i).name, read.anchors.at(i).elo);
 

@@ -67,6 +67,8 @@ public:
     void _load_engines_pgn();
     void _load_from_rating_file(const QString &path);
     void _set_engines(const QStringList &engines);
+    // Appends the names not yet listed, re-sorts and refills the rows; the engines label stays as it is.
+    void _add_engines(const QStringList &names);
     // The path in field `key` without the blanks around it, as every action that uses the path reads it.
     QString _field_path(const QString &key) const;
     // The folder part of that path: where the file dialogs start.

@@ -3,7 +3,6 @@
 #include "anchors/elotext.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
-#include "common/codepoint.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
@@ -51,11 +50,7 @@ void ElskoGUI::_table_context_menu(const QPoint &pos)
 void ElskoGUI::_add_as_anchor(const QString &name, const QString &elo_s)
 {
     const qint64 elo = eloFromText(elo_s).value_or(FALLBACK_ELO);
-    if (!_engines.contains(name)) {
-        _engines.append(name);
-        codepoint::sort(_engines);
-        for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
-    }
+    _add_engines({name});
     for (AnchorRow *row : anchor_rows) {
         if (row->chk->isChecked()) continue;
         row->set_anchor(name, elo);
