@@ -63,6 +63,8 @@ public:
 
     // --- file panel and engine list (inputs) ---
     void _browse(const QString &key, const QString &filterKey, bool save);
+    // Re-sets the path rows' labels and placeholders in the current language.
+    void _retranslate_files();
     void _auto_detect_elsko(const QString &pgn);
     void _load_engines_pgn();
     void _load_from_rating_file(const QString &path);
