@@ -1,3 +1,4 @@
+// Whole-file reading and saving, UTF-8 decoding, line-end normalisation and the plain path-text helpers.
 #include "common/textfile.h"
 
 #include <QFile>
