@@ -58,8 +58,9 @@ qsizetype appendPlain(QTextEdit *console, const QStringList &lines, qsizetype fr
         if (!doc->isEmpty()) cursor.insertBlock();
         const QString &line = lines.at(i++);
         cursor.insertText(line);
-        const bool look = (i & 127) == 0 || line.size() > 256;
-        if (budgetMs >= 0 && look && clock.elapsed() >= budgetMs) break;
+        // Short lines are timed in batches of 128; a long line may spend the budget on its own.
+        const bool checkClock = (i & 127) == 0 || line.size() > 256;
+        if (budgetMs >= 0 && checkClock && clock.elapsed() >= budgetMs) break;
     }
     cursor.endEditBlock();
     if (atBottom) bar->setValue(bar->maximum());
