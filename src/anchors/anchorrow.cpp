@@ -1,3 +1,4 @@
+// One anchor row: its widgets, the engine choice filled from a plain string list, and the anchor it yields.
 #include "anchors/anchorrow.h"
 
 #include "anchors/elotext.h"

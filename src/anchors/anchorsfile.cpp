@@ -56,17 +56,13 @@ QStringList splitCsvLine(QStringView line)
                 }
                 field.append(line.at(i++));
             }
-            // Whatever follows the closing quote up to the next comma belongs to the field as it is.
-            const qsizetype comma = line.indexOf(COMMA, i);
-            const qsizetype stop = comma < 0 ? n : comma;
-            field.append(line.sliced(i, stop - i));
-            i = stop;
-        } else {
-            const qsizetype comma = line.indexOf(COMMA, i);
-            const qsizetype stop = comma < 0 ? n : comma;
-            field = line.sliced(i, stop - i).toString();
-            i = stop;
         }
+        // What precedes the next comma belongs to the field as it is: all of an unquoted field, and
+        // whatever follows the closing quote of a quoted one.
+        const qsizetype comma = line.indexOf(COMMA, i);
+        const qsizetype stop = comma < 0 ? n : comma;
+        field.append(line.sliced(i, stop - i));
+        i = stop;
         fields.append(field);
         if (i >= n) break;
         ++i;  // past the comma; a comma at the very end still opens one more, empty, field

@@ -2,29 +2,20 @@
 #include "anchors/anchorrow.h"
 #include "anchors/anchorsfile.h"
 #include "app/elskogui.h"
-#include "common/codepoint.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 
-#include <QLineEdit>
-#include <QSet>
 #include <QStatusBar>
 
 #include <algorithm>
 
 namespace {
 const QString ANCHORS_FILE = QStringLiteral("anchors.csv");
-
-// Both dialogs start beside the PGN: the directory part of its trimmed path.
-QString anchorsStartDir(const QMap<QString, QLineEdit *> &fields)
-{
-    return textfile::dirName(fields.value(QStringLiteral("pgn"))->text().trimmed());
-}
 } // namespace
 
 void ElskoGUI::_load_anchors_csv()
 {
-    const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_csv"), anchorsStartDir(_fle),
+    const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_csv"), _field_dir(QStringLiteral("pgn")),
                                                 QStringLiteral("CSV (*.csv);;Tous (*.*)"));
     if (path.isEmpty()) return;
     _parse_load_anchors(path);
@@ -49,20 +40,12 @@ void ElskoGUI::_parse_load_anchors(const QString &path)
     }
 
     // Every name read joins the list, also those beyond the last row, so they can be picked by hand.
-    QSet<QString> known(_engines.cbegin(), _engines.cend());
-    bool appended = false;
-    for (const Anchor &anchor : read.anchors) {
-        if (known.contains(anchor.name)) continue;
-        known.insert(anchor.name);
-        _engines.append(anchor.name);
-        appended = true;
-    }
-    if (appended) {
-        codepoint::sort(_engines);
-        for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
-    }
+    QStringList names;
+    names.reserve(read.anchors.size());
+    for (const Anchor &anchor : read.anchors) names.append(anchor.name);
+    _add_engines(names);
 
-    for (AnchorRow *row : anchor_rows) row->clear();
+    _clear_anchors();
     const qsizetype placed = std::min<qsizetype>(read.anchors.size(), anchor_rows.size());
     for (qsizetype i = 0; i < placed; ++i) anchor_rows.at(i)->set_anchor(read.anchors.at(i).name, read.anchors.at(i).elo);
 
@@ -78,7 +61,7 @@ void ElskoGUI::_save_anchors()
                           i18n::tr("dlg_no_anchor_save_d"));
         return;
     }
-    const QString proposed = textfile::joinPath(anchorsStartDir(_fle), ANCHORS_FILE);
+    const QString proposed = textfile::joinPath(_field_dir(QStringLiteral("pgn")), ANCHORS_FILE);
     const QString path = dialogs().saveFileName(this, i18n::tr("dlg_save_anchors"), proposed,
                                                 QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;

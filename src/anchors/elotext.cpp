@@ -1,10 +1,11 @@
+// The Elo text rule: a strict decimal-number check, then the C-locale reading and the truncation.
 #include "anchors/elotext.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <string>
 
 namespace {

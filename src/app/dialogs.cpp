@@ -1,3 +1,4 @@
+// The real dialogs behind the seam: file dialogs, plain-text message boxes, popup menus.
 #include "app/dialogs.h"
 
 #include <QFileDialog>

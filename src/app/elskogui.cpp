@@ -1,3 +1,4 @@
+// The main window's construction: the button row, the groups, the console and the status bar.
 #include "app/elskogui.h"
 
 #include "i18n/catalogue.h"
@@ -14,11 +15,7 @@ ElskoGUI::ElskoGUI()
     , settings(QString::fromLatin1(ORG), QString::fromLatin1(APP))
     , _dialogs(std::make_unique<QtDialogs>())
 {
-    _engines.clear();
-    _worker = nullptr;
-    _flag_btns.clear();
-    _last_n_results = 0;
-    _last_n_engines = 0;
+    // The state fields start empty by their initialisers; the paths are restored only once every widget exists.
     _build_ui();
     _restore_settings();
 }

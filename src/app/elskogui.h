@@ -63,10 +63,18 @@ public:
 
     // --- file panel and engine list (inputs) ---
     void _browse(const QString &key, const QString &filterKey, bool save);
+    // Re-sets the path rows' labels and placeholders in the current language.
+    void _retranslate_files();
     void _auto_detect_elsko(const QString &pgn);
     void _load_engines_pgn();
     void _load_from_rating_file(const QString &path);
     void _set_engines(const QStringList &engines);
+    // Appends the names not yet listed, re-sorts and refills the rows; the engines label stays as it is.
+    void _add_engines(const QStringList &names);
+    // The path in field `key` without the blanks around it, as every action that uses the path reads it.
+    QString _field_path(const QString &key) const;
+    // The folder part of that path: where the file dialogs start.
+    QString _field_dir(const QString &key) const;
 
     // --- anchors ---
     void _load_anchors_csv();

@@ -43,6 +43,12 @@ bool plausibleGeometry(const QByteArray &block)
     return possible(frame) && possible(normal) && possible(geometry);
 }
 
+// The settings key under which path field `key` is stored.
+QString pathSettingKey(const QString &key)
+{
+    return QStringLiteral("file_") + key;
+}
+
 } // namespace
 
 void ElskoGUI::_restore_settings()
@@ -50,11 +56,11 @@ void ElskoGUI::_restore_settings()
     // Setting the PGN field first runs the Elsko detection, which the stored Elsko and result paths
     // then override.
     for (const QString &key : FIELD_KEYS) {
-        const QString value = settings.value(QStringLiteral("file_") + key, QString()).toString();
+        const QString value = settings.value(pathSettingKey(key), QString()).toString();
         if (!value.isEmpty()) _fle.value(key)->setText(value);
     }
 
-    const QString result = _fle.value(QStringLiteral("out_txt"))->text().trimmed();
+    const QString result = _field_path(QStringLiteral("out_txt"));
     if (!result.isEmpty() && textfile::isRegularFile(result)) _load_from_rating_file(result);
 
     const QVariant geometry = settings.value(QStringLiteral("geometry"));
@@ -67,7 +73,7 @@ void ElskoGUI::_restore_settings()
 void ElskoGUI::closeEvent(QCloseEvent *event)
 {
     for (const QString &key : FIELD_KEYS) {
-        settings.setValue(QStringLiteral("file_") + key, _fle.value(key)->text());
+        settings.setValue(pathSettingKey(key), _fle.value(key)->text());
     }
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.sync();

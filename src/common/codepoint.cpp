@@ -1,3 +1,4 @@
+// Code-point order over UTF-16 texts, without decoding them.
 #include "common/codepoint.h"
 
 #include <algorithm>

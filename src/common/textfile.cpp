@@ -1,3 +1,4 @@
+// Whole-file reading and saving, UTF-8 decoding, line-end normalisation and the plain path-text helpers.
 #include "common/textfile.h"
 
 #include <QFile>
@@ -112,13 +113,10 @@ QString dirName(const QString &path)
 {
     const qsizetype slash = lastSeparator(path);
     if (slash < 0) return QStringLiteral("");
-    QString head = path.left(slash + 1);
     // Drop the separators that end the head, but keep a root made only of separators.
-    qsizetype end = head.size();
-    while (end > 0 && isSeparator(head.at(end - 1))) --end;
-    if (end == 0) return head;
-    head.truncate(end);
-    return head;
+    qsizetype end = slash;
+    while (end > 0 && isSeparator(path.at(end - 1))) --end;
+    return path.left(end == 0 ? slash + 1 : end);
 }
 
 QString baseName(const QString &path)

@@ -3,15 +3,12 @@
 #include "app/elskogui.h"
 #include "app/theme.h"
 #include "i18n/catalogue.h"
-#include "inputs/pathfields.h"
 #include "results/resultcells.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -101,14 +98,7 @@ void ElskoGUI::_retranslate_ui()
     _grp_results->setTitle(i18n::tr("grp_results"));
     _grp_console->setTitle(i18n::tr("grp_console"));
 
-    static const char *const labelKeys[] = {"lbl_pgn", "lbl_elsko", "lbl_result"};
-    for (int i = 0; i < _file_labels.size() && i < 3; ++i) _file_labels.at(i)->setText(i18n::tr(labelKeys[i]));
-    for (int i = 0; i < FIELD_KEYS.size(); ++i) {
-        const QString &key = FIELD_KEYS.at(i);
-        const char *word = key == QLatin1String("out_txt") ? "ph_save" : "ph_open";
-        _fle.value(key)->setPlaceholderText(
-            pathfields::placeholderText(i18n::tr(QString::fromLatin1(word)), i18n::tr(QString::fromLatin1(labelKeys[i]))));
-    }
+    _retranslate_files();
 
     chk_white->setText(i18n::tr("chk_white"));
     if (_engines.isEmpty()) lbl_engines->setText(i18n::tr("lbl_no_engine"));

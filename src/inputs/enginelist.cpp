@@ -2,17 +2,18 @@
 #include "anchors/anchorrow.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "common/codepoint.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "inputs/enginenames.h"
 
 #include <QLabel>
-#include <QLineEdit>
+#include <QSet>
 #include <QStatusBar>
 
 void ElskoGUI::_load_engines_pgn()
 {
-    const QString path = _fle.value(QStringLiteral("pgn"))->text().trimmed();
+    const QString path = _field_path(QStringLiteral("pgn"));
     if (!textfile::isRegularFile(path)) {
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
         return;
@@ -40,4 +41,19 @@ void ElskoGUI::_set_engines(const QStringList &engines)
     _last_n_engines = int(_engines.size());
     lbl_engines->setText(i18n::tr("status_available", {{"n", _last_n_engines}}));
     lbl_engines->setStyleSheet(theme::goldEnginesLabelStyle());
+}
+
+void ElskoGUI::_add_engines(const QStringList &names)
+{
+    QSet<QString> known(_engines.cbegin(), _engines.cend());
+    bool added = false;
+    for (const QString &name : names) {
+        if (known.contains(name)) continue;
+        known.insert(name);
+        _engines.append(name);
+        added = true;
+    }
+    if (!added) return;
+    codepoint::sort(_engines);
+    for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
 }

@@ -60,6 +60,13 @@ std::optional<QString> matchTag(const QString &trimmedLine)
     return m.captured(1);
 }
 
+QStringList codePointSorted(const QSet<QString> &names)
+{
+    QStringList sorted(names.cbegin(), names.cend());
+    codepoint::sort(sorted);
+    return sorted;
+}
+
 // The white space that both QString::trimmed and the pattern's \s agree on within ASCII.
 inline bool isAsciiSpace(uchar c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
@@ -380,9 +387,7 @@ QStringList PgnScanner::names() const
 {
     QSet<QString> all;
     for (const QByteArray &raw : rawNames) all.insert(textfile::decodeUtf8(raw).chopped(1).trimmed());
-    QStringList sorted(all.cbegin(), all.cend());
-    codepoint::sort(sorted);
-    return sorted;
+    return codePointSorted(all);
 }
 
 } // namespace
@@ -420,9 +425,7 @@ QStringList pgnNamesReference(QByteArrayView bytes)
     for (const QStringView line : QStringView(text).split(u'\n')) {
         if (const std::optional<QString> name = matchTag(line.toString().trimmed())) found.insert(name->trimmed());
     }
-    QStringList sorted(found.cbegin(), found.cend());
-    codepoint::sort(sorted);
-    return sorted;
+    return codePointSorted(found);
 }
 
 QStringList ratingNames(const QString &text)

@@ -27,6 +27,11 @@ const PathRow PATH_ROWS[] = {
     {"elsko", "lbl_elsko", "filt_exe", false},
     {"out_txt", "lbl_result", "filt_txt", true},
 };
+
+QString placeholderFor(const PathRow &path)
+{
+    return pathfields::placeholderText(i18n::tr(path.save ? "ph_save" : "ph_open"), i18n::tr(path.label));
+}
 } // namespace
 
 QGroupBox *ElskoGUI::_build_files()
@@ -41,15 +46,13 @@ QGroupBox *ElskoGUI::_build_files()
     int row = 0;
     for (const PathRow &path : PATH_ROWS) {
         const QString key = QString::fromLatin1(path.key);
-        const QString labelText = i18n::tr(QString::fromLatin1(path.label));
 
-        auto *label = new QLabel(labelText);
+        auto *label = new QLabel(i18n::tr(path.label));
         grid->addWidget(label, row, 0, Qt::AlignRight);
         _file_labels.append(label);
 
         auto *field = new QLineEdit();
-        field->setPlaceholderText(
-            pathfields::placeholderText(i18n::tr(path.save ? "ph_save" : "ph_open"), labelText));
+        field->setPlaceholderText(placeholderFor(path));
         _fle.insert(key, field);
         grid->addWidget(field, row, 1);
 
@@ -80,9 +83,28 @@ QGroupBox *ElskoGUI::_build_files()
     return group;
 }
 
+void ElskoGUI::_retranslate_files()
+{
+    int row = 0;
+    for (const PathRow &path : PATH_ROWS) {
+        _file_labels.at(row++)->setText(i18n::tr(path.label));
+        _fle.value(QString::fromLatin1(path.key))->setPlaceholderText(placeholderFor(path));
+    }
+}
+
+QString ElskoGUI::_field_path(const QString &key) const
+{
+    return _fle.value(key)->text().trimmed();
+}
+
+QString ElskoGUI::_field_dir(const QString &key) const
+{
+    return textfile::dirName(_field_path(key));
+}
+
 void ElskoGUI::_browse(const QString &key, const QString &filterKey, bool save)
 {
-    const QString startDir = textfile::dirName(_fle.value(QStringLiteral("pgn"))->text().trimmed());
+    const QString startDir = _field_dir(QStringLiteral("pgn"));
     const QString filter = i18n::tr(filterKey);
     const QString chosen = save ? dialogs().saveFileName(this, i18n::tr("lbl_result"), startDir, filter)
                                 : dialogs().openFileName(this, i18n::tr("lbl_pgn"), startDir, filter);

@@ -12,7 +12,8 @@ bool NumericItem::operator<(const QTableWidgetItem &other) const
     QVariant theirs = other.data(Qt::UserRole);
     if (!mine.isValid()) mine = QVariant(0);
     if (!theirs.isValid()) theirs = QVariant(0);
-    // Numbers of different types (whole and real) compare by value; anything else is unordered.
+    // Numbers of different types (whole and real) compare by value; keys that do not compare fall back
+    // to the text order.
     const QPartialOrdering order = QVariant::compare(mine, theirs);
     if (order == QPartialOrdering::Less) return true;
     if (order == QPartialOrdering::Greater || order == QPartialOrdering::Equivalent) return false;

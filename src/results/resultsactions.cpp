@@ -3,7 +3,6 @@
 #include "anchors/elotext.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
-#include "common/codepoint.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
@@ -12,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -52,11 +50,7 @@ void ElskoGUI::_table_context_menu(const QPoint &pos)
 void ElskoGUI::_add_as_anchor(const QString &name, const QString &elo_s)
 {
     const qint64 elo = eloFromText(elo_s).value_or(FALLBACK_ELO);
-    if (!_engines.contains(name)) {
-        _engines.append(name);
-        codepoint::sort(_engines);
-        for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
-    }
+    _add_engines({name});
     for (AnchorRow *row : anchor_rows) {
         if (row->chk->isChecked()) continue;
         row->set_anchor(name, elo);
@@ -72,7 +66,7 @@ void ElskoGUI::_save_results()
         dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_no_results"));
         return;
     }
-    const QString startDir = textfile::dirName(_fle.value(QStringLiteral("out_txt"))->text().trimmed());
+    const QString startDir = _field_dir(QStringLiteral("out_txt"));
     const QString proposed = textfile::joinPath(startDir, QStringLiteral("results_elsko"));
     const QString path = dialogs().saveFileName(this, i18n::tr("dlg_save_results"), proposed,
                                                 QStringLiteral("CSV (*.csv);;Texte (*.txt)"));

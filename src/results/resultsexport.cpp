@@ -1,7 +1,6 @@
 // The CSV and aligned-text writers of the results export.
 #include "results/resultsexport.h"
 
-
 namespace resultsexport {
 
 namespace {

@@ -127,7 +127,7 @@ void ElskoGUI::_clear_results()
 
 void ElskoGUI::_load_result_file()
 {
-    const QString dir = textfile::dirName(_fle.value(QStringLiteral("pgn"))->text().trimmed());
+    const QString dir = _field_dir(QStringLiteral("pgn"));
     const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_result"), dir, i18n::tr("filt_txt"));
     if (path.isEmpty()) return;
 

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 ResultsTableWidget::ResultsTableWidget(int rows, int columns, QWidget *parent)

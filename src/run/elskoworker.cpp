@@ -15,8 +15,8 @@ namespace {
 constexpr int POLL_MS = 50;
 } // namespace
 
-ElskoWorker::ElskoWorker(const QStringList &c, const QString &o, QObject *parent)
-    : QThread(parent), cmd(c), out_txt(o)
+ElskoWorker::ElskoWorker(const QStringList &command, const QString &resultPath, QObject *parent)
+    : QThread(parent), cmd(command), out_txt(resultPath)
 {
 }
 

@@ -2,22 +2,15 @@
 //
 // Qt's own stateful UTF-8 decoder loses the byte that follows a sequence cut off at the end of a read
 // when that byte is not a continuation byte, so the cut-off bytes are held back here and every decode
-// is stateless; the result is the same text as decoding the whole stream at once.
+// is the stateless one of the text-file reader; the result is the same text as decoding the whole
+// stream at once.
 #include "run/linesplitter.h"
 
-#include <QStringDecoder>
+#include "common/textfile.h"
 
 #include <utility>
 
 namespace {
-
-QString decodeStateless(QByteArrayView bytes)
-{
-    // ConvertInitialBom keeps a byte-order mark as an ordinary character, as the text-file reader does.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
 
 // Where an incomplete multi-byte sequence starts at the end of `bytes` (its lead byte and fewer
 // continuation bytes than the lead asks for), or bytes.size() when the bytes end on a boundary.
@@ -63,7 +56,7 @@ QList<LineSplitter::Line> LineSplitter::feed(QByteArrayView bytes)
     const qsizetype cut = incompleteTail(data);
     held = data.mid(cut);
     data.truncate(cut);
-    if (!data.isEmpty()) split(decodeStateless(data), out);
+    if (!data.isEmpty()) split(textfile::decodeUtf8(data), out);
     return out;
 }
 
@@ -71,7 +64,7 @@ QList<LineSplitter::Line> LineSplitter::finish()
 {
     QList<Line> out;
     if (!held.isEmpty()) {
-        split(decodeStateless(held), out);
+        split(textfile::decodeUtf8(held), out);
         held.clear();
     }
     if (!partial.isEmpty()) out.append(Line{std::exchange(partial, QString()), End::None});

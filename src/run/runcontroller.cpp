@@ -4,6 +4,7 @@
 #include "app/elskogui.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
+#include "inputs/pathfields.h"
 #include "run/commandline.h"
 #include "run/elskoworker.h"
 
@@ -57,8 +58,9 @@ qsizetype appendPlain(QTextEdit *console, const QStringList &lines, qsizetype fr
         if (!doc->isEmpty()) cursor.insertBlock();
         const QString &line = lines.at(i++);
         cursor.insertText(line);
-        const bool look = (i & 127) == 0 || line.size() > 256;
-        if (budgetMs >= 0 && look && clock.elapsed() >= budgetMs) break;
+        // Short lines are timed in batches of 128; a long line may spend the budget on its own.
+        const bool checkClock = (i & 127) == 0 || line.size() > 256;
+        if (budgetMs >= 0 && checkClock && clock.elapsed() >= budgetMs) break;
     }
     cursor.endEditBlock();
     if (atBottom) bar->setValue(bar->maximum());
@@ -105,15 +107,14 @@ void afterConsole(ElskoGUI &w, std::function<void()> handler)
 
 QStringList ElskoGUI::_build_cmd(const QString &out_txt, const QString &out_csv, const QString &anchors_tmp) const
 {
-    return commandline::buildArguments(_fle.value(QStringLiteral("elsko"))->text().trimmed(),
-                                       chk_white->isChecked(), anchors_tmp,
-                                       _fle.value(QStringLiteral("pgn"))->text().trimmed(), out_txt, out_csv);
+    return commandline::buildArguments(_field_path(QStringLiteral("elsko")), chk_white->isChecked(), anchors_tmp,
+                                       _field_path(QStringLiteral("pgn")), out_txt, out_csv);
 }
 
 void ElskoGUI::_copy_cmd()
 {
-    QString result = _fle.value(QStringLiteral("out_txt"))->text().trimmed();
-    if (result.isEmpty()) result = QStringLiteral("rating.txt");
+    QString result = _field_path(QStringLiteral("out_txt"));
+    if (result.isEmpty()) result = pathfields::proposedResultName();
     const commandline::CompanionPaths paths = commandline::companionPaths(result);
     const QString anchorsTmp = _get_anchors().isEmpty() ? QString() : paths.anchorsTmp;
     QGuiApplication::clipboard()->setText(_build_cmd(result, paths.csv, anchorsTmp).join(u' '));
@@ -122,9 +123,9 @@ void ElskoGUI::_copy_cmd()
 
 void ElskoGUI::_run()
 {
-    const QString elsko = _fle.value(QStringLiteral("elsko"))->text().trimmed();
-    const QString pgn = _fle.value(QStringLiteral("pgn"))->text().trimmed();
-    QString result = _fle.value(QStringLiteral("out_txt"))->text().trimmed();
+    const QString elsko = _field_path(QStringLiteral("elsko"));
+    const QString pgn = _field_path(QStringLiteral("pgn"));
+    QString result = _field_path(QStringLiteral("out_txt"));
 
     if (elsko.isEmpty()) {
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_elsko_missing"), i18n::tr("dlg_elsko_missing_d"));
@@ -140,7 +141,7 @@ void ElskoGUI::_run()
         return;
     }
     if (result.isEmpty()) {
-        result = textfile::joinPath(textfile::dirName(pgn), QStringLiteral("rating.txt"));
+        result = textfile::joinPath(textfile::dirName(pgn), pathfields::proposedResultName());
         _fle.value(QStringLiteral("out_txt"))->setText(result);
     }
     const commandline::CompanionPaths paths = commandline::companionPaths(result);
@@ -233,7 +234,7 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
     btn_run->setEnabled(true);
     if (!anchors_tmp.isEmpty() && textfile::isRegularFile(anchors_tmp)) QFile::remove(anchors_tmp);
     if (_engines.isEmpty()) {
-        const QString result = _fle.value(QStringLiteral("out_txt"))->text().trimmed();
+        const QString result = _field_path(QStringLiteral("out_txt"));
         if (textfile::isRegularFile(result)) _load_from_rating_file(result);
     }
     _display(text);
