@@ -37,5 +37,5 @@ public:
     QLineEdit *elo_edit = nullptr;
 
 private:
-    QStringListModel *names = nullptr;  // the choice's entries: the no-engine item, then the engine names
+    QStringListModel *names = nullptr; // the choice's entries: the no-engine item, then the engine names
 };

@@ -51,7 +51,7 @@ QStringList splitCsvLine(QStringView line)
                         i += 2;
                         continue;
                     }
-                    ++i;  // the closing quote
+                    ++i; // the closing quote
                     break;
                 }
                 field.append(line.at(i++));
@@ -65,7 +65,7 @@ QStringList splitCsvLine(QStringView line)
         i = stop;
         fields.append(field);
         if (i >= n) break;
-        ++i;  // past the comma; a comma at the very end still opens one more, empty, field
+        ++i; // past the comma; a comma at the very end still opens one more, empty, field
     }
     return fields;
 }
@@ -87,9 +87,8 @@ ReadResult readAnchors(QStringView text)
         if (!elo) {
             ReadResult failed;
             failed.failedLine = lineNumber;
-            failed.error = QStringLiteral("line %1: Elo \"%2\" is not a number")
-                               .arg(lineNumber)
-                               .arg(shownField(fields.at(1)));
+            failed.error =
+                QStringLiteral("line %1: Elo \"%2\" is not a number").arg(lineNumber).arg(shownField(fields.at(1)));
             return failed;
         }
         result.anchors.append(Anchor{name.toString(), *elo});
@@ -97,10 +96,7 @@ ReadResult readAnchors(QStringView text)
     return result;
 }
 
-ReadResult readAnchors(QByteArrayView bytes)
-{
-    return readAnchors(QStringView(textfile::decodeUtf8(bytes)));
-}
+ReadResult readAnchors(QByteArrayView bytes) { return readAnchors(QStringView(textfile::decodeUtf8(bytes))); }
 
 QByteArray writeAnchors(const AnchorList &anchors)
 {

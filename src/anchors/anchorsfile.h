@@ -18,9 +18,9 @@ namespace anchorsfile {
 QStringList splitCsvLine(QStringView line);
 
 struct ReadResult {
-    AnchorList anchors;  // in file order; empty when the file holds none, or on failure
-    int failedLine = 0;  // 1-based number of the line that ended the read; 0 when it succeeded
-    QString error;       // why that line failed, e.g. line 3: Elo "abc" is not a number; null on success
+    AnchorList anchors; // in file order; empty when the file holds none, or on failure
+    int failedLine = 0; // 1-based number of the line that ended the read; 0 when it succeeded
+    QString error;      // why that line failed, e.g. line 3: Elo "abc" is not a number; null on success
     bool ok() const { return failedLine == 0; }
 };
 

@@ -47,10 +47,11 @@ void ElskoGUI::_parse_load_anchors(const QString &path)
 
     _clear_anchors();
     const qsizetype placed = std::min<qsizetype>(read.anchors.size(), anchor_rows.size());
-    for (qsizetype i = 0; i < placed; ++i) anchor_rows.at(i)->set_anchor(read.anchors.at(i).name, read.anchors.at(i).elo);
+    for (qsizetype i = 0; i < placed; ++i)
+        anchor_rows.at(i)->set_anchor(read.anchors.at(i).name, read.anchors.at(i).elo);
 
-    status->showMessage(i18n::tr("status_anc_loaded", {{"n", qint64(read.anchors.size())},
-                                                       {"file", textfile::baseName(path)}}));
+    status->showMessage(
+        i18n::tr("status_anc_loaded", {{"n", qint64(read.anchors.size())}, {"file", textfile::baseName(path)}}));
 }
 
 void ElskoGUI::_save_anchors()
@@ -62,8 +63,8 @@ void ElskoGUI::_save_anchors()
         return;
     }
     const QString proposed = textfile::joinPath(_field_dir(QStringLiteral("pgn")), ANCHORS_FILE);
-    const QString path = dialogs().saveFileName(this, i18n::tr("dlg_save_anchors"), proposed,
-                                                QStringLiteral("CSV (*.csv)"));
+    const QString path =
+        dialogs().saveFileName(this, i18n::tr("dlg_save_anchors"), proposed, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
     // Written whole through a save file, so a failure keeps the file that was there before.
     const QString error = textfile::writeAll(path, anchorsfile::writeAnchors(anchors));
@@ -71,6 +72,6 @@ void ElskoGUI::_save_anchors()
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
     }
-    status->showMessage(i18n::tr("status_anc_saved", {{"n", qint64(anchors.size())},
-                                                      {"file", textfile::baseName(path)}}));
+    status->showMessage(
+        i18n::tr("status_anc_saved", {{"n", qint64(anchors.size())}, {"file", textfile::baseName(path)}}));
 }

@@ -40,11 +40,17 @@ long long decimalOrder(const char *p, const char *end)
     bool seenNonZero = false;
     bool afterPoint = false;
     for (; p != end && *p != 'e' && *p != 'E'; ++p) {
-        if (*p == '.') { afterPoint = true; continue; }
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
         if (*p == '-' || *p == '+') continue;
         if (!seenNonZero) {
-            if (*p != '0') { seenNonZero = true; if (afterPoint) --order; }
-            else if (afterPoint) --order;
+            if (*p != '0') {
+                seenNonZero = true;
+                if (afterPoint) --order;
+            } else if (afterPoint)
+                --order;
         } else if (!afterPoint) {
             ++order;
         }

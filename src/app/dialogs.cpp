@@ -5,14 +5,12 @@
 #include <QMenu>
 #include <QMessageBox>
 
-QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                const QString &filter)
+QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                const QString &filter)
+QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
@@ -20,14 +18,11 @@ QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const Q
 void QtDialogs::message(QWidget *parent, Box box, const QString &title, const QString &text)
 {
     const QMessageBox::Icon icon = box == Box::Information ? QMessageBox::Information
-        : box == Box::Warning                              ? QMessageBox::Warning
+                                   : box == Box::Warning   ? QMessageBox::Warning
                                                            : QMessageBox::Critical;
     QMessageBox dialog(icon, title, text, QMessageBox::Ok, parent);
     dialog.setTextFormat(Qt::PlainText);
     dialog.exec();
 }
 
-QAction *QtDialogs::popup(QMenu *menu, const QPoint &globalPos)
-{
-    return menu->exec(globalPos);
-}
+QAction *QtDialogs::popup(QMenu *menu, const QPoint &globalPos) { return menu->exec(globalPos); }

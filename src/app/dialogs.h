@@ -29,10 +29,8 @@ public:
 // The real dialogs: QFileDialog, QMessageBox and QMenu::exec.
 class QtDialogs : public Dialogs {
 public:
-    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     void message(QWidget *parent, Box box, const QString &title, const QString &text) override;
     QAction *popup(QMenu *menu, const QPoint &globalPos) override;
 };

@@ -20,15 +20,9 @@ ElskoGUI::ElskoGUI()
     _restore_settings();
 }
 
-ElskoGUI::~ElskoGUI()
-{
-    _stop_worker();
-}
+ElskoGUI::~ElskoGUI() { _stop_worker(); }
 
-void ElskoGUI::setDialogs(std::unique_ptr<Dialogs> dialogs)
-{
-    _dialogs = std::move(dialogs);
-}
+void ElskoGUI::setDialogs(std::unique_ptr<Dialogs> dialogs) { _dialogs = std::move(dialogs); }
 
 void ElskoGUI::_build_ui()
 {

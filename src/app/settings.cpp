@@ -44,10 +44,7 @@ bool plausibleGeometry(const QByteArray &block)
 }
 
 // The settings key under which path field `key` is stored.
-QString pathSettingKey(const QString &key)
-{
-    return QStringLiteral("file_") + key;
-}
+QString pathSettingKey(const QString &key) { return QStringLiteral("file_") + key; }
 
 } // namespace
 

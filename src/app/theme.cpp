@@ -10,6 +10,8 @@ const QString FGDIM = QStringLiteral("#7a7050");
 
 // Qt resolves equal specificity by order, so the rules keep their order: the general QPushButton states first,
 // then the named buttons that override them.
+// One rule a line.
+// clang-format off
 const QString QSS = QStringLiteral(
     "QMainWindow, QWidget { background: #0f0e0c; color: #e8dfc0; font-family: 'Consolas', 'Menlo', 'Courier New', monospace; font-size: 12px; }\n"
     "QGroupBox { border: 1px solid #b8960c; border-radius: 4px; margin-top: 10px; padding: 8px 6px 6px 6px; font-size: 11px; font-weight: bold; color: #D4AF37; }\n"
@@ -46,12 +48,16 @@ const QString QSS = QStringLiteral(
     "QCheckBox::indicator:checked { background: #b8960c; border-color: #D4AF37; }\n"
     "QCheckBox::indicator:unchecked:hover { border-color: #b8960c; }\n"
     "QLabel { color: #e8dfc0; }\n");
+// clang-format on
 
 QString anchorRowLabelStyle() { return QStringLiteral("color: %1; font-size: 10px;").arg(FGDIM); }
 QString dimEnginesLabelStyle() { return QStringLiteral("color: %1; font-size: 11px;").arg(FGDIM); }
 QString goldEnginesLabelStyle() { return QStringLiteral("color: %1; font-size: 11px;").arg(GOLD); }
 QString countLabelStyle() { return QStringLiteral("color: %1; font-weight: bold;").arg(GOLD); }
-QString anchorScrollAreaStyle() { return QStringLiteral("QScrollArea { border: 1px solid #252010; background: #0b0a07; }"); }
+QString anchorScrollAreaStyle()
+{
+    return QStringLiteral("QScrollArea { border: 1px solid #252010; background: #0b0a07; }");
+}
 QString anchorListStyle() { return QStringLiteral("background: #0b0a07;"); }
 
 // The bottom bar in the language's colour has to be restated on the active rule, whose full border would

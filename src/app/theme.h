@@ -5,9 +5,9 @@
 
 namespace theme {
 
-extern const QString GOLD;   // "#D4AF37"
-extern const QString FG;     // "#e8dfc0"
-extern const QString FGDIM;  // "#7a7050"
+extern const QString GOLD;  // "#D4AF37"
+extern const QString FG;    // "#e8dfc0"
+extern const QString FGDIM; // "#7a7050"
 
 // The application-wide style sheet, installed once before any widget exists.
 extern const QString QSS;

@@ -26,9 +26,6 @@ bool less(const QString &a, const QString &b)
     return a.size() < b.size();
 }
 
-void sort(QStringList &list)
-{
-    std::stable_sort(list.begin(), list.end(), less);
-}
+void sort(QStringList &list) { std::stable_sort(list.begin(), list.end(), less); }
 
 } // namespace codepoint

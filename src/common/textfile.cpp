@@ -12,7 +12,8 @@ QString decodeUtf8(QByteArrayView bytes)
 {
     // ConvertInitialBom keeps a leading byte-order mark as the character U+FEFF; Stateless turns a
     // sequence cut off at the end into U+FFFD instead of holding it back for more input.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     return decoder.decode(bytes);
 }
 
@@ -104,10 +105,7 @@ qsizetype lastSeparator(const QString &path)
 }
 } // namespace
 
-bool hasSeparator(const QString &path)
-{
-    return lastSeparator(path) >= 0;
-}
+bool hasSeparator(const QString &path) { return lastSeparator(path) >= 0; }
 
 QString dirName(const QString &path)
 {
@@ -119,10 +117,7 @@ QString dirName(const QString &path)
     return path.left(end == 0 ? slash + 1 : end);
 }
 
-QString baseName(const QString &path)
-{
-    return path.mid(lastSeparator(path) + 1);
-}
+QString baseName(const QString &path) { return path.mid(lastSeparator(path) + 1); }
 
 QString joinPath(const QString &dir, const QString &name)
 {

@@ -8,8 +8,8 @@
 namespace textfile {
 
 struct ReadResult {
-    QString text;   // decoded, CR LF and lone CR turned into LF
-    QString error;  // the system's description of a failure; null on success
+    QString text;  // decoded, CR LF and lone CR turned into LF
+    QString error; // the system's description of a failure; null on success
     bool ok() const { return error.isNull(); }
 };
 

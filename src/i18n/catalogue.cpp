@@ -11,14 +11,24 @@
 
 namespace i18n {
 
-Arg::Arg(const char *n, const QString &t) : name(QString::fromLatin1(n)), text(t) {}
-Arg::Arg(const char *n, const char *t) : name(QString::fromLatin1(n)), text(QString::fromUtf8(t)) {}
+Arg::Arg(const char *n, const QString &t)
+    : name(QString::fromLatin1(n))
+    , text(t)
+{
+}
+Arg::Arg(const char *n, const char *t)
+    : name(QString::fromLatin1(n))
+    , text(QString::fromUtf8(t))
+{
+}
 
 namespace {
 
 using Table = std::vector<std::pair<const char *, const char *>>;
 
 // LANGS: one table per language, every table with the same keys in the same order.
+// One key and its text a line, aligned, however long the text.
+// clang-format off
 const Table &frenchTable()
 {
     static const Table table = {
@@ -434,6 +444,7 @@ const Table &germanTable()
     };
     return table;
 }
+// clang-format on
 
 struct Language {
     QStringList keys;
@@ -467,8 +478,10 @@ struct LanguageState {
 
 const LanguageState *knownState(int index)
 {
-    static const LanguageState states[] = {{0, QStringLiteral("fr")}, {1, QStringLiteral("en")},
-                                           {2, QStringLiteral("es")}, {3, QStringLiteral("nl")},
+    static const LanguageState states[] = {{0, QStringLiteral("fr")},
+                                           {1, QStringLiteral("en")},
+                                           {2, QStringLiteral("es")},
+                                           {3, QStringLiteral("nl")},
                                            {4, QStringLiteral("de")}};
     return &states[index];
 }
@@ -529,10 +542,7 @@ const QStringList &languages()
     return codes;
 }
 
-QString currentLanguage()
-{
-    return currentState().code;
-}
+QString currentLanguage() { return currentState().code; }
 
 void setCurrentLanguage(const QString &code)
 {

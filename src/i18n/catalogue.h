@@ -13,8 +13,10 @@ struct Arg {
     Arg(const char *name, const QString &text);
     Arg(const char *name, const char *text);
     // Any whole number (int, qint64, qsizetype, ...), written in plain decimal with a minus sign if negative.
-    template <typename Integer, std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, int> = 0>
-    Arg(const char *name, Integer number) : Arg(name, QString::number(qint64(number)))
+    template <typename Integer,
+              std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, int> = 0>
+    Arg(const char *name, Integer number)
+        : Arg(name, QString::number(qint64(number)))
     {
     }
     QString name;

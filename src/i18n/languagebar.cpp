@@ -24,21 +24,16 @@ struct Flag {
 
 // FLAGS: one button per language, in catalogue order.
 constexpr Flag FLAGS[] = {
-    {"fr", "FR", "#002395"},
-    {"en", "EN", "#C8102E"},
-    {"es", "ES", "#AA151B"},
-    {"nl", "NL", "#AE1C28"},
-    {"de", "DE", "#000000"},
+    {"fr", "FR", "#002395"}, {"en", "EN", "#C8102E"}, {"es", "ES", "#AA151B"},
+    {"nl", "NL", "#AE1C28"}, {"de", "DE", "#000000"},
 };
 
 // Each language's own name; a code missing here shows the code itself.
 QString languageName(const QString &code)
 {
     static const QMap<QString, QString> names = {
-        {QStringLiteral("fr"), QStringLiteral("Français")},
-        {QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("es"), QStringLiteral("Español")},
-        {QStringLiteral("nl"), QStringLiteral("Nederlands")},
+        {QStringLiteral("fr"), QStringLiteral("Français")}, {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("es"), QStringLiteral("Español")},  {QStringLiteral("nl"), QStringLiteral("Nederlands")},
         {QStringLiteral("de"), QStringLiteral("Deutsch")},
     };
     return names.value(code, code);

@@ -7,8 +7,8 @@
 
 #include <QChar>
 #include <QFile>
-#include <QIODevice>
 #include <QHash>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -54,8 +54,8 @@ std::optional<QString> matchRatingName(QStringView line)
 // The captured name of a tag that opens `trimmedLine`, untrimmed.
 std::optional<QString> matchTag(const QString &trimmedLine)
 {
-    const QRegularExpressionMatch m = pgnTagPattern().match(
-        trimmedLine, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    const QRegularExpressionMatch m = pgnTagPattern().match(trimmedLine, 0, QRegularExpression::NormalMatch,
+                                                            QRegularExpression::AnchorAtOffsetMatchOption);
     if (!m.hasMatch()) return std::nullopt;
     return m.captured(1);
 }
@@ -77,7 +77,7 @@ int utf8Sequence(const uchar *p, const uchar *end, char32_t &cp)
 {
     const uchar lead = *p;
     int len;
-    uchar lo = 0x80, hi = 0xBF;  // bounds of the second byte
+    uchar lo = 0x80, hi = 0xBF; // bounds of the second byte
     if (lead >= 0xC2 && lead <= 0xDF) {
         len = 2;
         cp = lead & 0x1F;
@@ -123,9 +123,9 @@ private:
 };
 
 enum class Verdict {
-    NoMatch,   // the line opens no tag
-    Match,     // the name is bytes [nameBegin, nameEnd)
-    NeedMore,  // the line is cut before the rule can decide
+    NoMatch,  // the line opens no tag
+    Match,    // the name is bytes [nameBegin, nameEnd)
+    NeedMore, // the line is cut before the rule can decide
 };
 
 struct Decision {
@@ -243,10 +243,10 @@ private:
     QByteArray pending;
     bool havePending = false;
     bool skipping = false;
-    bool afterCR = false;  // the last block ended with CR: an LF opening the next one belongs to it
+    bool afterCR = false; // the last block ended with CR: an LF opening the next one belongs to it
     qsizetype resume = 0;
     PatternSpace space;
-    QSet<QByteArray> rawNames;  // names as bytes with their closing quote, decoded once at the end
+    QSet<QByteArray> rawNames; // names as bytes with their closing quote, decoded once at the end
 };
 
 void PgnScanner::take(const uchar *b, const Decision &d)

@@ -11,8 +11,8 @@ class QIODevice;
 namespace enginenames {
 
 struct Harvest {
-    QStringList names;  // PGN: distinct names in code-point order; rating text: file order, duplicates kept
-    QString error;      // the system's description of a failure; null on success
+    QStringList names; // PGN: distinct names in code-point order; rating text: file order, duplicates kept
+    QString error;     // the system's description of a failure; null on success
     bool ok() const { return error.isNull(); }
 };
 

@@ -92,15 +92,9 @@ void ElskoGUI::_retranslate_files()
     }
 }
 
-QString ElskoGUI::_field_path(const QString &key) const
-{
-    return _fle.value(key)->text().trimmed();
-}
+QString ElskoGUI::_field_path(const QString &key) const { return _fle.value(key)->text().trimmed(); }
 
-QString ElskoGUI::_field_dir(const QString &key) const
-{
-    return textfile::dirName(_field_path(key));
-}
+QString ElskoGUI::_field_dir(const QString &key) const { return textfile::dirName(_field_path(key)); }
 
 void ElskoGUI::_browse(const QString &key, const QString &filterKey, bool save)
 {

@@ -12,10 +12,7 @@ const QStringList &elskoCandidates()
     return names;
 }
 
-QString proposedResultName()
-{
-    return QStringLiteral("rating.txt");
-}
+QString proposedResultName() { return QStringLiteral("rating.txt"); }
 
 QString placeholderText(const QString &word, const QString &label)
 {

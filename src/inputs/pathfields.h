@@ -19,7 +19,7 @@ QString proposedResultName();
 QString placeholderText(const QString &word, const QString &label);
 
 struct Detected {
-    QString path;  // the folder joined with the name, or the bare name when the folder is empty
+    QString path; // the folder joined with the name, or the bare name when the folder is empty
     QString name;
 };
 // The first candidate in `folder` that is an existing regular file; a folder of that name is passed over.

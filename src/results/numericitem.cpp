@@ -3,7 +3,10 @@
 
 #include <QVariant>
 
-NumericItem::NumericItem(const QString &text) : QTableWidgetItem(text) {}
+NumericItem::NumericItem(const QString &text)
+    : QTableWidgetItem(text)
+{
+}
 
 bool NumericItem::operator<(const QTableWidgetItem &other) const
 {

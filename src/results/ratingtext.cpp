@@ -32,8 +32,7 @@ const QRegularExpression &rankingLine()
 // Leading white space of a line, as the pattern's \s sees it.
 const QRegularExpression &leadingSpace()
 {
-    static const QRegularExpression re(QStringLiteral(R"(\s*+)"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression re(QStringLiteral(R"(\s*+)"), QRegularExpression::UseUnicodePropertiesOption);
     return re;
 }
 
@@ -78,8 +77,7 @@ std::optional<double> realNumber(QStringView text, std::string &buffer)
 {
     if (!toAscii(text, buffer)) return std::nullopt;
     const size_t point = buffer.find('.');
-    if (point != std::string::npos && buffer.find('.', point + 1) != std::string::npos)
-        return std::nullopt;
+    if (point != std::string::npos && buffer.find('.', point + 1) != std::string::npos) return std::nullopt;
     if (buffer.size() == (point == std::string::npos ? 0 : 1)) return std::nullopt;
 
     // from_chars reads the C locale's form whatever the user's locale, unlike strtod.
@@ -129,7 +127,7 @@ QList<ResultRecord> parse(const QString &input)
     const QRegularExpression &re = rankingLine();
     std::string buffer;
     const qsizetype n = text.size();
-    qsizetype start = 0;  // always a line start
+    qsizetype start = 0; // always a line start
     while (start < n) {
         const QRegularExpressionMatch m = re.match(text, start, QRegularExpression::NormalMatch, options);
         qsizetype resume = 0;
@@ -140,8 +138,7 @@ QList<ResultRecord> parse(const QString &input)
             const std::optional<qint64> played = wholeNumber(m.capturedView(5), buffer);
             const std::optional<qint64> pct = wholeNumber(m.capturedView(6), buffer);
             if (rank && elo && pts && played && pct) {
-                records.append(ResultRecord{*rank, m.capturedView(2).trimmed().toString(), *elo, *pts,
-                                            *played, *pct});
+                records.append(ResultRecord{*rank, m.capturedView(2).trimmed().toString(), *elo, *pts, *played, *pct});
             }
             resume = m.capturedEnd(0);
         } else {

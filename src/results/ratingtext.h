@@ -14,8 +14,7 @@ struct ResultRecord {
     qint64 pct = 0;
     bool operator==(const ResultRecord &o) const
     {
-        return rank == o.rank && name == o.name && elo == o.elo && pts == o.pts && played == o.played
-            && pct == o.pct;
+        return rank == o.rank && name == o.name && elo == o.elo && pts == o.pts && played == o.played && pct == o.pct;
     }
 };
 

@@ -15,9 +15,8 @@ QString oneDecimal(double value)
 
 QStringList headerTexts()
 {
-    return {QStringLiteral("#"),   i18n::tr("col_engine"), QStringLiteral("Elo"),
-            QStringLiteral("±"),   i18n::tr("col_points"), i18n::tr("col_games"),
-            QStringLiteral("%")};
+    return {QStringLiteral("#"),    i18n::tr("col_engine"), QStringLiteral("Elo"), QStringLiteral("±"),
+            i18n::tr("col_points"), i18n::tr("col_games"),  QStringLiteral("%")};
 }
 
 Row rowFor(const ResultRecord &r, qsizetype position)

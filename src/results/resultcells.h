@@ -26,7 +26,7 @@ enum class Foreground { Top3, Norm, Med };
 
 struct Cell {
     QString text;
-    QVariant key;  // the number the column sorts by
+    QVariant key; // the number the column sorts by
     Qt::Alignment alignment;
     Foreground foreground = Foreground::Norm;
 };

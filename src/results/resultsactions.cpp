@@ -85,8 +85,8 @@ void ElskoGUI::_save_results()
         for (int c = 0; c < table->columnCount(); ++c) texts << cellText(table, r, c);
         rows.append(texts);
     }
-    const QByteArray bytes = resultsexport::isCsvPath(path) ? resultsexport::csv(headers, rows)
-                                                            : resultsexport::alignedText(headers, rows);
+    const QByteArray bytes =
+        resultsexport::isCsvPath(path) ? resultsexport::csv(headers, rows) : resultsexport::alignedText(headers, rows);
     const QString error = textfile::writeAll(path, bytes);
     if (!error.isNull()) {
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);

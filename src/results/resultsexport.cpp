@@ -7,8 +7,7 @@ namespace {
 
 void appendCsvField(QString &out, const QString &field)
 {
-    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r')
-        || field.contains(u'\n');
+    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
     if (!quote) {
         out += field;
         return;
@@ -45,10 +44,7 @@ QString alignedLine(const QStringList &fields)
 
 } // namespace
 
-bool isCsvPath(const QString &path)
-{
-    return path.endsWith(QStringLiteral(".csv"), Qt::CaseSensitive);
-}
+bool isCsvPath(const QString &path) { return path.endsWith(QStringLiteral(".csv"), Qt::CaseSensitive); }
 
 qsizetype codePointCount(QStringView text)
 {

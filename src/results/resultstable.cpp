@@ -60,10 +60,7 @@ QGroupBox *ElskoGUI::_build_results()
     return group;
 }
 
-QList<ResultRecord> ElskoGUI::_parse_txt(const QString &text) const
-{
-    return ratingtext::parse(text);
-}
+QList<ResultRecord> ElskoGUI::_parse_txt(const QString &text) const { return ratingtext::parse(text); }
 
 std::optional<double> ElskoGUI::_compute_error(double pts, qint64 played)
 {
@@ -83,8 +80,7 @@ void ElskoGUI::_display(const QString &text)
     const auto backgroundBrush = [](Background b) { return QBrush(QColor(resultcells::backgroundColour(b))); };
     const QBrush backgrounds[] = {backgroundBrush(Background::Top3), backgroundBrush(Background::Odd),
                                   backgroundBrush(Background::Even)};
-    const QBrush foregrounds[] = {QBrush(QColor(theme::GOLD)), QBrush(QColor(theme::FG)),
-                                  QBrush(QColor(theme::FGDIM))};
+    const QBrush foregrounds[] = {QBrush(QColor(theme::GOLD)), QBrush(QColor(theme::FG)), QBrush(QColor(theme::FGDIM))};
 
     // Rows must not move while they are filled; repainting waits for the last one.
     table->setSortingEnabled(false);
@@ -139,6 +135,5 @@ void ElskoGUI::_load_result_file()
     if (_engines.isEmpty()) _load_from_rating_file(path);
     _display(read.text);
     _fle.value(QStringLiteral("out_txt"))->setText(path);
-    status->showMessage(
-        i18n::tr("status_res_loaded", {{"file", textfile::baseName(path)}, {"n", table->rowCount()}}));
+    status->showMessage(i18n::tr("status_res_loaded", {{"file", textfile::baseName(path)}, {"n", table->rowCount()}}));
 }

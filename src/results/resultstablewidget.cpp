@@ -38,7 +38,7 @@ int ResultsTableWidget::sizeHintForColumn(int column) const
     // advances is a cheap stand-in that finds the few widest texts, which the delegate then measures.
     const QFontMetrics metrics(font());
     QHash<char16_t, int> advances;
-    std::vector<std::pair<int, int>> candidates;  // (estimated width, row)
+    std::vector<std::pair<int, int>> candidates; // (estimated width, row)
     candidates.reserve(size_t(rowCount()));
     int widest = 0;
     for (int row = 0; row < rowCount(); ++row) {
@@ -64,7 +64,7 @@ int ResultsTableWidget::sizeHintForColumn(int column) const
     int hint = 0;
     for (size_t i = 0; i < count; ++i)
         hint = std::max(hint, sizeHintForIndex(model()->index(candidates[i].second, column)).width());
-    if (showGrid()) hint += 1;  // as QTableView counts the grid line
+    if (showGrid()) hint += 1; // as QTableView counts the grid line
     widths.insert(column, hint);
     return hint;
 }

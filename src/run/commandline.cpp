@@ -12,8 +12,8 @@ CompanionPaths companionPaths(const QString &resultPath)
     return {stem + QStringLiteral(".csv"), stem + QStringLiteral("_anchors_tmp.csv")};
 }
 
-QStringList buildArguments(const QString &elsko, bool whiteAdvantage, const QString &anchorsTmp,
-                           const QString &pgn, const QString &outTxt, const QString &outCsv)
+QStringList buildArguments(const QString &elsko, bool whiteAdvantage, const QString &anchorsTmp, const QString &pgn,
+                           const QString &outTxt, const QString &outCsv)
 {
     QStringList args{elsko};
     if (whiteAdvantage) args << QStringLiteral("-W");

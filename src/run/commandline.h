@@ -11,8 +11,8 @@
 namespace commandline {
 
 struct CompanionPaths {
-    QString csv;         // "-c": the CSV that Elsko writes beside the rating text
-    QString anchorsTmp;  // "-m": where a run writes its anchors temporary file
+    QString csv;        // "-c": the CSV that Elsko writes beside the rating text
+    QString anchorsTmp; // "-m": where a run writes its anchors temporary file
 };
 
 // A final ".txt" (exactly, lower case) is replaced; any other path gets the suffixes appended.
@@ -20,8 +20,8 @@ CompanionPaths companionPaths(const QString &resultPath);
 
 // Executable, optional "-W", optional "-m" (only when `anchorsTmp` is not empty), "-p", "-o", "-c".
 // The texts go in as given: the caller trims what must be trimmed.
-QStringList buildArguments(const QString &elsko, bool whiteAdvantage, const QString &anchorsTmp,
-                           const QString &pgn, const QString &outTxt, const QString &outCsv);
+QStringList buildArguments(const QString &elsko, bool whiteAdvantage, const QString &anchorsTmp, const QString &pgn,
+                           const QString &outTxt, const QString &outCsv);
 
 // One line per anchor: "name",elo LF. Names are written verbatim, nothing escaped.
 QByteArray formatAnchorsTmp(const AnchorList &anchors);

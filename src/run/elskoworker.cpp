@@ -16,7 +16,9 @@ constexpr int POLL_MS = 50;
 } // namespace
 
 ElskoWorker::ElskoWorker(const QStringList &command, const QString &resultPath, QObject *parent)
-    : QThread(parent), cmd(command), out_txt(resultPath)
+    : QThread(parent)
+    , cmd(command)
+    , out_txt(resultPath)
 {
 }
 
@@ -29,8 +31,10 @@ void ElskoWorker::run()
     process.start(commandline::programPath(executable), cmd.mid(1));
     if (!process.waitForStarted(-1)) {
         if (isInterruptionRequested()) return;
-        if (!QFileInfo::exists(executable)) emit error(i18n::tr("err_elsko_missing", {{"path", executable}}));
-        else emit error(process.errorString());
+        if (!QFileInfo::exists(executable))
+            emit error(i18n::tr("err_elsko_missing", {{"path", executable}}));
+        else
+            emit error(process.errorString());
         return;
     }
 

@@ -19,7 +19,7 @@ qsizetype incompleteTail(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     for (qsizetype i = n - 1; i >= 0 && i >= n - 4; --i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte: keep looking for its lead
+        if ((c & 0xC0) == 0x80) continue; // continuation byte: keep looking for its lead
         const qsizetype need = c >= 0xF0 && c <= 0xF7 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
         return n - i < need ? i : n;
     }

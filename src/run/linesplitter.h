@@ -9,15 +9,15 @@
 class LineSplitter {
 public:
     enum class End {
-        None,       // the stream's last line, which had no line end
+        None, // the stream's last line, which had no line end
         Lf,
-        Cr,         // a lone CR, or a CR that ended a read (its line is reported without waiting)
+        Cr, // a lone CR, or a CR that ended a read (its line is reported without waiting)
         CrLf,
-        LfAfterCr,  // not a line: the LF that completes the previous line's CR from an earlier read
+        LfAfterCr, // not a line: the LF that completes the previous line's CR from an earlier read
     };
 
     struct Line {
-        QString raw;  // the characters before the line end
+        QString raw; // the characters before the line end
         End end = End::None;
 
         bool isLine() const { return end != End::LfAfterCr; }

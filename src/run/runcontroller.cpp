@@ -209,10 +209,7 @@ void ElskoGUI::_on_log(const QString &line)
     scheduleFlush(*this);
 }
 
-void ElskoGUI::_console_flush()
-{
-    insertPending(*this, -1);
-}
+void ElskoGUI::_console_flush() { insertPending(*this, -1); }
 
 void ElskoGUI::_console_drop_pending()
 {
