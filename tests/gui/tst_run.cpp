@@ -357,7 +357,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         run.w->_stop_worker();
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // The tool never ends by itself, so any bound shows the stop does not wait for it; the worker
+        // looks for the request every 50 ms, and the margin is for a loaded, sanitized build.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(worker && worker->isFinished());
         QVERIFY(processGone(run.out + QStringLiteral(".pid")));
 
@@ -381,7 +383,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(run.w->close());
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(run.w->_worker->isFinished());
         QVERIFY(processGone(run.out + QStringLiteral(".pid")));
         QTest::qWait(200);
