@@ -72,7 +72,6 @@ void ElskoGUI::_update_flag_active()
     const QString current = i18n::currentLanguage();
     for (const QString &code : i18n::languages()) {
         QPushButton *button = _flag_btns.value(code);
-        if (!button) continue;
         button->setProperty("active", code == current ? "true" : "false");
         button->style()->unpolish(button);
         button->style()->polish(button);

@@ -240,7 +240,7 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
 
 void ElskoGUI::_on_error(const QString &msg)
 {
-    _console_flush();
+    // The error line goes through _console_append_plain, which puts the pending output first.
     _run_active = false;
     btn_run->setEnabled(true);
     _console_append_plain(QStringLiteral("\n[ERREUR] ") + msg);
