@@ -22,14 +22,14 @@ QGroupBox *ElskoGUI::_build_anchors()
 
     auto *toolbar = new QHBoxLayout();
     toolbar->setSpacing(6);
-    _btn_pgn = new QPushButton(i18n::tr("btn_pgn_engines"));
+    _btn_pgn = new QPushButton(i18n::tr("btn_pgn_engines"), group);
     _btn_pgn->setToolTip(i18n::tr("tip_pgn_engines"));
     connect(_btn_pgn, &QPushButton::clicked, this, &ElskoGUI::_load_engines_pgn);
-    _btn_csv = new QPushButton(i18n::tr("btn_load_csv"));
+    _btn_csv = new QPushButton(i18n::tr("btn_load_csv"), group);
     connect(_btn_csv, &QPushButton::clicked, this, &ElskoGUI::_load_anchors_csv);
-    _btn_save_csv = new QPushButton(i18n::tr("btn_save_csv"));
+    _btn_save_csv = new QPushButton(i18n::tr("btn_save_csv"), group);
     connect(_btn_save_csv, &QPushButton::clicked, this, &ElskoGUI::_save_anchors);
-    _btn_clr_anchors = new QPushButton(i18n::tr("btn_clear_anchors"));
+    _btn_clr_anchors = new QPushButton(i18n::tr("btn_clear_anchors"), group);
     connect(_btn_clr_anchors, &QPushButton::clicked, this, &ElskoGUI::_clear_anchors);
     toolbar->addWidget(_btn_pgn);
     toolbar->addWidget(_btn_csv);
@@ -44,7 +44,7 @@ QGroupBox *ElskoGUI::_build_anchors()
     scroll->setMaximumHeight(310);
     scroll->setStyleSheet(theme::anchorScrollAreaStyle());
 
-    auto *inner = new QWidget();
+    auto *inner = new QWidget(scroll);
     scroll->setWidget(inner);
     inner->setStyleSheet(theme::anchorListStyle());
     auto *rows = new QVBoxLayout(inner);

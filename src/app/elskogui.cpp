@@ -29,6 +29,7 @@ void ElskoGUI::_build_ui()
     setWindowTitle(i18n::tr("window_title"));
     resize(900, 780);
 
+    // Every widget is made inside its final parent: one that joins a styled tree later is styled again.
     auto *central = new QWidget(this);
     setCentralWidget(central);
     auto *root = new QVBoxLayout(central);
@@ -39,15 +40,15 @@ void ElskoGUI::_build_ui()
     _update_flag_active();
 
     auto *buttons = new QHBoxLayout();
-    btn_run = new QPushButton(i18n::tr("btn_run"));
+    btn_run = new QPushButton(i18n::tr("btn_run"), central);
     btn_run->setObjectName("run_btn");
     btn_run->setToolTip(i18n::tr("tip_run"));
     connect(btn_run, &QPushButton::clicked, this, &ElskoGUI::_run);
-    btn_load_res = new QPushButton(i18n::tr("btn_load_res"));
+    btn_load_res = new QPushButton(i18n::tr("btn_load_res"), central);
     btn_load_res->setObjectName("load_btn");
     btn_load_res->setToolTip(i18n::tr("tip_load_res"));
     connect(btn_load_res, &QPushButton::clicked, this, &ElskoGUI::_load_result_file);
-    btn_clr = new QPushButton(i18n::tr("btn_clear"));
+    btn_clr = new QPushButton(i18n::tr("btn_clear"), central);
     btn_clr->setFixedWidth(80);
     connect(btn_clr, &QPushButton::clicked, this, &ElskoGUI::_clear_results);
     buttons->addWidget(btn_run);
@@ -62,17 +63,21 @@ void ElskoGUI::_build_ui()
     root->addWidget(_grp_anchors, 0);
     root->addWidget(_grp_results, 1);
 
-    _grp_console = new QGroupBox(i18n::tr("grp_console"));
+    _grp_console = new QGroupBox(i18n::tr("grp_console"), central);
     auto *consoleLayout = new QVBoxLayout(_grp_console);
     consoleLayout->setContentsMargins(6, 10, 6, 6);
-    console = new QTextEdit();
+    console = new QTextEdit(_grp_console);
     console->setReadOnly(true);
     console->setUndoRedoEnabled(false);
     console->setMaximumHeight(120);
     consoleLayout->addWidget(console);
     root->addWidget(_grp_console, 0);
 
-    status = new QStatusBar();
+    status = new QStatusBar(this);
     setStatusBar(status);
     status->showMessage(i18n::tr("status_ready"));
+    // Styled now, top-down, while every engine choice holds one entry: a font that arrives later, at the
+    // first show, makes each choice lay out its whole popup list again, thousands of names once a
+    // rating text has filled them.
+    for (QWidget *w : findChildren<QWidget *>()) w->ensurePolished();
 }

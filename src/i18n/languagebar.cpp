@@ -48,7 +48,7 @@ QLayout *ElskoGUI::_build_flag_bar()
     bar->addStretch();
     for (const Flag &flag : FLAGS) {
         const QString code = QString::fromLatin1(flag.code);
-        auto *button = new QPushButton(QString::fromLatin1(flag.label));
+        auto *button = new QPushButton(QString::fromLatin1(flag.label), centralWidget());
         button->setObjectName("flag_btn");
         button->setFixedHeight(26);
         button->setToolTip(languageName(code));

@@ -36,7 +36,7 @@ QString placeholderFor(const PathRow &path)
 
 QGroupBox *ElskoGUI::_build_files()
 {
-    auto *group = new QGroupBox(i18n::tr("grp_files"));
+    auto *group = new QGroupBox(i18n::tr("grp_files"), centralWidget());
     auto *grid = new QGridLayout(group);
     grid->setSpacing(4);
     grid->setContentsMargins(8, 12, 8, 6);
@@ -47,16 +47,16 @@ QGroupBox *ElskoGUI::_build_files()
     for (const PathRow &path : PATH_ROWS) {
         const QString key = QString::fromLatin1(path.key);
 
-        auto *label = new QLabel(i18n::tr(path.label));
+        auto *label = new QLabel(i18n::tr(path.label), group);
         grid->addWidget(label, row, 0, Qt::AlignRight);
         _file_labels.append(label);
 
-        auto *field = new QLineEdit();
+        auto *field = new QLineEdit(group);
         field->setPlaceholderText(placeholderFor(path));
         _fle.insert(key, field);
         grid->addWidget(field, row, 1);
 
-        auto *button = new QPushButton(QStringLiteral("…"));
+        auto *button = new QPushButton(QStringLiteral("…"), group);
         button->setFixedWidth(28);
         grid->addWidget(button, row, 2);
         const QString filterKey = QString::fromLatin1(path.filter);
@@ -68,11 +68,11 @@ QGroupBox *ElskoGUI::_build_files()
     connect(_fle.value(QStringLiteral("pgn")), &QLineEdit::textChanged, this, &ElskoGUI::_auto_detect_elsko);
 
     auto *options = new QHBoxLayout();
-    chk_white = new QCheckBox(i18n::tr("chk_white"));
+    chk_white = new QCheckBox(i18n::tr("chk_white"), group);
     chk_white->setChecked(true);
     options->addWidget(chk_white);
     options->addStretch();
-    lbl_engines = new QLabel(i18n::tr("lbl_no_engine"));
+    lbl_engines = new QLabel(i18n::tr("lbl_no_engine"), group);
     lbl_engines->setStyleSheet(theme::dimEnginesLabelStyle());
     options->addWidget(lbl_engines);
     grid->addLayout(options, row, 0, 1, 3);

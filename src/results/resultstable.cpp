@@ -22,17 +22,17 @@
 
 QGroupBox *ElskoGUI::_build_results()
 {
-    auto *group = new QGroupBox(i18n::tr("grp_results"));
+    auto *group = new QGroupBox(i18n::tr("grp_results"), centralWidget());
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(6, 10, 6, 6);
 
     auto *bar = new QHBoxLayout();
-    lbl_count = new QLabel(QStringLiteral("—"));
+    lbl_count = new QLabel(QStringLiteral("—"), group);
     lbl_count->setStyleSheet(theme::countLabelStyle());
-    _btn_copy = new QPushButton(i18n::tr("btn_copy_cmd"));
+    _btn_copy = new QPushButton(i18n::tr("btn_copy_cmd"), group);
     _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
     connect(_btn_copy, &QPushButton::clicked, this, &ElskoGUI::_copy_cmd);
-    _btn_save_res = new QPushButton(i18n::tr("btn_save_results"));
+    _btn_save_res = new QPushButton(i18n::tr("btn_save_results"), group);
     connect(_btn_save_res, &QPushButton::clicked, this, &ElskoGUI::_save_results);
     bar->addWidget(lbl_count);
     bar->addStretch();
@@ -41,7 +41,7 @@ QGroupBox *ElskoGUI::_build_results()
     layout->addLayout(bar);
 
     // Its fit-to-contents columns measure every row, so a wide rank far down is never cut.
-    table = new ResultsTableWidget(0, resultcells::COLUMN_COUNT);
+    table = new ResultsTableWidget(0, resultcells::COLUMN_COUNT, group);
     table->setHorizontalHeaderLabels(resultcells::headerTexts());
     QHeaderView *header = table->horizontalHeader();
     for (int c = 0; c < resultcells::COLUMN_COUNT; ++c)
