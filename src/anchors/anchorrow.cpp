@@ -2,6 +2,7 @@
 #include "anchors/anchorrow.h"
 
 #include "anchors/elotext.h"
+#include "anchors/enginechoice.h"
 #include "app/theme.h"
 #include "i18n/catalogue.h"
 
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QStringListModel>
 
 #include <algorithm>
@@ -29,15 +29,9 @@ AnchorRow::AnchorRow(int idx, QWidget *parent)
 
     chk = new QCheckBox(this);
 
-    combo = new QComboBox(this);
+    // The layout gives the choice its width; it never measures the engine names for a size hint.
+    combo = new EngineChoice(this);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The layout gives the choice its width; measuring every engine name for a size hint would cost
-    // a long start with thousands of names.
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(12);
-    // Every entry is one line of text: uniform sizes spare the popup list a measure of each of them
-    // whenever the style is applied.
-    if (auto *list = qobject_cast<QListView *>(combo->view())) list->setUniformItemSizes(true);
     // A plain list of texts: thousands of engine names cost one list, not an item object each.
     names = new QStringListModel(QStringList{i18n::tr("no_engine_item")}, combo);
     combo->setModel(names);

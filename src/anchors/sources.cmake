@@ -4,5 +4,7 @@ list(APPEND KELLMARK_CORE_SOURCES
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/anchorrow.h
   ${CMAKE_CURRENT_LIST_DIR}/anchorrow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/enginechoice.h
+  ${CMAKE_CURRENT_LIST_DIR}/enginechoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/anchorpanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/anchorsio.cpp)

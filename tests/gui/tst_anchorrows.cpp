@@ -1,5 +1,6 @@
 // Anchor rows: their states, reading, refills and clearing, and the window's collection over the rows.
 #include "anchors/anchorrow.h"
+#include "anchors/enginechoice.h"
 #include "app/theme.h"
 #include "i18n/catalogue.h"
 #include "support/testwindow.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -203,6 +205,40 @@ private slots:
         }
         QCOMPARE(w->_engines, engines);  // clearing the rows leaves the engine list alone
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
+    }
+
+    // The engine choice builds its popup only when it first opens, yet sizes and opens like a plain
+    // drop-down list that adjusts to twelve characters, whatever the length of the names.
+    void engineChoiceSizesAndOpensLikeAPlainList()
+    {
+        TestWindow w;
+        const QStringList engines = {"An engine whose name is far longer than twelve characters", "B"};
+        w->_set_engines(engines);
+        AnchorRow *row = w->anchor_rows.at(0);
+        auto *choice = qobject_cast<EngineChoice *>(row->combo);
+        QVERIFY(choice);
+        QComboBox reference(row);
+        reference.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        reference.setMinimumContentsLength(12);
+        reference.addItems(choices(*row));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*w));
+        reference.ensurePolished();
+        QCOMPARE(choice->sizeHint(), reference.sizeHint());
+        QCOMPARE(choice->minimumSizeHint(), reference.minimumSizeHint());
+        QVERIFY(!choice->hasPopup());
+
+        row->chk->setChecked(true);
+        choice->showPopup();
+        QVERIFY(choice->hasPopup());
+        QTRY_VERIFY(choice->view()->isVisible());
+        QCOMPARE(choice->view()->model()->rowCount(), engines.size() + 1);
+        QCOMPARE(choice->view()->font(), choice->font());
+        QVERIFY(qobject_cast<QListView *>(choice->view())->uniformItemSizes());
+        choice->hidePopup();
+        // Once built, the popup follows the list's later changes as Qt's own does.
+        row->set_engines({"C"});
+        QCOMPARE(choice->view()->model()->rowCount(), 2);
     }
 };
 
