@@ -26,6 +26,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -94,10 +95,47 @@ QByteArray logValue(const QByteArray &log, const char *label)
 }
 
 struct Accuracy {
-    double within1 = 0.0, within2 = 0.0; // fractions of the engines
+    const char *of = "engines";          // what is compared with the truth
+    double within1 = 0.0, within2 = 0.0; // fractions of those
     double rmsZ = 0.0;                   // root mean square of error / σ
     double meanSigma = 0.0;              // in Elo
 };
+
+// On a chain an engine's error is the sum of the errors of the links to the pool's middle, which
+// its own games do not tell; each link's gap is what the games between its two engines measure,
+// with the error 1 / √(Σ p(1 − p)) of those games, in natural units.
+Accuracy chainAccuracy(const elsko::synthetic::Plan &plan, const elsko::synthetic::Truth &truth,
+                       const QHash<QString, double> &elo)
+{
+    const double natural = std::log(10.0) / 400.0;
+    const std::size_t n = truth.elo.size();
+    std::vector<double> information(n, 0.0); // of the link from engine i to engine i + 1
+    elsko::synthetic::playGames(plan, truth, [&](int white, int black, double) {
+        const double p = elsko::synthetic::expectedScore(truth, white, black);
+        information[static_cast<std::size_t>(std::min(white, black))] += p * (1.0 - p);
+    });
+    Accuracy a;
+    a.of = "links";
+    int count = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const QString here = QString::fromStdString(truth.names[i]);
+        const QString next = QString::fromStdString(truth.names[i + 1]);
+        if (information[i] <= 0.0 || !elo.contains(here) || !elo.contains(next)) continue;
+        const double sigma = 1.0 / (natural * std::sqrt(information[i]));
+        const double z = (elo.value(next) - elo.value(here) - (truth.elo[i + 1] - truth.elo[i])) / sigma;
+        a.within1 += std::fabs(z) <= 1.0;
+        a.within2 += std::fabs(z) <= 2.0;
+        a.rmsZ += z * z;
+        a.meanSigma += sigma;
+        ++count;
+    }
+    if (count == 0) return a;
+    a.within1 /= count;
+    a.within2 /= count;
+    a.rmsZ = std::sqrt(a.rmsZ / count);
+    a.meanSigma /= count;
+    return a;
+}
 
 // Each engine's standard error from the information of its own games under the truth,
 // 1 / √(Σ p(1 − p)) in natural units. Ratings are known only up to a shift in each separate pool,
@@ -107,6 +145,7 @@ Accuracy accuracy(const elsko::synthetic::Plan &plan, const elsko::synthetic::Tr
 {
     const double natural = std::log(10.0) / 400.0;
     const std::size_t n = truth.elo.size();
+    if (plan.reach == 1) return chainAccuracy(plan, truth, elo);
     const std::size_t groups = static_cast<std::size_t>(std::max(1, plan.groups));
     std::vector<double> information(n, 0.0);
     elsko::synthetic::playGames(plan, truth, [&](int white, int black, double) {
@@ -161,10 +200,10 @@ void printRun(const char *label, const ToolRun &run, const Accuracy &acc)
         return;
     }
     std::printf("  %-4s %8.3f s  %7.1f MB peak  iterations %-4s white %-12s"
-                "  within 1σ %5.1f %%, 2σ %5.1f %%, rms z %.2f (mean σ %.1f Elo)\n",
+                "  %s within 1σ %5.1f %%, 2σ %5.1f %%, rms z %.2f (mean σ %.1f Elo)\n",
                 label, run.seconds, run.peakMb, logValue(run.log, "Iterations:").constData(),
-                logValue(run.log, "White advantage:").constData(), 100.0 * acc.within1, 100.0 * acc.within2, acc.rmsZ,
-                acc.meanSigma);
+                logValue(run.log, "White advantage:").constData(), acc.of, 100.0 * acc.within1, 100.0 * acc.within2,
+                acc.rmsZ, acc.meanSigma);
 }
 
 } // namespace
@@ -187,9 +226,13 @@ int main(int argc, char **argv)
         int engines;
         long long games;
         int groups;
+        int reach; // above 0: a chain of engines that meet only near neighbours
     };
-    std::vector<Case> cases{{1000, 20000, 1}, {2000, 20000, 1}, {2000, 20000, 3}};
-    if (!quick) cases.push_back({10000, 1000000, 1});
+    std::vector<Case> cases{{1000, 20000, 1, 0}, {2000, 20000, 1, 0}, {2000, 20000, 3, 0}, {2000, 40000, 1, 1}};
+    if (!quick) {
+        cases.push_back({10000, 1000000, 1, 0});
+        cases.push_back({10000, 200000, 1, 1});
+    }
 
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -205,17 +248,22 @@ int main(int argc, char **argv)
         plan.engines = c.engines;
         plan.games = c.games;
         plan.groups = c.groups;
-        plan.seed = static_cast<std::uint64_t>(c.engines) * 7919u + static_cast<std::uint64_t>(c.groups);
+        plan.reach = c.reach;
+        plan.seed = static_cast<std::uint64_t>(c.engines) * 7919u + static_cast<std::uint64_t>(c.groups) * 31u +
+                    static_cast<std::uint64_t>(c.reach);
         const elsko::synthetic::Truth truth = elsko::synthetic::makeTruth(plan);
-        const QString tag = QString("e%1_g%2_p%3").arg(c.engines).arg(c.games).arg(c.groups);
+        const QString tag = QString("e%1_g%2_p%3_r%4").arg(c.engines).arg(c.games).arg(c.groups).arg(c.reach);
         const QString pgn = dir.filePath(tag + ".pgn");
         const Clock::time_point written = Clock::now();
         if (!elsko::synthetic::writePgn(pgn.toStdString(), plan, truth)) {
             std::printf("cannot write %s\n", qPrintable(pgn));
             return 1;
         }
-        std::printf("\n%d engines, %lld games, %d separate pool(s); PGN %.1f MB written in %.2f s\n", c.engines,
-                    c.games, c.groups, static_cast<double>(QFile(pgn).size()) / 1e6, secondsSince(written));
+        std::printf("\n%d engines, %lld games, %s; PGN %.1f MB written in %.2f s\n", c.engines, c.games,
+                    c.reach > 0     ? "a chain: opponents next in the list"
+                    : c.groups == 1 ? "random opponents"
+                                    : "random opponents in 3 separate pools",
+                    static_cast<double>(QFile(pgn).size()) / 1e6, secondsSince(written));
 
         const std::vector<std::string> args{"-W", "-p", pgn.toStdString()};
         const ToolRun fresh = runTool(newExe, args, dir.path(), tag + "_new");
@@ -234,19 +282,31 @@ int main(int argc, char **argv)
                         c.engines);
         }
 
-        // The solver alone, in this process, from the same games.
-        elsko::GameData games;
-        elsko::synthetic::playGames(plan, truth, [&](int white, int black, double score) {
-            games.addGame(truth.names[static_cast<std::size_t>(white)], truth.names[static_cast<std::size_t>(black)],
-                          score);
-        });
-        elsko::SolveOptions options;
-        options.white = true;
-        const Clock::time_point solveStart = Clock::now();
-        const elsko::Solution solution = elsko::solve(games, {}, options);
-        std::printf("  solver alone: %.3f s for %zu pairs, %d Newton steps%s\n", secondsSince(solveStart),
-                    games.pairs.size(), solution.iterations, solution.converged ? "" : " (not converged)");
+        // The solver alone, from the same games, in a child process: the peak memory of a tool run
+        // counts the memory of the process that starts it, so this one must stay small.
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            elsko::GameData games;
+            elsko::synthetic::playGames(plan, truth, [&](int white, int black, double score) {
+                games.addGame(truth.names[static_cast<std::size_t>(white)],
+                              truth.names[static_cast<std::size_t>(black)], score);
+            });
+            elsko::SolveOptions options;
+            options.white = true;
+            const Clock::time_point solveStart = Clock::now();
+            const elsko::Solution solution = elsko::solve(games, {}, options);
+            std::printf("  solver alone: %.3f s for %zu pairs, %d Newton steps%s\n", secondsSince(solveStart),
+                        games.pairs.size(), solution.iterations, solution.converged ? "" : " (not converged)");
+            std::fflush(stdout);
+            _exit(0);
+        }
+        if (child > 0) waitpid(child, nullptr, 0);
         QFile::remove(pgn);
     }
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("\nThis program's own peak: %.1f MB (a tool run's peak counts it as a floor)\n",
+                static_cast<double>(self.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -39,6 +39,8 @@ struct Plan {
     double whiteAdvantage = 30.0; // in Elo
     double drawShare = 0.4;       // share of the games between equals that are drawn
     int groups = 1;               // engines play only within their group (index modulo groups)
+    int reach = 0;                // when above 0, opponents stand at most this many places apart in the list: a
+                                  // long chain of engines, the worst linked pool (groups is then ignored)
 };
 
 struct Truth {
@@ -82,11 +84,17 @@ template <class Game> void playGames(const Plan &plan, const Truth &truth, Game 
     const int groups = plan.groups < 1 ? 1 : plan.groups;
     for (long long g = 0; g < plan.games; ++g) {
         const int white = random.below(plan.engines);
-        // An opponent of the same group, never the engine itself.
-        const int size = (plan.engines - white % groups + groups - 1) / groups;
-        if (size < 2) continue;
         int black = white;
-        while (black == white) black = white % groups + groups * random.below(size);
+        if (plan.reach > 0) {
+            if (plan.engines < 2) continue;
+            while (black == white || black < 0 || black >= plan.engines)
+                black = white - plan.reach + random.below(2 * plan.reach + 1);
+        } else {
+            // An opponent of the same group, never the engine itself.
+            const int size = (plan.engines - white % groups + groups - 1) / groups;
+            if (size < 2) continue;
+            while (black == white) black = white % groups + groups * random.below(size);
+        }
         const double p = expectedScore(truth, white, black);
         const double draw = plan.drawShare * 2.0 * std::fmin(p, 1.0 - p);
         const double u = random.uniform();
