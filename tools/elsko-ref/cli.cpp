@@ -6,7 +6,10 @@
 #include "solver.h"
 #include "writers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace elsko {
@@ -85,9 +88,33 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
 
     out << "Reading " << options.pgn << std::endl;
     GameData games;
-    // Progress lines end in a lone CR, so a console redraws one line while the file is read.
-    const auto progress = [&](long long seen) { out << "  " << seen << " games\r" << std::flush; };
-    if (!readPgnFile(options.pgn, games, error, progress, 100))
+    // Progress comes as whole lines, few enough for any file: one at each tenth of a file whose
+    // size is known (none for a file under PROGRESS_MIN_BYTES, read in an instant), else one at
+    // each power of ten of the games from a thousand on.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::is_regular_file(options.pgn, sizeError)
+                                    ? std::filesystem::file_size(options.pgn, sizeError)
+                                    : 0;
+    const std::uint64_t total = sizeError ? 0 : static_cast<std::uint64_t>(size);
+    std::uint64_t lastTenth = 0;
+    long long nextPower = 1000;
+    const auto progress = [&](long long seen, std::uint64_t bytesRead) {
+        if (total > 0) {
+            if (total < PROGRESS_MIN_BYTES)
+                return;
+            const std::uint64_t tenth = std::min<std::uint64_t>(
+                9, static_cast<std::uint64_t>(10.0 * static_cast<double>(bytesRead)
+                                              / static_cast<double>(total)));
+            if (tenth <= lastTenth)
+                return;
+            lastTenth = tenth;
+            out << "  " << seen << " games (" << tenth * 10 << "%)" << std::endl;
+        } else if (seen >= nextPower) {
+            nextPower *= 10;
+            out << "  " << seen << " games" << std::endl;
+        }
+    };
+    if (!readPgnFile(options.pgn, games, error, progress, 1))
         return fail(error);
     out << "Games: " << games.rated << " rated";
     const long long skipped = games.unfinished + games.noPlayers + games.selfPlay;

@@ -19,6 +19,9 @@ struct Options {
 // twice. False with a one-line reason otherwise.
 bool parseOptions(const std::vector<std::string> &args, Options &options, std::string &error);
 
+// Smallest PGN file whose reading reports progress.
+constexpr unsigned long long PROGRESS_MIN_BYTES = 1 << 20;
+
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_BAD_INPUT = 2;
 

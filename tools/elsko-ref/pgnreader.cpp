@@ -15,6 +15,7 @@ bool LineReader::fill()
 {
     if (!m_in.good())
         return false;
+    m_before += m_len;
     m_in.read(m_buf.data(), static_cast<std::streamsize>(m_buf.size()));
     m_len = static_cast<std::size_t>(m_in.gcount());
     m_pos = 0;
@@ -191,7 +192,7 @@ bool readPgn(std::istream &in, GameData &out, std::string &error, const Progress
         finishGame(tags, out);
         ++seen;
         if (progress && progressEvery > 0 && seen % progressEvery == 0)
-            progress(seen);
+            progress(seen, reader.position());
     };
     while (reader.next(raw)) {
         if (first) {

@@ -20,6 +20,8 @@ public:
     bool next(std::string &line);
     // True when the stream failed for another reason than reaching its end.
     bool failed() const { return m_failed; }
+    // Bytes of the stream taken so far, the line ends of the lines returned included.
+    std::uint64_t position() const { return m_before + m_pos; }
 
 private:
     bool fill();
@@ -27,6 +29,7 @@ private:
     std::vector<char> m_buf;
     std::size_t m_pos = 0;
     std::size_t m_len = 0;
+    std::uint64_t m_before = 0; // bytes of the blocks before the one in the buffer
     bool m_failed = false;
     bool m_skipLf = false;
 };
@@ -61,8 +64,9 @@ private:
 // White's score for a Result tag value, or a negative number for a game that is not rated.
 double scoreOfResult(const std::string &result);
 
-// Called every so many games while reading, with the number of games seen so far.
-using Progress = std::function<void(long long gamesSeen)>;
+// Called every so many games while reading, with the number of games seen so far and the bytes
+// of the stream read so far (a little past the last of those games).
+using Progress = std::function<void(long long gamesSeen, std::uint64_t bytesRead)>;
 
 // Reads games from a stream. Returns false and sets error only when the stream itself fails.
 bool readPgn(std::istream &in, GameData &out, std::string &error, const Progress &progress = {},

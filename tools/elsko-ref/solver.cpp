@@ -1,10 +1,13 @@
 // Newton iterations with a backtracking line search on the concave log-likelihood; the pool
 // structure is inspected first so that the iterations always have a finite maximum to reach.
+// Each Newton step is solved by conjugate gradients over the list of pairs that met, so the cost
+// of a step grows with the pairs, not with the cube of the engines.
 #include "solver.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace elsko {
 
@@ -63,58 +66,128 @@ void reach(int start, const std::vector<std::vector<int>> &edges, std::vector<ch
     }
 }
 
-// Solves M·x = b for a symmetric positive definite M (row-major, n×n) by Cholesky; when rounding
-// makes a pivot vanish, a growing multiple of the identity is added and the factorisation retried.
-bool solveSpd(std::vector<double> m, std::vector<double> b, std::size_t n, std::vector<double> &x)
-{
-    double maxDiag = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-        maxDiag = std::max(maxDiag, m[i * n + i]);
-    const std::vector<double> original = m;
-    double jitter = 0.0;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        if (attempt > 0) {
-            m = original;
-            jitter = jitter == 0.0 ? 1e-12 * (1.0 + maxDiag) : jitter * 100.0;
-            for (std::size_t i = 0; i < n; ++i)
-                m[i * n + i] += jitter;
+// Minus the Hessian of the log-likelihood, kept as the list of pairs that met rather than as a
+// matrix: one weight per pair, so a product with it costs one pass over the pairs whatever the
+// number of engines. Unknowns are numbered 0..unknowns-1; an engine that is not an unknown (an
+// anchor, a pool's reference) points at the slot `unknowns`, which the solver holds at zero.
+struct PairSystem {
+    int unknowns = 0;
+    int whiteVar = -1;              // the white advantage's unknown, or -1
+    std::vector<int> white, black;  // per pair: unknown of each side, or the zero slot
+    std::vector<double> weight;     // per pair: games · p · (1 − p)
+    std::vector<double> extra;      // per unknown: the priors' own diagonal terms
+
+    std::size_t slots() const { return static_cast<std::size_t>(unknowns) + 1; }
+
+    template <bool withWhite>
+    void applyPairs(const std::vector<double> &x, std::vector<double> &y) const
+    {
+        const double xw = withWhite ? x[static_cast<std::size_t>(whiteVar)] : 0.0;
+        double yw = 0.0;
+        const std::size_t count = weight.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto a = static_cast<std::size_t>(white[k]);
+            const auto b = static_cast<std::size_t>(black[k]);
+            const double d = weight[k] * (x[a] - x[b] + xw);
+            y[a] += d;
+            y[b] -= d;
+            if (withWhite)
+                yw += d;
         }
-        bool ok = true;
-        for (std::size_t j = 0; j < n && ok; ++j) {
-            double d = m[j * n + j];
-            for (std::size_t k = 0; k < j; ++k)
-                d -= m[j * n + k] * m[j * n + k];
-            if (!(d > 0.0) || !std::isfinite(d)) {
-                ok = false;
-                break;
-            }
-            const double l = std::sqrt(d);
-            m[j * n + j] = l;
-            for (std::size_t i = j + 1; i < n; ++i) {
-                double s = m[i * n + j];
-                for (std::size_t k = 0; k < j; ++k)
-                    s -= m[i * n + k] * m[j * n + k];
-                m[i * n + j] = s / l;
-            }
-        }
-        if (!ok)
-            continue;
-        x = b;
-        for (std::size_t i = 0; i < n; ++i) {
-            double s = x[i];
-            for (std::size_t k = 0; k < i; ++k)
-                s -= m[i * n + k] * x[k];
-            x[i] = s / m[i * n + i];
-        }
-        for (std::size_t i = n; i-- > 0;) {
-            double s = x[i];
-            for (std::size_t k = i + 1; k < n; ++k)
-                s -= m[k * n + i] * x[k];
-            x[i] = s / m[i * n + i];
-        }
-        return true;
+        if (withWhite)
+            y[static_cast<std::size_t>(whiteVar)] += yw;
     }
-    return false;
+
+    // y = M·x; x must hold 0 in the zero slot, and y does on return.
+    void apply(const std::vector<double> &x, std::vector<double> &y) const
+    {
+        const std::size_t n = static_cast<std::size_t>(unknowns);
+        for (std::size_t i = 0; i < n; ++i)
+            y[i] = extra[i] * x[i];
+        y[n] = 0.0;
+        if (whiteVar >= 0)
+            applyPairs<true>(x, y);
+        else
+            applyPairs<false>(x, y);
+        y[n] = 0.0;
+    }
+
+    // The diagonal of M, for the preconditioner.
+    void diagonal(std::vector<double> &d) const
+    {
+        d.assign(slots(), 0.0);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(unknowns); ++i)
+            d[i] = extra[i];
+        double dw = 0.0;
+        for (std::size_t k = 0; k < weight.size(); ++k) {
+            d[static_cast<std::size_t>(white[k])] += weight[k];
+            d[static_cast<std::size_t>(black[k])] += weight[k];
+            dw += weight[k];
+        }
+        if (whiteVar >= 0)
+            d[static_cast<std::size_t>(whiteVar)] += dw;
+        d[static_cast<std::size_t>(unknowns)] = 0.0;
+    }
+};
+
+double dot(const std::vector<double> &a, const std::vector<double> &b)
+{
+    double s = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        s += a[i] * b[i];
+    return s;
+}
+
+// Work vectors of the conjugate gradients, kept between Newton steps.
+struct CgSpace {
+    std::vector<double> r, z, p, q, inverseDiagonal;
+};
+
+// Solves M·x = b for the positive definite M of the system by conjugate gradients with a
+// diagonal preconditioner, to a residual of tolerance · |b|. Each iterate is an ascent direction
+// of the log-likelihood, so a step cut short by the iteration limit still serves the line search.
+// False only when M shows no positive curvature along the very first direction (it is singular
+// to rounding).
+bool solvePairs(const PairSystem &m, const std::vector<double> &b, std::vector<double> &x,
+                CgSpace &w, double tolerance, int maxIterations)
+{
+    const std::size_t slots = m.slots();
+    x.assign(slots, 0.0);
+    m.diagonal(w.inverseDiagonal);
+    for (double &d : w.inverseDiagonal)
+        d = d > 0.0 ? 1.0 / d : 0.0;
+    w.r = b;
+    w.r[slots - 1] = 0.0;
+    w.z.resize(slots);
+    w.q.resize(slots);
+    for (std::size_t i = 0; i < slots; ++i)
+        w.z[i] = w.inverseDiagonal[i] * w.r[i];
+    w.p = w.z;
+    double rz = dot(w.r, w.z);
+    const double goal = tolerance * std::sqrt(dot(w.r, w.r));
+    if (!(goal > 0.0))
+        return std::isfinite(goal); // a zero gradient: the zero step is exact
+    for (int k = 0; k < maxIterations; ++k) {
+        m.apply(w.p, w.q);
+        const double curvature = dot(w.p, w.q);
+        if (!(curvature > 0.0) || !std::isfinite(curvature))
+            return k > 0;
+        const double alpha = rz / curvature;
+        for (std::size_t i = 0; i < slots; ++i) {
+            x[i] += alpha * w.p[i];
+            w.r[i] -= alpha * w.q[i];
+        }
+        if (std::sqrt(dot(w.r, w.r)) <= goal)
+            break;
+        for (std::size_t i = 0; i < slots; ++i)
+            w.z[i] = w.inverseDiagonal[i] * w.r[i];
+        const double rzNext = dot(w.r, w.z);
+        const double beta = rzNext / rz;
+        rz = rzNext;
+        for (std::size_t i = 0; i < slots; ++i)
+            w.p[i] = w.z[i] + beta * w.p[i];
+    }
+    return true;
 }
 
 } // namespace
@@ -130,15 +203,18 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
     // Ratings in natural units, so that P = σ(r_white − r_black + w).
     std::vector<double> r(at(n), 0.0);
     std::vector<char> fixed(at(n), 0);
+    std::unordered_map<std::string, int> indexOf;
+    if (!anchors.empty())
+        for (int i = 0; i < n; ++i)
+            indexOf.emplace(games.names[at(i)], i);
     for (const FixedElo &a : anchors) {
-        auto it = std::find(games.names.begin(), games.names.end(), a.name);
-        if (it == games.names.end()) {
+        auto it = indexOf.find(a.name);
+        if (it == indexOf.end()) {
             sol.notes.push_back("anchor '" + a.name + "' plays no rated game; ignored");
             continue;
         }
-        const int i = static_cast<int>(it - games.names.begin());
-        fixed[at(i)] = 1;
-        r[at(i)] = a.elo * NATURAL;
+        fixed[at(it->second)] = 1;
+        r[at(it->second)] = a.elo * NATURAL;
     }
 
     // Anchored engines all share one fixed frame, so for the pool structure they form one node.
@@ -259,45 +335,52 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
         return f;
     };
 
-    const std::size_t m = at(nv);
-    std::vector<double> grad(m), hess(m * m), step;
+    // The system keeps the pairs' unknowns once; each step only refreshes its weights.
+    PairSystem system;
+    system.unknowns = nv;
+    system.whiteVar = wVar;
+    const std::size_t pairCount = games.pairs.size();
+    system.white.resize(pairCount);
+    system.black.resize(pairCount);
+    system.weight.resize(pairCount);
+    for (std::size_t k = 0; k < pairCount; ++k) {
+        const int a = var[at(games.pairs[k].white)], b = var[at(games.pairs[k].black)];
+        system.white[k] = a >= 0 ? a : nv;
+        system.black[k] = b >= 0 ? b : nv;
+    }
+    std::vector<double> grad(system.slots()), step, rNew(r);
+    CgSpace space;
+    // Enough for the conjugate gradients to finish on any pool the rounding allows; well-linked
+    // pools need a few dozen iterations whatever their size.
+    const int cgLimit = 2 * nv + 100;
     double f = logLikelihood(r, w);
     for (sol.iterations = 0; nv > 0 && sol.iterations < options.maxIterations; ++sol.iterations) {
         std::fill(grad.begin(), grad.end(), 0.0);
-        std::fill(hess.begin(), hess.end(), 0.0);
-        // hess holds minus the Hessian, which is positive definite for this concave problem.
-        const auto addH = [&](int a, int b, double h) {
-            if (a >= 0 && b >= 0)
-                hess[at(a) * m + at(b)] += h;
-        };
-        for (const GameData::Pair &p : games.pairs) {
+        system.extra.assign(at(nv), 0.0);
+        double gradWhite = 0.0;
+        for (std::size_t k = 0; k < pairCount; ++k) {
+            const GameData::Pair &p = games.pairs[k];
             const double z = r[at(p.white)] - r[at(p.black)] + w;
             const double pr = sigmoid(z);
             const double g = p.whiteScore - p.games * pr;
-            const double h = p.games * pr * (1.0 - pr);
-            const int a = var[at(p.white)], b = var[at(p.black)];
-            const int idx[3] = {a, b, wVar};
-            const double sign[3] = {1.0, -1.0, 1.0};
-            for (int u = 0; u < 3; ++u) {
-                if (idx[u] < 0)
-                    continue;
-                grad[at(idx[u])] += sign[u] * g;
-                for (int v = 0; v < 3; ++v)
-                    addH(idx[u], idx[v], sign[u] * sign[v] * h);
-            }
+            system.weight[k] = p.games * pr * (1.0 - pr);
+            grad[at(system.white[k])] += g;
+            grad[at(system.black[k])] -= g;
+            gradWhite += g;
         }
+        grad[at(nv)] = 0.0;
         for (int i = 0; i < n; ++i) {
             if (!hasPrior[at(i)] || var[at(i)] < 0)
                 continue;
             const double pr = sigmoid(r[at(i)] - priorCentre[at(i)]);
             grad[at(var[at(i)])] += 0.5 - pr;
-            addH(var[at(i)], var[at(i)], pr * (1.0 - pr));
+            system.extra[at(var[at(i)])] += pr * (1.0 - pr);
         }
         if (wVar >= 0) {
-            grad[at(wVar)] -= w / wPriorVar;
-            addH(wVar, wVar, 1.0 / wPriorVar);
+            grad[at(wVar)] += gradWhite - w / wPriorVar;
+            system.extra[at(wVar)] += 1.0 / wPriorVar;
         }
-        if (!solveSpd(hess, grad, m, step)) {
+        if (!solvePairs(system, grad, step, space, 1e-12, cgLimit)) {
             sol.converged = false;
             sol.notes.push_back("the equations became singular; stopped early");
             break;
@@ -305,7 +388,6 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
         // Halve the step until the likelihood does not drop; concavity makes the full step the
         // usual case near the maximum.
         double t = 1.0, fNew = f;
-        std::vector<double> rNew(r);
         double wNew = w;
         for (; t > 1e-12; t *= 0.5) {
             for (int i = 0; i < n; ++i)
@@ -319,7 +401,7 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
         double largest = 0.0;
         for (double s : step)
             largest = std::max(largest, std::fabs(t * s));
-        r.swap(rNew);
+        r.swap(rNew); // the engines that are no unknowns hold the same values in both
         w = wNew;
         f = fNew;
         if (largest < options.tolerance) {
@@ -344,15 +426,17 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
             r[at(i)] += POOL_CENTRE * NATURAL - mean;
     }
 
+    sol.ratings.reserve(at(n));
     for (int i = 0; i < n; ++i) {
         sol.ratings.push_back({games.names[at(i)], r[at(i)] / NATURAL, games.points[at(i)],
                                games.played[at(i)], fixed[at(i)] != 0});
     }
     // An anchor must come back exactly as given, not as its Elo scaled there and back.
-    for (const FixedElo &a : anchors)
-        for (Rating &rating : sol.ratings)
-            if (rating.anchored && rating.name == a.name)
-                rating.elo = a.elo;
+    for (const FixedElo &a : anchors) {
+        auto it = indexOf.find(a.name);
+        if (it != indexOf.end())
+            sol.ratings[at(it->second)].elo = a.elo;
+    }
     std::sort(sol.ratings.begin(), sol.ratings.end(), [](const Rating &x, const Rating &y) {
         if (x.elo != y.elo)
             return x.elo > y.elo;

@@ -1,5 +1,5 @@
 // Tests of the elsko-ref executable as the application starts it: exit codes, the one-line error
-// on standard error, progress lines ending in a lone CR, and the files it writes.
+// on standard error, progress as a few whole lines, and the files it writes.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -70,6 +70,8 @@ private slots:
     void badInput_data();
     void badInput();
     void fullRun();
+    void progressLines_data();
+    void progressLines();
     void sample();
 };
 
@@ -136,9 +138,9 @@ void TestCli::fullRun()
     QVERIFY2(o.code == 0, o.err.constData());
     QVERIFY(o.err.isEmpty());
 
-    // Progress lines end in a lone CR; the ordinary lines in LF.
-    QVERIFY(o.out.contains("  100 games\r  200 games\r  300 games\r"));
-    QVERIFY(o.out.contains("Games: 300 rated\n"));
+    // Every line ends in LF; a file this small reads without progress lines.
+    QVERIFY(!o.out.contains('\r'));
+    QVERIFY(o.out.contains(".pgn\nGames: 300 rated\n"));
     QVERIFY(QRegularExpression("\nWhite advantage: \\+\\d+\\.\\d Elo\n")
                 .match(QString::fromUtf8(o.out))
                 .hasMatch());
@@ -160,6 +162,64 @@ void TestCli::fullRun()
     QCOMPARE(rows.size(), 5); // header, three engines, the empty rest after the last LF
     QCOMPARE(rows[0], QByteArray("Rank,Name,Elo,Points,Games,Percent"));
     QVERIFY(rows[1].startsWith("1,Strong One 2.0,2800.0,"));
+}
+
+void TestCli::progressLines_data()
+{
+    QTest::addColumn<int>("games");
+    QTest::addColumn<bool>("throughPipe"); // the PGN given as /dev/stdin: its size is unknown
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("file under a mebibyte: none") << 9000 << false << QStringList();
+    QStringList tenths;
+    for (int t = 1; t <= 9; ++t)
+        tenths << QString("%1 games (%2%)").arg(1300 * t).arg(10 * t);
+    // Nothing past the last tenth: 100 % is the "Games:" line itself.
+    QTest::newRow("larger file: one line at each tenth") << 13000 << false << tenths;
+    QTest::newRow("pipe: powers of ten of the games") << 12000 << true
+                                                      << QStringList{"1000 games", "10000 games"};
+}
+
+void TestCli::progressLines()
+{
+    QFETCH(int, games);
+    QFETCH(bool, throughPipe);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Every game has the same length, so the tenths of the file fall on multiples of a tenth
+    // of the games.
+    QByteArray pgn;
+    for (int g = 0; g < games; ++g)
+        pgn += QByteArray("[White \"Engine ") + (g % 2 ? "A" : "B") + "\"]\n[Black \"Engine "
+               + (g % 2 ? "B" : "A") + "\"]\n[Result \"" + (g % 3 ? "1-0" : "0-1")
+               + "\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n\n";
+    QVERIFY(pgn.size() / games * games == pgn.size());
+    const QString path = dir.filePath("games.pgn");
+    writeFile(path, pgn);
+
+    QProcess p;
+    p.start(ELSKO_REF_EXE, {"-p", throughPipe ? "/dev/stdin" : path, "-o", dir.filePath("r.txt"),
+                            "-c", dir.filePath("r.csv")});
+    QVERIFY(p.waitForStarted(60000));
+    if (throughPipe)
+        p.write(pgn);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(240000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    QVERIFY(!out.contains('\r'));
+    QVERIFY(out.endsWith('\n'));
+    const QStringList lines = QString::fromUtf8(out).split('\n');
+    const int from = static_cast<int>(lines.indexOf(QRegularExpression("Reading .*"))) + 1;
+    const int to = static_cast<int>(lines.indexOf(QRegularExpression("Games: .*")));
+    QVERIFY(from > 0 && to >= from);
+    QStringList progress;
+    for (int i = from; i < to; ++i) {
+        QVERIFY2(lines[i].startsWith("  "), qPrintable(lines[i]));
+        progress << lines[i].mid(2);
+    }
+    QCOMPARE(progress, expected);
+    QVERIFY(lines[to].startsWith(QString("Games: %1 rated").arg(games)));
 }
 
 void TestCli::sample()
