@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -48,6 +49,12 @@ AccessibleNames::AccessibleNames(ElskoGUI &w)
     for (int i = 0; i < FIELD_KEYS.size() && i < window._file_labels.size(); ++i)
         window._file_labels.at(i)->setBuddy(window._fle.value(FIELD_KEYS.at(i)));
 
+    // Each anchor row's number labels its engine choice, its Elo label the Elo field.
+    for (AnchorRow *row : std::as_const(window.anchor_rows)) {
+        for (QLabel *label : row->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            label->setBuddy(label == row->lbl_elo ? static_cast<QWidget *>(row->elo_edit) : row->combo);
+    }
+
     // The flags speak the language each one chooses, in that language, like their tooltips.
     for (QPushButton *flag : std::as_const(window._flag_btns)) flag->setAccessibleName(flag->toolTip());
 
@@ -71,7 +78,10 @@ void AccessibleNames::retranslate()
         AnchorRow *row = window.anchor_rows.at(i);
         const QString number = rowNumber(i);
         row->chk->setAccessibleName(number + u' ' + tick);
+        // On Unix Qt speaks a choice's shown entry as its name (ten rows would all say the no-engine
+        // entry) and relates the label by the buddy: the description carries the row's name there.
         row->combo->setAccessibleName(number + u' ' + engine);
+        row->combo->setAccessibleDescription(number + u' ' + engine);
         row->elo_edit->setAccessibleName(number + u' ' + withoutColon(row->lbl_elo->text()));
     }
 
@@ -94,5 +104,14 @@ void AccessibleNames::setTabOrder()
     for (const QString &code : i18n::languages()) order << window._flag_btns.value(code);
     order.removeAll(nullptr);
 
+    // The anchor list's frame is no stop of its own: Tab goes from row to row, and the list scrolls to
+    // the focused one.
+    if (auto *scroll = window._grp_anchors->findChild<QScrollArea *>()) scroll->setFocusPolicy(Qt::NoFocus);
+
+    // Arrows move within the ranking; Tab leaves it instead of crossing every cell of every row.
+    window.table->setTabKeyNavigation(false);
+
     for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    // The window opens with the walk's first control focused, whatever the chain held before it.
+    if (!order.isEmpty()) order.first()->setFocus(Qt::OtherFocusReason);
 }

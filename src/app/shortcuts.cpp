@@ -39,10 +39,7 @@ QList<QKeySequence> WindowShortcuts::saveResultsKeys()
     return standardKeys(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
-QList<QKeySequence> WindowShortcuts::copyCommandKeys()
-{
-    return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)};
-}
+QList<QKeySequence> WindowShortcuts::copyCommandKeys() { return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}; }
 
 QList<QKeySequence> WindowShortcuts::quitKeys()
 {
