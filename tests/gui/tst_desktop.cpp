@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <memory>
+
 namespace {
 
 // The buttons a shortcut may press, by the names the data tables use.
@@ -48,6 +50,17 @@ QWidget *showAndFocusElsewhere(const TestWindow &w)
     QLineEdit *away = w.field(QStringLiteral("out_txt"));
     away->setFocus();
     return away;
+}
+
+// Places the focus can be when a key is pressed: fields, the console, the table, a tick, a flag.
+QList<QWidget *> focusPlaces(const TestWindow &w)
+{
+    return {w.field(QStringLiteral("out_txt")),
+            w->console,
+            w->table,
+            w->anchor_rows.at(5)->chk,
+            w->_flag_btns.value(QStringLiteral("de")),
+            w.field(QStringLiteral("pgn"))};
 }
 
 QString accessibleName(QWidget *widget)
@@ -117,15 +130,23 @@ private slots:
         QWidget *away = showAndFocusElsewhere(w);
         QVERIFY(away);
 
-        QMap<QString, QSignalSpy *> spies;
+        QMap<QString, std::shared_ptr<QSignalSpy>> spies;
         for (const QString &which : SHORTCUT_BUTTONS) {
             QPushButton *b = buttonNamed(*w, which);
             QVERIFY2(b, qPrintable(which));
-            spies.insert(which, new QSignalSpy(b, &QAbstractButton::clicked));
+            spies.insert(which, std::make_shared<QSignalSpy>(b, &QAbstractButton::clicked));
         }
-        QTest::keyClick(away, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        for (const QString &which : SHORTCUT_BUTTONS) QCOMPARE(spies.value(which)->count(), which == button ? 1 : 0);
-        qDeleteAll(spies);
+        int presses = 0;
+        for (QWidget *place : focusPlaces(w)) {
+            place->setFocus();
+            QCOMPARE(QApplication::focusWidget(), place);
+            QTest::keyClick(place, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            ++presses;
+            for (const QString &which : SHORTCUT_BUTTONS) {
+                const QByteArray where = (which + QStringLiteral(" from ") + place->metaObject()->className()).toUtf8();
+                QVERIFY2(spies.value(which)->count() == (which == button ? presses : 0), where);
+            }
+        }
         QVERIFY(w->isVisible());
     }
 
