@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Kellmark need (as root, or through sudo).
+#   scripts/deps.sh             what building, testing and running need
+#   scripts/deps.sh --package   and the package's checkers (scripts/package.sh) and the icon renderer
+#                               (scripts/icons.sh)
 set -euo pipefail
 
 packages=(
@@ -8,6 +11,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-noto-color-emoji fonts-dejavu-core
 )
+if [ "${1:-}" = "--package" ]; then
+  packages+=(lintian desktop-file-utils appstream librsvg2-bin)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,12 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 scripts/deps.sh
+. scripts/common.sh
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELLMARK_FUZZ=ON -DKELLMARK_TESTS=OFF -DKELLMARK_BENCH=OFF >/dev/null
+CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELLMARK_FUZZ=ON -DKELLMARK_TESTS=OFF -DKELLMARK_BENCH=OFF -DKELLMARK_SANITIZE=OFF >/dev/null
 targets=$(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
 # shellcheck disable=SC2086
-cmake --build build-fuzz -j"$(nproc)" --target $targets
+cmake --build build-fuzz --target $targets
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

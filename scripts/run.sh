@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds Kellmark and opens it ready to use on the bundled sample: the sample PGN with the reference
 # rating calculator beside it and a first rating of it, in a settings store of the demo's own under
-# build/demo (never the user's). Installs what is missing first.
+# build-run/demo (never the user's). Installs what is missing first. It builds in a folder of its own,
+# so the test and install folders stay as they were configured.
+# Jobs: CMAKE_BUILD_PARALLEL_LEVEL, every core by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+. scripts/common.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target kellmark elsko-ref
+configure build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELLMARK_TESTS=OFF -DKELLMARK_BENCH=OFF \
+  -DKELLMARK_SANITIZE=OFF -DKELLMARK_FUZZ=OFF >/dev/null
+cmake --build build-run --target kellmark elsko-ref
 
-demo="$PWD/build/demo"
+demo="$PWD/build-run/demo"
 mkdir -p "$demo/config/Nimbrel"
 cp examples/sample.pgn "$demo/sample.pgn"
-cp build/tools/elsko-ref/elsko-ref "$demo/elsko"
+cp build-run/tools/elsko-ref/elsko-ref "$demo/elsko"
 
 # A first rating of the sample beside it: at start Kellmark harvests the engine names from the result
 # file it proposes, so the anchor choices are filled before the first Calculate.
@@ -33,4 +37,4 @@ MSG
   exit 1
 fi
 
-XDG_CONFIG_HOME="$demo/config" exec build/kellmark
+XDG_CONFIG_HOME="$demo/config" exec build-run/kellmark

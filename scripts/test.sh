@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Builds Kellmark and runs every test: once as built, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Installs what is missing first.
+# Builds Kellmark and runs every test: once as built (in build/), once under AddressSanitizer and
+# UndefinedBehaviorSanitizer (in build-sanitize/). Installs what is missing first.
+# Jobs: CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL, every core by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+. scripts/common.sh
 
-jobs=$(nproc)
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELLMARK_TESTS=ON -DKELLMARK_BENCH=ON \
+  -DKELLMARK_SANITIZE=OFF -DKELLMARK_FUZZ=OFF
+cmake --build build
+(cd build && ctest --output-on-failure)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
-
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELLMARK_SANITIZE=ON -DKELLMARK_BENCH=OFF
-cmake --build build-sanitize -j"$jobs"
+configure build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKELLMARK_TESTS=ON -DKELLMARK_BENCH=OFF \
+  -DKELLMARK_SANITIZE=ON -DKELLMARK_FUZZ=OFF
+cmake --build build-sanitize
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build-sanitize && ctest --output-on-failure -j"$jobs")
+(cd build-sanitize && ctest --output-on-failure)

@@ -1,6 +1,8 @@
 // The main window's construction: the button row, the groups, the console and the status bar.
 #include "app/elskogui.h"
 
+#include "app/accessibility.h"
+#include "app/shortcuts.h"
 #include "i18n/catalogue.h"
 
 #include <QGroupBox>
@@ -18,6 +20,8 @@ ElskoGUI::ElskoGUI()
     // The state fields start empty by their initialisers; the paths are restored only once every widget exists.
     _build_ui();
     _restore_settings();
+    new WindowShortcuts(*this);
+    _accessible = new AccessibleNames(*this);
 }
 
 ElskoGUI::~ElskoGUI() { _stop_worker(); }

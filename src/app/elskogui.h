@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class AccessibleNames;
 class AnchorRow;
 class ElskoWorker;
 class QCheckBox;
@@ -169,6 +170,9 @@ public:
     void _console_append_plain(const QString &text);
 
     // --- results subsystem state ---
+
+    // --- desktop: accessible names and tab order (shortcuts are installed beside them) ---
+    AccessibleNames *_accessible = nullptr;
 
 private:
     std::unique_ptr<Dialogs> _dialogs;

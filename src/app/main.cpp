@@ -1,4 +1,5 @@
 // Entry point: the application object, the style sheet, the main window, the event loop.
+#include "app/appicon.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
 
@@ -7,6 +8,9 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Wayland compositors and task switchers find the entry, and with it the icon, by this id.
+    QGuiApplication::setDesktopFileName(QLatin1String(appicon::DESKTOP_ID));
+    app.setWindowIcon(appicon::windowIcon());
     app.setStyleSheet(theme::QSS);
     ElskoGUI window;
     window.show();

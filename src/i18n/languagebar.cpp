@@ -1,5 +1,6 @@
 // The flag bar and the live retranslation of every window text.
 #include "anchors/anchorrow.h"
+#include "app/accessibility.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
 #include "i18n/catalogue.h"
@@ -117,4 +118,5 @@ void ElskoGUI::_retranslate_ui()
     }
 
     status->showMessage(i18n::tr("status_ready"));
+    if (_accessible) _accessible->retranslate();
 }

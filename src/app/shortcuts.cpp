@@ -1,0 +1,73 @@
+// Shortcuts act through the buttons: a disabled button (Calculate during a run) makes its keys inert,
+// and a button's own checks and dialogs stay the one path of its action.
+#include "app/shortcuts.h"
+
+#include "app/elskogui.h"
+#include "app/windowparts.h"
+
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+// The platform's keys for a standard action, with `fallback` added where the platform has none or
+// another one: the README promises the same keys everywhere.
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const QKeySequence &fallback)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (!keys.contains(fallback)) keys.append(fallback);
+    return keys;
+}
+
+} // namespace
+
+QList<QKeySequence> WindowShortcuts::calculateKeys()
+{
+    // Enter on the keypad is a key of its own; Ctrl with either Return key calculates.
+    return {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)};
+}
+
+QList<QKeySequence> WindowShortcuts::browsePgnKeys()
+{
+    return standardKeys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+}
+
+QList<QKeySequence> WindowShortcuts::loadResultKeys() { return {QKeySequence(Qt::CTRL | Qt::Key_L)}; }
+
+QList<QKeySequence> WindowShortcuts::saveResultsKeys()
+{
+    return standardKeys(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+QList<QKeySequence> WindowShortcuts::copyCommandKeys() { return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}; }
+
+QList<QKeySequence> WindowShortcuts::quitKeys()
+{
+    return standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+WindowShortcuts::WindowShortcuts(ElskoGUI &w)
+    : QObject(&w)
+    , window(w)
+{
+    pressOn(calculateKeys(), window.btn_run);
+    pressOn(browsePgnKeys(), windowparts::browseButton(window, QStringLiteral("pgn")));
+    pressOn(loadResultKeys(), window.btn_load_res);
+    pressOn(saveResultsKeys(), window._btn_save_res);
+    pressOn(copyCommandKeys(), window._btn_copy);
+
+    // The same path as the title bar's close button: closeEvent stores the settings and stops a run.
+    auto *quit = new QShortcut(&window);
+    quit->setKeys(quitKeys());
+    connect(quit, &QShortcut::activated, &window, &QWidget::close);
+}
+
+void WindowShortcuts::pressOn(const QList<QKeySequence> &keys, QPushButton *button)
+{
+    if (!button) return;
+    auto *shortcut = new QShortcut(&window);
+    shortcut->setKeys(keys);
+    connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled()) button->click();
+    });
+}

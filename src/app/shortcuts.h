@@ -1,0 +1,31 @@
+// The window's keyboard shortcuts: each presses the button of the same action, so it does exactly
+// what a click does and nothing while that button is disabled.
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+
+class ElskoGUI;
+class QPushButton;
+
+class WindowShortcuts : public QObject {
+    Q_OBJECT
+
+public:
+    // Installs the shortcuts on `window`, which owns this object.
+    explicit WindowShortcuts(ElskoGUI &window);
+
+    // The keys of each action, as installed; the README and the manual page list the same.
+    static QList<QKeySequence> calculateKeys();
+    static QList<QKeySequence> browsePgnKeys();
+    static QList<QKeySequence> loadResultKeys();
+    static QList<QKeySequence> saveResultsKeys();
+    static QList<QKeySequence> copyCommandKeys();
+    static QList<QKeySequence> quitKeys();
+
+private:
+    void pressOn(const QList<QKeySequence> &keys, QPushButton *button);
+
+    ElskoGUI &window;
+};
