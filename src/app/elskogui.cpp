@@ -80,4 +80,14 @@ void ElskoGUI::_build_ui()
     // first show, makes each choice lay out its whole popup list again, thousands of names once a
     // rating text has filled them.
     for (QWidget *w : findChildren<QWidget *>()) w->ensurePolished();
+
+    // At 900 by 780 the anchors and console groups get less than they ask for, so a taller window would
+    // give them its extra height first. Laid out once now, they keep what they have at this size, and the
+    // results group, asking for no more than its minimum, takes every pixel beyond it.
+    layout()->activate();
+    central->layout()->activate();
+    _grp_anchors->setMaximumHeight(_grp_anchors->height());
+    _grp_console->setMaximumHeight(_grp_console->height());
+    _grp_results->setMinimumHeight(_grp_results->minimumSizeHint().height());
+    _grp_results->setSizePolicy(_grp_results->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
 }
