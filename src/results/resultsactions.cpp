@@ -25,6 +25,9 @@ QString cellText(const QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
+// A menu entry reads '&' as the mark of its shortcut letter; doubled, a '&' of an engine name shows as itself.
+QString literalInMenu(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
 } // namespace
 
 void ElskoGUI::_table_context_menu(const QPoint &pos)
@@ -37,7 +40,7 @@ void ElskoGUI::_table_context_menu(const QPoint &pos)
 
     QMenu menu(this);
     menu.setStyleSheet(theme::contextMenuStyle());
-    QAction *adopt = menu.addAction(i18n::tr("ctx_add_anchor", {{"name", name}}));
+    QAction *adopt = menu.addAction(i18n::tr("ctx_add_anchor", {{"name", literalInMenu(name)}}));
     QAction *copy = menu.addAction(i18n::tr("ctx_copy_name"));
     QAction *chosen = dialogs().popup(&menu, table->viewport()->mapToGlobal(pos));
     if (chosen == adopt) {
