@@ -50,6 +50,10 @@ QGroupBox *ElskoGUI::_build_results()
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(false);
+    // Turning sorting on re-sorts by the indicator first; starting it on Elo, descending, makes the first
+    // display's re-sort keep the rating text's order among equal Elos (Qt's own start, the rank column
+    // descending, would list them in reverse).
+    header->setSortIndicator(2, Qt::DescendingOrder);
     table->setSortingEnabled(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, &ElskoGUI::_table_context_menu);
