@@ -14,45 +14,19 @@
 #include <QStyle>
 #include <QTableWidget>
 
-namespace {
-
-struct Flag {
-    const char *code;
-    const char *label;
-    const char *bar;
-};
-
-// FLAGS: one button per language, in catalogue order.
-constexpr Flag FLAGS[] = {
-    {"fr", "FR", "#002395"}, {"en", "EN", "#C8102E"}, {"es", "ES", "#AA151B"},
-    {"nl", "NL", "#AE1C28"}, {"de", "DE", "#000000"},
-};
-
-// Each language's own name; a code missing here shows the code itself.
-QString languageName(const QString &code)
-{
-    static const QMap<QString, QString> names = {
-        {QStringLiteral("fr"), QStringLiteral("Français")}, {QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("es"), QStringLiteral("Español")},  {QStringLiteral("nl"), QStringLiteral("Nederlands")},
-        {QStringLiteral("de"), QStringLiteral("Deutsch")},
-    };
-    return names.value(code, code);
-}
-
-} // namespace
-
 QLayout *ElskoGUI::_build_flag_bar()
 {
     auto *bar = new QHBoxLayout();
     bar->setSpacing(2);
     bar->addStretch();
-    for (const Flag &flag : FLAGS) {
-        const QString code = QString::fromLatin1(flag.code);
-        auto *button = new QPushButton(QString::fromLatin1(flag.label), centralWidget());
+    // FLAGS: one button per language, in catalogue order.
+    for (const i18n::Language &language : i18n::languageTable()) {
+        const QString code = language.code;
+        auto *button = new QPushButton(language.flag, centralWidget());
         button->setObjectName("flag_btn");
         button->setFixedHeight(26);
-        button->setToolTip(languageName(code));
-        button->setStyleSheet(theme::flagButtonStyle(QString::fromLatin1(flag.bar)));
+        button->setToolTip(language.name);
+        button->setStyleSheet(theme::flagButtonStyle(language.bar));
         connect(button, &QPushButton::clicked, this, [this, code] { _set_lang(code); });
         _flag_btns.insert(code, button);
         bar->addWidget(button);
