@@ -4,6 +4,7 @@
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
+#include "results/rankingcolumns.h"
 #include "results/resultcells.h"
 #include "results/resultstablewidget.h"
 
@@ -41,11 +42,13 @@ QGroupBox *ElskoGUI::_build_results()
     layout->addLayout(bar);
 
     // Its fit-to-contents columns measure every row, so a wide rank far down is never cut.
-    table = new ResultsTableWidget(0, resultcells::COLUMN_COUNT, group);
+    table = new ResultsTableWidget(0, ranking::COLUMN_COUNT, group);
     table->setHorizontalHeaderLabels(resultcells::headerTexts());
     QHeaderView *header = table->horizontalHeader();
-    for (int c = 0; c < resultcells::COLUMN_COUNT; ++c)
-        header->setSectionResizeMode(c, c == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    for (int c = 0; c < ranking::COLUMN_COUNT; ++c) {
+        const bool stretch = c == ranking::index(ranking::Column::Engine);
+        header->setSectionResizeMode(c, stretch ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -53,7 +56,7 @@ QGroupBox *ElskoGUI::_build_results()
     // Turning sorting on re-sorts by the indicator first; starting it on Elo, descending, makes the first
     // display's re-sort keep the rating text's order among equal Elos (Qt's own start, the rank column
     // descending, would list them in reverse).
-    header->setSortIndicator(2, Qt::DescendingOrder);
+    header->setSortIndicator(ranking::index(ranking::Column::Elo), Qt::DescendingOrder);
     table->setSortingEnabled(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, &ElskoGUI::_table_context_menu);
@@ -95,7 +98,7 @@ void ElskoGUI::_display(const QString &text)
     for (int i = 0; i < count; ++i) {
         const resultcells::Row row = resultcells::rowFor(records.at(i), i);
         const QBrush &background = backgrounds[int(row.background)];
-        for (int c = 0; c < resultcells::COLUMN_COUNT; ++c) {
+        for (int c = 0; c < ranking::COLUMN_COUNT; ++c) {
             const resultcells::Cell &cell = row.cells[size_t(c)];
             auto *item = new NumericItem(cell.text);
             item->setData(Qt::UserRole, cell.key);
@@ -108,7 +111,7 @@ void ElskoGUI::_display(const QString &text)
     // Turning sorting on re-sorts by the previous indicator first; the stable Elo sort keeps that order
     // among equal Elos.
     table->setSortingEnabled(true);
-    table->sortItems(2, Qt::DescendingOrder);
+    table->sortItems(ranking::index(ranking::Column::Elo), Qt::DescendingOrder);
     table->setUpdatesEnabled(true);
 
     _last_n_results = count;
