@@ -4,6 +4,7 @@
 
 #include "anchors/anchor.h"
 #include "app/dialogs.h"
+#include "inputs/pathfields.h"
 #include "results/ratingtext.h"
 
 #include <QList>
@@ -33,8 +34,8 @@ inline constexpr int MAX_ANCHORS = 10;
 inline constexpr const char *ORG = "Nimbrel";
 inline constexpr const char *APP = "Kellmark";
 
-// The keys of the three path fields, in row order.
-inline const QStringList FIELD_KEYS = {QStringLiteral("pgn"), QStringLiteral("elsko"), QStringLiteral("out_txt")};
+// The keys of the three path fields, in row order, as the file panel's rows give them.
+inline const QStringList FIELD_KEYS = pathfields::fieldKeys();
 
 // Members are public: the window's behaviour is defined on its named fields and operations, and the
 // tests drive exactly those.

@@ -16,17 +16,8 @@
 #include <QStatusBar>
 
 namespace {
-struct PathRow {
-    const char *key;
-    const char *label;
-    const char *filter;
-    bool save;
-};
-const PathRow PATH_ROWS[] = {
-    {"pgn", "lbl_pgn", "filt_pgn", false},
-    {"elsko", "lbl_elsko", "filt_exe", false},
-    {"out_txt", "lbl_result", "filt_txt", true},
-};
+using pathfields::PATH_ROWS;
+using pathfields::PathRow;
 
 QString placeholderFor(const PathRow &path)
 {
