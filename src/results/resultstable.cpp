@@ -23,17 +23,17 @@
 
 QGroupBox *ElskoGUI::_build_results()
 {
-    auto *group = new QGroupBox(i18n::tr("grp_results"), centralWidget());
+    auto *group = new QGroupBox(centralWidget());
+    _grp_results = group;
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(6, 10, 6, 6);
 
     auto *bar = new QHBoxLayout();
     lbl_count = new QLabel(QStringLiteral("—"), group);
     lbl_count->setStyleSheet(theme::countLabelStyle());
-    _btn_copy = new QPushButton(i18n::tr("btn_copy_cmd"), group);
-    _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
+    _btn_copy = new QPushButton(group);
     connect(_btn_copy, &QPushButton::clicked, this, &ElskoGUI::_copy_cmd);
-    _btn_save_res = new QPushButton(i18n::tr("btn_save_results"), group);
+    _btn_save_res = new QPushButton(group);
     connect(_btn_save_res, &QPushButton::clicked, this, &ElskoGUI::_save_results);
     bar->addWidget(lbl_count);
     bar->addStretch();
@@ -43,7 +43,6 @@ QGroupBox *ElskoGUI::_build_results()
 
     // Its fit-to-contents columns measure every row, so a wide rank far down is never cut.
     table = new ResultsTableWidget(0, ranking::COLUMN_COUNT, group);
-    table->setHorizontalHeaderLabels(resultcells::headerTexts());
     QHeaderView *header = table->horizontalHeader();
     for (int c = 0; c < ranking::COLUMN_COUNT; ++c) {
         const bool stretch = c == ranking::index(ranking::Column::Engine);
@@ -64,7 +63,19 @@ QGroupBox *ElskoGUI::_build_results()
     // the anchor list scrolls, so the table keeps room for its header and a few rows.
     table->setMinimumHeight(150);
     layout->addWidget(table);
+    _retranslate_results();
     return group;
+}
+
+void ElskoGUI::_retranslate_results()
+{
+    _grp_results->setTitle(i18n::tr("grp_results"));
+    _btn_copy->setText(i18n::tr("btn_copy_cmd"));
+    _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
+    _btn_save_res->setText(i18n::tr("btn_save_results"));
+    table->setHorizontalHeaderLabels(resultcells::headerTexts());
+    // "—" stays while no result is counted.
+    if (_last_n_results > 0) lbl_count->setText(i18n::tr("lbl_classified", {{"n", _last_n_results}}));
 }
 
 QList<ResultRecord> ElskoGUI::_parse_txt(const QString &text) const { return ratingtext::parse(text); }
