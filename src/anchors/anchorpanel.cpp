@@ -1,4 +1,4 @@
-// The anchor panel: its toolbar and the ten anchor rows.
+// The anchor panel: its toolbar and the ten anchor rows, and their texts.
 #include "anchors/anchorrow.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
@@ -15,21 +15,21 @@ QGroupBox *ElskoGUI::_build_anchors()
     // Made inside the window's central widget, and every part inside its parent from the start: a
     // widget that joins a styled tree later has its whole subtree re-styled, which is slow with the
     // rows' own label styles.
-    auto *group = new QGroupBox(i18n::tr("grp_anchors"), centralWidget());
+    auto *group = new QGroupBox(centralWidget());
+    _grp_anchors = group;
     auto *layout = new QVBoxLayout(group);
     layout->setSpacing(4);
     layout->setContentsMargins(8, 12, 8, 6);
 
     auto *toolbar = new QHBoxLayout();
     toolbar->setSpacing(6);
-    _btn_pgn = new QPushButton(i18n::tr("btn_pgn_engines"), group);
-    _btn_pgn->setToolTip(i18n::tr("tip_pgn_engines"));
+    _btn_pgn = new QPushButton(group);
     connect(_btn_pgn, &QPushButton::clicked, this, &ElskoGUI::_load_engines_pgn);
-    _btn_csv = new QPushButton(i18n::tr("btn_load_csv"), group);
+    _btn_csv = new QPushButton(group);
     connect(_btn_csv, &QPushButton::clicked, this, &ElskoGUI::_load_anchors_csv);
-    _btn_save_csv = new QPushButton(i18n::tr("btn_save_csv"), group);
+    _btn_save_csv = new QPushButton(group);
     connect(_btn_save_csv, &QPushButton::clicked, this, &ElskoGUI::_save_anchors);
-    _btn_clr_anchors = new QPushButton(i18n::tr("btn_clear_anchors"), group);
+    _btn_clr_anchors = new QPushButton(group);
     connect(_btn_clr_anchors, &QPushButton::clicked, this, &ElskoGUI::_clear_anchors);
     toolbar->addWidget(_btn_pgn);
     toolbar->addWidget(_btn_csv);
@@ -37,6 +37,9 @@ QGroupBox *ElskoGUI::_build_anchors()
     toolbar->addWidget(_btn_clr_anchors);
     toolbar->addStretch();
     layout->addLayout(toolbar);
+    // Before the rows exist: each row sets its own texts as it is made.
+    anchor_rows.clear();
+    _retranslate_anchors();
 
     auto *scroll = new QScrollArea(group);
     scroll->setWidgetResizable(true);
@@ -50,7 +53,6 @@ QGroupBox *ElskoGUI::_build_anchors()
     auto *rows = new QVBoxLayout(inner);
     rows->setSpacing(1);
     rows->setContentsMargins(4, 4, 4, 4);
-    anchor_rows.clear();
     for (int i = 0; i < MAX_ANCHORS; ++i) {
         auto *row = new AnchorRow(i, inner);
         anchor_rows.append(row);
@@ -60,6 +62,17 @@ QGroupBox *ElskoGUI::_build_anchors()
 
     layout->addWidget(scroll);
     return group;
+}
+
+void ElskoGUI::_retranslate_anchors()
+{
+    _grp_anchors->setTitle(i18n::tr("grp_anchors"));
+    _btn_pgn->setText(i18n::tr("btn_pgn_engines"));
+    _btn_pgn->setToolTip(i18n::tr("tip_pgn_engines"));
+    _btn_csv->setText(i18n::tr("btn_load_csv"));
+    _btn_save_csv->setText(i18n::tr("btn_save_csv"));
+    _btn_clr_anchors->setText(i18n::tr("btn_clear_anchors"));
+    for (AnchorRow *row : anchor_rows) row->update_lang();
 }
 
 void ElskoGUI::_clear_anchors()

@@ -33,10 +33,10 @@ AnchorRow::AnchorRow(int idx, QWidget *parent)
     combo = new EngineChoice(this);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // A plain list of texts: thousands of engine names cost one list, not an item object each.
-    names = new QStringListModel(QStringList{i18n::tr("no_engine_item")}, combo);
+    names = new QStringListModel(QStringList{QString()}, combo);
     combo->setModel(names);
 
-    lbl_elo = new QLabel(i18n::tr("lbl_elo"), this);
+    lbl_elo = new QLabel(this);
     lbl_elo->setStyleSheet(theme::anchorRowLabelStyle());
 
     elo_edit = new QLineEdit(this);
@@ -52,6 +52,8 @@ AnchorRow::AnchorRow(int idx, QWidget *parent)
 
     connect(chk, &QCheckBox::toggled, this, &AnchorRow::_on_toggle);
     _on_toggle(false);
+    // The Elo label and the no-engine entry get their texts where a change of language sets them again.
+    update_lang();
 }
 
 void AnchorRow::_on_toggle(bool checked)

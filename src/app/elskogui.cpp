@@ -1,4 +1,5 @@
-// The main window's construction: the button row, the groups, the console and the status bar.
+// The main window's construction: the button row, the groups, the console and the status bar, and the
+// texts of the button row and the console group.
 #include "app/elskogui.h"
 
 #include "app/accessibility.h"
@@ -30,7 +31,6 @@ void ElskoGUI::setDialogs(std::unique_ptr<Dialogs> dialogs) { _dialogs = std::mo
 
 void ElskoGUI::_build_ui()
 {
-    setWindowTitle(i18n::tr("window_title"));
     resize(900, 780);
 
     // Every widget is made inside its final parent: one that joins a styled tree later is styled again.
@@ -44,15 +44,13 @@ void ElskoGUI::_build_ui()
     _update_flag_active();
 
     auto *buttons = new QHBoxLayout();
-    btn_run = new QPushButton(i18n::tr("btn_run"), central);
+    btn_run = new QPushButton(central);
     btn_run->setObjectName("run_btn");
-    btn_run->setToolTip(i18n::tr("tip_run"));
     connect(btn_run, &QPushButton::clicked, this, &ElskoGUI::_run);
-    btn_load_res = new QPushButton(i18n::tr("btn_load_res"), central);
+    btn_load_res = new QPushButton(central);
     btn_load_res->setObjectName("load_btn");
-    btn_load_res->setToolTip(i18n::tr("tip_load_res"));
     connect(btn_load_res, &QPushButton::clicked, this, &ElskoGUI::_load_result_file);
-    btn_clr = new QPushButton(i18n::tr("btn_clear"), central);
+    btn_clr = new QPushButton(central);
     btn_clr->setFixedWidth(80);
     connect(btn_clr, &QPushButton::clicked, this, &ElskoGUI::_clear_results);
     buttons->addWidget(btn_run);
@@ -67,7 +65,7 @@ void ElskoGUI::_build_ui()
     root->addWidget(_grp_anchors, 0);
     root->addWidget(_grp_results, 1);
 
-    _grp_console = new QGroupBox(i18n::tr("grp_console"), central);
+    _grp_console = new QGroupBox(central);
     auto *consoleLayout = new QVBoxLayout(_grp_console);
     consoleLayout->setContentsMargins(6, 10, 6, 6);
     console = new QTextEdit(_grp_console);
@@ -76,6 +74,7 @@ void ElskoGUI::_build_ui()
     console->setMaximumHeight(120);
     consoleLayout->addWidget(console);
     root->addWidget(_grp_console, 0);
+    _retranslate_window();
 
     status = new QStatusBar(this);
     setStatusBar(status);
@@ -84,4 +83,25 @@ void ElskoGUI::_build_ui()
     // first show, makes each choice lay out its whole popup list again, thousands of names once a
     // rating text has filled them.
     for (QWidget *w : findChildren<QWidget *>()) w->ensurePolished();
+
+    // At 900 by 780 the anchors and console groups get less than they ask for, so a taller window would
+    // give them its extra height first. Laid out once now, they keep what they have at this size, and the
+    // results group, asking for no more than its minimum, takes every pixel beyond it.
+    layout()->activate();
+    central->layout()->activate();
+    _grp_anchors->setMaximumHeight(_grp_anchors->height());
+    _grp_console->setMaximumHeight(_grp_console->height());
+    _grp_results->setMinimumHeight(_grp_results->minimumSizeHint().height());
+    _grp_results->setSizePolicy(_grp_results->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+}
+
+void ElskoGUI::_retranslate_window()
+{
+    setWindowTitle(i18n::tr("window_title"));
+    btn_run->setText(i18n::tr("btn_run"));
+    btn_run->setToolTip(i18n::tr("tip_run"));
+    btn_load_res->setText(i18n::tr("btn_load_res"));
+    btn_load_res->setToolTip(i18n::tr("tip_load_res"));
+    btn_clr->setText(i18n::tr("btn_clear"));
+    _grp_console->setTitle(i18n::tr("grp_console"));
 }

@@ -4,6 +4,7 @@
 
 #include "anchors/anchor.h"
 #include "app/dialogs.h"
+#include "inputs/pathfields.h"
 #include "results/ratingtext.h"
 
 #include <QList>
@@ -34,8 +35,8 @@ inline constexpr int MAX_ANCHORS = 10;
 inline constexpr const char *ORG = "Nimbrel";
 inline constexpr const char *APP = "Kellmark";
 
-// The keys of the three path fields, in row order.
-inline const QStringList FIELD_KEYS = {QStringLiteral("pgn"), QStringLiteral("elsko"), QStringLiteral("out_txt")};
+// The keys of the three path fields, in row order, as the file panel's rows give them.
+inline const QStringList FIELD_KEYS = pathfields::fieldKeys();
 
 // Members are public: the window's behaviour is defined on its named fields and operations, and the
 // tests drive exactly those.
@@ -55,6 +56,8 @@ public:
     QGroupBox *_build_files();
     QGroupBox *_build_anchors();
     QGroupBox *_build_results();
+    // Re-sets the window title and the texts of the button row and the console group.
+    void _retranslate_window();
 
     // --- language bar (i18n) ---
     QLayout *_build_flag_bar();
@@ -64,7 +67,8 @@ public:
 
     // --- file panel and engine list (inputs) ---
     void _browse(const QString &key, const QString &filterKey, bool save);
-    // Re-sets the path rows' labels and placeholders in the current language.
+    // Re-sets the file panel's texts in the current language: title, labels, placeholders, option and
+    // engines label. Each panel's builder sets its texts through its own retranslation.
     void _retranslate_files();
     void _auto_detect_elsko(const QString &pgn);
     void _load_engines_pgn();
@@ -83,6 +87,8 @@ public:
     void _save_anchors();
     void _clear_anchors();
     AnchorList _get_anchors() const;
+    // Re-sets the anchor panel's title, its toolbar and every row's texts.
+    void _retranslate_anchors();
 
     // --- run ---
     QStringList _build_cmd(const QString &out_txt, const QString &out_csv,
@@ -105,6 +111,8 @@ public:
     void _add_as_anchor(const QString &name, const QString &elo_s);
     void _clear_results();
     void _save_results();
+    // Re-sets the results group's title, buttons, headers and, once a result is counted, its count.
+    void _retranslate_results();
 
     // --- settings (app) ---
     void _restore_settings();

@@ -1,6 +1,8 @@
 // Code-point order over UTF-16 texts, without decoding them.
 #include "common/codepoint.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace codepoint {
@@ -27,5 +29,19 @@ bool less(const QString &a, const QString &b)
 }
 
 void sort(QStringList &list) { std::stable_sort(list.begin(), list.end(), less); }
+
+bool addMissing(QStringList &list, const QStringList &names)
+{
+    QSet<QString> known(list.cbegin(), list.cend());
+    bool added = false;
+    for (const QString &name : names) {
+        if (known.contains(name)) continue;
+        known.insert(name);
+        list.append(name);
+        added = true;
+    }
+    if (added) sort(list);
+    return added;
+}
 
 } // namespace codepoint

@@ -9,5 +9,9 @@ namespace codepoint {
 bool less(const QString &a, const QString &b);
 // Stable sort of `list` in code-point order.
 void sort(QStringList &list);
+// Appends to `list` each of `names` that it does not hold yet (exact comparison; a name given twice
+// goes in once) and, when at least one went in, sorts the whole list in code-point order. Names the
+// list already held twice stay twice. True when a name was added; otherwise the list is untouched.
+bool addMissing(QStringList &list, const QStringList &names);
 
 } // namespace codepoint

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <deque>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -24,14 +26,16 @@ Arg::Arg(const char *n, const char *t)
 
 namespace {
 
-using Table = std::vector<std::pair<const char *, const char *>>;
+// One key and its text.
+using Entry = std::pair<const char *, const char *>;
 
-// LANGS: one table per language, every table with the same keys in the same order.
+// LANGS: one table per language, every table with the same keys in the same order. Each is an array
+// whose length is part of its type, so that a table without a text for every key fails to compile.
 // One key and its text a line, aligned, however long the text.
 // clang-format off
-const Table &frenchTable()
+const auto &frenchTable()
 {
-    static const Table table = {
+    static const Entry table[] = {
         {"window_title",          "Kellmark  —  Corvash  —  Performances Elo Moteurs d'Échecs"},
         {"btn_run",               "♟  Calculer les performances Elo"},
         {"tip_run",               "Lance Elsko avec les options sélectionnées"},
@@ -112,9 +116,9 @@ const Table &frenchTable()
     };
     return table;
 }
-const Table &englishTable()
+const auto &englishTable()
 {
-    static const Table table = {
+    static const Entry table[] = {
         {"window_title",          "Kellmark  —  Corvash  —  Chess Engine Elo Performances"},
         {"btn_run",               "♟  Calculate Elo performances"},
         {"tip_run",               "Run Elsko with the selected options"},
@@ -195,9 +199,9 @@ const Table &englishTable()
     };
     return table;
 }
-const Table &spanishTable()
+const auto &spanishTable()
 {
-    static const Table table = {
+    static const Entry table[] = {
         {"window_title",          "Kellmark  —  Corvash  —  Rendimientos Elo de Motores de Ajedrez"},
         {"btn_run",               "♟  Calcular rendimientos Elo"},
         {"tip_run",               "Ejecuta Elsko con las opciones seleccionadas"},
@@ -278,9 +282,9 @@ const Table &spanishTable()
     };
     return table;
 }
-const Table &dutchTable()
+const auto &dutchTable()
 {
-    static const Table table = {
+    static const Entry table[] = {
         {"window_title",          "Kellmark  —  Corvash  —  Elo-prestaties van Schaakprogramma's"},
         {"btn_run",               "♟  Elo-prestaties berekenen"},
         {"tip_run",               "Elsko uitvoeren met de gekozen opties"},
@@ -361,9 +365,9 @@ const Table &dutchTable()
     };
     return table;
 }
-const Table &germanTable()
+const auto &germanTable()
 {
-    static const Table table = {
+    static const Entry table[] = {
         {"window_title",          "Kellmark  —  Corvash  —  Elo-Leistungen von Schachprogrammen"},
         {"btn_run",               "♟  Elo-Leistungen berechnen"},
         {"tip_run",               "Elsko mit den gewählten Optionen ausführen"},
@@ -446,20 +450,61 @@ const Table &germanTable()
 }
 // clang-format on
 
-struct Language {
+// A language's texts: the first entry of its table and the table's length.
+struct TextTable {
+    const Entry *(*entries)();
+    std::size_t size;
+};
+
+template <auto Table> constexpr TextTable textsOf()
+{
+    return {[]() -> const Entry * { return Table(); }, sizeof(Table()) / sizeof(Entry)};
+}
+
+struct LanguageRow {
+    const char *code;
+    const char *flag;
+    const char *bar;
+    const char *name;
+    TextTable texts;
+};
+
+// Every language of the interface, in catalogue order; French, first, is the default and the fallback.
+// A new language is one more row here and one more table above.
+constexpr LanguageRow LANGUAGE_ROWS[] = {
+    {"fr", "FR", "#002395", "Français", textsOf<&frenchTable>()},
+    {"en", "EN", "#C8102E", "English", textsOf<&englishTable>()},
+    {"es", "ES", "#AA151B", "Español", textsOf<&spanishTable>()},
+    {"nl", "NL", "#AE1C28", "Nederlands", textsOf<&dutchTable>()},
+    {"de", "DE", "#000000", "Deutsch", textsOf<&germanTable>()},
+};
+constexpr int LANGUAGE_COUNT = int(std::size(LANGUAGE_ROWS));
+
+constexpr bool everyTableComplete()
+{
+    for (const LanguageRow &row : LANGUAGE_ROWS) {
+        if (row.texts.entries == nullptr || row.texts.size != LANGUAGE_ROWS[0].texts.size) return false;
+    }
+    return true;
+}
+static_assert(everyTableComplete(), "every language needs a table with a text for each key of the French one");
+
+struct Texts {
     QStringList keys;
     QHash<QString, QString> texts;
 };
 
-const QList<Language> &catalogue()
+const QList<Texts> &catalogue()
 {
-    static const QList<Language> langs = [] {
-        QList<Language> all;
-        for (const Table *table : {&frenchTable(), &englishTable(), &spanishTable(), &dutchTable(), &germanTable()}) {
-            Language lang;
-            for (const auto &[key, text] : *table) {
-                lang.keys.append(QString::fromLatin1(key));
-                lang.texts.insert(QString::fromLatin1(key), QString::fromUtf8(text));
+    static const QList<Texts> langs = [] {
+        QList<Texts> all;
+        for (const LanguageRow &row : LANGUAGE_ROWS) {
+            Texts lang;
+            const Entry *entries = row.texts.entries();
+            for (std::size_t i = 0; i < row.texts.size; ++i) {
+                const QString key = QString::fromLatin1(entries[i].first);
+                lang.keys.append(key);
+                lang.texts.insert(key, QString::fromUtf8(entries[i].second));
             }
             all.append(lang);
         }
@@ -478,12 +523,12 @@ struct LanguageState {
 
 const LanguageState *knownState(int index)
 {
-    static const LanguageState states[] = {{0, QStringLiteral("fr")},
-                                           {1, QStringLiteral("en")},
-                                           {2, QStringLiteral("es")},
-                                           {3, QStringLiteral("nl")},
-                                           {4, QStringLiteral("de")}};
-    return &states[index];
+    static const std::vector<LanguageState> states = [] {
+        std::vector<LanguageState> all;
+        for (int i = 0; i < LANGUAGE_COUNT; ++i) all.push_back({i, QString::fromLatin1(LANGUAGE_ROWS[i].code)});
+        return all;
+    }();
+    return &states[size_t(index)];
 }
 
 // Only the GUI thread touches this list; readers reach its elements through `current` alone.
@@ -536,9 +581,26 @@ QString substitute(const QString &text, std::initializer_list<Arg> values)
 
 } // namespace
 
+const QList<Language> &languageTable()
+{
+    static const QList<Language> table = [] {
+        QList<Language> all;
+        for (const LanguageRow &row : LANGUAGE_ROWS) {
+            all.append({QString::fromLatin1(row.code), QString::fromLatin1(row.flag), QString::fromLatin1(row.bar),
+                        QString::fromUtf8(row.name)});
+        }
+        return all;
+    }();
+    return table;
+}
+
 const QStringList &languages()
 {
-    static const QStringList codes = {"fr", "en", "es", "nl", "de"};
+    static const QStringList codes = [] {
+        QStringList all;
+        for (const Language &language : languageTable()) all.append(language.code);
+        return all;
+    }();
     return codes;
 }
 
@@ -559,10 +621,10 @@ void setCurrentLanguage(const QString &code)
 
 QString tr(const QString &key, std::initializer_list<Arg> values)
 {
-    const QList<Language> &langs = catalogue();
+    const QList<Texts> &langs = catalogue();
     const int i = currentState().index;
-    const Language &french = langs.at(0);
-    const Language &table = i >= 0 ? langs.at(i) : french;
+    const Texts &french = langs.at(0);
+    const Texts &table = i >= 0 ? langs.at(i) : french;
     QString text;
     if (const auto it = table.texts.constFind(key); it != table.texts.constEnd()) {
         text = *it;

@@ -1,6 +1,7 @@
 // The five-language text catalogue, the current language and the lookup.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -23,7 +24,18 @@ struct Arg {
     QString text;
 };
 
-// The language codes in catalogue order: fr, en, es, nl, de.
+// One language of the interface: its code, the label and bar colour of its flag button, and its own
+// name (the button's tooltip).
+struct Language {
+    QString code;
+    QString flag;
+    QString bar;
+    QString name;
+};
+// Every language in catalogue order: fr, en, es, nl, de. The catalogue, the current language and the
+// flag bar all read this one table.
+const QList<Language> &languageTable();
+// Their codes, in the same order.
 const QStringList &languages();
 
 // The current language; "fr" at every start. Safe to read from any thread while the GUI thread sets it.

@@ -8,7 +8,6 @@
 #include "inputs/enginenames.h"
 
 #include <QLabel>
-#include <QSet>
 #include <QStatusBar>
 
 void ElskoGUI::_load_engines_pgn()
@@ -45,15 +44,6 @@ void ElskoGUI::_set_engines(const QStringList &engines)
 
 void ElskoGUI::_add_engines(const QStringList &names)
 {
-    QSet<QString> known(_engines.cbegin(), _engines.cend());
-    bool added = false;
-    for (const QString &name : names) {
-        if (known.contains(name)) continue;
-        known.insert(name);
-        _engines.append(name);
-        added = true;
-    }
-    if (!added) return;
-    codepoint::sort(_engines);
+    if (!codepoint::addMissing(_engines, names)) return;
     for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
 }

@@ -16,17 +16,8 @@
 #include <QStatusBar>
 
 namespace {
-struct PathRow {
-    const char *key;
-    const char *label;
-    const char *filter;
-    bool save;
-};
-const PathRow PATH_ROWS[] = {
-    {"pgn", "lbl_pgn", "filt_pgn", false},
-    {"elsko", "lbl_elsko", "filt_exe", false},
-    {"out_txt", "lbl_result", "filt_txt", true},
-};
+using pathfields::PATH_ROWS;
+using pathfields::PathRow;
 
 QString placeholderFor(const PathRow &path)
 {
@@ -36,7 +27,8 @@ QString placeholderFor(const PathRow &path)
 
 QGroupBox *ElskoGUI::_build_files()
 {
-    auto *group = new QGroupBox(i18n::tr("grp_files"), centralWidget());
+    auto *group = new QGroupBox(centralWidget());
+    _grp_files = group;
     auto *grid = new QGridLayout(group);
     grid->setSpacing(4);
     grid->setContentsMargins(8, 12, 8, 6);
@@ -47,12 +39,11 @@ QGroupBox *ElskoGUI::_build_files()
     for (const PathRow &path : PATH_ROWS) {
         const QString key = QString::fromLatin1(path.key);
 
-        auto *label = new QLabel(i18n::tr(path.label), group);
+        auto *label = new QLabel(group);
         grid->addWidget(label, row, 0, Qt::AlignRight);
         _file_labels.append(label);
 
         auto *field = new QLineEdit(group);
-        field->setPlaceholderText(placeholderFor(path));
         _fle.insert(key, field);
         grid->addWidget(field, row, 1);
 
@@ -68,11 +59,11 @@ QGroupBox *ElskoGUI::_build_files()
     connect(_fle.value(QStringLiteral("pgn")), &QLineEdit::textChanged, this, &ElskoGUI::_auto_detect_elsko);
 
     auto *options = new QHBoxLayout();
-    chk_white = new QCheckBox(i18n::tr("chk_white"), group);
+    chk_white = new QCheckBox(group);
     chk_white->setChecked(true);
     options->addWidget(chk_white);
     options->addStretch();
-    lbl_engines = new QLabel(i18n::tr("lbl_no_engine"), group);
+    lbl_engines = new QLabel(group);
     lbl_engines->setStyleSheet(theme::dimEnginesLabelStyle());
     options->addWidget(lbl_engines);
     grid->addLayout(options, row, 0, 1, 3);
@@ -80,15 +71,24 @@ QGroupBox *ElskoGUI::_build_files()
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 0);
+    _retranslate_files();
     return group;
 }
 
 void ElskoGUI::_retranslate_files()
 {
+    _grp_files->setTitle(i18n::tr("grp_files"));
     int row = 0;
-    for (const PathRow &path : PATH_ROWS) {
-        _file_labels.at(row++)->setText(i18n::tr(path.label));
+    for (const PathRow &path : PATH_ROWS) _file_labels.at(row++)->setText(i18n::tr(path.label));
+    for (const PathRow &path : PATH_ROWS)
         _fle.value(QString::fromLatin1(path.key))->setPlaceholderText(placeholderFor(path));
+    chk_white->setText(i18n::tr("chk_white"));
+    // The engines label names the list's count once it has been set (its style stays): in the build and
+    // while the list is empty it reads "no engine".
+    if (_engines.isEmpty()) lbl_engines->setText(i18n::tr("lbl_no_engine"));
+    if (_last_n_engines > 0) {
+        lbl_engines->setText(i18n::tr("status_available", {{"n", _last_n_engines}}));
+        lbl_engines->setStyleSheet(theme::goldEnginesLabelStyle());
     }
 }
 

@@ -5,6 +5,13 @@
 
 namespace pathfields {
 
+QStringList fieldKeys()
+{
+    QStringList keys;
+    for (const PathRow &row : PATH_ROWS) keys << QString::fromLatin1(row.key);
+    return keys;
+}
+
 const QStringList &elskoCandidates()
 {
     static const QStringList names = {QStringLiteral("elsko-win64.exe"), QStringLiteral("elsko-win32.exe"),

@@ -9,6 +9,23 @@
 
 namespace pathfields {
 
+// One path row of the file panel: the field's key, the catalogue keys of its label and of its browse
+// dialog's filter, and whether that dialog saves.
+struct PathRow {
+    const char *key;
+    const char *label;
+    const char *filter;
+    bool save;
+};
+// The three rows, in grid-row order.
+inline constexpr PathRow PATH_ROWS[] = {
+    {"pgn", "lbl_pgn", "filt_pgn", false},
+    {"elsko", "lbl_elsko", "filt_exe", false},
+    {"out_txt", "lbl_result", "filt_txt", true},
+};
+// The rows' field keys, in row order.
+QStringList fieldKeys();
+
 // Elsko executables looked for in the PGN's folder, in this order.
 const QStringList &elskoCandidates();
 // The result file proposed beside the PGN.

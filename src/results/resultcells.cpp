@@ -13,10 +13,26 @@ QString oneDecimal(double value)
 }
 } // namespace
 
+QString headerText(ranking::Column column)
+{
+    using ranking::Column;
+    switch (column) {
+    case Column::Rank: return QStringLiteral("#");
+    case Column::Engine: return i18n::tr("col_engine");
+    case Column::Elo: return QStringLiteral("Elo");
+    case Column::Error: return QStringLiteral("±");
+    case Column::Points: return i18n::tr("col_points");
+    case Column::Games: return i18n::tr("col_games");
+    case Column::Percent: return QStringLiteral("%");
+    }
+    return QString();
+}
+
 QStringList headerTexts()
 {
-    return {QStringLiteral("#"),    i18n::tr("col_engine"), QStringLiteral("Elo"), QStringLiteral("±"),
-            i18n::tr("col_points"), i18n::tr("col_games"),  QStringLiteral("%")};
+    QStringList texts;
+    for (int c = 0; c < ranking::COLUMN_COUNT; ++c) texts << headerText(ranking::Column(c));
+    return texts;
 }
 
 Row rowFor(const ResultRecord &r, qsizetype position)
@@ -33,15 +49,15 @@ Row rowFor(const ResultRecord &r, qsizetype position)
 
     Row row;
     row.background = top3 ? Background::Top3 : position % 2 == 0 ? Background::Odd : Background::Even;
-    row.cells = {{
-        {QString::number(r.rank), QVariant(r.rank), centred, normal},
-        {r.name, QVariant(0), left, normal},
-        {oneDecimal(r.elo), QVariant(r.elo), centred, real(r.elo)},
-        {sigmaText, QVariant(sigmaKey), centred, real(sigmaKey)},
-        {oneDecimal(r.pts), QVariant(r.pts), centred, real(r.pts)},
-        {QString::number(r.played), QVariant(r.played), centred, normal},
-        {QString::number(r.pct) + u'%', QVariant(r.pct), centred, normal},
-    }};
+    using ranking::Column;
+    const auto cell = [&row](Column column) -> Cell & { return row.cells[size_t(ranking::index(column))]; };
+    cell(Column::Rank) = {QString::number(r.rank), QVariant(r.rank), centred, normal};
+    cell(Column::Engine) = {r.name, QVariant(0), left, normal};
+    cell(Column::Elo) = {oneDecimal(r.elo), QVariant(r.elo), centred, real(r.elo)};
+    cell(Column::Error) = {sigmaText, QVariant(sigmaKey), centred, real(sigmaKey)};
+    cell(Column::Points) = {oneDecimal(r.pts), QVariant(r.pts), centred, real(r.pts)};
+    cell(Column::Games) = {QString::number(r.played), QVariant(r.played), centred, normal};
+    cell(Column::Percent) = {QString::number(r.pct) + u'%', QVariant(r.pct), centred, normal};
     return row;
 }
 

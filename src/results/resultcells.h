@@ -2,6 +2,7 @@
 // and the row's colours, decided from the record and its position in the file.
 #pragma once
 
+#include "results/rankingcolumns.h"
 #include "results/ratingtext.h"
 
 #include <QString>
@@ -12,8 +13,6 @@
 #include <array>
 
 namespace resultcells {
-
-inline constexpr int COLUMN_COUNT = 7;
 
 // Row backgrounds: the records ranked 3 or better, then stripes by position in the file.
 inline const QString BG_TOP3 = QStringLiteral("#1e1a04");
@@ -33,9 +32,11 @@ struct Cell {
 
 struct Row {
     Background background = Background::Odd;
-    std::array<Cell, COLUMN_COUNT> cells;
+    std::array<Cell, ranking::COLUMN_COUNT> cells; // by ranking::index of the column
 };
 
+// A column's heading in the current language.
+QString headerText(ranking::Column column);
 // The seven column headings in the current language; the table is built and retranslated with them.
 QStringList headerTexts();
 

@@ -5,6 +5,7 @@
 #include "app/theme.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
+#include "results/rankingcolumns.h"
 #include "results/resultsexport.h"
 
 #include <QAction>
@@ -25,6 +26,9 @@ QString cellText(const QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
+// A menu entry reads '&' as the mark of its shortcut letter; doubled, a '&' of an engine name shows as itself.
+QString literalInMenu(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
 } // namespace
 
 void ElskoGUI::_table_context_menu(const QPoint &pos)
@@ -32,12 +36,12 @@ void ElskoGUI::_table_context_menu(const QPoint &pos)
     const QModelIndex index = table->indexAt(pos);
     if (!index.isValid()) return;
     // Taken now: a run completing while the menu is open may refill the table.
-    const QString name = cellText(table, index.row(), 1);
-    const QString elo_s = cellText(table, index.row(), 2);
+    const QString name = cellText(table, index.row(), ranking::index(ranking::Column::Engine));
+    const QString elo_s = cellText(table, index.row(), ranking::index(ranking::Column::Elo));
 
     QMenu menu(this);
     menu.setStyleSheet(theme::contextMenuStyle());
-    QAction *adopt = menu.addAction(i18n::tr("ctx_add_anchor", {{"name", name}}));
+    QAction *adopt = menu.addAction(i18n::tr("ctx_add_anchor", {{"name", literalInMenu(name)}}));
     QAction *copy = menu.addAction(i18n::tr("ctx_copy_name"));
     QAction *chosen = dialogs().popup(&menu, table->viewport()->mapToGlobal(pos));
     if (chosen == adopt) {
@@ -74,7 +78,7 @@ void ElskoGUI::_save_results()
 
     // Read after the dialog: the export writes the table as it is now.
     QStringList headers;
-    for (int c = 0; c < table->columnCount(); ++c) {
+    for (int c = 0; c < ranking::COLUMN_COUNT; ++c) {
         const QTableWidgetItem *item = table->horizontalHeaderItem(c);
         headers << (item ? item->text() : QString());
     }
@@ -82,7 +86,7 @@ void ElskoGUI::_save_results()
     rows.reserve(table->rowCount());
     for (int r = 0; r < table->rowCount(); ++r) {
         QStringList texts;
-        for (int c = 0; c < table->columnCount(); ++c) texts << cellText(table, r, c);
+        for (int c = 0; c < ranking::COLUMN_COUNT; ++c) texts << cellText(table, r, c);
         rows.append(texts);
     }
     const QByteArray bytes =

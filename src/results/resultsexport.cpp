@@ -34,7 +34,7 @@ QString alignedLine(const QStringList &fields)
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0) line += QStringLiteral("  ");
         const QString &text = fields.at(i);
-        const qsizetype width = i < qsizetype(COLUMN_WIDTHS.size()) ? COLUMN_WIDTHS[size_t(i)] : 0;
+        const qsizetype width = i < ranking::COLUMN_COUNT ? alignedWidth(ranking::Column(i)) : 0;
         const qsizetype pad = width - codePointCount(text);
         if (pad > 0) line += QString(pad, u' ');
         line += text;

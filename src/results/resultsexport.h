@@ -2,17 +2,30 @@
 // texts as the table shows them.
 #pragma once
 
+#include "results/rankingcolumns.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <array>
-
 namespace resultsexport {
 
-// Widths of the aligned-text columns, in code points.
-inline constexpr std::array<int, 7> COLUMN_WIDTHS = {6, 35, 8, 8, 10, 8, 6};
+// A column's width in the aligned-text export, in code points.
+constexpr int alignedWidth(ranking::Column column)
+{
+    using ranking::Column;
+    switch (column) {
+    case Column::Rank: return 6;
+    case Column::Engine: return 35;
+    case Column::Elo: return 8;
+    case Column::Error: return 8;
+    case Column::Points: return 10;
+    case Column::Games: return 8;
+    case Column::Percent: return 6;
+    }
+    return 0;
+}
 
 // The CSV export is chosen by a lower-case ".csv" ending only; every other path gets aligned text.
 bool isCsvPath(const QString &path);

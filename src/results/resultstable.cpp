@@ -4,6 +4,7 @@
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
+#include "results/rankingcolumns.h"
 #include "results/resultcells.h"
 #include "results/resultstablewidget.h"
 
@@ -22,17 +23,17 @@
 
 QGroupBox *ElskoGUI::_build_results()
 {
-    auto *group = new QGroupBox(i18n::tr("grp_results"), centralWidget());
+    auto *group = new QGroupBox(centralWidget());
+    _grp_results = group;
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(6, 10, 6, 6);
 
     auto *bar = new QHBoxLayout();
     lbl_count = new QLabel(QStringLiteral("—"), group);
     lbl_count->setStyleSheet(theme::countLabelStyle());
-    _btn_copy = new QPushButton(i18n::tr("btn_copy_cmd"), group);
-    _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
+    _btn_copy = new QPushButton(group);
     connect(_btn_copy, &QPushButton::clicked, this, &ElskoGUI::_copy_cmd);
-    _btn_save_res = new QPushButton(i18n::tr("btn_save_results"), group);
+    _btn_save_res = new QPushButton(group);
     connect(_btn_save_res, &QPushButton::clicked, this, &ElskoGUI::_save_results);
     bar->addWidget(lbl_count);
     bar->addStretch();
@@ -41,15 +42,20 @@ QGroupBox *ElskoGUI::_build_results()
     layout->addLayout(bar);
 
     // Its fit-to-contents columns measure every row, so a wide rank far down is never cut.
-    table = new ResultsTableWidget(0, resultcells::COLUMN_COUNT, group);
-    table->setHorizontalHeaderLabels(resultcells::headerTexts());
+    table = new ResultsTableWidget(0, ranking::COLUMN_COUNT, group);
     QHeaderView *header = table->horizontalHeader();
-    for (int c = 0; c < resultcells::COLUMN_COUNT; ++c)
-        header->setSectionResizeMode(c, c == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    for (int c = 0; c < ranking::COLUMN_COUNT; ++c) {
+        const bool stretch = c == ranking::index(ranking::Column::Engine);
+        header->setSectionResizeMode(c, stretch ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(false);
+    // Turning sorting on re-sorts by the indicator first; starting it on Elo, descending, makes the first
+    // display's re-sort keep the rating text's order among equal Elos (Qt's own start, the rank column
+    // descending, would list them in reverse).
+    header->setSortIndicator(ranking::index(ranking::Column::Elo), Qt::DescendingOrder);
     table->setSortingEnabled(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, &ElskoGUI::_table_context_menu);
@@ -57,7 +63,19 @@ QGroupBox *ElskoGUI::_build_results()
     // the anchor list scrolls, so the table keeps room for its header and a few rows.
     table->setMinimumHeight(150);
     layout->addWidget(table);
+    _retranslate_results();
     return group;
+}
+
+void ElskoGUI::_retranslate_results()
+{
+    _grp_results->setTitle(i18n::tr("grp_results"));
+    _btn_copy->setText(i18n::tr("btn_copy_cmd"));
+    _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
+    _btn_save_res->setText(i18n::tr("btn_save_results"));
+    table->setHorizontalHeaderLabels(resultcells::headerTexts());
+    // "—" stays while no result is counted.
+    if (_last_n_results > 0) lbl_count->setText(i18n::tr("lbl_classified", {{"n", _last_n_results}}));
 }
 
 QList<ResultRecord> ElskoGUI::_parse_txt(const QString &text) const { return ratingtext::parse(text); }
@@ -91,7 +109,7 @@ void ElskoGUI::_display(const QString &text)
     for (int i = 0; i < count; ++i) {
         const resultcells::Row row = resultcells::rowFor(records.at(i), i);
         const QBrush &background = backgrounds[int(row.background)];
-        for (int c = 0; c < resultcells::COLUMN_COUNT; ++c) {
+        for (int c = 0; c < ranking::COLUMN_COUNT; ++c) {
             const resultcells::Cell &cell = row.cells[size_t(c)];
             auto *item = new NumericItem(cell.text);
             item->setData(Qt::UserRole, cell.key);
@@ -104,7 +122,7 @@ void ElskoGUI::_display(const QString &text)
     // Turning sorting on re-sorts by the previous indicator first; the stable Elo sort keeps that order
     // among equal Elos.
     table->setSortingEnabled(true);
-    table->sortItems(2, Qt::DescendingOrder);
+    table->sortItems(ranking::index(ranking::Column::Elo), Qt::DescendingOrder);
     table->setUpdatesEnabled(true);
 
     _last_n_results = count;

@@ -67,6 +67,16 @@ private slots:
     {
         QCOMPARE(i18n::languages(), (QStringList{"fr", "en", "es", "nl", "de"}));
         QCOMPARE(i18n::currentLanguage(), kFr);
+        // One table gives the codes, the flags and the languages' own names.
+        QStringList codes, flags, names;
+        for (const i18n::Language &language : i18n::languageTable()) {
+            codes << language.code;
+            flags << language.flag;
+            names << language.name;
+        }
+        QCOMPARE(codes, i18n::languages());
+        QCOMPARE(flags, (QStringList{"FR", "EN", "ES", "NL", "DE"}));
+        QCOMPARE(names, (QStringList{"Français", "English", "Español", "Nederlands", "Deutsch"}));
     }
 
     void sameKeysInEveryLanguage()

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -118,6 +119,41 @@ private slots:
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
         for (const AnchorRow *row : w->anchor_rows) QVERIFY(!row->chk->isChecked());
         QVERIFY(w->_engines.isEmpty());
+    }
+
+    // A menu entry reads '&' as a shortcut mark: the entry doubles it so that the name shows whole, while
+    // the adopted anchor, the status and the copied name keep the name as it is.
+    void ampersandInName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("inMenu");
+        QTest::newRow("inside") << "Tom&Jerry" << "Tom&&Jerry";
+        QTest::newRow("doubled already") << "A && B" << "A &&&& B";
+        QTest::newRow("leading") << "&Lead" << "&&Lead";
+        QTest::newRow("trailing") << "Trail&" << "Trail&&";
+    }
+
+    void ampersandInName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, inMenu);
+        TestWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        w->_display(QStringLiteral("1 %1 : 2900 5 10 50\n").arg(name));
+        QCOMPARE(w->table->item(0, 1)->text(), name);
+        w.dialogs->popupAnswers << 0 << 1;
+        w->_table_context_menu(cellCentre(w->table, 0, 1));
+        w->_table_context_menu(cellCentre(w->table, 0, 1));
+
+        QCOMPARE(w.dialogs->requests.size(), 2);
+        const QString entry = w.dialogs->requests.first().entries.value(0);
+        QCOMPARE(entry, i18n::tr("ctx_add_anchor", {{"name", inMenu}}));
+        QVERIFY(QKeySequence::mnemonic(entry).isEmpty());
+        QCOMPARE(w->anchor_rows.first()->combo->currentText(), name);
+        QCOMPARE(w->_get_anchors().value(0).name, name);
+        QCOMPARE(w->status->currentMessage(), i18n::tr("status_anc_added", {{"name", name}, {"elo", 2900}}));
+        QCOMPARE(QApplication::clipboard()->text(), name);
     }
 
     // A run completing while the menu is open refills the table; the menu acts on what it showed.

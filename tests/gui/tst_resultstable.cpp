@@ -178,6 +178,33 @@ private slots:
         QCOMPARE(w->table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
+    // The first display of a fresh table lists engines of equal Elo in the order of the rating text.
+    void equalEloOnTheFirstDisplay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all tied") << "1 A : 2800 5 10 50\n2 B : 2800 5 10 50\n3 C : 2800 5 10 50\n4 D : 2800 5 10 50"
+                                  << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("ties below a leader")
+            << "1 A : 2900 5 10 50\n2 B : 2800 5 10 50\n3 C : 2800 5 10 50\n4 D : 2800 5 10 50\n5 E : 2700 5 10 50"
+            << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("ties above others") << "1 C : 2700 5 10 50\n2 A : 2900 5 10 50\n3 B : 2900 5 10 50"
+                                           << QStringList{"A", "B", "C"};
+        QTest::newRow("text not in rank order") << "2 B : 2800 5 10 50\n1 A : 2800 5 10 50"
+                                                << QStringList{"B", "A"};
+    }
+
+    void equalEloOnTheFirstDisplay()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        TestWindow w;
+        w->_display(text);
+        QCOMPARE(column(w->table, 1), names);
+        QCOMPARE(w->table->horizontalHeader()->sortIndicatorSection(), 2);
+        QCOMPARE(w->table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
     // Turning sorting back on re-sorts by the indicator the user left; the Elo sort keeps that order.
     void equalEloFollowsThePreviousSort()
     {

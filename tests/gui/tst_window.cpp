@@ -31,21 +31,36 @@ private slots:
         QCOMPARE(w->_grp_console->title(), i18n::tr("grp_console"));
     }
 
+    void extraHeightGoesToResults_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("built size to 1000") << 780 << 1000;
+        QTest::newRow("built size to 1500") << 780 << 1500;
+        QTest::newRow("1100 to 1500") << 1100 << 1500;
+    }
+
     void extraHeightGoesToResults()
     {
+        QFETCH(int, from);
+        QFETCH(int, to);
         TestWindow w;
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
-        // From a height where every group has at least the room it asks for.
-        w->resize(900, 1100);
-        QTRY_COMPARE(w->height(), 1100);
+        QCOMPARE(w->height(), 780);
+        const int anchors = w->_grp_anchors->height();
+        const int consoleGroup = w->_grp_console->height();
+        const int consoleHeight = w->console->height();
+        w->resize(900, from);
+        QTRY_COMPARE(w->height(), from);
         QTest::qWait(20);
         const int results = w->_grp_results->height();
-        const int anchors = w->_grp_anchors->height();
-        const int consoleHeight = w->console->height();
-        w->resize(900, 1500);
-        QTRY_VERIFY(w->_grp_results->height() > results + 300);
+        w->resize(900, to);
+        QTRY_COMPARE(w->height(), to);
+        QTRY_COMPARE(w->_grp_results->height(), results + to - from);
+        // Both keep the heights of the built size, whatever the window's height.
         QCOMPARE(w->_grp_anchors->height(), anchors);
+        QCOMPARE(w->_grp_console->height(), consoleGroup);
         QCOMPARE(w->console->height(), consoleHeight);
         QVERIFY(w->console->height() <= 120);
     }

@@ -12,11 +12,43 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+// The folder every settings store of a GUI test lives in: the one the test runner names, or, for a test
+// run by hand, a temporary folder removed at exit. Never the user's own location, in any build type.
+QString testSettingsFolder()
+{
+    const QString given = qEnvironmentVariable("KELLMARK_TEST_SETTINGS");
+    if (!given.isEmpty()) return given;
+    static const QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/kellmark-test-settings-XXXXXX"));
+    return temporary.path();
+}
+
+// Runs while the application object is built, before any test can open a store.
+void isolateSettings()
+{
+    const QString folder = testSettingsFolder();
+    if (folder.isEmpty()) qFatal("no folder for the test settings");
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
+Q_COREAPP_STARTUP_FUNCTION(isolateSettings)
+
+// Refuses to go on when the store ElskoGUI opens is not inside the test's folder.
+void requireIsolatedSettings()
+{
+    const QString file = QSettings(QString::fromLatin1(ORG), QString::fromLatin1(APP)).fileName();
+    if (!file.startsWith(testSettingsFolder() + u'/'))
+        qFatal("the settings store %s is not the test's own; refusing to touch it", qPrintable(file));
+}
+
+} // namespace
 
 void clearTestSettings()
 {
-    // The runner points XDG_CONFIG_HOME at a folder of the build tree; refuse to touch anything else.
-    Q_ASSERT(!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"));
+    requireIsolatedSettings();
     QSettings settings(QString::fromLatin1(ORG), QString::fromLatin1(APP));
     settings.clear();
     settings.sync();
@@ -24,6 +56,7 @@ void clearTestSettings()
 
 TestWindow::TestWindow(bool keepSettings)
 {
+    requireIsolatedSettings();
     if (!keepSettings) clearTestSettings();
     i18n::setCurrentLanguage(QStringLiteral("fr"));
     if (qApp && qApp->styleSheet().isEmpty()) qApp->setStyleSheet(theme::QSS);

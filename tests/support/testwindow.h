@@ -24,7 +24,8 @@ struct TestWindow {
     ScriptedDialogs *dialogs = nullptr;  // owned by the window
 };
 
-// Clears the settings store that ElskoGUI opens, in the test's own location.
+// Clears the settings store that ElskoGUI opens, in the test's own location: the folder named by
+// KELLMARK_TEST_SETTINGS, else a temporary one; any other location stops the test.
 void clearTestSettings();
 // The engine names a row offers: its choices after the leading no-engine entry.
 QStringList engineChoices(const AnchorRow *row);
