@@ -41,13 +41,38 @@ struct XorShift {
 
 QList<QByteArray> engineNames()
 {
-    const char *stems[] = {"Corvash", "Brindle", "Halvard", "Quennel", "Marrow", "Osprey", "Tarn", "Vellum",
-                           "Wexford", "Yarrow", "Zephel", "Antler", "Bramble", "Cinder", "Dunlin", "Ember",
-                           "Fennick", "Gorse", "Heron", "Ilex", "Jackdaw", "Kestrel", "Lichen", "Myrtle",
-                           "\xc3\x9clmenfeld", "Kra\xc3\xa4k", "\xd0\xa2\xd0\xb0\xd1\x80\xd0\xbf\xd0\xb0\xd0\xbd",
-                           "\xe9\xb8\xbf\xe9\x9b\x81", "S\xc3\xb8rlys", "\xc3\x89tincelle"};
-    const char *versions[] = {" 1.0", " 1.2", " 2.0", " 2.1 64-bit", " 3.4", " dev-2405", " 15", " 0.9 beta",
-                              " 4 NNUE", " 7.1"};
+    const char *stems[] = {"Corvash",
+                           "Brindle",
+                           "Halvard",
+                           "Quennel",
+                           "Marrow",
+                           "Osprey",
+                           "Tarn",
+                           "Vellum",
+                           "Wexford",
+                           "Yarrow",
+                           "Zephel",
+                           "Antler",
+                           "Bramble",
+                           "Cinder",
+                           "Dunlin",
+                           "Ember",
+                           "Fennick",
+                           "Gorse",
+                           "Heron",
+                           "Ilex",
+                           "Jackdaw",
+                           "Kestrel",
+                           "Lichen",
+                           "Myrtle",
+                           "\xc3\x9clmenfeld",
+                           "Kra\xc3\xa4k",
+                           "\xd0\xa2\xd0\xb0\xd1\x80\xd0\xbf\xd0\xb0\xd0\xbd",
+                           "\xe9\xb8\xbf\xe9\x9b\x81",
+                           "S\xc3\xb8rlys",
+                           "\xc3\x89tincelle"};
+    const char *versions[] = {" 1.0",      " 1.2", " 2.0",      " 2.1 64-bit", " 3.4",
+                              " dev-2405", " 15",  " 0.9 beta", " 4 NNUE",     " 7.1"};
     QList<QByteArray> names;
     for (const char *stem : stems)
         for (const char *version : versions) names << QByteArray(stem) + version;
@@ -61,16 +86,17 @@ bool writePgn(const QString &path, qint64 bytes, const QByteArray &eol)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QList<QByteArray> names = engineNames();
-    const char *moves[] = {"e4", "d4", "Nf3", "c4", "e5", "c5", "Nc6", "Nf6", "Bb5", "a6", "O-O", "Re1",
-                           "Bxe7", "Qxd8+", "Rfd1", "h3", "g6", "Bg7", "exd5", "Nbd7", "Kh1", "f5", "Qe2",
-                           "b4", "Rac1", "Nxe4", "dxc4", "O-O-O", "e8=Q+", "Kg2"};
+    const char *moves[] = {"e4",  "d4",  "Nf3",  "c4",    "e5",   "c5",   "Nc6",  "Nf6",   "Bb5",   "a6",
+                           "O-O", "Re1", "Bxe7", "Qxd8+", "Rfd1", "h3",   "g6",   "Bg7",   "exd5",  "Nbd7",
+                           "Kh1", "f5",  "Qe2",  "b4",    "Rac1", "Nxe4", "dxc4", "O-O-O", "e8=Q+", "Kg2"};
     const char *results[] = {"1-0", "0-1", "1/2-1/2"};
     XorShift random;
     // Evaluation comments, made once: formatting numbers for every ply would dominate the writing.
     QList<QByteArray> comments;
     for (int i = 0; i < 4096; ++i) {
-        comments << " {" + QByteArray(random.next(2) ? "+" : "-") + QByteArray::number(random.next(300) / 100.0, 'f', 2) +
-                        "/" + QByteArray::number(10 + random.next(30)) + " " +
+        comments << " {" + QByteArray(random.next(2) ? "+" : "-") +
+                        QByteArray::number(random.next(300) / 100.0, 'f', 2) + "/" +
+                        QByteArray::number(10 + random.next(30)) + " " +
                         QByteArray::number(random.next(2000) / 1000.0, 'f', 3) + "s}";
     }
     QByteArray out;
@@ -275,9 +301,12 @@ int main(int argc, char **argv)
             prepare();
             toolOnce(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("^\\[White "), path}, grep, true);
         }
-        std::printf("-- %s (best of %d)%s\n", cached ? "cached" : "uncached", runs,
-                    cached ? "" : qPrintable(QStringLiteral(", at most %1% of the pages left in the cache")
-                                                 .arg(resident * 100, 0, 'f', 1)));
+        std::printf(
+            "-- %s (best of %d)%s\n", cached ? "cached" : "uncached", runs,
+            cached
+                ? ""
+                : qPrintable(
+                      QStringLiteral(", at most %1% of the pages left in the cache").arg(resident * 100, 0, 'f', 1)));
         std::printf("harvest    %.3f s  (%s distinct names, timed inside a child process)\n", harvest.seconds,
                     harvest.count.constData());
         std::printf("sequential %.3f s  (%s distinct names, one reader)\n", sequential.seconds,
@@ -287,10 +316,11 @@ int main(int argc, char **argv)
         std::printf("cat        %.3f s  (to /dev/null, process start included)\n", cat.seconds);
         std::printf("grep -c    %.3f s  (%s White tag lines, process start included)\n", grep.seconds,
                     grep.count.constData());
-        std::printf("ratio      %.2f harvest / cat, %.2f sequential / cat, %.2f ranges / cat, %.2f harvest / sequential, "
-                    "%.2f ranges / sequential\n",
-                    harvest.seconds / cat.seconds, sequential.seconds / cat.seconds, parallel.seconds / cat.seconds,
-                    harvest.seconds / sequential.seconds, parallel.seconds / sequential.seconds);
+        std::printf(
+            "ratio      %.2f harvest / cat, %.2f sequential / cat, %.2f ranges / cat, %.2f harvest / sequential, "
+            "%.2f ranges / sequential\n",
+            harvest.seconds / cat.seconds, sequential.seconds / cat.seconds, parallel.seconds / cat.seconds,
+            harvest.seconds / sequential.seconds, parallel.seconds / sequential.seconds);
         std::printf("peak RSS   %.1f MB harvest, %.1f MB sequential  (child's VmHWM after; %.1f MB before)\n",
                     double(harvest.peakKb) / 1024, double(sequential.peakKb) / 1024, double(harvest.baseKb) / 1024);
     }

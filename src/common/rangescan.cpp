@@ -74,7 +74,10 @@ qint64 lineStartFrom(Source &source, qint64 from, qint64 size, QString &error)
 #ifdef Q_OS_UNIX
 class FileSource : public Source {
 public:
-    explicit FileSource(int fd) : fd(fd) {}
+    explicit FileSource(int fd)
+        : fd(fd)
+    {
+    }
     qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &error) override
     {
         for (;;) {

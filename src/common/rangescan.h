@@ -62,9 +62,9 @@ struct Options {
 
 struct Outcome {
     std::vector<std::unique_ptr<RangeScanner>> parts; // one per range, in file order
-    QList<qint64> cuts;                                // where each part starts; cuts[0] == 0
-    int threads = 1;                                   // threads that scanned (1: one sequential reader)
-    QString error;                                     // the system's description of a failure; null on success
+    QList<qint64> cuts;                               // where each part starts; cuts[0] == 0
+    int threads = 1;                                  // threads that scanned (1: one sequential reader)
+    QString error;                                    // the system's description of a failure; null on success
     bool ok() const { return error.isNull(); }
 };
 

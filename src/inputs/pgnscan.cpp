@@ -78,22 +78,24 @@ int utf8Sequence(const uchar *p, const uchar *end, char32_t &cp)
 }
 
 // The pattern's \s for one non-ASCII code point, asked of the regular expression engine itself (its
-// Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered.
+// Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered. Each scanner has its
+// own expression, not a shared one: the ranges of a file are scanned on several threads at once, and
+// a QRegularExpression is only reentrant.
 class PatternSpace {
 public:
     bool contains(char32_t cp)
     {
         const auto known = cache.constFind(cp);
         if (known != cache.cend()) return *known;
-        static const QRegularExpression space(QStringLiteral("\\A\\s\\z"),
-                                              QRegularExpression::UseUnicodePropertiesOption);
-        const bool is = space.match(QString::fromUcs4(&cp, 1)).hasMatch();
+        if (!space) space.emplace(QStringLiteral("\\A\\s\\z"), QRegularExpression::UseUnicodePropertiesOption);
+        const bool is = space->match(QString::fromUcs4(&cp, 1)).hasMatch();
         cache.insert(cp, is);
         return is;
     }
 
 private:
     QHash<char32_t, bool> cache;
+    std::optional<QRegularExpression> space;
 };
 
 enum class Verdict {
@@ -361,7 +363,8 @@ void PgnScanner::finish()
 QStringList PgnScanner::names(const std::vector<std::unique_ptr<rangescan::RangeScanner>> &parts)
 {
     QSet<QByteArray> raw;
-    for (const std::unique_ptr<rangescan::RangeScanner> &part : parts) raw.unite(static_cast<PgnScanner &>(*part).rawNames);
+    for (const std::unique_ptr<rangescan::RangeScanner> &part : parts)
+        raw.unite(static_cast<PgnScanner &>(*part).rawNames);
     QSet<QString> all;
     for (const QByteArray &name : raw) all.insert(textfile::decodeUtf8(name).chopped(1).trimmed());
     return codePointSorted(all);

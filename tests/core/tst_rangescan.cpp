@@ -25,7 +25,10 @@ namespace {
 // in place. Only a scan on one thread meets these changes in a fixed order.
 class BytesSource : public Source {
 public:
-    explicit BytesSource(QByteArray bytes) : data(std::move(bytes)) {}
+    explicit BytesSource(QByteArray bytes)
+        : data(std::move(bytes))
+    {
+    }
     qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &error) override
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -79,10 +82,7 @@ bool isLineStart(const QByteArray &bytes, qint64 at)
 }
 
 // Padding lines that open no tag, so that a tag line can be moved across a cut.
-QByteArray filler(int length)
-{
-    return "{" + QByteArray(length, 'x') + "}\n";
-}
+QByteArray filler(int length) { return "{" + QByteArray(length, 'x') + "}\n"; }
 
 } // namespace
 
@@ -98,21 +98,21 @@ private slots:
         // Two ranges of "abc\ndef\n" cut nominally at 4, which is a line start.
         QTest::newRow("nominal cut on a line start") << QByteArray("abc\ndef\n") << 2 << QList<qint64>{0, 4};
         QTest::newRow("nominal cut inside a line") << QByteArray("ab\ncdefgh\nij\n") << 2 << QList<qint64>{0, 10};
-        QTest::newRow("cut between CR and LF moves past the LF") << QByteArray("abc\r\ndef\n") << 2
-                                                                 << QList<qint64>{0, 5};
+        QTest::newRow("cut between CR and LF moves past the LF")
+            << QByteArray("abc\r\ndef\n") << 2 << QList<qint64>{0, 5};
         QTest::newRow("cut after a CR LF pair") << QByteArray("ab\r\ncdef") << 2 << QList<qint64>{0, 4};
         QTest::newRow("lone CR ends a line") << QByteArray("abc\rdefg") << 2 << QList<qint64>{0, 4};
         QTest::newRow("cut before a lone CR") << QByteArray("abc\rdef") << 2 << QList<qint64>{0, 4};
         QTest::newRow("no line end after the cut") << QByteArray("ab\ncdefghij") << 2 << QList<qint64>{0};
         QTest::newRow("line end as the last byte") << QByteArray("abcdefg\n") << 2 << QList<qint64>{0};
         QTest::newRow("CR as the last byte") << QByteArray("abcdefg\r") << 2 << QList<qint64>{0};
-        QTest::newRow("cuts that meet the same line start merge") << QByteArray("abcdefgh\nij") << 4
-                                                                   << QList<qint64>{0, 9};
+        QTest::newRow("cuts that meet the same line start merge")
+            << QByteArray("abcdefgh\nij") << 4 << QList<qint64>{0, 9};
         QTest::newRow("one range") << QByteArray("a\nb\nc\n") << 1 << QList<qint64>{0};
         QTest::newRow("empty file") << QByteArray() << 3 << QList<qint64>{0};
         QTest::newRow("more ranges than bytes") << QByteArray("\n\n\n") << 8 << QList<qint64>{0, 1, 2};
-        QTest::newRow("a line longer than the search window joins two ranges")
-            << QByteArray(200000, 'x') + "\nab\n" << 2 << QList<qint64>{0};
+        QTest::newRow("a line longer than the search window joins two ranges") << QByteArray(200000, 'x') + "\nab\n"
+                                                                               << 2 << QList<qint64>{0};
     }
 
     void cuts()
@@ -134,7 +134,8 @@ private slots:
         QRandomGenerator random(20261221);
         for (int round = 0; round < 2000; ++round) {
             QByteArray bytes;
-            for (int i = int(random.bounded(60)); i > 0; --i) bytes += pieces.at(int(random.bounded(int(pieces.size()))));
+            for (int i = int(random.bounded(60)); i > 0; --i)
+                bytes += pieces.at(int(random.bounded(int(pieces.size()))));
             BytesSource source(bytes);
             const int ranges = int(random.bounded(1, 12));
             const Outcome o = scanRanges(source, bytes.size(), recorders(), ranges, int(random.bounded(1, 5)),
@@ -146,7 +147,8 @@ private slots:
                 const auto &part = static_cast<const Recorder &>(*o.parts[i]);
                 QVERIFY(part.finished);
                 QCOMPARE(o.cuts.at(qsizetype(i)), qint64(joined.size()));
-                if (!isLineStart(bytes, joined.size())) qWarning() << "input" << bytes.toHex(' ') << "cut" << joined.size();
+                if (!isLineStart(bytes, joined.size()))
+                    qWarning() << "input" << bytes.toHex(' ') << "cut" << joined.size();
                 QVERIFY(isLineStart(bytes, joined.size()));
                 joined += part.bytes;
             }
@@ -205,8 +207,8 @@ private slots:
     // names of the reference every time.
     void pgnNamesInRangesAgreeWithReference()
     {
-        const QList<QByteArray> pieces = {"[White", "[Black", " ", "\t", "\"", "\"]", "\r", "\n", "\r\n", "A",
-                                          "\xc2\xa0", "\xe2\x80", "\xc3\xa9", "\xff", "1. e4"};
+        const QList<QByteArray> pieces = {"[White", "[Black", " ",        "\t",       "\"",       "\"]",  "\r",   "\n",
+                                          "\r\n",   "A",      "\xc2\xa0", "\xe2\x80", "\xc3\xa9", "\xff", "1. e4"};
         QRandomGenerator random(20261222);
         for (int round = 0; round < 3000; ++round) {
             QByteArray bytes;
@@ -215,8 +217,9 @@ private slots:
                 bytes += pieces.at(int(random.bounded(int(pieces.size()))));
             }
             BytesSource source(bytes);
-            const enginenames::Harvest h = enginenames::pgnNamesInRanges(
-                source, bytes.size(), int(random.bounded(1, 16)), int(random.bounded(1, 5)), qint64(random.bounded(1, 8)));
+            const enginenames::Harvest h =
+                enginenames::pgnNamesInRanges(source, bytes.size(), int(random.bounded(1, 16)),
+                                              int(random.bounded(1, 5)), qint64(random.bounded(1, 8)));
             const QStringList expected = enginenames::pgnNamesReference(bytes);
             if (h.names != expected) qWarning() << "input" << bytes.toHex(' ');
             QVERIFY(h.ok());
@@ -251,8 +254,8 @@ private slots:
         QByteArray rewritten = games;
         rewritten.replace("E3", "Rewritten");
         QTest::newRow("shrinks, then is rewritten") << games << qint64(games.size()) << cut << rewritten << shrunk;
-        QTest::newRow("shrinks to nothing") << games << qint64(games.size()) << qint64(0) << QByteArray()
-                                            << QStringList{};
+        QTest::newRow("shrinks to nothing")
+            << games << qint64(games.size()) << qint64(0) << QByteArray() << QStringList{};
     }
 
     void fileChangesWhileRead()

@@ -11,7 +11,10 @@ namespace {
 
 class BytesSource : public rangescan::Source {
 public:
-    explicit BytesSource(const QByteArray &bytes) : bytes(bytes) {}
+    explicit BytesSource(const QByteArray &bytes)
+        : bytes(bytes)
+    {
+    }
     qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &) override
     {
         if (offset >= bytes.size()) return 0;
