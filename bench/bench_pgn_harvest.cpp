@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -267,9 +268,8 @@ int main(int argc, char **argv)
                 crlf ? "CR LF" : "LF", double(timer.elapsed()) / 1e3, QThread::idealThreadCount());
 
     for (const bool cached : {true, false}) {
-        // Cached: best of three, the file read once before. Uncached: best of two, its pages dropped
-        // before every reader.
-        const int runs = cached ? 3 : 2;
+        // Best of three, the file read once before every reader, or its pages dropped before it.
+        const int runs = 3;
         Figures harvest, sequential, parallel, cat, grep;
         double resident = 1;
         const auto prepare = [&] {
@@ -281,20 +281,17 @@ int main(int argc, char **argv)
             }
         };
         for (int run = 0; run < runs; ++run) {
-            prepare();
-            if (!harvestOnce(QStringLiteral("--harvest"), path, harvest)) {
-                std::fprintf(stderr, "harvest failed\n");
-                return 1;
-            }
-            prepare();
-            if (!harvestOnce(QStringLiteral("--sequential"), path, sequential)) {
-                std::fprintf(stderr, "sequential harvest failed\n");
-                return 1;
-            }
-            prepare();
-            if (!harvestOnce(QStringLiteral("--parallel"), path, parallel)) {
-                std::fprintf(stderr, "parallel harvest failed\n");
-                return 1;
+            // The three harvests take turns at going first: the first reader after a tool or a drop
+            // was seen to lose a few per cent.
+            const std::pair<const char *, Figures *> forms[] = {
+                {"--harvest", &harvest}, {"--sequential", &sequential}, {"--parallel", &parallel}};
+            for (int k = 0; k < 3; ++k) {
+                const auto &[mode, figures] = forms[(run + k) % 3];
+                prepare();
+                if (!harvestOnce(QString::fromLatin1(mode), path, *figures)) {
+                    std::fprintf(stderr, "harvest %s failed\n", mode);
+                    return 1;
+                }
             }
             prepare();
             toolOnce(QStringLiteral("cat"), {path}, cat, false);

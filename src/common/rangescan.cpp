@@ -1,12 +1,13 @@
 // The ranged file scan: cuts at line starts, a small pool of threads that take ranges in turn, and the
 // choice between it and one sequential reader.
 //
-// Measured with bench_pgn_harvest (a generated PGN, 15 hardware threads, a virtual disk): from the page
-// cache one reader is CPU-bound at about a third of `cat`'s speed, while eight threads bring the 1 GB
-// scan near `cat`. Below 16 MB the gain is a millisecond or two, within the cost of starting threads.
-// With the file's pages dropped the reads go to the disk, and the order they arrive in is what counts:
-// a disk that seeks loses badly to ranges read far apart, so a file that is not in the page cache is
-// read by one sequential reader, exactly as before the ranged scan existed.
+// Measured with bench_pgn_harvest (a generated PGN, 8 threads of 15, a virtual disk): from the page
+// cache one reader is CPU-bound at about a third of `cat`'s speed, while ranges on eight threads scan
+// 1 GB in less time than `cat` takes; at 10 MB ranges lose (8 ms against 5), hence the least size.
+// With the file's pages dropped, ranges lost at 10 MB and 100 MB (1.7 times one reader) and won only
+// at 1 GB (0.8), on a disk that the host serves from its own cache; a disk that seeks loses far more
+// to ranges read far apart. So a file that is not in the page cache is read by one sequential reader,
+// exactly as before the ranged scan existed.
 #include "common/rangescan.h"
 
 #include <QByteArray>
