@@ -249,7 +249,8 @@ Outcome scanFile(const QString &path, const Factory &make, const Options &option
     const int fd = file.handle();
     // Only a regular file has a size to cut and can be read at any offset; a FIFO or a device is read
     // as it comes.
-    if (options.ranges != 1 && threads > 1 && fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const bool mayCut = options.ranges > 1 || (options.ranges == 0 && threads > 1);
+    if (mayCut && fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const qint64 size = qint64(st.st_size);
         int ranges = options.ranges;
         if (ranges == 0 && size >= PARALLEL_MIN_SIZE && cachedShare(fd, size) >= PARALLEL_MIN_CACHED)

@@ -329,13 +329,19 @@ private slots:
                 QCOMPARE(h.names, expected);
             }
         }
-        Options options;
-        options.ranges = 7;
-        options.threads = 3;
-        const Outcome o = scanFile(path, recorders(), options);
-        QVERIFY(o.ok());
-        QCOMPARE(qsizetype(o.parts.size()), qsizetype(7));
-        QCOMPARE(o.threads, 3);
+        // The count asked for is the count cut, on as many threads as asked (or ranges, if fewer).
+        for (const auto &[ranges, threads] : {std::pair{7, 3}, std::pair{7, 1}, std::pair{2, 8}, std::pair{1, 4}}) {
+            Options options;
+            options.ranges = ranges;
+            options.threads = threads;
+            const Outcome o = scanFile(path, recorders(), options);
+            QVERIFY(o.ok());
+            QCOMPARE(qsizetype(o.parts.size()), qsizetype(ranges));
+            QCOMPARE(o.threads, std::min(ranges, threads));
+            QByteArray joined;
+            for (const auto &part : o.parts) joined += static_cast<const Recorder &>(*part).bytes;
+            QCOMPARE(joined, games);
+        }
     }
 
     // A FIFO has no size to cut: it is read by one reader, as it comes.
