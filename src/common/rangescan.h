@@ -53,7 +53,8 @@ inline constexpr qint64 DEFAULT_BLOCK = qint64(1) << 20;
 struct Options {
     // Ranges to cut the file into; 0 lets scanFile() choose from the file's size, its presence in the
     // page cache and the threads, and 1 asks for one sequential reader. Any other count is used as
-    // given (cuts that find no line start are dropped), for the tests.
+    // given on a regular file (cuts that find no line start are dropped), for the tests and the
+    // benchmark; anything else is always read by one reader.
     int ranges = 0;
     // Threads that scan ranges; 0 chooses from the machine.
     int threads = 0;
