@@ -1,6 +1,11 @@
-// Times the PGN name harvest on a generated file of engine games against grep on the same file, and
-// reports the harvest's peak resident memory. Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
-#include "inputs/enginenames.h"
+// Times the PGN name harvest on a generated file of engine games against `cat` and `grep` on the same
+// file, from the page cache and with the file's pages dropped first, and reports the harvest's peak
+// resident memory. The harvest is timed three ways: as the window runs it (pgnNamesFromFile, which
+// chooses ranges on threads or one reader), as one sequential reader over the same file (pgnNames on a
+// QFile, the form it had before the ranged scan) and always in ranges.
+// Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
+#include "../tests/support/procstatus.h"
+#include "inputs/pgnscan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,21 +13,20 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
+using procstatus::statusKb;
 
 // Small and fast, so that writing a gigabyte takes seconds.
 struct XorShift {
@@ -38,13 +42,38 @@ struct XorShift {
 
 QList<QByteArray> engineNames()
 {
-    const char *stems[] = {"Corvash", "Brindle", "Halvard", "Quennel", "Marrow", "Osprey", "Tarn", "Vellum",
-                           "Wexford", "Yarrow", "Zephel", "Antler", "Bramble", "Cinder", "Dunlin", "Ember",
-                           "Fennick", "Gorse", "Heron", "Ilex", "Jackdaw", "Kestrel", "Lichen", "Myrtle",
-                           "\xc3\x9clmenfeld", "Kra\xc3\xa4k", "\xd0\xa2\xd0\xb0\xd1\x80\xd0\xbf\xd0\xb0\xd0\xbd",
-                           "\xe9\xb8\xbf\xe9\x9b\x81", "S\xc3\xb8rlys", "\xc3\x89tincelle"};
-    const char *versions[] = {" 1.0", " 1.2", " 2.0", " 2.1 64-bit", " 3.4", " dev-2405", " 15", " 0.9 beta",
-                              " 4 NNUE", " 7.1"};
+    const char *stems[] = {"Corvash",
+                           "Brindle",
+                           "Halvard",
+                           "Quennel",
+                           "Marrow",
+                           "Osprey",
+                           "Tarn",
+                           "Vellum",
+                           "Wexford",
+                           "Yarrow",
+                           "Zephel",
+                           "Antler",
+                           "Bramble",
+                           "Cinder",
+                           "Dunlin",
+                           "Ember",
+                           "Fennick",
+                           "Gorse",
+                           "Heron",
+                           "Ilex",
+                           "Jackdaw",
+                           "Kestrel",
+                           "Lichen",
+                           "Myrtle",
+                           "\xc3\x9clmenfeld",
+                           "Kra\xc3\xa4k",
+                           "\xd0\xa2\xd0\xb0\xd1\x80\xd0\xbf\xd0\xb0\xd0\xbd",
+                           "\xe9\xb8\xbf\xe9\x9b\x81",
+                           "S\xc3\xb8rlys",
+                           "\xc3\x89tincelle"};
+    const char *versions[] = {" 1.0",      " 1.2", " 2.0",      " 2.1 64-bit", " 3.4",
+                              " dev-2405", " 15",  " 0.9 beta", " 4 NNUE",     " 7.1"};
     QList<QByteArray> names;
     for (const char *stem : stems)
         for (const char *version : versions) names << QByteArray(stem) + version;
@@ -58,16 +87,17 @@ bool writePgn(const QString &path, qint64 bytes, const QByteArray &eol)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QList<QByteArray> names = engineNames();
-    const char *moves[] = {"e4", "d4", "Nf3", "c4", "e5", "c5", "Nc6", "Nf6", "Bb5", "a6", "O-O", "Re1",
-                           "Bxe7", "Qxd8+", "Rfd1", "h3", "g6", "Bg7", "exd5", "Nbd7", "Kh1", "f5", "Qe2",
-                           "b4", "Rac1", "Nxe4", "dxc4", "O-O-O", "e8=Q+", "Kg2"};
+    const char *moves[] = {"e4",  "d4",  "Nf3",  "c4",    "e5",   "c5",   "Nc6",  "Nf6",   "Bb5",   "a6",
+                           "O-O", "Re1", "Bxe7", "Qxd8+", "Rfd1", "h3",   "g6",   "Bg7",   "exd5",  "Nbd7",
+                           "Kh1", "f5",  "Qe2",  "b4",    "Rac1", "Nxe4", "dxc4", "O-O-O", "e8=Q+", "Kg2"};
     const char *results[] = {"1-0", "0-1", "1/2-1/2"};
     XorShift random;
     // Evaluation comments, made once: formatting numbers for every ply would dominate the writing.
     QList<QByteArray> comments;
     for (int i = 0; i < 4096; ++i) {
-        comments << " {" + QByteArray(random.next(2) ? "+" : "-") + QByteArray::number(random.next(300) / 100.0, 'f', 2) +
-                        "/" + QByteArray::number(10 + random.next(30)) + " " +
+        comments << " {" + QByteArray(random.next(2) ? "+" : "-") +
+                        QByteArray::number(random.next(300) / 100.0, 'f', 2) + "/" +
+                        QByteArray::number(10 + random.next(30)) + " " +
                         QByteArray::number(random.next(2000) / 1000.0, 'f', 3) + "s}";
     }
     QByteArray out;
@@ -120,18 +150,95 @@ void readOnce(const QString &path)
     }
 }
 
+// Drops the file's pages from the page cache, so that the next reader goes to the disk.
+void dropPages(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// The share of the file's pages in the page cache, to show that dropping them worked.
+double residentShare(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return -1;
+    const qint64 size = QFile(path).size();
+    double share = -1;
+    if (void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0); map != MAP_FAILED) {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        std::vector<unsigned char> pages(size_t((size + page - 1) / page));
+        if (::mincore(map, size_t(size), pages.data()) == 0) {
+            qint64 in = 0;
+            for (const unsigned char p : pages) in += p & 1;
+            share = double(in) / double(pages.size());
+        }
+        ::munmap(map, size_t(size));
+    }
+    ::close(fd);
+    return share;
+}
+
 // The child: one harvest, its own time and its memory before and after.
-int harvestChild(const QString &path)
+int harvestChild(const QString &mode, const QString &path)
 {
     const qint64 before = statusKb("VmHWM:");
     QElapsedTimer timer;
     timer.start();
-    const enginenames::Harvest h = enginenames::pgnNamesFromFile(path);
+    enginenames::Harvest h;
+    if (mode == QStringLiteral("--sequential")) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return 1;
+        h = enginenames::pgnNames(file);
+    } else if (mode == QStringLiteral("--parallel")) {
+        // Ranges even where the scan would choose one reader: what parallel reads give uncached.
+        rangescan::Options options;
+        options.ranges = rangescan::defaultThreads() * 4;
+        h = enginenames::pgnNamesFromFile(path, options);
+    } else {
+        h = enginenames::pgnNamesFromFile(path);
+    }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const qint64 after = statusKb("VmHWM:");
     std::printf("%lld %.4f %lld %lld\n", static_cast<long long>(h.names.size()), seconds,
                 static_cast<long long>(before), static_cast<long long>(after));
     return h.ok() ? 0 : 1;
+}
+
+struct Figures {
+    double seconds = 1e9;
+    qint64 baseKb = 0, peakKb = 0;
+    QByteArray count;
+};
+
+// Runs a harvest child and keeps the best time and the highest peak.
+bool harvestOnce(const QString &mode, const QString &path, Figures &f)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {mode, path});
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || fields.size() != 4) return false;
+    f.count = fields.at(0);
+    f.seconds = std::min(f.seconds, fields.at(1).toDouble());
+    f.baseKb = fields.at(2).toLongLong();
+    f.peakKb = std::max(f.peakKb, fields.at(3).toLongLong());
+    return true;
+}
+
+// Times a tool on the file, process start included; its output goes to /dev/null or is kept.
+void toolOnce(const QString &program, const QStringList &args, Figures &f, bool keepOutput)
+{
+    QProcess tool;
+    if (!keepOutput) tool.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    tool.start(program, args);
+    tool.waitForFinished(-1);
+    f.seconds = std::min(f.seconds, double(timer.nsecsElapsed()) / 1e9);
+    if (keepOutput) f.count = tool.readAllStandardOutput().trimmed();
 }
 
 } // namespace
@@ -140,7 +247,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == QStringLiteral("--harvest")) return harvestChild(args.at(2));
+    if (args.size() == 3 && args.at(1).startsWith(QStringLiteral("--"))) return harvestChild(args.at(1), args.at(2));
 
     const qint64 megabytes = args.size() > 1 ? std::max<qint64>(1, args.at(1).toLongLong()) : 1024;
     const bool crlf = args.size() > 2 && args.at(2) == QStringLiteral("crlf");
@@ -157,42 +264,63 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 size = QFile(path).size();
-    std::printf("file       %.1f MB, %s line ends, written in %.1f s\n", double(size) / (1 << 20), crlf ? "CR LF" : "LF",
-                double(timer.elapsed()) / 1e3);
-    readOnce(path);  // from here on the file comes from the page cache
+    std::printf("file       %.1f MB, %s line ends, written in %.1f s; %d hardware threads\n", double(size) / (1 << 20),
+                crlf ? "CR LF" : "LF", double(timer.elapsed()) / 1e3, QThread::idealThreadCount());
 
-    const int runs = 3;
-    double bestHarvest = 1e9, bestGrep = 1e9;
-    qint64 peakKb = 0, baseKb = 0;
-    QByteArray names, greps;
-    for (int run = 0; run < runs; ++run) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--harvest"), path});
-        child.waitForFinished(-1);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 4) {
-            std::fprintf(stderr, "harvest failed\n");
-            return 1;
+    for (const bool cached : {true, false}) {
+        // Best of three, the file read once before every reader, or its pages dropped before it.
+        const int runs = 3;
+        Figures harvest, sequential, parallel, cat, grep;
+        double resident = 1;
+        const auto prepare = [&] {
+            if (cached) {
+                readOnce(path);
+            } else {
+                dropPages(path);
+                resident = std::min(resident, residentShare(path));
+            }
+        };
+        for (int run = 0; run < runs; ++run) {
+            // The three harvests take turns at going first: the first reader after a tool or a drop
+            // was seen to lose a few per cent.
+            const std::pair<const char *, Figures *> forms[] = {
+                {"--harvest", &harvest}, {"--sequential", &sequential}, {"--parallel", &parallel}};
+            for (int k = 0; k < 3; ++k) {
+                const auto &[mode, figures] = forms[(run + k) % 3];
+                prepare();
+                if (!harvestOnce(QString::fromLatin1(mode), path, *figures)) {
+                    std::fprintf(stderr, "harvest %s failed\n", mode);
+                    return 1;
+                }
+            }
+            prepare();
+            toolOnce(QStringLiteral("cat"), {path}, cat, false);
+            prepare();
+            toolOnce(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("^\\[White "), path}, grep, true);
         }
-        names = fields.at(0);
-        bestHarvest = std::min(bestHarvest, fields.at(1).toDouble());
-        baseKb = fields.at(2).toLongLong();
-        peakKb = std::max(peakKb, fields.at(3).toLongLong());
-
-        QProcess grep;
-        timer.restart();
-        grep.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("^\\[White "), path});
-        grep.waitForFinished(-1);
-        bestGrep = std::min(bestGrep, double(timer.nsecsElapsed()) / 1e9);
-        greps = grep.readAllStandardOutput().trimmed();
+        std::printf(
+            "-- %s (best of %d)%s\n", cached ? "cached" : "uncached", runs,
+            cached
+                ? ""
+                : qPrintable(
+                      QStringLiteral(", at most %1% of the pages left in the cache").arg(resident * 100, 0, 'f', 1)));
+        std::printf("harvest    %.3f s  (%s distinct names, timed inside a child process)\n", harvest.seconds,
+                    harvest.count.constData());
+        std::printf("sequential %.3f s  (%s distinct names, one reader)\n", sequential.seconds,
+                    sequential.count.constData());
+        std::printf("ranges     %.3f s  (%s distinct names, always %d ranges on %d threads)\n", parallel.seconds,
+                    parallel.count.constData(), rangescan::defaultThreads() * 4, rangescan::defaultThreads());
+        std::printf("cat        %.3f s  (to /dev/null, process start included)\n", cat.seconds);
+        std::printf("grep -c    %.3f s  (%s White tag lines, process start included)\n", grep.seconds,
+                    grep.count.constData());
+        std::printf(
+            "ratio      %.2f harvest / cat, %.2f sequential / cat, %.2f ranges / cat, %.2f harvest / sequential, "
+            "%.2f ranges / sequential\n",
+            harvest.seconds / cat.seconds, sequential.seconds / cat.seconds, parallel.seconds / cat.seconds,
+            harvest.seconds / sequential.seconds, parallel.seconds / sequential.seconds);
+        std::printf("peak RSS   %.1f MB harvest, %.1f MB sequential  (child's VmHWM after; %.1f MB before)\n",
+                    double(harvest.peakKb) / 1024, double(sequential.peakKb) / 1024, double(harvest.baseKb) / 1024);
     }
-    std::printf("harvest    %.3f s  (%s distinct names; best of %d, timed inside a child process)\n", bestHarvest,
-                names.constData(), runs);
-    std::printf("grep -c    %.3f s  (%s White tag lines; best of %d, process start included)\n", bestGrep,
-                greps.constData(), runs);
-    std::printf("ratio      %.2f  (harvest / grep)\n", bestHarvest / bestGrep);
-    std::printf("peak RSS   %.1f MB  (child's VmHWM after the harvest; %.1f MB before it)\n", double(peakKb) / 1024,
-                double(baseKb) / 1024);
     QFile::remove(path);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The PGN tag scan against its expected names and against the slow reference, over every way the
 // input may be cut into blocks; the rating-text name scan; read failures; memory on a huge line.
+#include "../support/procstatus.h"
 #include "inputs/enginenames.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 using namespace enginenames;
+using procstatus::statusKb;
 
 namespace {
 
@@ -63,16 +65,6 @@ void checkAllWays(const QByteArray &bytes, const QStringList &expected)
     const Harvest h = pgnNames(choppy, 4);
     QVERIFY(h.ok());
     QCOMPARE(h.names, expected);
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 } // namespace

@@ -1,15 +1,43 @@
-// The PGN harvest, fed in blocks of a size the input picks, gives exactly the names of the slow rule.
-#include "inputs/enginenames.h"
+// The PGN harvest, fed in blocks of a size the input picks, gives exactly the names of the slow rule;
+// scanned in a count of ranges and on threads the input picks, it gives the names of one reader.
+#include "inputs/pgnscan.h"
 
 #include <QBuffer>
 
 #include <cstdint>
+#include <cstring>
+
+namespace {
+
+class BytesSource : public rangescan::Source {
+public:
+    explicit BytesSource(const QByteArray &bytes)
+        : bytes(bytes)
+    {
+    }
+    qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &) override
+    {
+        if (offset >= bytes.size()) return 0;
+        const qint64 n = std::min(size, bytes.size() - offset);
+        std::memcpy(out, bytes.constData() + offset, size_t(n));
+        return n;
+    }
+
+private:
+    const QByteArray &bytes;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2) return 0;
-    // The first two bytes choose the block size, so block boundaries fall everywhere.
+    // The first two bytes choose the block size, so block boundaries fall everywhere; the bits of them
+    // that the block size leaves unused choose the ranges (1 to 46) and the threads (1 to 4), so range
+    // cuts do too. The seeds kept from before the ranged scan keep their block sizes.
     const qint64 chunk = 1 + ((qint64(data[0]) << 8 | data[1]) % 4096);
+    const int ranges = 1 + (data[0] >> 4) * 3;
+    const int threads = 1 + (data[1] & 3);
     const QByteArray bytes(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
     QBuffer buffer;
     buffer.setData(bytes);
@@ -17,5 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const enginenames::Harvest fast = enginenames::pgnNames(buffer, chunk);
     if (!fast.ok()) __builtin_trap();
     if (fast.names != enginenames::pgnNamesReference(bytes)) __builtin_trap();
+    BytesSource source(bytes);
+    const enginenames::Harvest ranged = enginenames::pgnNamesInRanges(source, bytes.size(), ranges, threads, chunk);
+    if (!ranged.ok() || ranged.names != fast.names) __builtin_trap();
     return 0;
 }

@@ -1,9 +1,10 @@
-// The PGN tag scan (a block reader that touches move text only to find its line ends) and the
-// rating-text name scan.
-#include "inputs/enginenames.h"
+// The PGN tag scan: a block reader that touches move text only to find its line ends, run over ranges
+// of a file in parallel where that pays, and the slow reference form of its rule.
+#include "inputs/pgnscan.h"
 
 #include "common/codepoint.h"
 #include "common/textfile.h"
+#include "inputs/asciiblank.h"
 
 #include <QChar>
 #include <QFile>
@@ -27,75 +28,6 @@ const QRegularExpression &pgnTagPattern()
     return re;
 }
 
-// The rating-name rule is ^\s*\d+\s+(.+?)\s*: on one line. Run as written, its lazy name and the
-// blanks before the colon try every split of a long run of blanks: a line of a rank, a name and
-// 200,000 blanks without a colon took half a minute. This form gives the same names in linear time:
-//  - with a colon after the first character past the rank's blanks, the name runs from that
-//    character to the blanks before the first such colon (group 1);
-//  - else, when that character is itself the colon and the rank is followed by two blanks or more,
-//    the lazy name is the last blank (group 2), which trims to the empty name.
-// The fuzz target and the tests compare it with the plain form.
-const QRegularExpression &ratingNamePattern()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*+\\d++(?:\\s++(\\S(?:[^\\s:]++|\\s++(?=[^\\s:]))*+)\\s*+:|\\s\\s*?(\\s):)"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    return re;
-}
-
-inline bool isAsciiBlank(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
-
-// The rating-name rule decided by hand where only ASCII decides it: a rating text of thousands of
-// lines is harvested at start-up, and a regular-expression match costs far more than the scan.
-// `unsure` comes back set when a character outside ASCII stands where white space, a digit or the
-// name's run to its colon decide, and the pattern must judge the line.
-std::optional<QString> scanRatingName(QStringView line, bool &unsure)
-{
-    unsure = false;
-    const qsizetype end = line.size();
-    qsizetype i = 0;
-    const auto undecided = [&](qsizetype at) { return at < end && line[at].unicode() >= 0x80; };
-    const auto giveUp = [&unsure] {
-        unsure = true;
-        return std::optional<QString>();
-    };
-    while (i < end && isAsciiBlank(line[i].unicode())) ++i;
-    if (undecided(i)) return giveUp();
-    const qsizetype digits = i;
-    while (i < end && line[i] >= u'0' && line[i] <= u'9') ++i;
-    if (undecided(i)) return giveUp();
-    if (i == digits || i == end || !isAsciiBlank(line[i].unicode())) return std::nullopt;
-    const qsizetype blanks = i;
-    while (i < end && isAsciiBlank(line[i].unicode())) ++i;
-    if (undecided(i)) return giveUp();
-    if (i == end) return std::nullopt;
-    const qsizetype start = i; // an ASCII character that is not white space
-    qsizetype colon = start + 1;
-    while (colon < end && line[colon] != u':') {
-        if (line[colon].unicode() >= 0x80) return giveUp();
-        ++colon;
-    }
-    if (colon == end) {
-        // The name may be the last blank before a colon that opens the rest of the line.
-        if (line[start] == u':' && start - blanks >= 2) return line.mid(start - 1, 1).toString();
-        return std::nullopt;
-    }
-    qsizetype stop = colon;
-    while (stop > start + 1 && isAsciiBlank(line[stop - 1].unicode())) --stop;
-    return line.mid(start, stop - start).toString();
-}
-
-// The captured name of the rating-name rule in `line`, untrimmed, if the line has one.
-std::optional<QString> matchRatingName(QStringView line)
-{
-    bool unsure = false;
-    std::optional<QString> scanned = scanRatingName(line, unsure);
-    if (!unsure) return scanned;
-    const QRegularExpressionMatch m = ratingNamePattern().match(line);
-    if (!m.hasMatch()) return std::nullopt;
-    return m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2);
-}
-
 // The captured name of a tag that opens `trimmedLine`, untrimmed.
 std::optional<QString> matchTag(const QString &trimmedLine)
 {
@@ -111,9 +43,6 @@ QStringList codePointSorted(const QSet<QString> &names)
     codepoint::sort(sorted);
     return sorted;
 }
-
-// The white space that both QString::trimmed and the pattern's \s agree on within ASCII.
-inline bool isAsciiSpace(uchar c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
 // One UTF-8 sequence at `p` (whose first byte is not ASCII), in the strict form the decoder accepts:
 // shortest form, no surrogates, at most U+10FFFF. Gives its length, 0 when it is not valid (the
@@ -149,22 +78,24 @@ int utf8Sequence(const uchar *p, const uchar *end, char32_t &cp)
 }
 
 // The pattern's \s for one non-ASCII code point, asked of the regular expression engine itself (its
-// Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered.
+// Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered. Each scanner has its
+// own expression, not a shared one: the ranges of a file are scanned on several threads at once, and
+// a QRegularExpression is only reentrant.
 class PatternSpace {
 public:
     bool contains(char32_t cp)
     {
         const auto known = cache.constFind(cp);
         if (known != cache.cend()) return *known;
-        static const QRegularExpression space(QStringLiteral("\\A\\s\\z"),
-                                              QRegularExpression::UseUnicodePropertiesOption);
-        const bool is = space.match(QString::fromUcs4(&cp, 1)).hasMatch();
+        if (!space) space.emplace(QStringLiteral("\\A\\s\\z"), QRegularExpression::UseUnicodePropertiesOption);
+        const bool is = space->match(QString::fromUcs4(&cp, 1)).hasMatch();
         cache.insert(cp, is);
         return is;
     }
 
 private:
     QHash<char32_t, bool> cache;
+    std::optional<QRegularExpression> space;
 };
 
 enum class Verdict {
@@ -209,7 +140,7 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume
     for (;;) {
         if (p == e) return needMore(p);
         const uchar c = *p;
-        if (isAsciiSpace(c)) {
+        if (isAsciiBlank(c)) {
             ++p;
             continue;
         }
@@ -234,7 +165,7 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume
     for (;;) {
         d.runEnd = p - b;
         if (p == e) return needMore(p);
-        if (isAsciiSpace(*p)) {
+        if (isAsciiBlank(*p)) {
             ++p;
             continue;
         }
@@ -274,11 +205,12 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume
 
 // The scan's state between blocks: a line cut by the block end is either being skipped (already
 // decided) or held in `pending` until the rule can decide.
-class PgnScanner {
+class PgnScanner : public rangescan::RangeScanner {
 public:
-    void feed(const uchar *data, qsizetype n);
-    void finish();
-    QStringList names() const;
+    void feed(const uchar *data, qsizetype n) override;
+    void finish() override;
+    // The names of every part, in code-point order: a name found in several ranges counts once.
+    static QStringList names(const std::vector<std::unique_ptr<rangescan::RangeScanner>> &parts);
 
 private:
     void take(const uchar *b, const Decision &d);
@@ -393,7 +325,7 @@ void PgnScanner::feed(const uchar *data, qsizetype n)
         const uchar *le = lineEndFrom(p);
         const uchar c = *p;
         // Move text and most tags: an ASCII first byte that is neither white space nor '['.
-        const bool cannotOpen = c < 0x80 && c != '[' && !isAsciiSpace(c);
+        const bool cannotOpen = c < 0x80 && c != '[' && !isAsciiBlank(c);
         if (le == end) {
             if (cannotOpen) {
                 skipping = true;
@@ -428,39 +360,49 @@ void PgnScanner::finish()
     }
 }
 
-QStringList PgnScanner::names() const
+QStringList PgnScanner::names(const std::vector<std::unique_ptr<rangescan::RangeScanner>> &parts)
 {
+    QSet<QByteArray> raw;
+    for (const std::unique_ptr<rangescan::RangeScanner> &part : parts)
+        raw.unite(static_cast<PgnScanner &>(*part).rawNames);
     QSet<QString> all;
-    for (const QByteArray &raw : rawNames) all.insert(textfile::decodeUtf8(raw).chopped(1).trimmed());
+    for (const QByteArray &name : raw) all.insert(textfile::decodeUtf8(name).chopped(1).trimmed());
     return codePointSorted(all);
+}
+
+std::unique_ptr<rangescan::RangeScanner> makePgnScanner() { return std::make_unique<PgnScanner>(); }
+
+Harvest harvestOf(const rangescan::Outcome &outcome)
+{
+    if (!outcome.ok()) return Harvest{{}, outcome.error};
+    return Harvest{PgnScanner::names(outcome.parts), QString()};
 }
 
 } // namespace
 
 Harvest pgnNames(QIODevice &device, qint64 chunkSize)
 {
-    chunkSize = std::max<qint64>(chunkSize, 1);
-    QByteArray buffer(qsizetype(chunkSize), Qt::Uninitialized);
-    PgnScanner scanner;
-    for (;;) {
-        const qint64 n = device.read(buffer.data(), chunkSize);
-        if (n < 0) return Harvest{{}, device.errorString()};
-        if (n == 0) {
-            if (device.isSequential() && !device.atEnd() && device.waitForReadyRead(-1)) continue;
-            break;
-        }
-        scanner.feed(reinterpret_cast<const uchar *>(buffer.constData()), qsizetype(n));
-    }
-    scanner.finish();
-    return Harvest{scanner.names(), QString()};
+    rangescan::Outcome outcome;
+    outcome.parts.push_back(makePgnScanner());
+    outcome.error = rangescan::scanSequential(device, *outcome.parts.front(), chunkSize);
+    return harvestOf(outcome);
 }
 
 Harvest pgnNamesFromFile(const QString &path, qint64 chunkSize)
 {
-    QFile file(path);
-    // Unbuffered: the blocks go straight from the file into the scan's buffer.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return Harvest{{}, file.errorString()};
-    return pgnNames(file, chunkSize);
+    rangescan::Options options;
+    options.blockSize = chunkSize;
+    return pgnNamesFromFile(path, options);
+}
+
+Harvest pgnNamesFromFile(const QString &path, const rangescan::Options &options)
+{
+    return harvestOf(rangescan::scanFile(path, makePgnScanner, options));
+}
+
+Harvest pgnNamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads, qint64 chunkSize)
+{
+    return harvestOf(rangescan::scanRanges(source, size, makePgnScanner, ranges, threads, chunkSize));
 }
 
 QStringList pgnNamesReference(QByteArrayView bytes)
@@ -471,23 +413,6 @@ QStringList pgnNamesReference(QByteArrayView bytes)
         if (const std::optional<QString> name = matchTag(line.toString().trimmed())) found.insert(name->trimmed());
     }
     return codePointSorted(found);
-}
-
-QStringList ratingNames(const QString &text)
-{
-    QStringList names;
-    const QString normalised = textfile::normaliseLineEnds(text);
-    for (const QStringView line : QStringView(normalised).split(u'\n')) {
-        if (const std::optional<QString> name = matchRatingName(line)) names.append(name->trimmed());
-    }
-    return names;
-}
-
-Harvest ratingNamesFromFile(const QString &path)
-{
-    const textfile::ReadResult read = textfile::readWhole(path);
-    if (!read.ok()) return Harvest{{}, read.error};
-    return Harvest{ratingNames(read.text), QString()};
 }
 
 } // namespace enginenames
