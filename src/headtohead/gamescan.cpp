@@ -52,8 +52,8 @@ bool Tally::sameGames(const Tally &other) const
     const auto byName = [](const Tally &t) {
         QHash<QPair<QString, QString>, Score> scores;
         for (auto it = t.pairScores.cbegin(); it != t.pairScores.cend(); ++it)
-            scores[{t.engineNames.at(qsizetype(it.key() >> 32)), t.engineNames.at(qsizetype(it.key() & 0xFFFFFFFFu))}] +=
-                it.value();
+            scores[{t.engineNames.at(qsizetype(it.key() >> 32)),
+                    t.engineNames.at(qsizetype(it.key() & 0xFFFFFFFFu))}] += it.value();
         return scores;
     };
     const auto mine = byName(*this);
@@ -85,9 +85,12 @@ void countGame(Tally &tally, const GameTags &game)
     }
     ++tally.counted;
     Score score;
-    if (game.result == Result::WhiteWins) score.wins = 1;
-    else if (game.result == Result::Draw) score.draws = 1;
-    else score.losses = 1;
+    if (game.result == Result::WhiteWins)
+        score.wins = 1;
+    else if (game.result == Result::Draw)
+        score.draws = 1;
+    else
+        score.losses = 1;
     tally.addScore(game.white, game.black, score);
 }
 
@@ -133,8 +136,10 @@ RangeResult merged(RangeResult a, const RangeResult &b)
         GameTags joined = last;
         joined.fillFrom(bHead);
         if (b.hasStart) {
-            if (r.hasStart) countGame(r.tally, joined);
-            else r.head = joined;
+            if (r.hasStart)
+                countGame(r.tally, joined);
+            else
+                r.head = joined;
             r.tail = bTail;
             r.hasStart = true;
         } else {
@@ -324,7 +329,7 @@ Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resum
 
 struct GameScanner::State {
     RangeResult out;
-    QByteArray pending;   // a tag line cut by the block end, until the rule can decide it
+    QByteArray pending; // a tag line cut by the block end, until the rule can decide it
     bool havePending = false;
     bool skipping = false; // the rest of a line already decided
     bool afterCR = false;  // the last block ended with CR: an LF opening the next one belongs to it
@@ -581,8 +586,9 @@ Tally referenceGames(QByteArrayView bytes)
         if (!m.hasMatch()) continue;
         const QString value = m.captured(2).trimmed();
         Game &game = games.back();
-        std::optional<QString> &field =
-            m.captured(1) == u"White" ? game.white : m.captured(1) == u"Black" ? game.black : game.result;
+        std::optional<QString> &field = m.captured(1) == u"White"   ? game.white
+                                        : m.captured(1) == u"Black" ? game.black
+                                                                    : game.result;
         if (m.captured(1) != u"Result") roster << value;
         if (!field) field = value;
     }
@@ -597,9 +603,12 @@ Tally referenceGames(QByteArrayView bytes)
         }
         ++tally.counted;
         Score score;
-        if (r == Result::WhiteWins) score.wins = 1;
-        else if (r == Result::Draw) score.draws = 1;
-        else score.losses = 1;
+        if (r == Result::WhiteWins)
+            score.wins = 1;
+        else if (r == Result::Draw)
+            score.draws = 1;
+        else
+            score.losses = 1;
         tally.addScore(tally.idOf(*game.white), tally.idOf(*game.black), score);
     }
     return tally;

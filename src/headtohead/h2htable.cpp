@@ -107,13 +107,8 @@ QString HeadToHead::losCell(int row, int column) const
 
 QStringList HeadToHead::crossHeaders() const
 {
-    QStringList headers = {QStringLiteral("#"),
-                           i18n::tr("col_engine"),
-                           QStringLiteral("Elo"),
-                           QStringLiteral("±95"),
-                           i18n::tr("col_points"),
-                           i18n::tr("col_games"),
-                           QStringLiteral("%")};
+    QStringList headers = {QStringLiteral("#"),    i18n::tr("col_engine"), QStringLiteral("Elo"), QStringLiteral("±95"),
+                           i18n::tr("col_points"), i18n::tr("col_games"),  QStringLiteral("%")};
     for (int i = 0; i < engineCount(); ++i) headers << QString::number(i + 1);
     return headers;
 }

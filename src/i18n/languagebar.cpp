@@ -2,6 +2,7 @@
 #include "anchors/anchorrow.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "results/resultcells.h"
 
@@ -105,6 +106,8 @@ void ElskoGUI::_retranslate_ui()
     _btn_copy->setText(i18n::tr("btn_copy_cmd"));
     _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
     _btn_save_res->setText(i18n::tr("btn_save_results"));
+    _btn_h2h->setText(i18n::tr("btn_h2h"));
+    _btn_h2h->setToolTip(i18n::tr("tip_h2h"));
 
     table->setHorizontalHeaderLabels(resultcells::headerTexts());
 
@@ -117,4 +120,5 @@ void ElskoGUI::_retranslate_ui()
     }
 
     status->showMessage(i18n::tr("status_ready"));
+    if (_h2h) _h2h->retranslate();
 }

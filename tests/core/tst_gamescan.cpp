@@ -43,8 +43,7 @@ QList<qsizetype> lineStarts(const QByteArray &bytes)
 {
     QList<qsizetype> starts = {0};
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
-            starts << i + 1;
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) starts << i + 1;
     }
     return starts;
 }
@@ -54,8 +53,9 @@ QByteArrayView slice(const QByteArray &bytes, qsizetype from, qsizetype to)
     return QByteArrayView(bytes.constData() + from, to - from);
 }
 
-const QByteArray kBasic = "[Event \"E\"]\n[White \"Alpha\"]\n[Black \"Beta\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n"
-                          "[Event \"E\"]\n[White \"Beta\"]\n[Black \"Alpha\"]\n[Result \"1/2-1/2\"]\n\n1. d4 d5 1/2-1/2\n";
+const QByteArray kBasic =
+    "[Event \"E\"]\n[White \"Alpha\"]\n[Black \"Beta\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n"
+    "[Event \"E\"]\n[White \"Beta\"]\n[Black \"Alpha\"]\n[Result \"1/2-1/2\"]\n\n1. d4 d5 1/2-1/2\n";
 
 } // namespace
 
@@ -81,10 +81,9 @@ private slots:
             << QByteArray("[White \"A\"]\n[Black \"B\"]\n\n1. e4\n\n[White \"A\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
                           "[Black \"B\"]\n[Result \"0-1\"]\n\n1. e4 0-1\n")
             << "counted 0, left out 3; names [A|B]; ";
-        QTest::newRow("self-play left out")
-            << QByteArray("[White \"A\"]\n[Black \"A\"]\n[Result \"1-0\"]\n\n1-0\n\n"
-                          "[White \"A \"]\n[Black \" A\"]\n[Result \"0-1\"]\n\n0-1\n")
-            << "counted 0, left out 2; names [A]; ";
+        QTest::newRow("self-play left out") << QByteArray("[White \"A\"]\n[Black \"A\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                                                          "[White \"A \"]\n[Black \" A\"]\n[Result \"0-1\"]\n\n0-1\n")
+                                            << "counted 0, left out 2; names [A]; ";
         QTest::newRow("blanks around results and names")
             << QByteArray("[White \"  Alpha Zero  \"]\n[Black \"\tBeta\t\"]\n[Result \" 1/2-1/2  \"]\n\n1/2-1/2\n\n"
                           "[White \"Beta\"]\n[Black \"Alpha Zero\"]\n[Result \"\xc2\xa0"
@@ -99,9 +98,10 @@ private slots:
         QTest::newRow("non-ASCII names and a bad byte")
             << QByteArray("[White \"\xc3\x89lan \xce\xa9\"]\n[Black \"\xe9\xb8\xbf\xe9\x9b\x81\"]\n[Result \"1-0\"]\n\n"
                           "1-0\n\n[White \"Bad\xff\"]\n[Black \"\xc3\x89lan \xce\xa9\"]\n[Result \"0-1\"]\n\n0-1\n")
-            << QString::fromUtf8("counted 2, left out 0; names [Bad\xef\xbf\xbd|\xc3\x89lan \xce\xa9|\xe9\xb8\xbf\xe9\x9b\x81]; "
-                                 "Bad\xef\xbf\xbd - \xc3\x89lan \xce\xa9 +0 =0 -1; "
-                                 "\xc3\x89lan \xce\xa9 - \xe9\xb8\xbf\xe9\x9b\x81 +1 =0 -0");
+            << QString::fromUtf8(
+                   "counted 2, left out 0; names [Bad\xef\xbf\xbd|\xc3\x89lan \xce\xa9|\xe9\xb8\xbf\xe9\x9b\x81]; "
+                   "Bad\xef\xbf\xbd - \xc3\x89lan \xce\xa9 +0 =0 -1; "
+                   "\xc3\x89lan \xce\xa9 - \xe9\xb8\xbf\xe9\x9b\x81 +1 =0 -0");
         QTest::newRow("CR LF and lone CR line ends")
             << QByteArray("[White \"A\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n\r\n1-0\r\n\r\n"
                           "[White \"B\"]\r[Black \"A\"]\r[Result \"1-0\"]\r\r1-0\r")
@@ -111,7 +111,8 @@ private slots:
                           "  [White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n1. d4\n")
             << "counted 2, left out 0; names [A|B]; A - B +0 =1 -0; B - A +0 =1 -0";
         QTest::newRow("WhiteElo and BlackTeam are not names")
-            << QByteArray("[WhiteElo \"3000\"]\n[White \"A\"]\n[BlackTeam \"T\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n")
+            << QByteArray(
+                   "[WhiteElo \"3000\"]\n[White \"A\"]\n[BlackTeam \"T\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n")
             << "counted 1, left out 0; names [A|B]; A - B +1 =0 -0";
         QTest::newRow("tag word glued to its value is no name")
             << QByteArray("[White\"A\"]\n[Black\t\"B\"]\n[Result\"1-0\"]\n\n1-0\n")
@@ -139,7 +140,8 @@ private slots:
         QTest::newRow("a tag after other text does not count")
             << QByteArray("[Event \"x\"] [White \"A\"]\n[White \"C\"]\n[Black \"B\"]\n[Result \"1-0\"]\n1-0\n")
             << "counted 1, left out 0; names [B|C]; C - B +1 =0 -0";
-        QTest::newRow("blank lines and an empty file") << QByteArray("\n\n \r\n\t\n") << "counted 0, left out 0; names []; ";
+        QTest::newRow("blank lines and an empty file")
+            << QByteArray("\n\n \r\n\t\n") << "counted 0, left out 0; names []; ";
         QTest::newRow("tag line cut mid-value at the end")
             << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n1-0\n[White \"C\"]\n[Black \"Unclosed")
             << "counted 1, left out 1; names [A|B|C]; A - B +1 =0 -0";

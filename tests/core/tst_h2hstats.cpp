@@ -60,7 +60,8 @@ private slots:
             return;
         }
         QVERIFY(got);
-        QVERIFY2(std::abs(*got - expected) <= 1e-9 * std::max(1.0, expected), qPrintable(QString::number(*got, 'g', 17)));
+        QVERIFY2(std::abs(*got - expected) <= 1e-9 * std::max(1.0, expected),
+                 qPrintable(QString::number(*got, 'g', 17)));
     }
 
     void superiority_data()
@@ -158,21 +159,35 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("row number") << 1 << 0 << "2" << "";
-        QTest::newRow("name") << 0 << 1 << "Alpha" << "";
-        QTest::newRow("unranked elo") << 0 << 2 << "—" << "";
+        QTest::newRow("row number") << 1 << 0 << "2"
+                                    << "";
+        QTest::newRow("name") << 0 << 1 << "Alpha"
+                              << "";
+        QTest::newRow("unranked elo") << 0 << 2 << "—"
+                                      << "";
         // Alpha: +6 =5 -1 in 12 games, p = 8.5/12.
-        QTest::newRow("interval") << 0 << 3 << QStringLiteral("±%1").arg(QString::number(eloHalfWidth95({6, 5, 1}).value(), 'f', 1)) << "";
-        QTest::newRow("points") << 0 << 4 << "8.5" << "";
-        QTest::newRow("games") << 0 << 5 << "12" << "";
-        QTest::newRow("percent") << 0 << 6 << "70.8%" << "";
-        QTest::newRow("no point: interval undefined") << 3 << 3 << "—" << "";
-        QTest::newRow("no games: percent dash") << 2 << 6 << "—" << "";
-        QTest::newRow("no games: points") << 2 << 4 << "0.0" << "";
+        QTest::newRow("interval") << 0 << 3
+                                  << QStringLiteral("±%1").arg(
+                                         QString::number(eloHalfWidth95({6, 5, 1}).value(), 'f', 1))
+                                  << "";
+        QTest::newRow("points") << 0 << 4 << "8.5"
+                                << "";
+        QTest::newRow("games") << 0 << 5 << "12"
+                               << "";
+        QTest::newRow("percent") << 0 << 6 << "70.8%"
+                                 << "";
+        QTest::newRow("no point: interval undefined") << 3 << 3 << "—"
+                                                      << "";
+        QTest::newRow("no games: percent dash") << 2 << 6 << "—"
+                                                << "";
+        QTest::newRow("no games: points") << 2 << 4 << "0.0"
+                                          << "";
         QTest::newRow("against beta") << 0 << 8 << "6.5/10" << QStringLiteral("+4 =5 \u22121");
         QTest::newRow("beta against alpha") << 1 << 7 << "3.5/10" << QStringLiteral("+1 =5 \u22124");
-        QTest::newRow("diagonal") << 1 << 8 << "—" << "";
-        QTest::newRow("never met") << 1 << 10 << "" << "";
+        QTest::newRow("diagonal") << 1 << 8 << "—"
+                                  << "";
+        QTest::newRow("never met") << 1 << 10 << ""
+                                   << "";
         QTest::newRow("gamma lost twice") << 3 << 7 << "0.0/2" << QStringLiteral("+0 =0 \u22122");
     }
 
@@ -230,7 +245,8 @@ private slots:
     void chartBars()
     {
         // Ranked engines only, in ranking order; an Elo text that is no number gives no bar.
-        const HeadToHead h = HeadToHead::build(smallTally(), {{"Beta", "2810.5"}, {"Omega", "n/a"}, {"Gamma", "2700.0"}});
+        const HeadToHead h =
+            HeadToHead::build(smallTally(), {{"Beta", "2810.5"}, {"Omega", "n/a"}, {"Gamma", "2700.0"}});
         const QList<ChartBar> bars = h.chartBars();
         QCOMPARE(bars.size(), 2);
         QCOMPARE(bars.at(0).name, QStringLiteral("Beta"));
