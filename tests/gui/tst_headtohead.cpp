@@ -230,6 +230,13 @@ private slots:
         // Sorting the ranking by rank, worst first, reorders the rows once the event loop comes round.
         f.w->table->sortItems(0, Qt::DescendingOrder);
         QTRY_COMPARE(column(h->crosstable, 1), (QStringList{"Delta", "Gamma", "Alpha", "Beta"}));
+
+        // Clearing the ranking leaves the games alone, in code-point order, and the chart without bars.
+        QTest::mouseClick(f.w->btn_clr, Qt::LeftButton);
+        QTRY_VERIFY(h->chart->bars().isEmpty());
+        QCOMPARE(column(h->crosstable, 1), (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
+        QCOMPARE(column(h->crosstable, 2), (QStringList{"—", "—", "—", "—"}));
+        QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 3}}));
     }
 
     void secondClickRaisesTheSameWindow()
