@@ -6,6 +6,7 @@
 // Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
 #include "../tests/support/procstatus.h"
 #include "inputs/pgnscan.h"
+#include "headtohead/gamescan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -241,12 +242,67 @@ void toolOnce(const QString &program, const QStringList &args, Figures &f, bool 
     if (keepOutput) f.count = tool.readAllStandardOutput().trimmed();
 }
 
+// --- the games case: the head-to-head game scan on the same file, against the same grep ---
+
+// The child: one game scan, its own time and its memory before and after.
+int gamesChild(const QString &path)
+{
+    const qint64 before = statusKb("VmHWM:");
+    QElapsedTimer timer;
+    timer.start();
+    const headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(path);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 after = statusKb("VmHWM:");
+    std::printf("%lld %lld %lld %.4f %lld %lld\n", static_cast<long long>(scan.tally.counted),
+                static_cast<long long>(scan.tally.pairs().size()), static_cast<long long>(scan.tally.leftOut), seconds,
+                static_cast<long long>(before), static_cast<long long>(after));
+    return scan.ok() ? 0 : 1;
+}
+
+// Runs the game scan and grep alternately, `runs` times each, and prints the best of each.
+bool benchGames(const QString &path, int runs)
+{
+    double bestScan = 1e9, bestGrep = 1e9;
+    qint64 peakKb = 0, baseKb = 0;
+    QByteArray counted, pairs, leftOut, greps;
+    QElapsedTimer timer;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--games"), path});
+        child.waitForFinished(-1);
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || fields.size() != 6) return false;
+        counted = fields.at(0);
+        pairs = fields.at(1);
+        leftOut = fields.at(2);
+        bestScan = std::min(bestScan, fields.at(3).toDouble());
+        baseKb = fields.at(4).toLongLong();
+        peakKb = std::max(peakKb, fields.at(5).toLongLong());
+
+        QProcess grep;
+        timer.restart();
+        grep.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("^\\[White "), path});
+        grep.waitForFinished(-1);
+        bestGrep = std::min(bestGrep, double(timer.nsecsElapsed()) / 1e9);
+        greps = grep.readAllStandardOutput().trimmed();
+    }
+    std::printf("games      %.3f s  (%s counted, %s left out, %s pairings; best of %d, timed inside a child)\n",
+                bestScan, counted.constData(), leftOut.constData(), pairs.constData(), runs);
+    std::printf("grep -c    %.3f s  (%s White tag lines; best of %d, process start included)\n", bestGrep,
+                greps.constData(), runs);
+    std::printf("ratio      %.2f  (games / grep)\n", bestScan / bestGrep);
+    std::printf("games RSS  %.1f MB peak, %.1f MB growth  (child's VmHWM after the scan less before it)\n",
+                double(peakKb) / 1024, double(peakKb - baseKb) / 1024);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QStringLiteral("--games")) return gamesChild(args.at(2));
     if (args.size() == 3 && args.at(1).startsWith(QStringLiteral("--"))) return harvestChild(args.at(1), args.at(2));
 
     const qint64 megabytes = args.size() > 1 ? std::max<qint64>(1, args.at(1).toLongLong()) : 1024;
@@ -320,6 +376,11 @@ int main(int argc, char **argv)
             harvest.seconds / sequential.seconds, parallel.seconds / sequential.seconds);
         std::printf("peak RSS   %.1f MB harvest, %.1f MB sequential  (child's VmHWM after; %.1f MB before)\n",
                     double(harvest.peakKb) / 1024, double(sequential.peakKb) / 1024, double(harvest.baseKb) / 1024);
+    }
+    readOnce(path);
+    if (!benchGames(path, 3)) {
+        std::fprintf(stderr, "game scan failed\n");
+        return 1;
     }
     QFile::remove(path);
     return 0;

@@ -20,6 +20,7 @@
 class AccessibleNames;
 class AnchorRow;
 class ElskoWorker;
+class HeadToHeadWindow;
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
@@ -158,6 +159,9 @@ public:
     QLabel *lbl_count = nullptr;
     QPushButton *_btn_copy = nullptr;
     QPushButton *_btn_save_res = nullptr;
+    QPushButton *_btn_h2h = nullptr;
+    // The head-to-head window, made at the first click of _btn_h2h.
+    HeadToHeadWindow *_h2h = nullptr;
 
     // --- run subsystem state ---
     // Output lines received but not yet on the console: they are inserted together at the next pass of

@@ -2,6 +2,7 @@
 #include "app/accessibility.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 
 #include <QHBoxLayout>
@@ -57,4 +58,5 @@ void ElskoGUI::_retranslate_ui()
     _retranslate_results();
     status->showMessage(i18n::tr("status_ready"));
     if (_accessible) _accessible->retranslate();
+    if (_h2h) _h2h->retranslate();
 }

@@ -2,6 +2,7 @@
 #include "app/elskogui.h"
 #include "app/theme.h"
 #include "common/textfile.h"
+#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
 #include "results/rankingcolumns.h"
@@ -39,6 +40,10 @@ QGroupBox *ElskoGUI::_build_results()
     bar->addStretch();
     bar->addWidget(_btn_copy);
     bar->addWidget(_btn_save_res);
+    _btn_h2h = new QPushButton(group);
+    _btn_h2h->setObjectName(QStringLiteral("h2h_btn"));
+    connect(_btn_h2h, &QPushButton::clicked, this, [this] { HeadToHeadWindow::openFrom(this); });
+    bar->addWidget(_btn_h2h);
     layout->addLayout(bar);
 
     // Its fit-to-contents columns measure every row, so a wide rank far down is never cut.
@@ -73,6 +78,8 @@ void ElskoGUI::_retranslate_results()
     _btn_copy->setText(i18n::tr("btn_copy_cmd"));
     _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
     _btn_save_res->setText(i18n::tr("btn_save_results"));
+    _btn_h2h->setText(i18n::tr("btn_h2h"));
+    _btn_h2h->setToolTip(i18n::tr("tip_h2h"));
     table->setHorizontalHeaderLabels(resultcells::headerTexts());
     // "—" stays while no result is counted.
     if (_last_n_results > 0) lbl_count->setText(i18n::tr("lbl_classified", {{"n", _last_n_results}}));
@@ -127,6 +134,7 @@ void ElskoGUI::_display(const QString &text)
 
     _last_n_results = count;
     lbl_count->setText(i18n::tr("lbl_classified", {{"n", count}}));
+    if (_h2h) _h2h->refresh();
 }
 
 void ElskoGUI::_clear_results()

@@ -81,13 +81,19 @@ private slots:
 
     void sameKeysInEveryLanguage()
     {
+        // The 77 keys of the window come first, in their order; the head-to-head window's follow them.
         const QStringList french = i18n::keys(kFr);
-        QCOMPARE(french.size(), 77);
-        QCOMPARE(QSet<QString>(french.begin(), french.end()).size(), 77);
+        QCOMPARE(QSet<QString>(french.begin(), french.end()).size(), french.size());
+        const QStringList original = french.mid(0, 77);
+        QCOMPARE(original.size(), 77);
         static const QRegularExpression keyShape(QStringLiteral("^[a-z]+(_[a-z]+)*$"));
-        for (const QString &key : french) QVERIFY2(keyShape.match(key).hasMatch(), qPrintable(key));
-        QCOMPARE(french.first(), QStringLiteral("window_title"));
-        QCOMPARE(french.last(), QStringLiteral("dlg_anchor_min_d"));
+        for (const QString &key : original) QVERIFY2(keyShape.match(key).hasMatch(), qPrintable(key));
+        QCOMPARE(original.first(), QStringLiteral("window_title"));
+        QCOMPARE(original.last(), QStringLiteral("dlg_anchor_min_d"));
+        // Later keys may hold digits, as in btn_h2h.
+        static const QRegularExpression laterShape(QStringLiteral("^[a-z][a-z0-9]*(_[a-z0-9]+)*$"));
+        for (const QString &key : french.mid(77)) QVERIFY2(laterShape.match(key).hasMatch(), qPrintable(key));
+        QCOMPARE(french.at(77), QStringLiteral("btn_h2h"));
         for (const QString &code : i18n::languages()) QCOMPARE(i18n::keys(code), french);
     }
 
@@ -114,9 +120,11 @@ private slots:
     {
         static const QSet<QString> names = {"n", "file", "name", "elo", "code", "path", "msg"};
         int keysWithPlaceholders = 0;
-        for (const QString &key : i18n::keys(kEn)) {
+        const QStringList keys = i18n::keys(kEn);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString &key = keys.at(i);
             const QStringList english = placeholders(i18n::rawText(kEn, key));
-            if (!english.isEmpty()) ++keysWithPlaceholders;
+            if (!english.isEmpty() && i < 77) ++keysWithPlaceholders;
             QCOMPARE(QSet<QString>(english.begin(), english.end()).size(), english.size());
             for (const QString &name : english) QVERIFY2(names.contains(name), qPrintable(key));
             for (const QString &code : i18n::languages())
@@ -126,6 +134,8 @@ private slots:
         QCOMPARE(placeholders(i18n::rawText(kEn, "status_anc_loaded")), (QStringList{"n", "file"}));
         QCOMPARE(placeholders(i18n::rawText(kEn, "status_res_loaded")), (QStringList{"file", "n"}));
         QCOMPARE(placeholders(i18n::rawText(kEn, "status_anc_added")), (QStringList{"name", "elo"}));
+        QCOMPARE(placeholders(i18n::rawText(kEn, "dlg_h2h_title")), (QStringList{"file"}));
+        QCOMPARE(placeholders(i18n::rawText(kEn, "lbl_h2h_left_out")), (QStringList{"n"}));
     }
 
     void leadingSymbolsMatchEnglish()
@@ -171,6 +181,7 @@ private slots:
         QTest::newRow("status_res_loaded") << "status_res_loaded" << "  —" << 1 << 1;
         QTest::newRow("status_anc_full") << "status_anc_full" << "⚠  " << 1 << 1;
         QTest::newRow("lbl_classified") << "lbl_classified" << "  ·  " << 1 << 2;
+        QTest::newRow("btn_h2h") << "btn_h2h" << "⚔  " << 1 << 1;
     }
 
     void doubleBlanks()
@@ -189,7 +200,8 @@ private slots:
     void noOtherDoubleBlanks()
     {
         const QSet<QString> withDoubles = {"window_title", "btn_run", "chk_white", "grp_anchors", "status_ready",
-                                           "status_done", "status_res_loaded", "status_anc_full", "lbl_classified"};
+                                           "status_done", "status_res_loaded", "status_anc_full", "lbl_classified",
+                                           "btn_h2h"};
         for (const Text &t : allTexts())
             if (!withDoubles.contains(t.key))
                 QVERIFY2(!t.text.contains(u"  "), qPrintable(t.code + u' ' + t.key));
@@ -325,6 +337,8 @@ private slots:
                                     << QStringLiteral("Elsko not found: {path}\nCheck the path in « Elsko exe ».");
         QTest::newRow("en no engine item") << "en" << "no_engine_item" << QStringLiteral("— No engine —");
         QTest::newRow("fr calculating") << "fr" << "status_calc" << QStringLiteral("Elsko en cours de calcul…");
+        QTest::newRow("en head-to-head") << "en" << "btn_h2h" << QStringLiteral("⚔  Head-to-head");
+        QTest::newRow("fr head-to-head") << "fr" << "btn_h2h" << QStringLiteral("⚔  Confrontations");
     }
 
     void texts()

@@ -1,0 +1,617 @@
+// The game scan: line ends found with memchr, move text judged by its first byte, tag lines matched by
+// hand on their bytes, and only engine names (once per distinct spelling) and unusual results decoded.
+#include "headtohead/gamescan.h"
+
+#include "common/textfile.h"
+
+#include <QChar>
+#include <QFile>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace headtohead {
+
+// --- Tally -------------------------------------------------------------------------------------------
+
+int Tally::idOf(const QString &name)
+{
+    const auto known = ids.constFind(name);
+    if (known != ids.cend()) return *known;
+    const int id = int(engineNames.size());
+    engineNames.append(name);
+    ids.insert(name, id);
+    return id;
+}
+
+void Tally::addScore(int white, int black, const Score &score) { pairScores[pairKey(white, black)] += score; }
+
+std::vector<int> Tally::absorb(const Tally &other)
+{
+    std::vector<int> map;
+    map.reserve(size_t(other.engineNames.size()));
+    for (const QString &name : other.engineNames) map.push_back(idOf(name));
+    for (auto it = other.pairScores.cbegin(); it != other.pairScores.cend(); ++it)
+        addScore(map[size_t(it.key() >> 32)], map[size_t(it.key() & 0xFFFFFFFFu)], it.value());
+    counted += other.counted;
+    leftOut += other.leftOut;
+    return map;
+}
+
+bool Tally::sameGames(const Tally &other) const
+{
+    if (counted != other.counted || leftOut != other.leftOut) return false;
+    if (QSet<QString>(engineNames.cbegin(), engineNames.cend()) !=
+        QSet<QString>(other.engineNames.cbegin(), other.engineNames.cend()))
+        return false;
+    const auto byName = [](const Tally &t) {
+        QHash<QPair<QString, QString>, Score> scores;
+        for (auto it = t.pairScores.cbegin(); it != t.pairScores.cend(); ++it)
+            scores[{t.engineNames.at(qsizetype(it.key() >> 32)),
+                    t.engineNames.at(qsizetype(it.key() & 0xFFFFFFFFu))}] += it.value();
+        return scores;
+    };
+    const auto mine = byName(*this);
+    const auto theirs = byName(other);
+    if (mine.size() != theirs.size()) return false;
+    for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
+        const auto found = theirs.constFind(it.key());
+        if (found == theirs.cend() || !(*found == it.value())) return false;
+    }
+    return true;
+}
+
+void GameTags::fillFrom(const GameTags &later)
+{
+    if (white < 0) white = later.white;
+    if (black < 0) black = later.black;
+    if (result == Result::Absent) result = later.result;
+}
+
+namespace {
+
+void countGame(Tally &tally, const GameTags &game)
+{
+    const bool decided =
+        game.result == Result::WhiteWins || game.result == Result::Draw || game.result == Result::BlackWins;
+    if (game.white < 0 || game.black < 0 || game.white == game.black || !decided) {
+        ++tally.leftOut;
+        return;
+    }
+    ++tally.counted;
+    Score score;
+    if (game.result == Result::WhiteWins)
+        score.wins = 1;
+    else if (game.result == Result::Draw)
+        score.draws = 1;
+    else
+        score.losses = 1;
+    tally.addScore(game.white, game.black, score);
+}
+
+GameTags remapped(GameTags tags, const std::vector<int> &map)
+{
+    if (tags.white >= 0) tags.white = map[size_t(tags.white)];
+    if (tags.black >= 0) tags.black = map[size_t(tags.black)];
+    return tags;
+}
+
+Result resultOf(const QString &trimmed)
+{
+    if (trimmed == u"1-0") return Result::WhiteWins;
+    if (trimmed == u"0-1") return Result::BlackWins;
+    if (trimmed == u"1/2-1/2") return Result::Draw;
+    return Result::Other;
+}
+
+} // namespace
+
+RangeResult merged(RangeResult a, const RangeResult &b)
+{
+    if (b.isEmpty()) return a;
+    if (a.isEmpty()) return b;
+    const std::vector<int> map = a.tally.absorb(b.tally);
+    const GameTags bHead = remapped(b.head, map);
+    const GameTags bTail = remapped(b.tail, map);
+
+    RangeResult r = std::move(a);
+    if (b.first == LineClass::Tag && r.last == LineClass::Move) {
+        // b opens with a game of its own: a's last game ends here.
+        if (r.hasStart) countGame(r.tally, r.tail);
+        if (b.hasStart) {
+            countGame(r.tally, bHead);
+            r.tail = bTail;
+        } else {
+            r.tail = bHead;
+        }
+        r.hasStart = true;
+    } else {
+        // b's first part continues a's last game (its tags, or its move text).
+        GameTags &last = r.hasStart ? r.tail : r.head;
+        GameTags joined = last;
+        joined.fillFrom(bHead);
+        if (b.hasStart) {
+            if (r.hasStart)
+                countGame(r.tally, joined);
+            else
+                r.head = joined;
+            r.tail = bTail;
+            r.hasStart = true;
+        } else {
+            last = joined;
+        }
+    }
+    r.last = b.last;
+    return r;
+}
+
+Tally finished(RangeResult whole)
+{
+    // Move text before the first tag section is no game.
+    if (whole.first == LineClass::Tag) countGame(whole.tally, whole.head);
+    if (whole.hasStart) countGame(whole.tally, whole.tail);
+    return std::move(whole.tally);
+}
+
+// --- the line rule on bytes ------------------------------------------------------------------------
+
+namespace {
+
+// The white space that both QString::trimmed and the pattern's \s agree on within ASCII.
+inline bool isAsciiSpace(uchar c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// One UTF-8 sequence at `p` (whose first byte is not ASCII), in the strict form the decoder accepts:
+// shortest form, no surrogates, at most U+10FFFF. Gives its length, 0 when it is not valid (the decoder
+// turns it into U+FFFD), or -1 when `end` cuts a sequence that is valid so far.
+// (The engine-name scan holds the same check; both follow the decoder of textfile::decodeUtf8.)
+int utf8Sequence(const uchar *p, const uchar *end, char32_t &cp)
+{
+    const uchar lead = *p;
+    int len;
+    uchar lo = 0x80, hi = 0xBF; // bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        cp = lead & 0x07;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < len; ++i) {
+        if (p + i == end) return -1;
+        const uchar c = p[i];
+        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return len;
+}
+
+// The pattern's \s for one non-ASCII code point, asked of the regular expression engine itself (its
+// Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered.
+class PatternSpace {
+public:
+    bool contains(char32_t cp)
+    {
+        const auto known = cache.constFind(cp);
+        if (known != cache.cend()) return *known;
+        static const QRegularExpression space(QStringLiteral("\\A\\s\\z"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+        const bool is = space.match(QString::fromUcs4(&cp, 1)).hasMatch();
+        cache.insert(cp, is);
+        return is;
+    }
+
+private:
+    QHash<char32_t, bool> cache;
+};
+
+enum class Kind : quint8 { NeedMore, Blank, Move, Tag, White, Black, Result };
+
+struct Verdict {
+    Kind kind = Kind::Move;
+    qsizetype valueBegin = 0; // the value: bytes [valueBegin, valueEnd), its closing quote at valueEnd
+    qsizetype valueEnd = 0;
+    qsizetype droppable = 0; // with NeedMore: leading white space that can go without changing the outcome
+};
+
+// Applies the line rule to the line (or line start, when `complete` is false) in [b, e) without decoding
+// it. Trimming strips what QChar::isSpace calls white space, so only the leading run is decoded, one code
+// point at a time; the blanks after the tag word are checked against the pattern's own \s. The opening
+// quote is the first '"' after them, and the value ends at the first '"' followed by ']' with at least
+// one byte before it ('.' takes any character of a line). Those marks are ASCII, which UTF-8 never joins
+// to its neighbours, so decoding the value alone gives the characters of the decoded line. `resume`
+// carries, between calls on a growing line, where the search for the value's end goes on (from the
+// opening quote); it starts at 0.
+Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resume, PatternSpace &space)
+{
+    Verdict v;
+    const auto undecided = [&](Kind otherwise) {
+        v.kind = complete ? otherwise : Kind::NeedMore;
+        return v;
+    };
+    const uchar *p = b;
+    for (;;) {
+        if (p == e) {
+            v.droppable = p - b;
+            return undecided(Kind::Blank);
+        }
+        const uchar c = *p;
+        if (isAsciiSpace(c)) {
+            ++p;
+            continue;
+        }
+        if (c < 0x80) break;
+        char32_t cp = 0;
+        const int len = utf8Sequence(p, e, cp);
+        if (len < 0) {
+            v.droppable = p - b;
+            return undecided(Kind::Move); // a cut sequence at the line's end decodes to U+FFFD
+        }
+        if (len == 0 || !QChar::isSpace(cp)) return v; // move text
+        p += len;
+    }
+    if (*p != '[') return v;
+
+    const qsizetype avail = e - p;
+    if (avail < 2) return undecided(Kind::Tag);
+    const char *word = nullptr;
+    Kind kind = Kind::Tag;
+    switch (p[1]) {
+    case 'W': word = "[White", kind = Kind::White; break;
+    case 'B': word = "[Black", kind = Kind::Black; break;
+    case 'R': word = "[Result", kind = Kind::Result; break;
+    default: v.kind = Kind::Tag; return v;
+    }
+    v.kind = Kind::Tag;
+    const qsizetype wordLen = qsizetype(std::strlen(word));
+    const qsizetype compared = std::min(avail, wordLen);
+    if (std::memcmp(p, word, size_t(compared)) != 0) return v;
+    if (compared < wordLen) return undecided(Kind::Tag);
+    p += wordLen;
+
+    const uchar *run = p;
+    for (;;) {
+        if (p == e) return undecided(Kind::Tag);
+        if (isAsciiSpace(*p)) {
+            ++p;
+            continue;
+        }
+        if (*p < 0x80) break;
+        char32_t cp = 0;
+        const int len = utf8Sequence(p, e, cp);
+        if (len < 0) return undecided(Kind::Tag);
+        if (len == 0 || !space.contains(cp)) return v;
+        p += len;
+    }
+    if (p == run || *p != '"') return v;
+    const uchar *open = p;
+
+    const uchar *q = open + std::max<qsizetype>(resume, 2);
+    for (;;) {
+        if (q >= e) {
+            resume = e - open;
+            return undecided(Kind::Tag);
+        }
+        q = static_cast<const uchar *>(std::memchr(q, '"', size_t(e - q)));
+        if (!q) {
+            resume = e - open;
+            return undecided(Kind::Tag);
+        }
+        if (q + 1 == e) {
+            resume = q - open;
+            return undecided(Kind::Tag);
+        }
+        if (q[1] == ']') break;
+        ++q;
+    }
+    v.kind = kind;
+    v.valueBegin = open + 1 - b;
+    v.valueEnd = q - b;
+    return v;
+}
+
+} // namespace
+
+// --- the scanner -----------------------------------------------------------------------------------
+
+struct GameScanner::State {
+    RangeResult out;
+    QByteArray pending; // a tag line cut by the block end, until the rule can decide it
+    bool havePending = false;
+    bool skipping = false; // the rest of a line already decided
+    bool afterCR = false;  // the last block ended with CR: an LF opening the next one belongs to it
+    qsizetype resume = 0;
+    PatternSpace space;
+    QHash<QByteArray, int> rawIds; // names as bytes with their closing quote, decoded once each
+
+    void apply(const uchar *b, const Verdict &v);
+    void lineOf(LineClass c);
+    int nameId(const uchar *b, const Verdict &v);
+    void feed(const uchar *data, qsizetype n);
+    void advance(const uchar *&p, const uchar *lineEnd, const uchar *end);
+};
+
+void GameScanner::State::lineOf(LineClass c)
+{
+    if (c == LineClass::Tag && out.last == LineClass::Move) {
+        if (out.hasStart) countGame(out.tally, out.tail);
+        out.hasStart = true;
+        out.tail = GameTags();
+    }
+    if (out.first == LineClass::None) out.first = c;
+    out.last = c;
+}
+
+int GameScanner::State::nameId(const uchar *b, const Verdict &v)
+{
+    // The closing quote goes with the bytes: decoding stops at an ASCII byte, so a sequence cut at the
+    // value's end becomes U+FFFD as it does in the whole text.
+    const char *raw = reinterpret_cast<const char *>(b) + v.valueBegin;
+    const qsizetype size = v.valueEnd + 1 - v.valueBegin;
+    const auto known = rawIds.constFind(QByteArray::fromRawData(raw, size));
+    if (known != rawIds.cend()) return *known;
+    const int id = out.tally.idOf(textfile::decodeUtf8(QByteArrayView(raw, size)).chopped(1).trimmed());
+    rawIds.insert(QByteArray(raw, size), id);
+    return id;
+}
+
+void GameScanner::State::apply(const uchar *b, const Verdict &v)
+{
+    switch (v.kind) {
+    case Kind::NeedMore:
+    case Kind::Blank: return;
+    case Kind::Move: lineOf(LineClass::Move); return;
+    default: break;
+    }
+    lineOf(LineClass::Tag);
+    GameTags &game = out.hasStart ? out.tail : out.head;
+    if (v.kind == Kind::White || v.kind == Kind::Black) {
+        // Every name joins the roster, as in the engine list, even a second White tag of one game.
+        const int id = nameId(b, v);
+        int &side = v.kind == Kind::White ? game.white : game.black;
+        if (side < 0) side = id;
+    } else if (v.kind == Kind::Result && game.result == Result::Absent) {
+        const char *raw = reinterpret_cast<const char *>(b) + v.valueBegin;
+        const QByteArrayView value(raw, v.valueEnd - v.valueBegin);
+        const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return uchar(c) < 0x80; });
+        if (ascii) {
+            qsizetype from = 0, to = value.size();
+            while (from < to && isAsciiSpace(uchar(value[from]))) ++from;
+            while (to > from && isAsciiSpace(uchar(value[to - 1]))) --to;
+            const QByteArrayView t = value.sliced(from, to - from);
+            const auto is = [&t](const char *word) {
+                return size_t(t.size()) == std::strlen(word) && std::memcmp(t.data(), word, size_t(t.size())) == 0;
+            };
+            game.result = is("1-0")       ? Result::WhiteWins
+                          : is("0-1")     ? Result::BlackWins
+                          : is("1/2-1/2") ? Result::Draw
+                                          : Result::Other;
+        } else {
+            game.result = resultOf(textfile::decodeUtf8(QByteArrayView(raw, value.size() + 1)).chopped(1).trimmed());
+        }
+    }
+}
+
+void GameScanner::State::advance(const uchar *&p, const uchar *lineEnd, const uchar *end)
+{
+    if (*lineEnd == '\n') {
+        p = lineEnd + 1;
+    } else if (lineEnd + 1 == end) {
+        afterCR = true;
+        p = end;
+    } else {
+        p = lineEnd + (lineEnd[1] == '\n' ? 2 : 1);
+    }
+}
+
+void GameScanner::State::feed(const uchar *data, qsizetype n)
+{
+    const uchar *p = data;
+    const uchar *const end = data + n;
+    if (afterCR) {
+        afterCR = false;
+        if (p < end && *p == '\n') ++p;
+    }
+
+    // The next LF and the next CR at or after the scan position, each searched again only once the scan
+    // has passed it; an LF-only file thus looks for CR once per block.
+    qsizetype nextLF = -1;
+    qsizetype nextCR = -1;
+    const auto lineEndFrom = [&](const uchar *from) {
+        const qsizetype at = from - data;
+        if (nextLF < at) {
+            const void *hit = std::memchr(from, '\n', size_t(end - from));
+            nextLF = hit ? static_cast<const uchar *>(hit) - data : n;
+        }
+        if (nextCR < at) {
+            const void *hit = std::memchr(from, '\r', size_t(end - from));
+            nextCR = hit ? static_cast<const uchar *>(hit) - data : n;
+        }
+        return data + std::min(nextLF, nextCR);
+    };
+
+    if (skipping && p < end) {
+        const uchar *le = lineEndFrom(p);
+        if (le == end) return;
+        skipping = false;
+        advance(p, le, end);
+    }
+    if (havePending && p < end) {
+        const uchar *le = lineEndFrom(p);
+        pending.append(reinterpret_cast<const char *>(p), le - p);
+        const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
+        const Verdict v = classify(b, b + pending.size(), le != end, resume, space);
+        if (v.kind == Kind::NeedMore) {
+            if (v.droppable > 0) pending.remove(0, v.droppable);
+            return;
+        }
+        apply(b, v);
+        pending.clear();
+        havePending = false;
+        resume = 0;
+        if (le == end) {
+            skipping = true;
+            return;
+        }
+        advance(p, le, end);
+    }
+
+    while (p < end) {
+        const uchar *le = lineEndFrom(p);
+        const uchar c = *p;
+        // Move text: an ASCII first byte that is neither white space nor '['.
+        if (c < 0x80 && c != '[' && !isAsciiSpace(c)) {
+            lineOf(LineClass::Move);
+            if (le == end) {
+                skipping = true;
+                return;
+            }
+            advance(p, le, end);
+            continue;
+        }
+        if (le == end) {
+            resume = 0;
+            const Verdict v = classify(p, end, false, resume, space);
+            if (v.kind == Kind::NeedMore) {
+                pending = QByteArray(reinterpret_cast<const char *>(p) + v.droppable, (end - p) - v.droppable);
+                havePending = true;
+            } else {
+                apply(p, v);
+                skipping = true;
+            }
+            return;
+        }
+        qsizetype from = 0;
+        apply(p, classify(p, le, true, from, space));
+        advance(p, le, end);
+    }
+}
+
+GameScanner::GameScanner()
+    : state(new State)
+{
+}
+
+GameScanner::~GameScanner() { delete state; }
+
+void GameScanner::feed(const char *data, qsizetype size)
+{
+    if (size > 0) state->feed(reinterpret_cast<const uchar *>(data), size);
+}
+
+RangeResult GameScanner::finish()
+{
+    if (state->havePending) {
+        const uchar *b = reinterpret_cast<const uchar *>(state->pending.constData());
+        state->apply(b, classify(b, b + state->pending.size(), true, state->resume, state->space));
+        state->pending.clear();
+        state->havePending = false;
+    }
+    return std::move(state->out);
+}
+
+// --- reading ---------------------------------------------------------------------------------------
+
+ScanOutcome scanGames(QIODevice &device, qint64 blockSize)
+{
+    blockSize = std::max<qint64>(blockSize, 1);
+    QByteArray buffer(qsizetype(blockSize), Qt::Uninitialized);
+    GameScanner scanner;
+    for (;;) {
+        const qint64 n = device.read(buffer.data(), blockSize);
+        if (n < 0) return ScanOutcome{Tally(), device.errorString()};
+        if (n == 0) {
+            if (device.isSequential() && !device.atEnd() && device.waitForReadyRead(-1)) continue;
+            break;
+        }
+        scanner.feed(buffer.constData(), qsizetype(n));
+    }
+    return ScanOutcome{finished(scanner.finish()), QString()};
+}
+
+ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize)
+{
+    QFile file(path);
+    // Unbuffered: the blocks go straight from the file into the scan's buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return ScanOutcome{Tally(), file.errorString()};
+    return scanGames(file, blockSize);
+}
+
+RangeResult scanRange(QByteArrayView bytes, qint64 blockSize)
+{
+    blockSize = std::max<qint64>(blockSize, 1);
+    GameScanner scanner;
+    for (qsizetype at = 0; at < bytes.size(); at += qsizetype(blockSize))
+        scanner.feed(bytes.data() + at, std::min<qsizetype>(qsizetype(blockSize), bytes.size() - at));
+    return scanner.finish();
+}
+
+// --- the slow reference ----------------------------------------------------------------------------
+
+Tally referenceGames(QByteArrayView bytes)
+{
+    static const QRegularExpression tag(QStringLiteral("\\[(White|Black|Result)\\s+\"(.+?)\"\\]"),
+                                        QRegularExpression::UseUnicodePropertiesOption);
+    struct Game {
+        std::optional<QString> white, black, result;
+    };
+    const QString text = textfile::normaliseLineEnds(textfile::decodeUtf8(bytes));
+    std::vector<Game> games;
+    QStringList roster;
+    bool inMoves = true; // before the first tag section, as if after move text: the first tag opens a game
+    for (const QStringView rawLine : QStringView(text).split(u'\n')) {
+        const QString line = rawLine.toString().trimmed();
+        if (line.isEmpty()) continue;
+        if (!line.startsWith(u'[')) {
+            inMoves = true;
+            continue;
+        }
+        if (inMoves) games.push_back(Game());
+        inMoves = false;
+        const QRegularExpressionMatch m =
+            tag.match(line, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch()) continue;
+        const QString value = m.captured(2).trimmed();
+        Game &game = games.back();
+        std::optional<QString> &field = m.captured(1) == u"White"   ? game.white
+                                        : m.captured(1) == u"Black" ? game.black
+                                                                    : game.result;
+        if (m.captured(1) != u"Result") roster << value;
+        if (!field) field = value;
+    }
+    Tally tally;
+    for (const QString &name : roster) tally.idOf(name);
+    for (const Game &game : games) {
+        const Result r = game.result ? resultOf(*game.result) : Result::Absent;
+        const bool decided = r == Result::WhiteWins || r == Result::Draw || r == Result::BlackWins;
+        if (!game.white || !game.black || *game.white == *game.black || !decided) {
+            ++tally.leftOut;
+            continue;
+        }
+        ++tally.counted;
+        Score score;
+        if (r == Result::WhiteWins)
+            score.wins = 1;
+        else if (r == Result::Draw)
+            score.draws = 1;
+        else
+            score.losses = 1;
+        tally.addScore(tally.idOf(*game.white), tally.idOf(*game.black), score);
+    }
+    return tally;
+}
+
+} // namespace headtohead

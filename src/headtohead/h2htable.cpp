@@ -1,0 +1,161 @@
+// Rows, cells and headers of the head-to-head tables.
+#include "headtohead/h2htable.h"
+
+#include "common/codepoint.h"
+#include "headtohead/h2hstats.h"
+#include "i18n/catalogue.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace headtohead {
+
+namespace {
+const QString kDash = QStringLiteral("—");
+} // namespace
+
+HeadToHead HeadToHead::build(const Tally &tally, const QList<RankedEngine> &ranking)
+{
+    HeadToHead h;
+    h.countedGames = tally.counted;
+    h.leftOutGames = tally.leftOut;
+    QHash<QString, int> rowOf;
+    for (const RankedEngine &engine : ranking) {
+        if (rowOf.contains(engine.name)) continue;
+        rowOf.insert(engine.name, int(h.rowNames.size()));
+        h.rowNames << engine.name;
+        h.eloTexts << engine.eloText;
+    }
+    h.rankedCount = int(h.rowNames.size());
+    QStringList others;
+    for (const QString &name : tally.names())
+        if (!rowOf.contains(name)) others << name;
+    codepoint::sort(others);
+    for (const QString &name : others) {
+        rowOf.insert(name, int(h.rowNames.size()));
+        h.rowNames << name;
+        h.eloTexts << kDash;
+    }
+
+    h.totals.assign(size_t(h.rowNames.size()), Score());
+    std::vector<int> rowOfId;
+    rowOfId.reserve(size_t(tally.names().size()));
+    for (const QString &name : tally.names()) rowOfId.push_back(rowOf.value(name));
+    for (auto it = tally.pairs().cbegin(); it != tally.pairs().cend(); ++it) {
+        const int white = rowOfId[size_t(it.key() >> 32)];
+        const int black = rowOfId[size_t(it.key() & 0xFFFFFFFFu)];
+        h.totals[size_t(white)] += it.value();
+        h.totals[size_t(black)] += it.value().reversed();
+        h.scores[Tally::pairKey(white, black)] += it.value();
+        h.scores[Tally::pairKey(black, white)] += it.value().reversed();
+    }
+    return h;
+}
+
+Score HeadToHead::against(int row, int opponent) const { return scores.value(Tally::pairKey(row, opponent)); }
+
+bool HeadToHead::met(int row, int opponent) const { return scores.contains(Tally::pairKey(row, opponent)); }
+
+QString HeadToHead::crossCell(int row, int column) const
+{
+    const Score score = total(row);
+    switch (column) {
+    case 0: return QString::number(row + 1);
+    case 1: return rowNames.at(row);
+    case 2: return eloTexts.at(row);
+    case 3: {
+        const std::optional<double> half = eloHalfWidth95(score);
+        return half ? u'±' + oneDecimal(*half) : kDash;
+    }
+    case 4: return oneDecimal(score.points());
+    case 5: return QString::number(score.games());
+    case 6: return score.games() > 0 ? oneDecimal(100.0 * score.points() / double(score.games())) + u'%' : kDash;
+    default: break;
+    }
+    const int opponent = column - CROSS_FIXED;
+    if (opponent == row) return kDash;
+    if (!met(row, opponent)) return QString();
+    const Score s = against(row, opponent);
+    return oneDecimal(s.points()) + u'/' + QString::number(s.games());
+}
+
+QString HeadToHead::crossTip(int row, int column) const
+{
+    const int opponent = column - CROSS_FIXED;
+    if (opponent < 0 || opponent == row || !met(row, opponent)) return QString();
+    const Score s = against(row, opponent);
+    return QStringLiteral("+%1 =%2 \u2212%3").arg(s.wins).arg(s.draws).arg(s.losses);
+}
+
+std::optional<double> HeadToHead::los(int row, int opponent) const
+{
+    if (row == opponent) return std::nullopt;
+    const Score s = against(row, opponent);
+    return superiority(s.wins, s.losses);
+}
+
+QString HeadToHead::losCell(int row, int column) const
+{
+    if (column == 0) return QString::number(row + 1);
+    if (column == 1) return rowNames.at(row);
+    const int opponent = column - LOS_FIXED;
+    if (opponent == row) return kDash;
+    const std::optional<double> p = los(row, opponent);
+    return p ? QString::number(wholePercent(*p)) + u'%' : QString();
+}
+
+QStringList HeadToHead::crossHeaders() const
+{
+    QStringList headers = {QStringLiteral("#"),    i18n::tr("col_engine"), QStringLiteral("Elo"), QStringLiteral("±95"),
+                           i18n::tr("col_points"), i18n::tr("col_games"),  QStringLiteral("%")};
+    for (int i = 0; i < engineCount(); ++i) headers << QString::number(i + 1);
+    return headers;
+}
+
+QStringList HeadToHead::losHeaders() const
+{
+    QStringList headers = {QStringLiteral("#"), i18n::tr("col_engine")};
+    for (int i = 0; i < engineCount(); ++i) headers << QString::number(i + 1);
+    return headers;
+}
+
+QList<QStringList> HeadToHead::crossRows() const
+{
+    QList<QStringList> rows;
+    rows.reserve(engineCount());
+    for (int r = 0; r < engineCount(); ++r) {
+        QStringList cells;
+        cells.reserve(crossColumnCount());
+        for (int c = 0; c < crossColumnCount(); ++c) cells << crossCell(r, c);
+        rows << cells;
+    }
+    return rows;
+}
+
+QList<QStringList> HeadToHead::losRows() const
+{
+    QList<QStringList> rows;
+    rows.reserve(engineCount());
+    for (int r = 0; r < engineCount(); ++r) {
+        QStringList cells;
+        cells.reserve(losColumnCount());
+        for (int c = 0; c < losColumnCount(); ++c) cells << losCell(r, c);
+        rows << cells;
+    }
+    return rows;
+}
+
+QList<ChartBar> HeadToHead::chartBars() const
+{
+    QList<ChartBar> bars;
+    for (int r = 0; r < rankedCount; ++r) {
+        bool ok = false;
+        const double elo = eloTexts.at(r).toDouble(&ok);
+        if (!ok || !std::isfinite(elo)) continue;
+        bars.append(ChartBar{rowNames.at(r), elo, eloHalfWidth95(totals[size_t(r)])});
+    }
+    return bars;
+}
+
+} // namespace headtohead

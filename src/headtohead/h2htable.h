@@ -1,0 +1,81 @@
+// The head-to-head tables as texts: the rows (ranked engines first, in the ranking's order, then the PGN's
+// other engines in code-point order), the crosstable and likelihood-of-superiority cells, their headers in
+// the current language, and the chart's bars.
+#pragma once
+
+#include "headtohead/gamescan.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace headtohead {
+
+// One row of the ranking table, as it shows: the engine's name and its Elo text.
+struct RankedEngine {
+    QString name;
+    QString eloText;
+};
+
+// A ranked engine on the chart: its Elo from the ranking and the 95 % half-width from the games.
+struct ChartBar {
+    QString name;
+    double elo = 0;
+    std::optional<double> halfWidth;
+};
+
+class HeadToHead {
+public:
+    // Columns before the opponents: "#", engine, "Elo", "±95", points, games, "%"; and "#", engine.
+    static constexpr int CROSS_FIXED = 7;
+    static constexpr int LOS_FIXED = 2;
+
+    HeadToHead() = default;
+    // `ranking` in its display order; a name ranked twice keeps its first row.
+    static HeadToHead build(const Tally &tally, const QList<RankedEngine> &ranking);
+
+    int engineCount() const { return int(rowNames.size()); }
+    const QStringList &names() const { return rowNames; }
+    bool isRanked(int row) const { return row < rankedCount; }
+    int ranked() const { return rankedCount; }
+    qint64 counted() const { return countedGames; }
+    qint64 leftOut() const { return leftOutGames; }
+
+    // All the games of `row`, and those of `row` against `opponent`, from `row`'s side.
+    Score total(int row) const { return totals[size_t(row)]; }
+    Score against(int row, int opponent) const;
+    bool met(int row, int opponent) const;
+
+    int crossColumnCount() const { return CROSS_FIXED + engineCount(); }
+    int losColumnCount() const { return LOS_FIXED + engineCount(); }
+    QString crossCell(int row, int column) const;
+    // Wins, draws and losses of an opponent cell ("+4 =5 −1"); empty elsewhere.
+    QString crossTip(int row, int column) const;
+    QString losCell(int row, int column) const;
+    // The likelihood that `row` is stronger than `opponent`; none on the diagonal or without decisive game.
+    std::optional<double> los(int row, int opponent) const;
+
+    // Headers in the current language.
+    QStringList crossHeaders() const;
+    QStringList losHeaders() const;
+    QList<QStringList> crossRows() const;
+    QList<QStringList> losRows() const;
+
+    // The ranked engines whose Elo text is a number, in ranking order.
+    QList<ChartBar> chartBars() const;
+
+private:
+    QStringList rowNames;
+    QStringList eloTexts;
+    int rankedCount = 0;
+    std::vector<Score> totals;
+    QHash<quint64, Score> scores; // (row, opponent) -> row's score, only for pairs that met
+    qint64 countedGames = 0;
+    qint64 leftOutGames = 0;
+};
+
+} // namespace headtohead

@@ -1,0 +1,36 @@
+// The game scan, fed in blocks of a size the input picks and split into two ranges at a line start the
+// input picks, gives exactly the games of the slow rule.
+#include "headtohead/gamescan.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+
+using namespace headtohead;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4) return 0;
+    // The first two bytes choose the block size, the next two the line start where the ranges meet.
+    const qint64 block = 1 + ((qint64(data[0]) << 8 | data[1]) % 4096);
+    const qsizetype cutChoice = qsizetype(data[2]) << 8 | data[3];
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 4), qsizetype(size - 4));
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return 0;
+    const ScanOutcome fast = scanGames(buffer, block);
+    if (!fast.ok()) __builtin_trap();
+    const Tally reference = referenceGames(bytes);
+    if (!fast.tally.sameGames(reference)) __builtin_trap();
+
+    QList<qsizetype> starts = {0};
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) starts << i + 1;
+    }
+    const qsizetype cut = starts.at(cutChoice % starts.size());
+    RangeResult joined = merged(scanRange(QByteArrayView(bytes.constData(), cut), block),
+                                scanRange(QByteArrayView(bytes.constData() + cut, bytes.size() - cut), block));
+    if (!finished(std::move(joined)).sameGames(reference)) __builtin_trap();
+    return 0;
+}
