@@ -333,7 +333,7 @@ private slots:
         expected << w->chk_white << w->_btn_pgn << w->_btn_csv << w->_btn_save_csv << w->_btn_clr_anchors;
         expected << first->chk << first->combo << first->elo_edit;
         for (int i = 1; i < w->anchor_rows.size(); ++i) expected << w->anchor_rows.at(i)->chk;
-        expected << w->_btn_copy << w->_btn_save_res << w->table;
+        expected << w->_btn_copy << w->_btn_save_res << w->_btn_h2h << w->table;
         if (w->console->focusPolicy() & Qt::TabFocus) expected << w->console;
         expected << w->btn_run << w->btn_load_res << w->btn_clr;
         for (const QString &code : i18n::languages()) expected << w->_flag_btns.value(code);
