@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -27,9 +26,13 @@
 
 namespace {
 
-// How long one pass of the event loop spends inserting output; the rest waits for the next pass. The
-// layout that follows the edit block costs about as much again.
-constexpr qint64 CONSOLE_SLICE_MS = 5;
+// How much output one pass of the event loop inserts; the rest waits for the next pass. The layout that
+// follows the edit block costs in proportion to what the block inserted, so a bound on the inserted
+// characters bounds the pass, on any machine and at any load; a bound on time would not, because the
+// layout comes after the clock has stopped. Each paragraph also counts a fixed cost of its own, so that
+// a flood of empty lines is bounded too.
+constexpr qsizetype CONSOLE_PASS_BUDGET = 64 * 1024;
+constexpr qsizetype CONSOLE_PARAGRAPH_COST = 64;
 
 // An output line longer than this goes onto the console as several paragraphs of at most this many
 // characters. Qt lays out a run of text without a break opportunity in time that grows with the square
@@ -39,38 +42,39 @@ constexpr qsizetype CONSOLE_PARAGRAPH_MAX = 4096;
 
 // Appends `lines` from `from` on, each as its own paragraph, exactly as QTextEdit::append would
 // (the first paragraph of an empty document is that document's empty block; the view follows the end
-// when it was at the end), but as plain text and in one edit block. Stops early once `budgetMs` is
-// spent (never when it is negative); returns the index of the first line not inserted.
-qsizetype appendPlain(QTextEdit *console, const QStringList &lines, qsizetype from, qint64 budgetMs)
+// when it was at the end), but as plain text and in one edit block. Stops once the lines inserted have
+// spent `budget` (never when it is negative), after one line at least; returns the index of the first
+// line not inserted.
+qsizetype appendPlain(QTextEdit *console, const QStringList &lines, qsizetype from, qsizetype budget)
 {
     QTextDocument *doc = console->document();
     // The console is a log: an undo history would only hold a second copy of every line.
     if (doc->isUndoRedoEnabled()) doc->setUndoRedoEnabled(false);
     QScrollBar *bar = console->verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum();
-    QElapsedTimer clock;
-    clock.start();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     qsizetype i = from;
+    qsizetype spent = 0;
     while (i < lines.size()) {
+        const QString &line = lines.at(i);
+        const qsizetype cost = line.size() + CONSOLE_PARAGRAPH_COST;
+        if (budget >= 0 && i > from && spent + cost > budget) break;
+        spent += cost;
+        ++i;
         if (!doc->isEmpty()) cursor.insertBlock();
-        const QString &line = lines.at(i++);
         cursor.insertText(line);
-        // Short lines are timed in batches of 128; a long line may spend the budget on its own.
-        const bool checkClock = (i & 127) == 0 || line.size() > 256;
-        if (budgetMs >= 0 && checkClock && clock.elapsed() >= budgetMs) break;
     }
     cursor.endEditBlock();
     if (atBottom) bar->setValue(bar->maximum());
     return i;
 }
 
-void insertPending(ElskoGUI &w, qint64 budgetMs)
+void insertPending(ElskoGUI &w, qsizetype budget)
 {
     if (w._console_pending.isEmpty()) return;
-    const qsizetype done = appendPlain(w.console, w._console_pending, 0, budgetMs);
+    const qsizetype done = appendPlain(w.console, w._console_pending, 0, budget);
     w._console_pending.remove(0, done);
 }
 
@@ -82,7 +86,7 @@ void scheduleFlush(ElskoGUI &w)
         &w,
         [&w] {
             w._console_flush_queued = false;
-            insertPending(w, CONSOLE_SLICE_MS);
+            insertPending(w, CONSOLE_PASS_BUDGET);
             if (!w._console_pending.isEmpty()) {
                 scheduleFlush(w);
             } else if (w._console_then) {
