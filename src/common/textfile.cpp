@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace textfile {
 
@@ -83,6 +88,25 @@ QString writeAll(const QString &path, const QByteArray &bytes)
         return error;
     }
     if (!file.commit()) return file.errorString();
+    return QString();
+}
+
+QString replaceFile(const QString &path, const QByteArray &bytes)
+{
+    if (QFileInfo(path).isDir()) return QStringLiteral("%1: Is a directory").arg(path);
+    // The new file is created exclusively under a fresh name in the same folder, so it is never anything
+    // but a file of its own; the rename then swaps the entry at `path` in one step.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open()) return QStringLiteral("%1: %2").arg(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) return file.errorString();
+    file.close();
+    // std::rename is rename(2) here: it replaces an existing entry, a link included, and never follows it.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    // Renamed away: nothing is left for the temporary file to remove.
+    file.setAutoRemove(false);
     return QString();
 }
 

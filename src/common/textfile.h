@@ -24,6 +24,11 @@ ReadResult readWhole(const QString &path);
 // folder cannot take a temporary file but the file itself is writable, it writes the file directly.
 // Returns a null QString on success, else the system's description.
 QString writeAll(const QString &path, const QByteArray &bytes);
+// Writes `bytes` to a new file in the folder of `path` and renames it over `path`, so that whatever stood
+// there (a file, a link, a FIFO) is replaced by the new file and never written through: a link is
+// replaced itself, and its target left alone. There is no in-place fallback: where the folder cannot
+// take the new file, nothing is written. Returns a null QString on success, else the system's description.
+QString replaceFile(const QString &path, const QByteArray &bytes);
 
 // Path texts split at the platform's separators: '/' everywhere, and '\\' too on Windows.
 bool isSeparator(QChar c);

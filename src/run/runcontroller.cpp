@@ -158,7 +158,9 @@ void ElskoGUI::_run()
             return;
         }
         anchorsTmp = paths.anchorsTmp;
-        const QString failure = textfile::writeAll(anchorsTmp, commandline::formatAnchorsTmp(anchors));
+        // The path is derived, never chosen, and may lie in a shared folder: whatever stands there is
+        // replaced, never written through.
+        const QString failure = textfile::replaceFile(anchorsTmp, commandline::formatAnchorsTmp(anchors));
         if (!failure.isNull()) {
             dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_anchor_err"), failure);
             return;

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+
 using Box = Dialogs::Box;
 
 namespace {
@@ -241,6 +243,47 @@ private slots:
         QCOMPARE(paragraphs.takeLast(), QStringLiteral("after"));
         for (const QString &p : paragraphs) QVERIFY(p.size() <= 4096);
         QCOMPARE(paragraphs.join(QString()), line);
+    }
+
+    // Something planted at the anchors temporary path (it is derived, and may lie in a shared folder) is
+    // replaced by the run's own file, never written through: a link's target keeps its bytes, a dangling
+    // link creates nothing where it points. The completion then deletes the run's file.
+    void anchorsTmpPlanted_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to a file") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("an earlier file") << "file";
+    }
+    void anchorsTmpPlanted()
+    {
+        QFETCH(QString, planted);
+        FaultRun run;
+        run.steps("wait\nrating\nexit 0\n");
+        const QString target = run.control.filePath(QStringLiteral("precious.txt"));
+        if (planted == "link") writeFile(target, "precious\n");
+        if (planted == "link" || planted == "dangling") QVERIFY(QFile::link(target, run.anchorsTmp()));
+        if (planted == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(run.anchorsTmp()).constData(), 0600), 0);
+        if (planted == "file") writeFile(run.anchorsTmp(), "\"Old\",1\n\"Older\",2\n\"Oldest\",3\n");
+        run.twoAnchors();
+
+        run.w->_run();
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QVERIFY(run.waitForStart());
+        const QFileInfo during(run.anchorsTmp());
+        QVERIFY(!during.isSymLink());
+        QVERIFY(during.isFile());
+        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"Alpha\",2900\n\"Beta\",2800\n"));
+        run.go();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.w->table->rowCount(), 2);
+        QVERIFY(!QFileInfo::exists(run.anchorsTmp()) && !QFileInfo(run.anchorsTmp()).isSymLink());
+        if (planted == "link") QCOMPARE(readBytes(target), QByteArray("precious\n"));
+        else QVERIFY(!QFileInfo::exists(target));
+        // Only the file itself: no temporary name is left in the folder.
+        QCOMPARE(QDir(run.resultDir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"rating.txt"});
     }
 
     // The anchors temporary file cannot be written: the critical box with the system's words, nothing
