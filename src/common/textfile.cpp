@@ -73,17 +73,34 @@ ReadResult readWhole(const QString &path)
     return result;
 }
 
+namespace {
+// Writes all of `bytes` to `file`, opened unbuffered; null on success, else the system's description. A
+// write that the system cuts short (a full disk, a file-size limit) returns what it wrote without an
+// error; the next write on the rest then fails at once, with the system's reason.
+QString writeFully(QFileDevice &file, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) return file.errorString();
+        done += qsizetype(n);
+    }
+    return QString();
+}
+} // namespace
+
 QString writeAll(const QString &path, const QByteArray &bytes)
 {
     if (QFileInfo(path).isDir()) return QStringLiteral("%1: Is a directory").arg(path);
     QSaveFile file(path);
+    // Where the folder refuses a new file but the file itself may be written, the file is written in
+    // place: the save still happens, but a failure part way leaves the file cut short, since there is
+    // no earlier copy to keep.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    // The data must reach the temporary file before commit(): a short write during commit's own flush
-    // goes unnoticed there, and the truncated file would replace the earlier one. A short write is
-    // retried once, so that a lasting failure reports the system's reason.
-    if (file.write(bytes) != bytes.size() || (!file.flush() && !file.flush())) {
-        const QString error = file.errorString();
+    // Unbuffered, so that every write reaches the file before commit(), whose own flush would let a
+    // short write go unnoticed and the truncated file replace the earlier one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+    const QString error = writeFully(file, bytes);
+    if (!error.isNull()) {
         file.cancelWriting();
         return error;
     }
@@ -97,8 +114,11 @@ QString replaceFile(const QString &path, const QByteArray &bytes)
     // The new file is created exclusively under a fresh name in the same folder, so it is never anything
     // but a file of its own; the rename then swaps the entry at `path` in one step.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open()) return QStringLiteral("%1: %2").arg(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush()) return file.errorString();
+    // Through QFile, whose open(mode) is public: QTemporaryFile offers only its buffered open().
+    if (!static_cast<QFile &>(file).open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    const QString error = writeFully(file, bytes);
+    if (!error.isNull()) return error;
     file.close();
     // std::rename is rename(2) here: it replaces an existing entry, a link included, and never follows it.
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {

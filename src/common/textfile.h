@@ -21,8 +21,9 @@ QString normaliseLineEnds(const QString &text);
 // directory, a FIFO, a device) fails, so a reader never blocks on a pipe or reads an endless device.
 ReadResult readWhole(const QString &path);
 // Writes `bytes` to `path` through QSaveFile, so a failure leaves an earlier file untouched. Where the
-// folder cannot take a temporary file but the file itself is writable, it writes the file directly.
-// Returns a null QString on success, else the system's description.
+// folder cannot take a temporary file but the file itself is writable, it writes the file directly, and
+// a failure there leaves the file cut short. Returns a null QString on success, else the system's
+// description, in either case.
 QString writeAll(const QString &path, const QByteArray &bytes);
 // Writes `bytes` to a new file in the folder of `path` and renames it over `path`, so that whatever stood
 // there (a file, a link, a FIFO) is replaced by the new file and never written through: a link is
