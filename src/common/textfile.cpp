@@ -1,4 +1,4 @@
-// Whole-file reading and saving, UTF-8 decoding, line-end normalisation and the plain path-text helpers.
+// Whole-file reading and saving, UTF-8 decoding and line-end normalisation.
 #include "common/textfile.h"
 
 #include <QFile>
@@ -128,58 +128,6 @@ QString replaceFile(const QString &path, const QByteArray &bytes)
     // Renamed away: nothing is left for the temporary file to remove.
     file.setAutoRemove(false);
     return QString();
-}
-
-bool isSeparator(QChar c)
-{
-#ifdef Q_OS_WIN
-    return c == u'/' || c == u'\\';
-#else
-    return c == u'/';
-#endif
-}
-
-namespace {
-qsizetype lastSeparator(const QString &path)
-{
-    for (qsizetype i = path.size() - 1; i >= 0; --i) {
-        if (isSeparator(path.at(i))) return i;
-    }
-    return -1;
-}
-} // namespace
-
-bool hasSeparator(const QString &path) { return lastSeparator(path) >= 0; }
-
-QString dirName(const QString &path)
-{
-    const qsizetype slash = lastSeparator(path);
-    if (slash < 0) return QStringLiteral("");
-    // Drop the separators that end the head, but keep a root made only of separators.
-    qsizetype end = slash;
-    while (end > 0 && isSeparator(path.at(end - 1))) --end;
-    return path.left(end == 0 ? slash + 1 : end);
-}
-
-QString baseName(const QString &path) { return path.mid(lastSeparator(path) + 1); }
-
-QString joinPath(const QString &dir, const QString &name)
-{
-    if (dir.isEmpty() || (!name.isEmpty() && isSeparator(name.at(0)))) return name;
-    if (isSeparator(dir.back())) return dir + name;
-#ifdef Q_OS_WIN
-    // A drive such as "C:" names the drive's current folder; its files join without a separator.
-    if (dir.size() == 2 && dir.at(1) == u':') return dir + name;
-    return dir + u'\\' + name;
-#else
-    return dir + u'/' + name;
-#endif
-}
-
-bool isRegularFile(const QString &path)
-{
-    if (path.isEmpty()) return false;
-    return QFileInfo(path).isFile();
 }
 
 } // namespace textfile

@@ -1,6 +1,7 @@
 // The results group: the ranking table and its count label; showing, clearing and loading a rating text.
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
@@ -135,5 +136,5 @@ void ElskoGUI::_load_result_file()
     if (_engines.isEmpty()) _load_from_rating_file(path);
     _display(read.text);
     _fle.value(QStringLiteral("out_txt"))->setText(path);
-    status->showMessage(i18n::tr("status_res_loaded", {{"file", textfile::baseName(path)}, {"n", table->rowCount()}}));
+    status->showMessage(i18n::tr("status_res_loaded", {{"file", paths::baseName(path)}, {"n", table->rowCount()}}));
 }

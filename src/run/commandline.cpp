@@ -1,7 +1,7 @@
 // Elsko's argument list, the companion paths and the anchors temporary file format.
 #include "run/commandline.h"
 
-#include "common/textfile.h"
+#include "common/paths.h"
 
 namespace commandline {
 
@@ -37,7 +37,7 @@ QByteArray formatAnchorsTmp(const AnchorList &anchors)
 
 QString programPath(const QString &executable)
 {
-    if (executable.isEmpty() || textfile::hasSeparator(executable)) return executable;
+    if (executable.isEmpty() || paths::hasSeparator(executable)) return executable;
     return QStringLiteral("./") + executable;
 }
 

@@ -2,6 +2,7 @@
 // that end a run; the copy-command button; the console's batched output.
 #include "anchors/anchor.h"
 #include "app/elskogui.h"
+#include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "inputs/pathfields.h"
@@ -135,17 +136,17 @@ void ElskoGUI::_run()
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_elsko_missing"), i18n::tr("dlg_elsko_missing_d"));
         return;
     }
-    if (!textfile::isRegularFile(elsko)) {
+    if (!paths::isRegularFile(elsko)) {
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_elsko_notfound"),
                           i18n::tr("dlg_elsko_notfound_d", {{"path", elsko}}));
         return;
     }
-    if (!textfile::isRegularFile(pgn)) {
+    if (!paths::isRegularFile(pgn)) {
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
         return;
     }
     if (result.isEmpty()) {
-        result = textfile::joinPath(textfile::dirName(pgn), pathfields::proposedResultName());
+        result = paths::joinPath(paths::dirName(pgn), pathfields::proposedResultName());
         _fle.value(QStringLiteral("out_txt"))->setText(result);
     }
     const commandline::CompanionPaths paths = commandline::companionPaths(result);
@@ -235,10 +236,10 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
     _console_flush();
     _run_active = false;
     btn_run->setEnabled(true);
-    if (!anchors_tmp.isEmpty() && textfile::isRegularFile(anchors_tmp)) QFile::remove(anchors_tmp);
+    if (!anchors_tmp.isEmpty() && paths::isRegularFile(anchors_tmp)) QFile::remove(anchors_tmp);
     if (_engines.isEmpty()) {
         const QString result = _field_path(QStringLiteral("out_txt"));
-        if (textfile::isRegularFile(result)) _load_from_rating_file(result);
+        if (paths::isRegularFile(result)) _load_from_rating_file(result);
     }
     _display(text);
     status->showMessage(i18n::tr("status_done", {{"n", table->rowCount()}}));
