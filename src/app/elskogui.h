@@ -5,6 +5,7 @@
 #include "anchors/anchor.h"
 #include "app/dialogs.h"
 #include "results/ratingtext.h"
+#include "run/consolepane.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -12,7 +13,6 @@
 #include <QSettings>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,7 +27,6 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
-class QTextEdit;
 
 inline constexpr int MAX_ANCHORS = 10;
 inline constexpr const char *ORG = "Nimbrel";
@@ -128,7 +127,8 @@ public:
     QGroupBox *_grp_anchors = nullptr;
     QGroupBox *_grp_results = nullptr;
     QGroupBox *_grp_console = nullptr;
-    QTextEdit *console = nullptr;
+    // A QTextEdit: it takes the style sheet's console rule.
+    ConsolePane *console = nullptr;
     QStatusBar *status = nullptr;
 
     // --- widgets: file panel ---
@@ -150,26 +150,17 @@ public:
     QPushButton *_btn_copy = nullptr;
     QPushButton *_btn_save_res = nullptr;
 
-    // --- run subsystem state ---
-    // Output lines received but not yet on the console: they are inserted together at the next pass of
-    // the event loop, so a flood of lines cannot freeze the window.
-    QStringList _console_pending;
-    bool _console_flush_queued = false;
-    // A run's completion or error handler held back until the pending lines are on the console, so that
-    // a long backlog goes in slice by slice instead of in one freeze; empty when none waits.
-    std::function<void()> _console_then;
-    // A run has started and neither its completion nor its error handler has run, nor has it been stopped.
-    bool _run_active = false;
-    // Inserts every pending line now; called before anything else writes to the console.
-    void _console_flush();
-    // Forgets the pending lines; called whenever the console is cleared.
+private:
+    // The run's own state (run/runcontroller.cpp): whether the latest run is live, the connections of its
+    // worker; a child of the window, made at the first run.
+    class RunState;
+    RunState &_runs();
+    RunState *_run_state = nullptr;
+
+    // The console's queue, for the results' own console lines: forgets what is queued (before a clear),
+    // and appends one paragraph after it.
     void _console_drop_pending();
-    // QTextEdit::append for plain text: a new paragraph (the first one goes into the empty document),
-    // never read as markup.
     void _console_append_plain(const QString &text);
 
-    // --- results subsystem state ---
-
-private:
     std::unique_ptr<Dialogs> _dialogs;
 };

@@ -38,16 +38,36 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("dir");
         QTest::addColumn<QString>("base");
-        QTest::newRow("file in a folder") << "/a/b" << "/a" << "b";
-        QTest::newRow("file at the root") << "/b" << "/" << "b";
-        QTest::newRow("bare name") << "b" << "" << "b";
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("doubled separators before the name") << "/a//b" << "/a" << "b";
-        QTest::newRow("root made of separators") << "//b" << "//" << "b";
-        QTest::newRow("trailing separator") << "/a/b/" << "/a/b" << "";
-        QTest::newRow("relative") << "games/x.pgn" << "games" << "x.pgn";
-        QTest::newRow("blanks kept") << " /my games/a b.pgn" << " /my games" << "a b.pgn";
-        QTest::newRow("dot folder") << "./a.pgn" << "." << "a.pgn";
+        QTest::newRow("file in a folder") << "/a/b"
+                                          << "/a"
+                                          << "b";
+        QTest::newRow("file at the root") << "/b"
+                                          << "/"
+                                          << "b";
+        QTest::newRow("bare name") << "b"
+                                   << ""
+                                   << "b";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("doubled separators before the name") << "/a//b"
+                                                            << "/a"
+                                                            << "b";
+        QTest::newRow("root made of separators") << "//b"
+                                                 << "//"
+                                                 << "b";
+        QTest::newRow("trailing separator") << "/a/b/"
+                                            << "/a/b"
+                                            << "";
+        QTest::newRow("relative") << "games/x.pgn"
+                                  << "games"
+                                  << "x.pgn";
+        QTest::newRow("blanks kept") << " /my games/a b.pgn"
+                                     << " /my games"
+                                     << "a b.pgn";
+        QTest::newRow("dot folder") << "./a.pgn"
+                                    << "."
+                                    << "a.pgn";
     }
     void dirName()
     {
@@ -63,13 +83,27 @@ private slots:
         QTest::addColumn<QString>("dir");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("joined");
-        QTest::newRow("folder and name") << "/a" << "rating.txt" << "/a/rating.txt";
-        QTest::newRow("root") << "/" << "rating.txt" << "/rating.txt";
-        QTest::newRow("folder ending in a separator") << "/a/" << "r.txt" << "/a/r.txt";
-        QTest::newRow("no folder") << "" << "rating.txt" << "rating.txt";
-        QTest::newRow("absolute name wins") << "/a" << "/b/r.txt" << "/b/r.txt";
-        QTest::newRow("relative folder") << "games" << "elsko" << "games/elsko";
-        QTest::newRow("empty name") << "/a" << "" << "/a/";
+        QTest::newRow("folder and name") << "/a"
+                                         << "rating.txt"
+                                         << "/a/rating.txt";
+        QTest::newRow("root") << "/"
+                              << "rating.txt"
+                              << "/rating.txt";
+        QTest::newRow("folder ending in a separator") << "/a/"
+                                                      << "r.txt"
+                                                      << "/a/r.txt";
+        QTest::newRow("no folder") << ""
+                                   << "rating.txt"
+                                   << "rating.txt";
+        QTest::newRow("absolute name wins") << "/a"
+                                            << "/b/r.txt"
+                                            << "/b/r.txt";
+        QTest::newRow("relative folder") << "games"
+                                         << "elsko"
+                                         << "games/elsko";
+        QTest::newRow("empty name") << "/a"
+                                    << ""
+                                    << "/a/";
     }
     void joinPath()
     {

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include <csignal>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,8 +78,8 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("folderWritable");
-        QTest::addColumn<bool>("oldKept");   // the earlier file survives the failure
-        QTest::addColumn<bool>("inPlace");   // the failure cut the file itself short
+        QTest::addColumn<bool>("oldKept"); // the earlier file survives the failure
+        QTest::addColumn<bool>("inPlace"); // the failure cut the file itself short
         QTest::newRow("save through a temporary file") << "writeAll" << true << true << false;
         QTest::newRow("save in place: the folder refuses new files") << "writeAll" << false << false << true;
         QTest::newRow("replacing write") << "replaceFile" << true << true << false;

@@ -31,41 +31,32 @@ QString script(const QString &path, const QByteArray &body)
     return path;
 }
 
-// A window set for a run whose control files (the PGN and the steps of the stand-in) live in one
-// folder and whose result text lives in another, so that the result folder can vanish on its own.
-struct FaultRun {
-    QTemporaryDir control;
+// The shared run fixture, with the stand-in that follows written steps, and the result text in a folder of
+// its own so that it can vanish alone: the control files (the PGN and the steps) stay in the run's folder.
+struct FaultRun : Run {
+    QTemporaryDir &control = dir;
     QTemporaryDir results;
-    TestWindow w;
-    QString pgn;
     QString resultDir;
-    QString out;
 
     FaultRun()
     {
-        pgn = writeFile(control.filePath(QStringLiteral("games.pgn")), "[White \"Alpha\"]\n[Black \"Beta\"]\n");
+        writeFile(pgn, "[White \"Alpha\"]\n[Black \"Beta\"]\n");
         resultDir = results.filePath(QStringLiteral("out"));
         QDir().mkpath(resultDir);
         out = resultDir + QStringLiteral("/rating.txt");
-        field("pgn")->setText(pgn);
         field("out_txt")->setText(out);
         field("elsko")->setText(STEPS_TOOL);
     }
 
-    QLineEdit *field(const char *key) const { return w->_fle.value(QString::fromLatin1(key)); }
-    QString anchorsTmp() const { return resultDir + QStringLiteral("/rating_anchors_tmp.csv"); }
     void steps(const QByteArray &lines) const { writeFile(pgn + QStringLiteral(".steps"), lines); }
     void go() const { writeFile(pgn + QStringLiteral(".go"), ""); }
     bool waitForStart() const
     {
         return QTest::qWaitFor([this] { return QFile::exists(pgn + QStringLiteral(".started")); }, RUN_TIMEOUT_MS);
     }
-    bool waitForEnd() const
-    {
-        return QTest::qWaitFor([this] { return w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS);
-    }
 
-    void twoAnchors()
+    // The two engines of the stand-in's rating text, as the engine list and the first two rows.
+    void twoRatedAnchors()
     {
         w->_set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta")});
         w->anchor_rows.at(0)->set_anchor(QStringLiteral("Alpha"), 2900);
@@ -119,7 +110,7 @@ private slots:
         FaultRun run;
         const QString exe = script(run.control.filePath(QStringLiteral("elsko")), "echo should not run\nexit 0\n");
         run.field("elsko")->setText(exe);
-        run.twoAnchors();
+        run.twoRatedAnchors();
         bool changed = false;
         QObject::connect(run.w->status, &QStatusBar::messageChanged, run.w.window.get(), [&](const QString &m) {
             if (changed || m != i18n::tr("status_calc")) return;
@@ -163,7 +154,7 @@ private slots:
         QFETCH(bool, testRemoves);
         FaultRun run;
         run.steps(steps);
-        run.twoAnchors();
+        run.twoRatedAnchors();
         run.w->_run();
         QVERIFY(run.w->_worker);
         if (testRemoves) {
@@ -266,7 +257,7 @@ private slots:
         if (planted == "link" || planted == "dangling") QVERIFY(QFile::link(target, run.anchorsTmp()));
         if (planted == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(run.anchorsTmp()).constData(), 0600), 0);
         if (planted == "file") writeFile(run.anchorsTmp(), "\"Old\",1\n\"Older\",2\n\"Oldest\",3\n");
-        run.twoAnchors();
+        run.twoRatedAnchors();
 
         run.w->_run();
         QCOMPARE(run.w.dialogs->messageCount(), 0);
@@ -303,7 +294,7 @@ private slots:
         if (obstacle == "folder") QDir().mkpath(run.anchorsTmp());
         if (obstacle == "full folder") writeFile(run.anchorsTmp() + QStringLiteral("/keep.txt"), "kept");
         if (obstacle == "no folder") QDir(run.resultDir).removeRecursively();
-        run.twoAnchors();
+        run.twoRatedAnchors();
         run.w->console->setPlainText(QStringLiteral("earlier"));
 
         run.w->_run();

@@ -69,7 +69,7 @@ private slots:
             reference.append(l);
             w->_on_log(l);
         }
-        w->_console_flush();
+        w->console->flush();
         QCOMPARE(w->console->toPlainText(), reference.toPlainText());
         QCOMPARE(w->console->document()->blockCount(), reference.document()->blockCount());
     }
@@ -97,7 +97,7 @@ private slots:
         int passes = 0;
         qsizetype shownChars = 0;
         int shownBlocks = 0;
-        while (!w->_console_pending.isEmpty()) {
+        while (w->console->hasQueued()) {
             QVERIFY(passes < 100000);
             // Exactly one pass: the flush that the pass schedules for the rest waits for the next call.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(w.dialogs->lastMessage().text, QStringLiteral("broken <pipe>\nsecond line"));
 
         w->_on_log(QStringLiteral("dropped"));
-        w->_console_drop_pending();
+        w->console->dropQueued();
         w->console->clear();
         QTest::qWait(50);
         QCOMPARE(w->console->toPlainText(), QString());
