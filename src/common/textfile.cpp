@@ -86,6 +86,7 @@ QString writeFully(QFileDevice &file, const QByteArray &bytes)
     }
     return QString();
 }
+
 } // namespace
 
 QString writeAll(const QString &path, const QByteArray &bytes)
@@ -122,8 +123,8 @@ QString replaceFile(const QString &path, const QByteArray &bytes)
     file.close();
     // std::rename is rename(2) here: it replaces an existing entry, a link included, and never follows it.
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        const int code = errno;
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
     }
     // Renamed away: nothing is left for the temporary file to remove.
     file.setAutoRemove(false);
