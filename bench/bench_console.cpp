@@ -1,6 +1,8 @@
 // Console throughput: a child floods 100,000 and then 200,000 lines through a real run (Calculate, the
 // worker, the console) of the real window, offscreen. Prints the wall times, their ratio, the worst stall
 // of the event loop (lateness of a 10 ms timer) and how long after the child's end the last line showed.
+// Then the same amount of text (100 MB, or the megabytes given as the first argument) as one line without
+// a break and as 1,000,000 ordinary lines, and how long a close takes in the middle of the one line.
 #include "app/elskogui.h"
 #include "run/elskoworker.h"
 
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -39,10 +42,9 @@ QString writeScript(const QString &path, const QByteArray &body)
     return path;
 }
 
-Figures flood(ElskoGUI &window, const QTemporaryDir &dir, int lines)
+// Runs `tool` to its end; `check` then looks at the console's document.
+Figures runTool(ElskoGUI &window, const QString &tool, const std::function<bool(const QTextDocument *)> &check)
 {
-    const QString tool = writeScript(dir.filePath(QStringLiteral("flood%1").arg(lines)),
-                                     "#!/bin/sh\nseq 1 " + QByteArray::number(lines) + "\n");
     window._fle.value(QStringLiteral("elsko"))->setText(tool);
 
     Figures f;
@@ -73,14 +75,66 @@ Figures flood(ElskoGUI &window, const QTemporaryDir &dir, int lines)
     QObject::connect(window._worker, &ElskoWorker::finished, window._worker,
                      [&](const QString &) { endAt = clock.elapsed(); }, Qt::DirectConnection);
     loop.exec();
-
-    const QTextDocument *doc = window.console->document();
-    f.complete = doc->blockCount() >= lines;
-    int expected = 1;
-    for (QTextBlock b = doc->begin(); f.complete && expected <= lines; b = b.next(), ++expected) {
-        if (b.text() != QString::number(expected)) f.complete = false;
-    }
+    f.complete = check(window.console->document());
     return f;
+}
+
+Figures flood(ElskoGUI &window, const QTemporaryDir &dir, int lines)
+{
+    const QString tool = writeScript(dir.filePath(QStringLiteral("flood%1").arg(lines)),
+                                     "#!/bin/sh\nseq 1 " + QByteArray::number(lines) + "\n");
+    return runTool(window, tool, [lines](const QTextDocument *doc) {
+        if (doc->blockCount() < lines) return false;
+        int expected = 1;
+        for (QTextBlock b = doc->begin(); expected <= lines; b = b.next(), ++expected) {
+            if (b.text() != QString::number(expected)) return false;
+        }
+        return true;
+    });
+}
+
+// `megabytes` million letters 'x', as one line or as lines of 99 letters and a line feed.
+QString textTool(const QTemporaryDir &dir, int megabytes, bool oneLine)
+{
+    const QByteArray bytes = QByteArray::number(qint64(megabytes) * 1000000);
+    const QByteArray body = oneLine ? "head -c " + bytes + " /dev/zero | tr '\\0' x\n"
+                                    : "yes " + QByteArray(99, 'x') + " | head -c " + bytes + "\n";
+    return writeScript(dir.filePath(QStringLiteral("text%1%2").arg(megabytes).arg(oneLine ? "line" : "lines")),
+                       "#!/bin/sh\n" + body);
+}
+
+Figures text(ElskoGUI &window, const QTemporaryDir &dir, int megabytes, bool oneLine)
+{
+    const qint64 size = qint64(megabytes) * 1000000;
+    return runTool(window, textTool(dir, megabytes, oneLine), [size, oneLine](const QTextDocument *doc) {
+        // Every letter there; the last paragraph is the note that the tool wrote no rating text.
+        qint64 letters = 0;
+        for (QTextBlock b = doc->begin(); b.isValid() && b.next().isValid(); b = b.next()) {
+            if (b.text().count(u'x') != b.length() - 1) return false;
+            letters += b.length() - 1;
+        }
+        return letters == (oneLine ? size : size / 100 * 99);
+    });
+}
+
+// Calculate, then a close once `megabytes / 4` of the one line are on the console; the close's duration.
+qint64 closeMidway(const QTemporaryDir &dir, int megabytes)
+{
+    ElskoGUI window;
+    window.show();
+    window._fle.value(QStringLiteral("pgn"))->setText(dir.filePath(QStringLiteral("games.pgn")));
+    window._fle.value(QStringLiteral("out_txt"))->setText(dir.filePath(QStringLiteral("rating.txt")));
+    window._fle.value(QStringLiteral("elsko"))->setText(textTool(dir, megabytes, true));
+    window._run();
+    const qint64 quarter = qint64(megabytes) * 250000;
+    QElapsedTimer waited;
+    waited.start();
+    while (window.console->document()->characterCount() < quarter && waited.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QElapsedTimer clock;
+    clock.start();
+    window.close();
+    return clock.elapsed();
 }
 
 } // namespace
@@ -111,5 +165,15 @@ int main(int argc, char **argv)
     print("100,000 lines", small);
     print("200,000 lines", large);
     std::printf("ratio 200k/100k: %.2f\n", small.wallMs > 0 ? double(large.wallMs) / double(small.wallMs) : 0.0);
+
+    const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 100;
+    const Figures lines = text(window, dir, megabytes, false);
+    const Figures one = text(window, dir, megabytes, true);
+    const QByteArray linesName = QByteArray::number(megabytes) + " MB, lines";
+    const QByteArray oneName = QByteArray::number(megabytes) + " MB, 1 line";
+    print(linesName.constData(), lines);
+    print(oneName.constData(), one);
+    std::printf("ratio one line/lines: %.2f\n", lines.wallMs > 0 ? double(one.wallMs) / double(lines.wallMs) : 0.0);
+    std::printf("close a quarter into the one line: %lld ms\n", closeMidway(dir, megabytes));
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "anchors/anchorrow.h"
 #include "anchors/anchorsfile.h"
 #include "app/elskogui.h"
+#include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 
@@ -51,7 +52,7 @@ void ElskoGUI::_parse_load_anchors(const QString &path)
         anchor_rows.at(i)->set_anchor(read.anchors.at(i).name, read.anchors.at(i).elo);
 
     status->showMessage(
-        i18n::tr("status_anc_loaded", {{"n", qint64(read.anchors.size())}, {"file", textfile::baseName(path)}}));
+        i18n::tr("status_anc_loaded", {{"n", qint64(read.anchors.size())}, {"file", paths::baseName(path)}}));
 }
 
 void ElskoGUI::_save_anchors()
@@ -62,7 +63,7 @@ void ElskoGUI::_save_anchors()
                           i18n::tr("dlg_no_anchor_save_d"));
         return;
     }
-    const QString proposed = textfile::joinPath(_field_dir(QStringLiteral("pgn")), ANCHORS_FILE);
+    const QString proposed = paths::joinPath(_field_dir(QStringLiteral("pgn")), ANCHORS_FILE);
     const QString path =
         dialogs().saveFileName(this, i18n::tr("dlg_save_anchors"), proposed, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
@@ -73,5 +74,5 @@ void ElskoGUI::_save_anchors()
         return;
     }
     status->showMessage(
-        i18n::tr("status_anc_saved", {{"n", qint64(anchors.size())}, {"file", textfile::baseName(path)}}));
+        i18n::tr("status_anc_saved", {{"n", qint64(anchors.size())}, {"file", paths::baseName(path)}}));
 }

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 ElskoGUI::ElskoGUI()
@@ -68,7 +67,7 @@ void ElskoGUI::_build_ui()
     _grp_console = new QGroupBox(central);
     auto *consoleLayout = new QVBoxLayout(_grp_console);
     consoleLayout->setContentsMargins(6, 10, 6, 6);
-    console = new QTextEdit(_grp_console);
+    console = new ConsolePane(_grp_console);
     console->setReadOnly(true);
     console->setUndoRedoEnabled(false);
     console->setMaximumHeight(120);

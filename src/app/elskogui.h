@@ -6,6 +6,7 @@
 #include "app/dialogs.h"
 #include "inputs/pathfields.h"
 #include "results/ratingtext.h"
+#include "run/consolepane.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -13,7 +14,6 @@
 #include <QSettings>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,7 +30,6 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
-class QTextEdit;
 
 inline constexpr int MAX_ANCHORS = 10;
 inline constexpr const char *ORG = "Nimbrel";
@@ -138,7 +137,8 @@ public:
     QGroupBox *_grp_anchors = nullptr;
     QGroupBox *_grp_results = nullptr;
     QGroupBox *_grp_console = nullptr;
-    QTextEdit *console = nullptr;
+    // A QTextEdit: it takes the style sheet's console rule.
+    ConsolePane *console = nullptr;
     QStatusBar *status = nullptr;
 
     // --- widgets: file panel ---
@@ -163,29 +163,15 @@ public:
     // The head-to-head window, made at the first click of _btn_h2h.
     HeadToHeadWindow *_h2h = nullptr;
 
-    // --- run subsystem state ---
-    // Output lines received but not yet on the console: they are inserted together at the next pass of
-    // the event loop, so a flood of lines cannot freeze the window.
-    QStringList _console_pending;
-    bool _console_flush_queued = false;
-    // A run's completion or error handler held back until the pending lines are on the console, so that
-    // a long backlog goes in slice by slice instead of in one freeze; empty when none waits.
-    std::function<void()> _console_then;
-    // A run has started and neither its completion nor its error handler has run, nor has it been stopped.
-    bool _run_active = false;
-    // Inserts every pending line now; called before anything else writes to the console.
-    void _console_flush();
-    // Forgets the pending lines; called whenever the console is cleared.
-    void _console_drop_pending();
-    // QTextEdit::append for plain text: a new paragraph (the first one goes into the empty document),
-    // never read as markup.
-    void _console_append_plain(const QString &text);
-
-    // --- results subsystem state ---
-
     // --- desktop: accessible names and tab order (shortcuts are installed beside them) ---
     AccessibleNames *_accessible = nullptr;
 
 private:
+    // The run's own state (run/runcontroller.cpp): whether the latest run is live, the connections of its
+    // worker; a child of the window, made at the first run.
+    class RunState;
+    RunState &_runs();
+    RunState *_run_state = nullptr;
+
     std::unique_ptr<Dialogs> _dialogs;
 };

@@ -1,6 +1,6 @@
 // Persistence of the three paths and the window geometry; shutdown.
 #include "app/elskogui.h"
-#include "common/textfile.h"
+#include "common/paths.h"
 
 #include <QCloseEvent>
 #include <QDataStream>
@@ -58,7 +58,7 @@ void ElskoGUI::_restore_settings()
     }
 
     const QString result = _field_path(QStringLiteral("out_txt"));
-    if (!result.isEmpty() && textfile::isRegularFile(result)) _load_from_rating_file(result);
+    if (!result.isEmpty() && paths::isRegularFile(result)) _load_from_rating_file(result);
 
     const QVariant geometry = settings.value(QStringLiteral("geometry"));
     if (geometry.metaType().id() == QMetaType::QByteArray) {

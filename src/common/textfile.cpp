@@ -1,10 +1,15 @@
-// Whole-file reading and saving, UTF-8 decoding, line-end normalisation and the plain path-text helpers.
+// Whole-file reading and saving, UTF-8 decoding and line-end normalisation.
 #include "common/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace textfile {
 
@@ -68,17 +73,35 @@ ReadResult readWhole(const QString &path)
     return result;
 }
 
+namespace {
+// Writes all of `bytes` to `file`, opened unbuffered; null on success, else the system's description. A
+// write that the system cuts short (a full disk, a file-size limit) returns what it wrote without an
+// error; the next write on the rest then fails at once, with the system's reason.
+QString writeFully(QFileDevice &file, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) return file.errorString();
+        done += qsizetype(n);
+    }
+    return QString();
+}
+
+} // namespace
+
 QString writeAll(const QString &path, const QByteArray &bytes)
 {
     if (QFileInfo(path).isDir()) return QStringLiteral("%1: Is a directory").arg(path);
     QSaveFile file(path);
+    // Where the folder refuses a new file but the file itself may be written, the file is written in
+    // place: the save still happens, but a failure part way leaves the file cut short, since there is
+    // no earlier copy to keep.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    // The data must reach the temporary file before commit(): a short write during commit's own flush
-    // goes unnoticed there, and the truncated file would replace the earlier one. A short write is
-    // retried once, so that a lasting failure reports the system's reason.
-    if (file.write(bytes) != bytes.size() || (!file.flush() && !file.flush())) {
-        const QString error = file.errorString();
+    // Unbuffered, so that every write reaches the file before commit(), whose own flush would let a
+    // short write go unnoticed and the truncated file replace the earlier one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+    const QString error = writeFully(file, bytes);
+    if (!error.isNull()) {
         file.cancelWriting();
         return error;
     }
@@ -86,56 +109,26 @@ QString writeAll(const QString &path, const QByteArray &bytes)
     return QString();
 }
 
-bool isSeparator(QChar c)
+QString replaceFile(const QString &path, const QByteArray &bytes)
 {
-#ifdef Q_OS_WIN
-    return c == u'/' || c == u'\\';
-#else
-    return c == u'/';
-#endif
-}
-
-namespace {
-qsizetype lastSeparator(const QString &path)
-{
-    for (qsizetype i = path.size() - 1; i >= 0; --i) {
-        if (isSeparator(path.at(i))) return i;
+    if (QFileInfo(path).isDir()) return QStringLiteral("%1: Is a directory").arg(path);
+    // The new file is created exclusively under a fresh name in the same folder, so it is never anything
+    // but a file of its own; the rename then swaps the entry at `path` in one step.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    // Through QFile, whose open(mode) is public: QTemporaryFile offers only its buffered open().
+    if (!static_cast<QFile &>(file).open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    const QString error = writeFully(file, bytes);
+    if (!error.isNull()) return error;
+    file.close();
+    // std::rename is rename(2) here: it replaces an existing entry, a link included, and never follows it.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int code = errno;
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
     }
-    return -1;
-}
-} // namespace
-
-bool hasSeparator(const QString &path) { return lastSeparator(path) >= 0; }
-
-QString dirName(const QString &path)
-{
-    const qsizetype slash = lastSeparator(path);
-    if (slash < 0) return QStringLiteral("");
-    // Drop the separators that end the head, but keep a root made only of separators.
-    qsizetype end = slash;
-    while (end > 0 && isSeparator(path.at(end - 1))) --end;
-    return path.left(end == 0 ? slash + 1 : end);
-}
-
-QString baseName(const QString &path) { return path.mid(lastSeparator(path) + 1); }
-
-QString joinPath(const QString &dir, const QString &name)
-{
-    if (dir.isEmpty() || (!name.isEmpty() && isSeparator(name.at(0)))) return name;
-    if (isSeparator(dir.back())) return dir + name;
-#ifdef Q_OS_WIN
-    // A drive such as "C:" names the drive's current folder; its files join without a separator.
-    if (dir.size() == 2 && dir.at(1) == u':') return dir + name;
-    return dir + u'\\' + name;
-#else
-    return dir + u'/' + name;
-#endif
-}
-
-bool isRegularFile(const QString &path)
-{
-    if (path.isEmpty()) return false;
-    return QFileInfo(path).isFile();
+    // Renamed away: nothing is left for the temporary file to remove.
+    file.setAutoRemove(false);
+    return QString();
 }
 
 } // namespace textfile

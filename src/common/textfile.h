@@ -1,5 +1,5 @@
-// Text files as the application reads and writes them: UTF-8 with replacement, LF line ends,
-// the directory part / file-name part / join of plain path texts, and saving through QSaveFile.
+// Text files as the application reads and writes them: UTF-8 with replacement, LF line ends, and saving
+// through QSaveFile or by replacing the file.
 #pragma once
 
 #include <QByteArray>
@@ -21,22 +21,14 @@ QString normaliseLineEnds(const QString &text);
 // directory, a FIFO, a device) fails, so a reader never blocks on a pipe or reads an endless device.
 ReadResult readWhole(const QString &path);
 // Writes `bytes` to `path` through QSaveFile, so a failure leaves an earlier file untouched. Where the
-// folder cannot take a temporary file but the file itself is writable, it writes the file directly.
-// Returns a null QString on success, else the system's description.
+// folder cannot take a temporary file but the file itself is writable, it writes the file directly, and
+// a failure there leaves the file cut short. Returns a null QString on success, else the system's
+// description, in either case.
 QString writeAll(const QString &path, const QByteArray &bytes);
-
-// Path texts split at the platform's separators: '/' everywhere, and '\\' too on Windows.
-bool isSeparator(QChar c);
-// True when `path` holds a separator, i.e. is more than a bare file name.
-bool hasSeparator(const QString &path);
-// The text before the last separator, with trailing separators of that part dropped unless it is the
-// root; empty when there is no separator. "/a/b" -> "/a", "/b" -> "/", "b" -> "".
-QString dirName(const QString &path);
-// The text after the last separator.
-QString baseName(const QString &path);
-// `dir` and `name` joined by one separator; `name` alone when `dir` is empty or `name` is absolute.
-QString joinPath(const QString &dir, const QString &name);
-// An existing regular file (a directory, or a path that does not exist, is not).
-bool isRegularFile(const QString &path);
+// Writes `bytes` to a new file in the folder of `path` and renames it over `path`, so that whatever stood
+// there (a file, a link, a FIFO) is replaced by the new file and never written through: a link is
+// replaced itself, and its target left alone. There is no in-place fallback: where the folder cannot
+// take the new file, nothing is written. Returns a null QString on success, else the system's description.
+QString replaceFile(const QString &path, const QByteArray &bytes);
 
 } // namespace textfile

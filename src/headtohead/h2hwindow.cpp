@@ -2,6 +2,7 @@
 #include "headtohead/h2hwindow.h"
 
 #include "app/elskogui.h"
+#include "common/paths.h"
 #include "common/textfile.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hmodels.h"
@@ -133,7 +134,7 @@ HeadToHeadWindow::HeadToHeadWindow(ElskoGUI *gui)
 void HeadToHeadWindow::openFrom(ElskoGUI *gui)
 {
     const QString path = gui->_field_path(QStringLiteral("pgn"));
-    if (path.isEmpty() || !textfile::isRegularFile(path)) {
+    if (path.isEmpty() || !paths::isRegularFile(path)) {
         gui->dialogs().message(gui, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
         return;
     }
@@ -158,7 +159,7 @@ void HeadToHeadWindow::setGames(const QString &path, headtohead::Tally tally)
     pgnSize = info.size();
     pgnModified = info.lastModified();
     games = std::move(tally);
-    setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", textfile::baseName(path)}}));
+    setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", paths::baseName(path)}}));
 }
 
 void HeadToHeadWindow::refresh()
@@ -167,7 +168,7 @@ void HeadToHeadWindow::refresh()
     // A new PGN, or the same one rewritten, is read again; one that cannot be read now leaves the games
     // read before, since nobody asked for this refresh and no box should interrupt.
     const QString path = gui->_field_path(QStringLiteral("pgn"));
-    if (!path.isEmpty() && textfile::isRegularFile(path)) {
+    if (!path.isEmpty() && paths::isRegularFile(path)) {
         const QFileInfo info(path);
         if (path != pgnPath || info.size() != pgnSize || info.lastModified() != pgnModified) {
             headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(path);
@@ -246,7 +247,7 @@ void HeadToHeadWindow::fitColumns()
 
 void HeadToHeadWindow::retranslate()
 {
-    if (!pgnPath.isEmpty()) setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", textfile::baseName(pgnPath)}}));
+    if (!pgnPath.isEmpty()) setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", paths::baseName(pgnPath)}}));
     tabs->setTabText(0, i18n::tr("grp_h2h_cross"));
     tabs->setTabText(1, i18n::tr("grp_h2h_los"));
     tabs->setTabText(2, i18n::tr("grp_h2h_chart"));
@@ -276,8 +277,8 @@ void HeadToHeadWindow::saveCsv()
         gui->dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
         return;
     }
-    const QString proposed = textfile::joinPath(
-        textfile::dirName(pgnPath), superiority ? QStringLiteral("superiority.csv") : QStringLiteral("crosstable.csv"));
+    const QString proposed = paths::joinPath(
+        paths::dirName(pgnPath), superiority ? QStringLiteral("superiority.csv") : QStringLiteral("crosstable.csv"));
     const QString path =
         gui->dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
@@ -288,7 +289,7 @@ void HeadToHeadWindow::saveCsv()
         gui->dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
     }
-    lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", textfile::baseName(path)}}));
+    lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
 }
 
 void HeadToHeadWindow::saveImage()
@@ -297,7 +298,7 @@ void HeadToHeadWindow::saveImage()
         gui->dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
         return;
     }
-    const QString proposed = textfile::joinPath(textfile::dirName(pgnPath), QStringLiteral("elo_chart.png"));
+    const QString proposed = paths::joinPath(paths::dirName(pgnPath), QStringLiteral("elo_chart.png"));
     const QString path =
         gui->dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_image"), proposed, QStringLiteral("PNG (*.png)"));
     if (path.isEmpty()) return;
@@ -312,5 +313,5 @@ void HeadToHeadWindow::saveImage()
         gui->dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
     }
-    lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", textfile::baseName(path)}}));
+    lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
 }

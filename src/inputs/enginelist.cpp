@@ -3,7 +3,7 @@
 #include "app/elskogui.h"
 #include "app/theme.h"
 #include "common/codepoint.h"
-#include "common/textfile.h"
+#include "common/paths.h"
 #include "i18n/catalogue.h"
 #include "inputs/enginenames.h"
 
@@ -13,7 +13,7 @@
 void ElskoGUI::_load_engines_pgn()
 {
     const QString path = _field_path(QStringLiteral("pgn"));
-    if (!textfile::isRegularFile(path)) {
+    if (!paths::isRegularFile(path)) {
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
         return;
     }

@@ -2,7 +2,7 @@
 // Elsko detection beside the PGN.
 #include "app/elskogui.h"
 #include "app/theme.h"
-#include "common/textfile.h"
+#include "common/paths.h"
 #include "i18n/catalogue.h"
 #include "inputs/pathfields.h"
 
@@ -94,7 +94,7 @@ void ElskoGUI::_retranslate_files()
 
 QString ElskoGUI::_field_path(const QString &key) const { return _fle.value(key)->text().trimmed(); }
 
-QString ElskoGUI::_field_dir(const QString &key) const { return textfile::dirName(_field_path(key)); }
+QString ElskoGUI::_field_dir(const QString &key) const { return paths::dirName(_field_path(key)); }
 
 void ElskoGUI::_browse(const QString &key, const QString &filterKey, bool save)
 {
@@ -109,11 +109,11 @@ void ElskoGUI::_browse(const QString &key, const QString &filterKey, bool save)
 
 void ElskoGUI::_auto_detect_elsko(const QString &pgn)
 {
-    const QString folder = textfile::dirName(pgn);
+    const QString folder = paths::dirName(pgn);
     if (const std::optional<pathfields::Detected> found = pathfields::findElsko(folder)) {
         _fle.value(QStringLiteral("elsko"))->setText(found->path);
         status->showMessage(i18n::tr("status_elsko_det", {{"name", found->name}}));
     }
     QLineEdit *result = _fle.value(QStringLiteral("out_txt"));
-    if (result->text().isEmpty()) result->setText(textfile::joinPath(folder, pathfields::proposedResultName()));
+    if (result->text().isEmpty()) result->setText(paths::joinPath(folder, pathfields::proposedResultName()));
 }

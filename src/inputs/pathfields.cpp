@@ -1,7 +1,7 @@
 // The file panel's rules: placeholder texts and the Elsko search.
 #include "inputs/pathfields.h"
 
-#include "common/textfile.h"
+#include "common/paths.h"
 
 namespace pathfields {
 
@@ -33,8 +33,8 @@ QString placeholderText(const QString &word, const QString &label)
 std::optional<Detected> findElsko(const QString &folder)
 {
     for (const QString &name : elskoCandidates()) {
-        const QString path = textfile::joinPath(folder, name);
-        if (textfile::isRegularFile(path)) return Detected{path, name};
+        const QString path = paths::joinPath(folder, name);
+        if (paths::isRegularFile(path)) return Detected{path, name};
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "anchors/elotext.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "results/rankingcolumns.h"
@@ -71,7 +72,7 @@ void ElskoGUI::_save_results()
         return;
     }
     const QString startDir = _field_dir(QStringLiteral("out_txt"));
-    const QString proposed = textfile::joinPath(startDir, QStringLiteral("results_elsko"));
+    const QString proposed = paths::joinPath(startDir, QStringLiteral("results_elsko"));
     const QString path = dialogs().saveFileName(this, i18n::tr("dlg_save_results"), proposed,
                                                 QStringLiteral("CSV (*.csv);;Texte (*.txt)"));
     if (path.isEmpty()) return;
@@ -96,5 +97,5 @@ void ElskoGUI::_save_results()
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
     }
-    status->showMessage(i18n::tr("status_res_saved", {{"file", textfile::baseName(path)}}));
+    status->showMessage(i18n::tr("status_res_saved", {{"file", paths::baseName(path)}}));
 }

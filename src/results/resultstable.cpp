@@ -1,6 +1,7 @@
 // The results group: the ranking table and its count label; showing, clearing and loading a rating text.
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "common/paths.h"
 #include "common/textfile.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
@@ -96,7 +97,7 @@ void ElskoGUI::_display(const QString &text)
 {
     const QList<ResultRecord> records = _parse_txt(text);
     if (records.isEmpty()) {
-        _console_append_plain(i18n::tr("console_no_result"));
+        console->appendPlain(i18n::tr("console_no_result"));
         return;
     }
 
@@ -140,7 +141,7 @@ void ElskoGUI::_display(const QString &text)
 void ElskoGUI::_clear_results()
 {
     table->setRowCount(0);
-    _console_drop_pending();
+    console->dropQueued();
     console->clear();
     lbl_count->setText(QStringLiteral("—"));
     _last_n_results = 0;
@@ -161,5 +162,5 @@ void ElskoGUI::_load_result_file()
     if (_engines.isEmpty()) _load_from_rating_file(path);
     _display(read.text);
     _fle.value(QStringLiteral("out_txt"))->setText(path);
-    status->showMessage(i18n::tr("status_res_loaded", {{"file", textfile::baseName(path)}, {"n", table->rowCount()}}));
+    status->showMessage(i18n::tr("status_res_loaded", {{"file", paths::baseName(path)}, {"n", table->rowCount()}}));
 }

@@ -1,7 +1,7 @@
 // Elsko's argument list, the companion paths and the anchors temporary file format.
 #include "run/commandline.h"
 
-#include "common/textfile.h"
+#include "common/paths.h"
 
 namespace commandline {
 
@@ -12,13 +12,13 @@ CompanionPaths companionPaths(const QString &resultPath)
     return {stem + QStringLiteral(".csv"), stem + QStringLiteral("_anchors_tmp.csv")};
 }
 
-QStringList buildArguments(const QString &elsko, bool whiteAdvantage, const QString &anchorsTmp, const QString &pgn,
-                           const QString &outTxt, const QString &outCsv)
+QStringList buildArguments(const Arguments &arguments)
 {
-    QStringList args{elsko};
-    if (whiteAdvantage) args << QStringLiteral("-W");
-    if (!anchorsTmp.isEmpty()) args << QStringLiteral("-m") << anchorsTmp;
-    args << QStringLiteral("-p") << pgn << QStringLiteral("-o") << outTxt << QStringLiteral("-c") << outCsv;
+    QStringList args{arguments.elsko};
+    if (arguments.whiteAdvantage) args << QStringLiteral("-W");
+    if (!arguments.anchorsTmp.isEmpty()) args << QStringLiteral("-m") << arguments.anchorsTmp;
+    args << QStringLiteral("-p") << arguments.pgn << QStringLiteral("-o") << arguments.outTxt << QStringLiteral("-c")
+         << arguments.outCsv;
     return args;
 }
 
@@ -37,7 +37,7 @@ QByteArray formatAnchorsTmp(const AnchorList &anchors)
 
 QString programPath(const QString &executable)
 {
-    if (executable.isEmpty() || textfile::hasSeparator(executable)) return executable;
+    if (executable.isEmpty() || paths::hasSeparator(executable)) return executable;
     return QStringLiteral("./") + executable;
 }
 

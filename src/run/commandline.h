@@ -18,10 +18,18 @@ struct CompanionPaths {
 // A final ".txt" (exactly, lower case) is replaced; any other path gets the suffixes appended.
 CompanionPaths companionPaths(const QString &resultPath);
 
-// Executable, optional "-W", optional "-m" (only when `anchorsTmp` is not empty), "-p", "-o", "-c".
-// The texts go in as given: the caller trims what must be trimmed.
-QStringList buildArguments(const QString &elsko, bool whiteAdvantage, const QString &anchorsTmp, const QString &pgn,
-                           const QString &outTxt, const QString &outCsv);
+// What a command line is made of. The texts go in as given: the caller trims what must be trimmed.
+struct Arguments {
+    QString elsko;               // the executable, the first entry
+    bool whiteAdvantage = false; // "-W"
+    QString anchorsTmp;          // "-m", only when not empty
+    QString pgn;                 // "-p"
+    QString outTxt;              // "-o"
+    QString outCsv;              // "-c"
+};
+
+// Executable, optional "-W", optional "-m", "-p", "-o", "-c".
+QStringList buildArguments(const Arguments &arguments);
 
 // One line per anchor: "name",elo LF. Names are written verbatim, nothing escaped.
 QByteArray formatAnchorsTmp(const AnchorList &anchors);

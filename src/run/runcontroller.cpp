@@ -1,114 +1,96 @@
 // The Calculate button's run: the input checks, the anchors temporary file, the worker and the handlers
-// that end a run; the copy-command button; the console's batched output.
+// that end a run; the copy-command button. The run's own state lives here, in ElskoGUI::RunState.
 #include "anchors/anchor.h"
 #include "app/elskogui.h"
+#include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "inputs/pathfields.h"
 #include "run/commandline.h"
+#include "run/consolepane.h"
 #include "run/elskoworker.h"
+#include "run/runchecks.h"
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
 
-#include <functional>
-#include <utility>
-
-namespace {
-
-// How long one pass of the event loop spends inserting output; the rest waits for the next pass. The
-// layout that follows the edit block costs about as much again.
-constexpr qint64 CONSOLE_SLICE_MS = 5;
-
-// An output line longer than this goes onto the console as several paragraphs of at most this many
-// characters. Qt lays out a run of text without a break opportunity in time that grows with the square
-// of its length (a line of a million letters froze the window for minutes); at this length a paragraph
-// takes a few milliseconds, and the view wraps such a line anyway.
-constexpr qsizetype CONSOLE_PARAGRAPH_MAX = 4096;
-
-// Appends `lines` from `from` on, each as its own paragraph, exactly as QTextEdit::append would
-// (the first paragraph of an empty document is that document's empty block; the view follows the end
-// when it was at the end), but as plain text and in one edit block. Stops early once `budgetMs` is
-// spent (never when it is negative); returns the index of the first line not inserted.
-qsizetype appendPlain(QTextEdit *console, const QStringList &lines, qsizetype from, qint64 budgetMs)
-{
-    QTextDocument *doc = console->document();
-    // The console is a log: an undo history would only hold a second copy of every line.
-    if (doc->isUndoRedoEnabled()) doc->setUndoRedoEnabled(false);
-    QScrollBar *bar = console->verticalScrollBar();
-    const bool atBottom = bar->value() >= bar->maximum();
-    QElapsedTimer clock;
-    clock.start();
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    qsizetype i = from;
-    while (i < lines.size()) {
-        if (!doc->isEmpty()) cursor.insertBlock();
-        const QString &line = lines.at(i++);
-        cursor.insertText(line);
-        // Short lines are timed in batches of 128; a long line may spend the budget on its own.
-        const bool checkClock = (i & 127) == 0 || line.size() > 256;
-        if (budgetMs >= 0 && checkClock && clock.elapsed() >= budgetMs) break;
+// Whether the latest run is still live, and the connections that hand its signals to the window. A child
+// of the window, made at the first run.
+class ElskoGUI::RunState : public QObject {
+public:
+    explicit RunState(ElskoGUI &window)
+        : QObject(&window)
+        , w(window)
+    {
     }
-    cursor.endEditBlock();
-    if (atBottom) bar->setValue(bar->maximum());
-    return i;
-}
 
-void insertPending(ElskoGUI &w, qint64 budgetMs)
-{
-    if (w._console_pending.isEmpty()) return;
-    const qsizetype done = appendPlain(w.console, w._console_pending, 0, budgetMs);
-    w._console_pending.remove(0, done);
-}
+    // Makes `worker` the live run and connects its signals to the window's handlers; the run's last
+    // signal waits for the console to catch up with the output before its handler runs.
+    void begin(ElskoWorker *worker, const QString &anchorsTmp)
+    {
+        active = true;
+        // Each handler first checks that its run is still the live one: signals already queued when a run
+        // is stopped are delivered all the same, and must then do nothing.
+        const auto live = [this, worker] { return active && w._worker == worker; };
+        connect(worker, &ElskoWorker::log, this, [this, live](const QString &line) {
+            if (live()) w._on_log(line);
+        });
+        connect(worker, &ElskoWorker::finished, this, [this, live, anchorsTmp](const QString &text) {
+            if (live()) w.console->afterCaughtUp([this, text, anchorsTmp] { w._on_finished(text, anchorsTmp); });
+        });
+        connect(worker, &ElskoWorker::error, this, [this, live](const QString &msg) {
+            if (live()) w.console->afterCaughtUp([this, msg] { w._on_error(msg); });
+        });
+    }
 
-void scheduleFlush(ElskoGUI &w)
-{
-    if (w._console_flush_queued) return;
-    w._console_flush_queued = true;
-    QMetaObject::invokeMethod(
-        &w,
-        [&w] {
-            w._console_flush_queued = false;
-            insertPending(w, CONSOLE_SLICE_MS);
-            if (!w._console_pending.isEmpty()) {
-                scheduleFlush(w);
-            } else if (w._console_then) {
-                std::exchange(w._console_then, {})();
+    // The run's completion or error handler runs.
+    void end() { active = false; }
+
+    // Whatever is still queued from a stopped run must find it no longer live.
+    void stop()
+    {
+        active = false;
+        if (ElskoWorker *worker = w._worker) {
+            disconnect(worker, nullptr, this, nullptr);
+            if (worker->isRunning()) {
+                worker->requestInterruption();
+                worker->wait();
             }
-        },
-        Qt::QueuedConnection);
-}
-
-// Runs `handler` once every pending line is on the console: at once when none is pending.
-void afterConsole(ElskoGUI &w, std::function<void()> handler)
-{
-    if (w._console_pending.isEmpty()) {
-        handler();
-        return;
+        }
+        // Workers replaced earlier have sent their last signal and are ending; none may outlive the window.
+        for (ElskoWorker *old : w.findChildren<ElskoWorker *>(Qt::FindDirectChildrenOnly)) {
+            if (old != w._worker) old->wait();
+        }
     }
-    w._console_then = std::move(handler);
-    scheduleFlush(w);
-}
 
-} // namespace
+private:
+    ElskoGUI &w;
+    // A run has started and neither its completion nor its error handler has run, nor has it been stopped.
+    bool active = false;
+};
+
+ElskoGUI::RunState &ElskoGUI::_runs()
+{
+    if (!_run_state) _run_state = new RunState(*this);
+    return *_run_state;
+}
 
 QStringList ElskoGUI::_build_cmd(const QString &out_txt, const QString &out_csv, const QString &anchors_tmp) const
 {
-    return commandline::buildArguments(_field_path(QStringLiteral("elsko")), chk_white->isChecked(), anchors_tmp,
-                                       _field_path(QStringLiteral("pgn")), out_txt, out_csv);
+    commandline::Arguments arguments;
+    arguments.elsko = _field_path(QStringLiteral("elsko"));
+    arguments.whiteAdvantage = chk_white->isChecked();
+    arguments.anchorsTmp = anchors_tmp;
+    arguments.pgn = _field_path(QStringLiteral("pgn"));
+    arguments.outTxt = out_txt;
+    arguments.outCsv = out_csv;
+    return commandline::buildArguments(arguments);
 }
 
 void ElskoGUI::_copy_cmd()
@@ -123,46 +105,52 @@ void ElskoGUI::_copy_cmd()
 
 void ElskoGUI::_run()
 {
+    using runchecks::Failure;
     const QString elsko = _field_path(QStringLiteral("elsko"));
     const QString pgn = _field_path(QStringLiteral("pgn"));
     QString result = _field_path(QStringLiteral("out_txt"));
+    const AnchorList anchors = _get_anchors();
+    const Failure failure = runchecks::firstFailure({elsko, pgn, anchors.size()});
 
-    if (elsko.isEmpty()) {
+    switch (failure) {
+    case Failure::ElskoMissing:
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_elsko_missing"), i18n::tr("dlg_elsko_missing_d"));
         return;
-    }
-    if (!textfile::isRegularFile(elsko)) {
+    case Failure::ElskoNotFound:
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_elsko_notfound"),
                           i18n::tr("dlg_elsko_notfound_d", {{"path", elsko}}));
         return;
-    }
-    if (!textfile::isRegularFile(pgn)) {
+    case Failure::PgnMissing:
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
         return;
+    case Failure::TooFewAnchors:
+    case Failure::None: break;
     }
+    // The field keeps its default even when the anchors check then fails.
     if (result.isEmpty()) {
-        result = textfile::joinPath(textfile::dirName(pgn), pathfields::proposedResultName());
+        result = paths::joinPath(paths::dirName(pgn), pathfields::proposedResultName());
         _fle.value(QStringLiteral("out_txt"))->setText(result);
     }
     const commandline::CompanionPaths paths = commandline::companionPaths(result);
 
     QString anchorsTmp;
-    const AnchorList anchors = _get_anchors();
+    if (failure == Failure::TooFewAnchors) {
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_anchor_min"), i18n::tr("dlg_anchor_min_d"));
+        return;
+    }
     if (!anchors.isEmpty()) {
-        if (anchors.size() < 2) {
-            dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_anchor_min"), i18n::tr("dlg_anchor_min_d"));
-            return;
-        }
         anchorsTmp = paths.anchorsTmp;
-        const QString failure = textfile::writeAll(anchorsTmp, commandline::formatAnchorsTmp(anchors));
-        if (!failure.isNull()) {
-            dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_anchor_err"), failure);
+        // The path is derived, never chosen, and may lie in a shared folder: whatever stands there is
+        // replaced, never written through.
+        const QString failed = textfile::replaceFile(anchorsTmp, commandline::formatAnchorsTmp(anchors));
+        if (!failed.isNull()) {
+            dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_anchor_err"), failed);
             return;
         }
     }
 
     const QStringList cmd = _build_cmd(result, paths.csv, anchorsTmp);
-    _console_drop_pending();
+    console->dropQueued();
     console->clear();
     btn_run->setEnabled(false);
     status->showMessage(i18n::tr("status_calc"));
@@ -173,66 +161,24 @@ void ElskoGUI::_run()
         connect(previous, &QThread::finished, previous, &QObject::deleteLater);
         if (previous->isFinished()) previous->deleteLater();
     }
+    RunState &runs = _runs();
     auto *worker = new ElskoWorker(cmd, result, this);
     _worker = worker;
-    _run_active = true;
-    // Each handler first checks that its run is still the live one: signals already queued when a run is
-    // stopped are delivered all the same, and must then do nothing.
-    const auto live = [this, worker] { return _run_active && _worker == worker; };
-    connect(worker, &ElskoWorker::log, this, [this, live](const QString &line) {
-        if (live()) _on_log(line);
-    });
-    // The run's last signal waits for the console to catch up with the output before its handler runs.
-    connect(worker, &ElskoWorker::finished, this, [this, live, anchorsTmp](const QString &text) {
-        if (live()) afterConsole(*this, [this, text, anchorsTmp] { _on_finished(text, anchorsTmp); });
-    });
-    connect(worker, &ElskoWorker::error, this, [this, live](const QString &msg) {
-        if (live()) afterConsole(*this, [this, msg] { _on_error(msg); });
-    });
+    runs.begin(worker, anchorsTmp);
     worker->start();
 }
 
-void ElskoGUI::_on_log(const QString &line)
-{
-    const qsizetype size = line.size();
-    if (size <= CONSOLE_PARAGRAPH_MAX) {
-        _console_pending.append(line);
-    } else {
-        for (qsizetype at = 0; at < size;) {
-            qsizetype n = qMin(CONSOLE_PARAGRAPH_MAX, size - at);
-            // Never between the two halves of a surrogate pair.
-            if (at + n < size && line.at(at + n - 1).isHighSurrogate()) --n;
-            _console_pending.append(line.mid(at, n));
-            at += n;
-        }
-    }
-    scheduleFlush(*this);
-}
-
-void ElskoGUI::_console_flush() { insertPending(*this, -1); }
-
-void ElskoGUI::_console_drop_pending()
-{
-    _console_pending.clear();
-    // A handler waiting for those lines now runs at the next pass, after the caller's own clearing.
-    if (_console_then) scheduleFlush(*this);
-}
-
-void ElskoGUI::_console_append_plain(const QString &text)
-{
-    _console_flush();
-    appendPlain(console, QStringList{text}, 0, -1);
-}
+void ElskoGUI::_on_log(const QString &line) { console->queueLine(line); }
 
 void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
 {
-    _console_flush();
-    _run_active = false;
+    console->flush();
+    _runs().end();
     btn_run->setEnabled(true);
-    if (!anchors_tmp.isEmpty() && textfile::isRegularFile(anchors_tmp)) QFile::remove(anchors_tmp);
+    if (!anchors_tmp.isEmpty() && paths::isRegularFile(anchors_tmp)) QFile::remove(anchors_tmp);
     if (_engines.isEmpty()) {
         const QString result = _field_path(QStringLiteral("out_txt"));
-        if (textfile::isRegularFile(result)) _load_from_rating_file(result);
+        if (paths::isRegularFile(result)) _load_from_rating_file(result);
     }
     _display(text);
     status->showMessage(i18n::tr("status_done", {{"n", table->rowCount()}}));
@@ -240,31 +186,20 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
 
 void ElskoGUI::_on_error(const QString &msg)
 {
-    // The error line goes through _console_append_plain, which puts the pending output first.
-    _run_active = false;
+    // The error line goes through appendPlain, which puts the queued output first.
+    _runs().end();
     btn_run->setEnabled(true);
-    _console_append_plain(QStringLiteral("\n[ERREUR] ") + msg);
+    console->appendPlain(QStringLiteral("\n[ERREUR] ") + msg);
     status->showMessage(i18n::tr("status_error", {{"msg", msg}}));
     dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_elsko_err"), msg);
 }
 
 void ElskoGUI::_stop_worker()
 {
-    // Whatever is still queued from a stopped run must find it no longer live. The lines it handed over
-    // but the console has not shown yet are dropped: the window is going, and inserting a long backlog
-    // would hold up the close.
-    _run_active = false;
-    _console_then = nullptr;
-    _console_pending.clear();
-    if (_worker) {
-        disconnect(_worker, nullptr, this, nullptr);
-        if (_worker->isRunning()) {
-            _worker->requestInterruption();
-            _worker->wait();
-        }
-    }
-    // Workers replaced earlier have sent their last signal and are ending; none may outlive the window.
-    for (ElskoWorker *old : findChildren<ElskoWorker *>(Qt::FindDirectChildrenOnly)) {
-        if (old != _worker) old->wait();
-    }
+    // Without a run state no run has started, so there is no worker to stop; none is made now, when the
+    // window may be going.
+    if (_run_state) _run_state->stop();
+    // The lines handed over but not shown yet are dropped: the window is going, and inserting a long
+    // backlog would hold up the close.
+    console->abandon();
 }

@@ -54,13 +54,23 @@ private slots:
     {
         QFETCH(bool, white);
         QFETCH(QString, anchors);
-        QTEST(commandline::buildArguments("elsko", white, anchors, "g.pgn", "r.txt", "r.csv"), "expected");
+        commandline::Arguments arguments;
+        arguments.elsko = QStringLiteral("elsko");
+        arguments.whiteAdvantage = white;
+        arguments.anchorsTmp = anchors;
+        arguments.pgn = QStringLiteral("g.pgn");
+        arguments.outTxt = QStringLiteral("r.txt");
+        arguments.outCsv = QStringLiteral("r.csv");
+        QTEST(commandline::buildArguments(arguments), "expected");
     }
 
     // Texts are passed as given: empty ones stay entries of their own, blanks are not quoted.
     void buildArgumentsKeepsTexts()
     {
-        const QStringList args = commandline::buildArguments("", false, "", "", "my r.txt", "my r.csv");
+        commandline::Arguments arguments;
+        arguments.outTxt = QStringLiteral("my r.txt");
+        arguments.outCsv = QStringLiteral("my r.csv");
+        const QStringList args = commandline::buildArguments(arguments);
         QCOMPARE(args, (QStringList{"", "-p", "", "-o", "my r.txt", "-c", "my r.csv"}));
         QCOMPARE(args.join(u' '), QStringLiteral(" -p  -o my r.txt -c my r.csv"));
     }

@@ -7,6 +7,7 @@
 #include "app/appicon.h"
 #include "app/windowparts.h"
 #include "i18n/catalogue.h"
+#include "run/elskoworker.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -224,7 +225,7 @@ private slots:
 
         QTest::keyClick(away, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!run.w->isVisible());
-        QVERIFY(!run.w->_run_active);
+        QVERIFY(!run.w->_worker || !run.w->_worker->isRunning());
         QCOMPARE(run.w.dialogs->messageCount(), 0);
         QSettings stored(QString::fromLatin1(ORG), QString::fromLatin1(APP));
         QCOMPARE(stored.value("file_pgn").toString(), QStringLiteral("  typed.pgn"));

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+
 using Box = Dialogs::Box;
 
 namespace {
@@ -29,41 +31,32 @@ QString script(const QString &path, const QByteArray &body)
     return path;
 }
 
-// A window set for a run whose control files (the PGN and the steps of the stand-in) live in one
-// folder and whose result text lives in another, so that the result folder can vanish on its own.
-struct FaultRun {
-    QTemporaryDir control;
+// The shared run fixture, with the stand-in that follows written steps, and the result text in a folder of
+// its own so that it can vanish alone: the control files (the PGN and the steps) stay in the run's folder.
+struct FaultRun : Run {
+    QTemporaryDir &control = dir;
     QTemporaryDir results;
-    TestWindow w;
-    QString pgn;
     QString resultDir;
-    QString out;
 
     FaultRun()
     {
-        pgn = writeFile(control.filePath(QStringLiteral("games.pgn")), "[White \"Alpha\"]\n[Black \"Beta\"]\n");
+        writeFile(pgn, "[White \"Alpha\"]\n[Black \"Beta\"]\n");
         resultDir = results.filePath(QStringLiteral("out"));
         QDir().mkpath(resultDir);
         out = resultDir + QStringLiteral("/rating.txt");
-        field("pgn")->setText(pgn);
         field("out_txt")->setText(out);
         field("elsko")->setText(STEPS_TOOL);
     }
 
-    QLineEdit *field(const char *key) const { return w->_fle.value(QString::fromLatin1(key)); }
-    QString anchorsTmp() const { return resultDir + QStringLiteral("/rating_anchors_tmp.csv"); }
     void steps(const QByteArray &lines) const { writeFile(pgn + QStringLiteral(".steps"), lines); }
     void go() const { writeFile(pgn + QStringLiteral(".go"), ""); }
     bool waitForStart() const
     {
         return QTest::qWaitFor([this] { return QFile::exists(pgn + QStringLiteral(".started")); }, RUN_TIMEOUT_MS);
     }
-    bool waitForEnd() const
-    {
-        return QTest::qWaitFor([this] { return w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS);
-    }
 
-    void twoAnchors()
+    // The two engines of the stand-in's rating text, as the engine list and the first two rows.
+    void twoRatedAnchors()
     {
         w->_set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta")});
         w->anchor_rows.at(0)->set_anchor(QStringLiteral("Alpha"), 2900);
@@ -117,7 +110,7 @@ private slots:
         FaultRun run;
         const QString exe = script(run.control.filePath(QStringLiteral("elsko")), "echo should not run\nexit 0\n");
         run.field("elsko")->setText(exe);
-        run.twoAnchors();
+        run.twoRatedAnchors();
         bool changed = false;
         QObject::connect(run.w->status, &QStatusBar::messageChanged, run.w.window.get(), [&](const QString &m) {
             if (changed || m != i18n::tr("status_calc")) return;
@@ -161,7 +154,7 @@ private slots:
         QFETCH(bool, testRemoves);
         FaultRun run;
         run.steps(steps);
-        run.twoAnchors();
+        run.twoRatedAnchors();
         run.w->_run();
         QVERIFY(run.w->_worker);
         if (testRemoves) {
@@ -243,6 +236,47 @@ private slots:
         QCOMPARE(paragraphs.join(QString()), line);
     }
 
+    // Something planted at the anchors temporary path (it is derived, and may lie in a shared folder) is
+    // replaced by the run's own file, never written through: a link's target keeps its bytes, a dangling
+    // link creates nothing where it points. The completion then deletes the run's file.
+    void anchorsTmpPlanted_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to a file") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("an earlier file") << "file";
+    }
+    void anchorsTmpPlanted()
+    {
+        QFETCH(QString, planted);
+        FaultRun run;
+        run.steps("wait\nrating\nexit 0\n");
+        const QString target = run.control.filePath(QStringLiteral("precious.txt"));
+        if (planted == "link") writeFile(target, "precious\n");
+        if (planted == "link" || planted == "dangling") QVERIFY(QFile::link(target, run.anchorsTmp()));
+        if (planted == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(run.anchorsTmp()).constData(), 0600), 0);
+        if (planted == "file") writeFile(run.anchorsTmp(), "\"Old\",1\n\"Older\",2\n\"Oldest\",3\n");
+        run.twoRatedAnchors();
+
+        run.w->_run();
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QVERIFY(run.waitForStart());
+        const QFileInfo during(run.anchorsTmp());
+        QVERIFY(!during.isSymLink());
+        QVERIFY(during.isFile());
+        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"Alpha\",2900\n\"Beta\",2800\n"));
+        run.go();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.w->table->rowCount(), 2);
+        QVERIFY(!QFileInfo::exists(run.anchorsTmp()) && !QFileInfo(run.anchorsTmp()).isSymLink());
+        if (planted == "link") QCOMPARE(readBytes(target), QByteArray("precious\n"));
+        else QVERIFY(!QFileInfo::exists(target));
+        // Only the file itself: no temporary name is left in the folder.
+        QCOMPARE(QDir(run.resultDir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"rating.txt"});
+    }
+
     // The anchors temporary file cannot be written: the critical box with the system's words, nothing
     // started, and whatever stands in the file's place is left alone.
     void anchorsTmpUnwritable_data()
@@ -260,7 +294,7 @@ private slots:
         if (obstacle == "folder") QDir().mkpath(run.anchorsTmp());
         if (obstacle == "full folder") writeFile(run.anchorsTmp() + QStringLiteral("/keep.txt"), "kept");
         if (obstacle == "no folder") QDir(run.resultDir).removeRecursively();
-        run.twoAnchors();
+        run.twoRatedAnchors();
         run.w->console->setPlainText(QStringLiteral("earlier"));
 
         run.w->_run();

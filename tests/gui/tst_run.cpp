@@ -221,7 +221,7 @@ private slots:
         run.useTool("elsko-wait");
         run.w->_run();
         QTRY_VERIFY_WITH_TIMEOUT(run.w->console->toPlainText().contains(QStringLiteral("waiting")), RUN_TIMEOUT_MS);
-        run.w->_console_drop_pending();
+        run.w->console->dropQueued();
         run.w->console->clear();
         run.release("0");
         QVERIFY(run.waitForEnd());
@@ -236,8 +236,8 @@ private slots:
         run.useTool("elsko-flood");
         run.w->_run();
         QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
-        QTRY_VERIFY_WITH_TIMEOUT(bool(run.w->_console_then), RUN_TIMEOUT_MS);
-        run.w->_console_drop_pending();
+        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->hasWaitingHandler(), RUN_TIMEOUT_MS);
+        run.w->console->dropQueued();
         run.w->console->clear();
         QVERIFY(run.waitForEnd());
         QVERIFY(!run.w->console->toPlainText().contains(QStringLiteral("20000")));
@@ -252,9 +252,9 @@ private slots:
         run.twoAnchors();
         run.w->_run();
         QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
-        QTRY_VERIFY_WITH_TIMEOUT(bool(run.w->_console_then), RUN_TIMEOUT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->hasWaitingHandler(), RUN_TIMEOUT_MS);
         run.w->_stop_worker();
-        QVERIFY(run.w->_console_pending.isEmpty());
+        QVERIFY(!run.w->console->hasQueued());
         // The lines not yet shown are dropped, not inserted: stopping never waits for the console.
         const qsizetype shown = consoleLines(run.w).size();
         QVERIFY(shown < 20000);

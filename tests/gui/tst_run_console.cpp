@@ -69,9 +69,49 @@ private slots:
             reference.append(l);
             w->_on_log(l);
         }
-        w->_console_flush();
+        w->console->flush();
         QCOMPARE(w->console->toPlainText(), reference.toPlainText());
         QCOMPARE(w->console->document()->blockCount(), reference.document()->blockCount());
+    }
+
+    // One pass of the event loop inserts a bounded amount of output, whatever the machine's speed: the
+    // layout that follows an insertion costs in proportion to it, and one pass that took in a few
+    // megabytes of an unbroken line held the window for seconds. Every character still arrives, in order.
+    void onePassIsBounded_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("one line of two million letters") << QStringList{QString(2000000, u'x')};
+        QTest::newRow("long lines") << QStringList(300, QString(10000, u'y'));
+        QTest::newRow("ordinary lines") << QStringList(50000, QString(99, u'z'));
+        // After a first line: on an empty console, empty lines go into its one empty paragraph (as append).
+        QTest::newRow("empty lines") << QStringList{"first"} + QStringList(100000, QString());
+    }
+    void onePassIsBounded()
+    {
+        QFETCH(QStringList, lines);
+        TestWindow w;
+        for (const QString &l : lines) w->_on_log(l);
+        const QTextDocument *doc = w->console->document();
+        qsizetype total = 0;
+        for (const QString &l : lines) total += l.size();
+        int passes = 0;
+        qsizetype shownChars = 0;
+        int shownBlocks = 0;
+        while (w->console->hasQueued()) {
+            QVERIFY(passes < 100000);
+            // Exactly one pass: the flush that the pass schedules for the rest waits for the next call.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            ++passes;
+            const qsizetype chars = doc->characterCount() - doc->blockCount();
+            QVERIFY2(chars - shownChars <= 128 * 1024, qPrintable(QString::number(chars - shownChars)));
+            QVERIFY2(doc->blockCount() - shownBlocks <= 2048, qPrintable(QString::number(doc->blockCount())));
+            QVERIFY(chars > shownChars || doc->blockCount() > shownBlocks);
+            shownChars = chars;
+            shownBlocks = doc->blockCount();
+        }
+        QVERIFY(passes > 1);
+        QCOMPARE(shownChars, total);
+        QCOMPARE(w->console->toPlainText().remove(u'\n'), lines.join(QString()));
     }
 
     // Whatever is queued goes in before the error line; clearing drops what is queued.
@@ -85,7 +125,7 @@ private slots:
         QCOMPARE(w.dialogs->lastMessage().text, QStringLiteral("broken <pipe>\nsecond line"));
 
         w->_on_log(QStringLiteral("dropped"));
-        w->_console_drop_pending();
+        w->console->dropQueued();
         w->console->clear();
         QTest::qWait(50);
         QCOMPARE(w->console->toPlainText(), QString());

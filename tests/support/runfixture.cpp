@@ -2,6 +2,7 @@
 #include "support/runfixture.h"
 
 #include "anchors/anchorrow.h"
+#include "run/commandline.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +34,7 @@ QLineEdit *Run::field(const char *key) const
 
 QString Run::anchorsTmp() const
 {
-    return dir.filePath(QStringLiteral("rating_anchors_tmp.csv"));
+    return commandline::companionPaths(out).anchorsTmp;
 }
 
 void Run::useTool(const char *name)

@@ -28,6 +28,7 @@ struct Run {
     Run();
 
     QLineEdit *field(const char *key) const;
+    // Derived from `out`, as the run derives it.
     QString anchorsTmp() const;
     void useTool(const char *name);
 

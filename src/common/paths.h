@@ -1,0 +1,23 @@
+// Plain path texts, split at the platform's separators without asking the file system: the directory
+// part, the file-name part and the join; and the one file-system question the callers ask of a path.
+#pragma once
+
+#include <QString>
+
+namespace paths {
+
+// Path texts split at the platform's separators: '/' everywhere, and '\\' too on Windows.
+bool isSeparator(QChar c);
+// True when `path` holds a separator, i.e. is more than a bare file name.
+bool hasSeparator(const QString &path);
+// The text before the last separator, with trailing separators of that part dropped unless it is the
+// root; empty when there is no separator. "/a/b" -> "/a", "/b" -> "/", "b" -> "".
+QString dirName(const QString &path);
+// The text after the last separator.
+QString baseName(const QString &path);
+// `dir` and `name` joined by one separator; `name` alone when `dir` is empty or `name` is absolute.
+QString joinPath(const QString &dir, const QString &name);
+// An existing regular file (a directory, or a path that does not exist, is not).
+bool isRegularFile(const QString &path);
+
+} // namespace paths

@@ -1,0 +1,47 @@
+// The console pane: a read-only QTextEdit that takes Elsko's output line by line, queues it and inserts it
+// at later passes of the event loop, a bounded amount per pass, as plain text; and that hands a run's
+// last step over once it has caught up with the queue.
+#pragma once
+
+#include <QStringList>
+#include <QTextEdit>
+
+#include <functional>
+
+class ConsolePane : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit ConsolePane(QWidget *parent = nullptr);
+
+    // Queues one output line (a very long one as several paragraphs) for a later pass of the event loop,
+    // so that a flood of lines cannot freeze the window.
+    void queueLine(const QString &line);
+    // Inserts every queued line now; called before anything else writes to the console.
+    void flush();
+    // Forgets the queued lines; called whenever the console is cleared. A handler waiting for them runs at
+    // the next pass, after the caller's own clearing.
+    void dropQueued();
+    // Forgets the queued lines and the waiting handler, which then never runs.
+    void abandon();
+    // QTextEdit::append for plain text: a new paragraph (the first one goes into the empty document), never
+    // read as markup; the queued lines go first.
+    void appendPlain(const QString &text);
+    // Runs `handler` once every queued line is on the console: at once when none is queued. A long backlog
+    // thus goes in pass by pass instead of in one freeze before the handler.
+    void afterCaughtUp(std::function<void()> handler);
+
+    bool hasQueued() const { return !queued.isEmpty(); }
+    bool hasWaitingHandler() const { return bool(then); }
+
+private:
+    // Appends `lines` from the first on, each as its own paragraph, in one edit block; stops once `budget`
+    // is spent (never when it is negative), after one line at least. Returns how many went in.
+    qsizetype appendLines(const QStringList &lines, qsizetype budget);
+    void insertQueued(qsizetype budget);
+    void scheduleFlush();
+
+    QStringList queued;          // lines received but not yet on the console
+    bool flushScheduled = false; // a pass is already queued
+    std::function<void()> then;  // the handler held back until the queue is empty; empty when none waits
+};

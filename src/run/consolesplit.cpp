@@ -1,0 +1,22 @@
+// The console's long-line split.
+#include "run/consolesplit.h"
+
+namespace consolesplit {
+
+QStringList paragraphs(const QString &line, qsizetype max)
+{
+    const qsizetype size = line.size();
+    if (size <= max) return {line};
+    QStringList out;
+    out.reserve(size / max + 1);
+    for (qsizetype at = 0; at < size;) {
+        qsizetype n = qMin(max, size - at);
+        // Never between the two halves of a surrogate pair.
+        if (at + n < size && line.at(at + n - 1).isHighSurrogate()) --n;
+        out.append(line.mid(at, n));
+        at += n;
+    }
+    return out;
+}
+
+} // namespace consolesplit

@@ -1,0 +1,64 @@
+// The order of Calculate's input checks: the first failing one is the one the user is told about.
+#include "run/runchecks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using runchecks::Failure;
+
+Q_DECLARE_METATYPE(runchecks::Failure)
+
+class TestRunChecks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstFailure_data()
+    {
+        QTest::addColumn<QString>("elsko"); // "file", "folder", "missing" or "" (an empty path)
+        QTest::addColumn<QString>("pgn");
+        QTest::addColumn<int>("anchors");
+        QTest::addColumn<Failure>("failure");
+        QTest::newRow("everything there, no anchor") << "file"
+                                                     << "file" << 0 << Failure::None;
+        QTest::newRow("two anchors") << "file"
+                                     << "file" << 2 << Failure::None;
+        QTest::newRow("ten anchors") << "file"
+                                     << "file" << 10 << Failure::None;
+        QTest::newRow("one anchor") << "file"
+                                    << "file" << 1 << Failure::TooFewAnchors;
+        QTest::newRow("empty tool path before all else") << ""
+                                                         << "" << 1 << Failure::ElskoMissing;
+        QTest::newRow("missing tool before the PGN") << "missing"
+                                                     << "" << 1 << Failure::ElskoNotFound;
+        QTest::newRow("a folder is no tool") << "folder"
+                                             << "file" << 0 << Failure::ElskoNotFound;
+        QTest::newRow("empty PGN path") << "file"
+                                        << "" << 0 << Failure::PgnMissing;
+        QTest::newRow("missing PGN before the anchors") << "file"
+                                                        << "missing" << 1 << Failure::PgnMissing;
+        QTest::newRow("a folder is no PGN") << "file"
+                                            << "folder" << 2 << Failure::PgnMissing;
+    }
+    void firstFailure()
+    {
+        QFETCH(QString, elsko);
+        QFETCH(QString, pgn);
+        QFETCH(int, anchors);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const auto path = [&](const QString &kind) {
+            if (kind == "file") return file.fileName();
+            if (kind == "folder") return dir.path();
+            if (kind == "missing") return dir.filePath(QStringLiteral("none"));
+            return QString();
+        };
+        QTEST(runchecks::firstFailure({path(elsko), path(pgn), anchors}), "failure");
+    }
+};
+
+QTEST_APPLESS_MAIN(TestRunChecks)
+#include "tst_runchecks.moc"
