@@ -7,9 +7,8 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace textfile {
 
@@ -121,11 +120,12 @@ QString replaceFile(const QString &path, const QByteArray &bytes)
     const QString error = writeFully(file, bytes);
     if (!error.isNull()) return error;
     file.close();
-    // std::rename is rename(2) here: it replaces an existing entry, a link included, and never follows it.
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int code = errno;
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
-    }
+    // std::filesystem::rename replaces an existing entry, a link included, and never follows it: rename(2)
+    // here, and a replacing move on Windows, where plain std::rename refuses an existing target.
+    std::error_code code;
+    std::filesystem::rename(std::filesystem::path(file.fileName().toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), code);
+    if (code) return QStringLiteral("%1: %2").arg(path, QString::fromStdString(code.message()));
     // Renamed away: nothing is left for the temporary file to remove.
     file.setAutoRemove(false);
     return QString();
