@@ -25,11 +25,11 @@
 namespace {
 
 struct Figures {
-    qint64 wallMs = 0;      // Calculate to the run's completion handler, every line on screen
-    qint64 afterEndMs = 0;  // the worker's completion (the child has ended) to the same moment
+    qint64 wallMs = 0;     // Calculate to the run's completion handler, every line on screen
+    qint64 afterEndMs = 0; // the worker's completion (the child has ended) to the same moment
     qint64 worstStallMs = 0;
-    qint64 startMs = 0;     // Calculate itself, which clears the console of the previous run
-    bool complete = false;  // every line there, in order
+    qint64 startMs = 0;    // Calculate itself, which clears the console of the previous run
+    bool complete = false; // every line there, in order
 };
 
 QString writeScript(const QString &path, const QByteArray &body)
@@ -72,8 +72,9 @@ Figures runTool(ElskoGUI &window, const QString &tool, const std::function<bool(
     f.startMs = clock.elapsed();
     if (!window._worker) qFatal("the run did not start");
     // Direct: noted on the worker's thread the moment the child has ended and its output is read.
-    QObject::connect(window._worker, &ElskoWorker::finished, window._worker,
-                     [&](const QString &) { endAt = clock.elapsed(); }, Qt::DirectConnection);
+    QObject::connect(
+        window._worker, &ElskoWorker::finished, window._worker, [&](const QString &) { endAt = clock.elapsed(); },
+        Qt::DirectConnection);
     loop.exec();
     f.complete = check(window.console->document());
     return f;

@@ -5,8 +5,8 @@
 #include "results/ratingtext.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTableWidget>
@@ -55,10 +55,7 @@ QString ratingText(int records, quint32 seed)
     return text;
 }
 
-double msSince(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
+double msSince(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e6; }
 
 struct Figures {
     double parse = 0, display = 0, layout = 0, csv = 0, txt = 0;
@@ -73,7 +70,8 @@ Figures measure(ElskoGUI &window, BenchDialogs &dialogs, const QTemporaryDir &di
     timer.start();
     const QList<ResultRecord> parsed = ratingtext::parse(text);
     f.parse = msSince(timer);
-    if (parsed.size() != records) std::fprintf(stderr, "parsed %lld of %d records\n", qlonglong(parsed.size()), records);
+    if (parsed.size() != records)
+        std::fprintf(stderr, "parsed %lld of %d records\n", qlonglong(parsed.size()), records);
 
     window._clear_results();
     QApplication::processEvents();

@@ -73,6 +73,5 @@ void ElskoGUI::_save_anchors()
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
     }
-    status->showMessage(
-        i18n::tr("status_anc_saved", {{"n", qint64(anchors.size())}, {"file", paths::baseName(path)}}));
+    status->showMessage(i18n::tr("status_anc_saved", {{"n", qint64(anchors.size())}, {"file", paths::baseName(path)}}));
 }

@@ -277,8 +277,8 @@ void HeadToHeadWindow::saveCsv()
         gui->dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
         return;
     }
-    const QString proposed = paths::joinPath(
-        paths::dirName(pgnPath), superiority ? QStringLiteral("superiority.csv") : QStringLiteral("crosstable.csv"));
+    const QString proposed = paths::joinPath(paths::dirName(pgnPath), superiority ? QStringLiteral("superiority.csv")
+                                                                                  : QStringLiteral("crosstable.csv"));
     const QString path =
         gui->dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;

@@ -74,11 +74,11 @@ private slots:
         QTest::newRow("writer format") << QByteArray("\"Engine A\", 2900\n\"Engine B\", 2800\n")
                                        << QStringList{"Engine A|2900", "Engine B|2800"} << 0;
         QTest::newRow("twelve anchors, all read") << twelveAnchors() << twelveShown() << 0;
-        QTest::newRow("same engine twice") << QByteArray("\"A\", 2900\n\"A\", 2800\n")
-                                           << QStringList{"A|2900", "A|2800"} << 0;
+        QTest::newRow("same engine twice")
+            << QByteArray("\"A\", 2900\n\"A\", 2800\n") << QStringList{"A|2900", "A|2800"} << 0;
         QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
-        QTest::newRow("only blanks and comments") << QByteArray("\n   \n# name, elo\n\t\n  # x\n")
-                                                  << QStringList{} << 0;
+        QTest::newRow("only blanks and comments")
+            << QByteArray("\n   \n# name, elo\n\t\n  # x\n") << QStringList{} << 0;
         QTest::newRow("mixed line ends") << QByteArray("\r\n# c\r\"A\", 1\r\"B\", 2\r\n\"C\", 3")
                                          << QStringList{"A|1", "B|2", "C|3"} << 0;
         QTest::newRow("header with #") << QByteArray("# name, elo\n\"A\", 2900\n") << QStringList{"A|2900"} << 0;
@@ -87,28 +87,30 @@ private slots:
             << QByteArray("\xEF\xBB\xBF# name, elo\n\"A\", 2900\n") << QStringList{} << 1;
         QTest::newRow("BOM before a record: name starts with it")
             << QByteArray("\xEF\xBB\xBF\"A\", 2900\n") << QStringList{bom + "\"A|2900"} << 0;
-        QTest::newRow("BOM before an unquoted record")
-            << QByteArray("\xEF\xBB\xBF" "Engine A, 2900\n") << QStringList{bom + "Engine A|2900"} << 0;
-        QTest::newRow("quoted Elo right after the comma") << QByteArray("\"A\",\"2900\"\n") << QStringList{"A|2900"} << 0;
+        QTest::newRow("BOM before an unquoted record") << QByteArray("\xEF\xBB\xBF"
+                                                                     "Engine A, 2900\n")
+                                                       << QStringList{bom + "Engine A|2900"} << 0;
+        QTest::newRow("quoted Elo right after the comma")
+            << QByteArray("\"A\",\"2900\"\n") << QStringList{"A|2900"} << 0;
         QTest::newRow("quoted Elo after a blank") << QByteArray("\"A\", \"2900\"\n") << QStringList{} << 1;
         QTest::newRow("fraction truncated") << QByteArray("\"A\", 2900.9\n") << QStringList{"A|2900"} << 0;
         QTest::newRow("negative Elo") << QByteArray("\"A\", -12\n") << QStringList{"A|-12"} << 0;
         QTest::newRow("blanks around the Elo") << QByteArray("A,  2900  \n") << QStringList{"A|2900"} << 0;
         QTest::newRow("line without comma skipped") << QByteArray("just a name\n\"A\", 1\n") << QStringList{"A|1"} << 0;
-        QTest::newRow("quoted line without a second field skipped") << QByteArray("\"A, 2900\"\n")
-                                                                    << QStringList{} << 0;
+        QTest::newRow("quoted line without a second field skipped")
+            << QByteArray("\"A, 2900\"\n") << QStringList{} << 0;
         QTest::newRow("leading comma: empty name") << QByteArray(", 2900\n") << QStringList{"|2900"} << 0;
         QTest::newRow("single-quoted name") << QByteArray("'Engine A', 2900\n") << QStringList{"Engine A|2900"} << 0;
-        QTest::newRow("blanks around a quoted name") << QByteArray("  \"Engine A\"   , 2900\n")
-                                                     << QStringList{"Engine A|2900"} << 0;
-        QTest::newRow("double then single quotes stripped") << QByteArray("\"'A'\", 1\n'\"B\"', 2\n")
-                                                            << QStringList{"A|1", "\"B\"|2"} << 0;
+        QTest::newRow("blanks around a quoted name")
+            << QByteArray("  \"Engine A\"   , 2900\n") << QStringList{"Engine A|2900"} << 0;
+        QTest::newRow("double then single quotes stripped")
+            << QByteArray("\"'A'\", 1\n'\"B\"', 2\n") << QStringList{"A|1", "\"B\"|2"} << 0;
         QTest::newRow("unquoted name trimmed") << QByteArray("   Engine A   , 1\n") << QStringList{"Engine A|1"} << 0;
         QTest::newRow("more fields ignored") << QByteArray("\"A\", 2900, x, \"y\n") << QStringList{"A|2900"} << 0;
-        QTest::newRow("undecodable byte replaced") << QByteArray("\"A\xFF\", 5\n")
-                                                   << QStringList{QStringLiteral("A\uFFFD|5")} << 0;
-        QTest::newRow("failure counts skipped lines") << QByteArray("\"A\", 1\n\n\"B\", abc\n\"C\", 3\n")
-                                                      << QStringList{} << 3;
+        QTest::newRow("undecodable byte replaced")
+            << QByteArray("\"A\xFF\", 5\n") << QStringList{QStringLiteral("A\uFFFD|5")} << 0;
+        QTest::newRow("failure counts skipped lines")
+            << QByteArray("\"A\", 1\n\n\"B\", abc\n\"C\", 3\n") << QStringList{} << 3;
         QTest::newRow("empty Elo") << QByteArray("\"A\",\n") << QStringList{} << 1;
         QTest::newRow("infinity") << QByteArray("\"A\", 1\n\"B\", inf\n") << QStringList{} << 2;
         QTest::newRow("not a number") << QByteArray("\"A\", nan\n") << QStringList{} << 1;
@@ -133,10 +135,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("bad Elo") << "\"A\", 1\n\"B\", 2\n\"C\",  abc \n" << "line 3: Elo \"abc\" is not a number";
-        QTest::newRow("header") << "name, elo" << "line 1: Elo \"elo\" is not a number";
-        QTest::newRow("long field cut short") << "A, " + QString(100, u'x')
-                                              << "line 1: Elo \"" + QString(40, u'x') + QChar(0x2026) + "\" is not a number";
+        QTest::newRow("bad Elo") << "\"A\", 1\n\"B\", 2\n\"C\",  abc \n"
+                                 << "line 3: Elo \"abc\" is not a number";
+        QTest::newRow("header") << "name, elo"
+                                << "line 1: Elo \"elo\" is not a number";
+        QTest::newRow("long field cut short")
+            << "A, " + QString(100, u'x')
+            << "line 1: Elo \"" + QString(40, u'x') + QChar(0x2026) + "\" is not a number";
     }
     void failureNamesLineAndField()
     {
@@ -170,9 +175,11 @@ private slots:
 
     void writeThenReadGivesTheSameAnchors()
     {
-        const AnchorList anchors{{"Engine A", 2900}, {"", 5}, {"x, y", -1}, {QStringLiteral("Ünï 😀"), 3100},
+        const AnchorList anchors{{"Engine A", 2900}, {"", 5},
+                                 {"x, y", -1},       {QStringLiteral("Ünï 😀"), 3100},
                                  {"Engine A", 2800}, {"#not a comment", 7}};
-        const anchorsfile::ReadResult read = anchorsfile::readAnchors(QByteArrayView(anchorsfile::writeAnchors(anchors)));
+        const anchorsfile::ReadResult read =
+            anchorsfile::readAnchors(QByteArrayView(anchorsfile::writeAnchors(anchors)));
         QVERIFY(read.ok());
         QCOMPARE(shown(read.anchors), shown(anchors));
     }
@@ -180,8 +187,8 @@ private slots:
     // Fuzz targets will drive these later; here a seeded sweep over the characters that matter.
     void anyInputIsHandled()
     {
-        static const char alphabet[] = {'"', '"', ',', ',', '\'', '#', ' ', '\t', '\r', '\n', '1', '9', '.',
-                                        'e', '-', 'a', '\xEF', '\xBB', '\xBF', '\xFF', '\0'};
+        static const char alphabet[] = {'"', '"', ',', ',', '\'', '#',    ' ',    '\t',   '\r',   '\n', '1',
+                                        '9', '.', 'e', '-', 'a',  '\xEF', '\xBB', '\xBF', '\xFF', '\0'};
         QRandomGenerator random(20240611);
         for (int round = 0; round < 3000; ++round) {
             QByteArray bytes;

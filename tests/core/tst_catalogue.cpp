@@ -172,16 +172,26 @@ private slots:
         QTest::addColumn<QString>("fragment");
         QTest::addColumn<int>("times");
         QTest::addColumn<int>("pairs");
-        QTest::newRow("window_title") << "window_title" << "  —  " << 2 << 4;
-        QTest::newRow("btn_run") << "btn_run" << "♟  " << 1 << 1;
-        QTest::newRow("chk_white") << "chk_white" << "  (-W)" << 1 << 1;
-        QTest::newRow("grp_anchors") << "grp_anchors" << "  (" << 1 << 1;
-        QTest::newRow("status_ready") << "status_ready" << ".  " << 1 << 1;
-        QTest::newRow("status_done") << "status_done" << "✅  " << 1 << 1;
-        QTest::newRow("status_res_loaded") << "status_res_loaded" << "  —" << 1 << 1;
-        QTest::newRow("status_anc_full") << "status_anc_full" << "⚠  " << 1 << 1;
-        QTest::newRow("lbl_classified") << "lbl_classified" << "  ·  " << 1 << 2;
-        QTest::newRow("btn_h2h") << "btn_h2h" << "⚔  " << 1 << 1;
+        QTest::newRow("window_title") << "window_title"
+                                      << "  —  " << 2 << 4;
+        QTest::newRow("btn_run") << "btn_run"
+                                 << "♟  " << 1 << 1;
+        QTest::newRow("chk_white") << "chk_white"
+                                   << "  (-W)" << 1 << 1;
+        QTest::newRow("grp_anchors") << "grp_anchors"
+                                     << "  (" << 1 << 1;
+        QTest::newRow("status_ready") << "status_ready"
+                                      << ".  " << 1 << 1;
+        QTest::newRow("status_done") << "status_done"
+                                     << "✅  " << 1 << 1;
+        QTest::newRow("status_res_loaded") << "status_res_loaded"
+                                           << "  —" << 1 << 1;
+        QTest::newRow("status_anc_full") << "status_anc_full"
+                                         << "⚠  " << 1 << 1;
+        QTest::newRow("lbl_classified") << "lbl_classified"
+                                        << "  ·  " << 1 << 2;
+        QTest::newRow("btn_h2h") << "btn_h2h"
+                                 << "⚔  " << 1 << 1;
     }
 
     void doubleBlanks()
@@ -199,18 +209,27 @@ private slots:
 
     void noOtherDoubleBlanks()
     {
-        const QSet<QString> withDoubles = {"window_title", "btn_run", "chk_white", "grp_anchors", "status_ready",
-                                           "status_done", "status_res_loaded", "status_anc_full", "lbl_classified",
-                                           "btn_h2h"};
+        const QSet<QString> withDoubles = {"window_title",   "btn_run",     "chk_white",         "grp_anchors",
+                                           "status_ready",   "status_done", "status_res_loaded", "status_anc_full",
+                                           "lbl_classified", "btn_h2h"};
         for (const Text &t : allTexts())
-            if (!withDoubles.contains(t.key))
-                QVERIFY2(!t.text.contains(u"  "), qPrintable(t.code + u' ' + t.key));
+            if (!withDoubles.contains(t.key)) QVERIFY2(!t.text.contains(u"  "), qPrintable(t.code + u' ' + t.key));
     }
 
     void untranslatedWordsKept()
     {
-        const QStringList words = {"Elsko", "PGN", "Elo", "White/Black", "(-W)", "Elsko.exe", "anchors.csv",
-                                   "rating.txt", "(*.pgn)", "(*.exe)", "(*.txt)", "(*.*)",
+        const QStringList words = {"Elsko",
+                                   "PGN",
+                                   "Elo",
+                                   "White/Black",
+                                   "(-W)",
+                                   "Elsko.exe",
+                                   "anchors.csv",
+                                   "rating.txt",
+                                   "(*.pgn)",
+                                   "(*.exe)",
+                                   "(*.txt)",
+                                   "(*.*)",
                                    QStringLiteral("(σ = 400·√(p·(1−p)/n))")};
         for (const QString &key : i18n::keys(kEn)) {
             const QString english = i18n::rawText(kEn, key);
@@ -218,7 +237,8 @@ private slots:
                 const qsizetype times = english.count(word);
                 if (times == 0) continue;
                 for (const QString &code : i18n::languages())
-                    QVERIFY2(i18n::rawText(code, key).count(word) == times, qPrintable(code + u' ' + key + u' ' + word));
+                    QVERIFY2(i18n::rawText(code, key).count(word) == times,
+                             qPrintable(code + u' ' + key + u' ' + word));
             }
         }
         for (const QString &code : i18n::languages()) {
@@ -236,39 +256,58 @@ private slots:
         QTest::addColumn<Values>("values");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("english result label") << "en" << "lbl_result" << Values{} << "Result .txt :";
-        QTest::newRow("french result label") << "fr" << "lbl_result" << Values{} << "Résultat .txt :";
-        QTest::newRow("pgn label en") << "en" << "lbl_pgn" << Values{} << "PGN :";
-        QTest::newRow("pgn label fr") << "fr" << "lbl_pgn" << Values{} << "PGN :";
-        QTest::newRow("unknown key") << "de" << "no_such_key" << Values{} << "no_such_key";
-        QTest::newRow("unknown key with values") << "nl" << "no_such_key" << Values{{"n", 3}} << "no_such_key";
-        QTest::newRow("unknown language reads french") << "it" << "btn_clear" << Values{} << "✕ Effacer";
-        QTest::newRow("empty language reads french") << "" << "grp_files" << Values{} << "Fichiers";
-        QTest::newRow("two values") << "en" << "status_anc_loaded" << Values{{"n", 3}, {"file", "anchors.csv"}}
+        QTest::newRow("english result label") << "en"
+                                              << "lbl_result" << Values{} << "Result .txt :";
+        QTest::newRow("french result label") << "fr"
+                                             << "lbl_result" << Values{} << "Résultat .txt :";
+        QTest::newRow("pgn label en") << "en"
+                                      << "lbl_pgn" << Values{} << "PGN :";
+        QTest::newRow("pgn label fr") << "fr"
+                                      << "lbl_pgn" << Values{} << "PGN :";
+        QTest::newRow("unknown key") << "de"
+                                     << "no_such_key" << Values{} << "no_such_key";
+        QTest::newRow("unknown key with values") << "nl"
+                                                 << "no_such_key" << Values{{"n", 3}} << "no_such_key";
+        QTest::newRow("unknown language reads french") << "it"
+                                                       << "btn_clear" << Values{} << "✕ Effacer";
+        QTest::newRow("empty language reads french") << ""
+                                                     << "grp_files" << Values{} << "Fichiers";
+        QTest::newRow("two values") << "en"
+                                    << "status_anc_loaded" << Values{{"n", 3}, {"file", "anchors.csv"}}
                                     << "3 anchor(s) loaded from anchors.csv.";
-        QTest::newRow("values in any order") << "en" << "status_anc_loaded"
-                                             << Values{{"file", "anchors.csv"}, {"n", 3}}
+        QTest::newRow("values in any order") << "en"
+                                             << "status_anc_loaded" << Values{{"file", "anchors.csv"}, {"n", 3}}
                                              << "3 anchor(s) loaded from anchors.csv.";
-        QTest::newRow("no values leaves placeholder") << "en" << "status_done" << Values{}
-                                                      << "✅  Done — {n} engine(s) ranked.";
-        QTest::newRow("unnamed value ignored") << "en" << "status_done" << Values{{"x", 1}, {"n", 4}}
-                                               << "✅  Done — 4 engine(s) ranked.";
-        QTest::newRow("only unnamed values") << "en" << "status_done" << Values{{"x", 1}}
-                                             << "✅  Done — {n} engine(s) ranked.";
-        QTest::newRow("negative code") << "en" << "err_elsko_code" << Values{{"code", -1}} << "Elsko returned code -1";
-        QTest::newRow("large code") << "en" << "err_elsko_code" << Values{{"code", qint64(-2147483648LL)}}
+        QTest::newRow("no values leaves placeholder") << "en"
+                                                      << "status_done" << Values{} << "✅  Done — {n} engine(s) ranked.";
+        QTest::newRow("unnamed value ignored")
+            << "en"
+            << "status_done" << Values{{"x", 1}, {"n", 4}} << "✅  Done — 4 engine(s) ranked.";
+        QTest::newRow("only unnamed values") << "en"
+                                             << "status_done" << Values{{"x", 1}} << "✅  Done — {n} engine(s) ranked.";
+        QTest::newRow("negative code") << "en"
+                                       << "err_elsko_code" << Values{{"code", -1}} << "Elsko returned code -1";
+        QTest::newRow("large code") << "en"
+                                    << "err_elsko_code" << Values{{"code", qint64(-2147483648LL)}}
                                     << "Elsko returned code -2147483648";
-        QTest::newRow("zero elo") << "en" << "status_anc_added" << Values{{"name", "Zed"}, {"elo", 0}}
-                              << "« Zed » added as Elo anchor 0.";
-        QTest::newRow("braces in value") << "en" << "ctx_add_anchor" << Values{{"name", "Eng {name} {n}"}}
+        QTest::newRow("zero elo") << "en"
+                                  << "status_anc_added" << Values{{"name", "Zed"}, {"elo", 0}}
+                                  << "« Zed » added as Elo anchor 0.";
+        QTest::newRow("braces in value") << "en"
+                                         << "ctx_add_anchor" << Values{{"name", "Eng {name} {n}"}}
                                          << "♟ Add « Eng {name} {n} » as anchor";
-        QTest::newRow("formula untouched") << "en" << "lbl_classified" << Values{{"n", 12}}
-                                           << QStringLiteral("12 engines ranked  ·  ± errors computed (σ = 400·√(p·(1−p)/n))");
-        QTest::newRow("two-line path") << "en" << "dlg_elsko_notfound_d" << Values{{"path", "C:/x/Elsko.exe"}}
+        QTest::newRow("formula untouched")
+            << "en"
+            << "lbl_classified" << Values{{"n", 12}}
+            << QStringLiteral("12 engines ranked  ·  ± errors computed (σ = 400·√(p·(1−p)/n))");
+        QTest::newRow("two-line path") << "en"
+                                       << "dlg_elsko_notfound_d" << Values{{"path", "C:/x/Elsko.exe"}}
                                        << "File not found:\nC:/x/Elsko.exe";
-        QTest::newRow("french two-line path") << "fr" << "dlg_elsko_notfound_d" << Values{{"path", "/a b"}}
-                                              << "Fichier non trouvé :\n/a b";
-        QTest::newRow("empty value") << "de" << "status_error" << Values{{"msg", ""}} << "Fehler: ";
+        QTest::newRow("french two-line path")
+            << "fr"
+            << "dlg_elsko_notfound_d" << Values{{"path", "/a b"}} << "Fichier non trouvé :\n/a b";
+        QTest::newRow("empty value") << "de"
+                                     << "status_error" << Values{{"msg", ""}} << "Fehler: ";
     }
 
     void lookup()
@@ -318,27 +357,44 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("en title") << "en" << "window_title"
+        QTest::newRow("en title") << "en"
+                                  << "window_title"
                                   << QStringLiteral("Kellmark  —  Corvash  —  Chess Engine Elo Performances");
-        QTest::newRow("fr title") << "fr" << "window_title"
+        QTest::newRow("fr title") << "fr"
+                                  << "window_title"
                                   << QStringLiteral("Kellmark  —  Corvash  —  Performances Elo Moteurs d'Échecs");
-        QTest::newRow("es placeholder word") << "es" << "ph_open" << "Abrir";
-        QTest::newRow("nl placeholder word") << "nl" << "ph_save" << "Opslaan";
-        QTest::newRow("de placeholder word") << "de" << "ph_open" << QStringLiteral("Öffnen");
-        QTest::newRow("de filter") << "de" << "filt_exe" << QStringLiteral("Ausführbare Dateien (*.exe);;Alle (*.*)");
-        QTest::newRow("es status full") << "es" << "status_anc_full"
+        QTest::newRow("es placeholder word") << "es"
+                                             << "ph_open"
+                                             << "Abrir";
+        QTest::newRow("nl placeholder word") << "nl"
+                                             << "ph_save"
+                                             << "Opslaan";
+        QTest::newRow("de placeholder word") << "de"
+                                             << "ph_open" << QStringLiteral("Öffnen");
+        QTest::newRow("de filter") << "de"
+                                   << "filt_exe" << QStringLiteral("Ausführbare Dateien (*.exe);;Alle (*.*)");
+        QTest::newRow("es status full") << "es"
+                                        << "status_anc_full"
                                         << QStringLiteral("⚠  Todos los slots están usados. Desactive uno primero.");
-        QTest::newRow("nl classified") << "nl" << "lbl_classified"
-                                       << QStringLiteral("{n} programma's gerangschikt  ·  ±-fouten berekend (σ = 400·√(p·(1−p)/n))");
-        QTest::newRow("de anchor min") << "de" << "dlg_anchor_min_d"
+        QTest::newRow("nl classified")
+            << "nl"
+            << "lbl_classified"
+            << QStringLiteral("{n} programma's gerangschikt  ·  ±-fouten berekend (σ = 400·√(p·(1−p)/n))");
+        QTest::newRow("de anchor min") << "de"
+                                       << "dlg_anchor_min_d"
                                        << QStringLiteral("Elsko benötigt mindestens 2 aktive Anker, um das Ranking zu "
                                                          "kalibrieren.\nAktivieren Sie mindestens 2 Referenz-Engines.");
-        QTest::newRow("en missing") << "en" << "err_elsko_missing"
+        QTest::newRow("en missing") << "en"
+                                    << "err_elsko_missing"
                                     << QStringLiteral("Elsko not found: {path}\nCheck the path in « Elsko exe ».");
-        QTest::newRow("en no engine item") << "en" << "no_engine_item" << QStringLiteral("— No engine —");
-        QTest::newRow("fr calculating") << "fr" << "status_calc" << QStringLiteral("Elsko en cours de calcul…");
-        QTest::newRow("en head-to-head") << "en" << "btn_h2h" << QStringLiteral("⚔  Head-to-head");
-        QTest::newRow("fr head-to-head") << "fr" << "btn_h2h" << QStringLiteral("⚔  Confrontations");
+        QTest::newRow("en no engine item") << "en"
+                                           << "no_engine_item" << QStringLiteral("— No engine —");
+        QTest::newRow("fr calculating") << "fr"
+                                        << "status_calc" << QStringLiteral("Elsko en cours de calcul…");
+        QTest::newRow("en head-to-head") << "en"
+                                         << "btn_h2h" << QStringLiteral("⚔  Head-to-head");
+        QTest::newRow("fr head-to-head") << "fr"
+                                         << "btn_h2h" << QStringLiteral("⚔  Confrontations");
     }
 
     void texts()
@@ -353,7 +409,8 @@ private slots:
     {
         // A reader on another thread sees some language's text whole while this thread switches.
         QSet<QString> allowed;
-        for (const QString &code : i18n::languages()) allowed << i18n::rawText(code, "err_elsko_code").replace("{code}", "7");
+        for (const QString &code : i18n::languages())
+            allowed << i18n::rawText(code, "err_elsko_code").replace("{code}", "7");
         std::atomic<bool> stop{false};
         std::atomic<int> bad{0};
         std::atomic<int> reads{0};

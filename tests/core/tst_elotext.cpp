@@ -30,7 +30,10 @@ private slots:
         row("minus zero", "-0", 0);
         row("blanks around", " 3000 ", 3000);
         row("tabs and line ends around", "\t3000\r\n", 3000);
-        row("no-break spaces around", QString::fromUtf8("\xc2\xa0" "3000\xc2\xa0"), 3000);
+        row("no-break spaces around",
+            QString::fromUtf8("\xc2\xa0"
+                              "3000\xc2\xa0"),
+            3000);
         row("exponent", "1e3", 1000);
         row("upper-case exponent with sign", "1.5E+2", 150);
         row("negative exponent", "25e-1", 2);

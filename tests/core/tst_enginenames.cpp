@@ -22,7 +22,12 @@ namespace {
 // UTF-8 sequence.
 class ChoppyDevice : public QIODevice {
 public:
-    ChoppyDevice(QByteArray bytes, quint32 seed) : data(std::move(bytes)), random(seed) { open(ReadOnly); }
+    ChoppyDevice(QByteArray bytes, quint32 seed)
+        : data(std::move(bytes))
+        , random(seed)
+    {
+        open(ReadOnly);
+    }
     bool isSequential() const override { return true; }
     bool atEnd() const override { return pos >= data.size() && QIODevice::atEnd(); }
     qint64 bytesAvailable() const override { return data.size() - pos + QIODevice::bytesAvailable(); }
@@ -152,10 +157,8 @@ private slots:
         row("no line end at all", "[Black \"Only\"]", {"Only"});
         row("empty input", "", {});
         row("line ends only", "\r\n\r\r\n\n", {});
-        row("byte-order mark hides the first tag",
-            "\xef\xbb\xbf[White \"A\"]\n[Black \"B\"]\n", {"B"});
-        row("byte-order mark in a name is kept", "[White \"\xef\xbb\xbfX\"]\n",
-            {QChar(0xFEFF) + QStringLiteral("X")});
+        row("byte-order mark hides the first tag", "\xef\xbb\xbf[White \"A\"]\n[Black \"B\"]\n", {"B"});
+        row("byte-order mark in a name is kept", "[White \"\xef\xbb\xbfX\"]\n", {QChar(0xFEFF) + QStringLiteral("X")});
         row("no-break space leads", "\xc2\xa0[White \"A\"]\n", {"A"});
         row("ideographic space leads", "\xe3\x80\x80[White \"A\"]\n", {"A"});
         row("next line char leads", "\xc2\x85[White \"A\"]\n", {"A"});
@@ -165,15 +168,24 @@ private slots:
         row("Mongolian vowel separator after the tag word is \\s", "[White\xe1\xa0\x8e\"A\"]\n", {"A"});
         row("zero width space after the tag word", "[White\xe2\x80\x8b\"A\"]\n", {});
         row("mixed blanks after the tag word", "[White \xe3\x80\x80\t\"A\"]\n", {"A"});
-        row("bad bytes in a name", "[White \"Bad\xff\xfe" "Bytes\"]\n", {QString::fromUtf8("Bad\xef\xbf\xbd\xef\xbf\xbd" "Bytes")});
-        row("cut sequence before the quote", "[White \"Cut\xe2\x80\"]\n", {QString::fromUtf8("Cut\xef\xbf\xbd\xef\xbf\xbd")});
+        row("bad bytes in a name",
+            "[White \"Bad\xff\xfe"
+            "Bytes\"]\n",
+            {QString::fromUtf8("Bad\xef\xbf\xbd\xef\xbf\xbd"
+                               "Bytes")});
+        row("cut sequence before the quote", "[White \"Cut\xe2\x80\"]\n",
+            {QString::fromUtf8("Cut\xef\xbf\xbd\xef\xbf\xbd")});
         row("bad byte leads", "\xff[White \"A\"]\n", {});
         row("cut sequence leads", "\xe2\x80[White \"A\"]\n", {});
         row("overlong blank leads", "\xc0\xa0[White \"A\"]\n", {});
         row("encoded surrogate leads", "\xed\xa0\x80[White \"A\"]\n", {});
         row("NUL leads", QByteArrayLiteral("\0[White \"A\"]\n[Black \"B\"]\n"), {"B"});
         row("no-break spaces trimmed from the name", "[White \"\xc2\xa0X\xc2\xa0\"]\n", {"X"});
-        row("line separator inside a name", "[White \"A\xe2\x80\xa8" "B\"]\n", {QString::fromUtf8("A\xe2\x80\xa8" "B")});
+        row("line separator inside a name",
+            "[White \"A\xe2\x80\xa8"
+            "B\"]\n",
+            {QString::fromUtf8("A\xe2\x80\xa8"
+                               "B")});
         row("code point order beyond the BMP", "[White \"\xf0\x9f\x98\x80\"]\n[Black \"\xef\xbc\xa1\"]\n",
             {QString::fromUtf8("\xef\xbc\xa1"), QString::fromUtf8("\xf0\x9f\x98\x80")});
         row("binary noise", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xd8\xff[White"), {});
@@ -191,10 +203,22 @@ private slots:
         const QString path = QStringLiteral(KELLMARK_FIXTURES "/pgn/edge-cases.pgn");
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList expected = {
-            QString(), "After NBSP", QString::fromUtf8("Bad\xef\xbf\xbd\xef\xbf\xbd" "Bytes"), "EngineA", "EngineB",
-            "Indented", "No line end", "Padded Name", "Pair", "Quote", "Tag NBSP", "engineb",
-            QString::fromUtf8("\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xf0\x9f\x98\x80")};
+        const QStringList expected = {QString(),
+                                      "After NBSP",
+                                      QString::fromUtf8("Bad\xef\xbf\xbd\xef\xbf\xbd"
+                                                        "Bytes"),
+                                      "EngineA",
+                                      "EngineB",
+                                      "Indented",
+                                      "No line end",
+                                      "Padded Name",
+                                      "Pair",
+                                      "Quote",
+                                      "Tag NBSP",
+                                      "engineb",
+                                      QString::fromUtf8("\xc3\x9cn\xc3\xaf"
+                                                        "c\xc3\xb8"
+                                                        "d\xc3\xa9 \xf0\x9f\x98\x80")};
         checkAllWays(file.readAll(), expected);
         const Harvest h = pgnNamesFromFile(path);
         QVERIFY(h.ok());
@@ -205,10 +229,34 @@ private slots:
     // agree with the reference on every one.
     void agreesWithReferenceOnRandomTexts()
     {
-        const QList<QByteArray> pieces = {
-            "[White", "[Black", "[WhiteElo", "[", " ", "\t", "\x0b", "\"", "\"]", "]", "\r", "\n", "\r\n",
-            "A", "Engine", "1. e4", "\xc2\xa0", "\xc2\x85", "\xe1\xa0\x8e", "\xe2\x80\x8b", "\xe3\x80\x80",
-            "\xef\xbb\xbf", "\xff", "\xe2\x80", "\xc3\xa9", "\xf0\x9f\x98\x80", "\xed\xa0\x80", QByteArray(1, '\0')};
+        const QList<QByteArray> pieces = {"[White",
+                                          "[Black",
+                                          "[WhiteElo",
+                                          "[",
+                                          " ",
+                                          "\t",
+                                          "\x0b",
+                                          "\"",
+                                          "\"]",
+                                          "]",
+                                          "\r",
+                                          "\n",
+                                          "\r\n",
+                                          "A",
+                                          "Engine",
+                                          "1. e4",
+                                          "\xc2\xa0",
+                                          "\xc2\x85",
+                                          "\xe1\xa0\x8e",
+                                          "\xe2\x80\x8b",
+                                          "\xe3\x80\x80",
+                                          "\xef\xbb\xbf",
+                                          "\xff",
+                                          "\xe2\x80",
+                                          "\xc3\xa9",
+                                          "\xf0\x9f\x98\x80",
+                                          "\xed\xa0\x80",
+                                          QByteArray(1, '\0')};
         QRandomGenerator random(20240611);
         for (int round = 0; round < 5000; ++round) {
             QByteArray bytes;
@@ -270,7 +318,10 @@ private slots:
         QTest::newRow("long blanks after the rank, no colon") << "1" + QString(200000, u' ') + "x" << QStringList{};
         QTest::newRow("long blanks before the colon") << "1 A" + QString(200000, u' ') + ":" << QStringList{"A"};
         QTest::newRow("Arabic-Indic rank") << QString::fromUtf8("\xd9\xa6 Arabic : 1") << QStringList{"Arabic"};
-        QTest::newRow("no-break spaces") << QString::fromUtf8("\xc2\xa0" "9\xc2\xa0" "Nbsp\xc2\xa0:") << QStringList{"Nbsp"};
+        QTest::newRow("no-break spaces") << QString::fromUtf8("\xc2\xa0"
+                                                              "9\xc2\xa0"
+                                                              "Nbsp\xc2\xa0:")
+                                         << QStringList{"Nbsp"};
         QTest::newRow("duplicates in file order") << "1 B :\n2 A :\n3 B :\n" << QStringList{"B", "A", "B"};
         QTest::newRow("lone CR and CR LF") << "1 A : 1\r2 B : 1\r\n3 C : 1" << QStringList{"A", "B", "C"};
         QTest::newRow("a name does not run over a line end") << "1 A\n: 2" << QStringList{};
@@ -289,8 +340,8 @@ private slots:
     {
         const QRegularExpression plain(QStringLiteral("^\\s*\\d+\\s+(.+?)\\s*:"),
                                        QRegularExpression::UseUnicodePropertiesOption);
-        const char16_t alphabet[] = {u'1', u'\u0663', u' ', u'\t', u':', u'a', u'\u2028', u'\u00a0',
-                                     u'b', u'\u000b', u'\u0085', u'\u180e'};
+        const char16_t alphabet[] = {u'1',      u'\u0663', u' ', u'\t',     u':',      u'a',
+                                     u'\u2028', u'\u00a0', u'b', u'\u000b', u'\u0085', u'\u180e'};
         QRandomGenerator rng(20261220);
         for (int n = 0; n < 200000; ++n) {
             QString line = rng.bounded(3) == 0 ? QStringLiteral("12 ") : QString();

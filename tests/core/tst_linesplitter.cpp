@@ -73,14 +73,18 @@ private slots:
         QTest::newRow("euro sign split 1|2") << B{"x\xe2", "\x82\xac\n"} << QStringList{QString::fromUtf8("x€")};
         QTest::newRow("euro sign split 2|1") << B{"x\xe2\x82", "\xac\n"} << QStringList{QString::fromUtf8("x€")};
         QTest::newRow("emoji split in three") << B{"\xf0\x9f", "\x98", "\x80"} << QStringList{QString::fromUtf8("😀")};
-        QTest::newRow("invalid bytes replaced") << B{"a\xff" "b\n"} << QStringList{QString::fromUtf8("a\xef\xbf\xbd" "b")};
+        QTest::newRow("invalid bytes replaced") << B{"a\xff"
+                                                     "b\n"}
+                                                << QStringList{QString::fromUtf8("a\xef\xbf\xbd"
+                                                                                 "b")};
         QTest::newRow("cut sequence then ASCII keeps the ASCII")
             << B{"\xc3", "(\n"} << QStringList{QString::fromUtf8("\xef\xbf\xbd(")};
-        QTest::newRow("truncated sequence at the end") << B{"ok\xe2\x82"}
-                                                       << QStringList{QString::fromUtf8("ok\xef\xbf\xbd\xef\xbf\xbd")};
-        QTest::newRow("BOM kept as a character") << B{"\xef\xbb\xbfhi\n"} << QStringList{QChar(0xFEFF) + QStringLiteral("hi")};
-        QTest::newRow("markup is just text") << B{"<engine> loaded & <b>x</b>\n"}
-                                             << QStringList{"<engine> loaded & <b>x</b>"};
+        QTest::newRow("truncated sequence at the end")
+            << B{"ok\xe2\x82"} << QStringList{QString::fromUtf8("ok\xef\xbf\xbd\xef\xbf\xbd")};
+        QTest::newRow("BOM kept as a character")
+            << B{"\xef\xbb\xbfhi\n"} << QStringList{QChar(0xFEFF) + QStringLiteral("hi")};
+        QTest::newRow("markup is just text")
+            << B{"<engine> loaded & <b>x</b>\n"} << QStringList{"<engine> loaded & <b>x</b>"};
     }
     void lines()
     {
@@ -118,9 +122,9 @@ private slots:
     // decoded in one go; no line holds a line end; the lines are those of the normalised text.
     void rejoinsToTheDecodedStream()
     {
-        static const char alphabet[] = {'a', ' ', '\t', '\r', '\n', '\x80', '\xbf', '\xa0', '\xc2', '\xc3',
-                                        '\xe0', '\xe2', '\xed', '\xf0', '\xf4', '\xf5', '\xff', '\x82',
-                                        '\xac', '\x9f', '\x98', '\xef', '\xbb'};
+        static const char alphabet[] = {'a',    ' ',    '\t',   '\r',   '\n',   '\x80', '\xbf', '\xa0',
+                                        '\xc2', '\xc3', '\xe0', '\xe2', '\xed', '\xf0', '\xf4', '\xf5',
+                                        '\xff', '\x82', '\xac', '\x9f', '\x98', '\xef', '\xbb'};
         QRandomGenerator rng(20240501);
         for (int round = 0; round < 20000; ++round) {
             QByteArray bytes;
@@ -128,7 +132,7 @@ private slots:
             for (int k = 0; k < length; ++k) bytes += alphabet[rng.bounded(int(sizeof alphabet))];
             QList<QByteArray> reads;
             for (qsizetype pos = 0; pos < bytes.size();) {
-                const int n = rng.bounded(5);  // empty reads included
+                const int n = rng.bounded(5); // empty reads included
                 reads << bytes.mid(pos, n);
                 pos += n;
             }

@@ -15,8 +15,9 @@ namespace {
 
 QString describe(const ResultRecord &r)
 {
-    return QStringList{QString::number(r.rank), r.name, QString::number(r.elo, 'g', 17),
-                       QString::number(r.pts, 'g', 17), QString::number(r.played), QString::number(r.pct)}
+    return QStringList{QString::number(r.rank),         r.name,
+                       QString::number(r.elo, 'g', 17), QString::number(r.pts, 'g', 17),
+                       QString::number(r.played),       QString::number(r.pct)}
         .join(u'|');
 }
 
@@ -58,8 +59,8 @@ QList<ResultRecord> referenceParse(const QString &text)
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         ResultRecord r;
-        if (whole(m.capturedView(1), r.rank) && real(m.capturedView(3), r.elo) && real(m.capturedView(4), r.pts)
-            && whole(m.capturedView(5), r.played) && whole(m.capturedView(6), r.pct)) {
+        if (whole(m.capturedView(1), r.rank) && real(m.capturedView(3), r.elo) && real(m.capturedView(4), r.pts) &&
+            whole(m.capturedView(5), r.played) && whole(m.capturedView(6), r.pct)) {
             r.name = m.captured(2).trimmed();
             out.append(r);
         }
@@ -82,56 +83,54 @@ private slots:
         QTest::newRow("empty text") << QString() << QList<ResultRecord>{};
         QTest::newRow("plain line") << "1 Alpha : 2850.5 10.5 20 52"
                                     << QList<ResultRecord>{rec(1, "Alpha", 2850.5, 10.5, 20, 52)};
-        QTest::newRow("text after the sixth number ignored")
-            << "  1 Alpha : 2850 10 20 50%   +12 -3 =5\n"
-            << QList<ResultRecord>{rec(1, "Alpha", 2850, 10, 20, 50)};
+        QTest::newRow("text after the sixth number ignored") << "  1 Alpha : 2850 10 20 50%   +12 -3 =5\n"
+                                                             << QList<ResultRecord>{rec(1, "Alpha", 2850, 10, 20, 50)};
         QTest::newRow("header and blank line before the ranking")
             << "Rank Name                Elo    pts  games  %\n\n   1 A : 2800 5 10 50\n   2 B : 2700 5 10 50\n"
             << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 50), b};
-        QTest::newRow("sixth number with decimals") << "1 A : 2800 5 10 52.9%"
-                                                    << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 52)};
-        QTest::newRow("colon inside the name") << "1 Engine: v2 beta : 2800 5 10 50"
-                                               << QList<ResultRecord>{rec(1, "Engine: v2 beta", 2800, 5, 10, 50)};
-        QTest::newRow("no blank around the colon") << "1 A:2800 5 10 50"
-                                                   << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 50)};
-        QTest::newRow("negative Elo yields nothing") << "1 A : -20 5 10 50\n2 B : 2700 5 10 50"
-                                                     << QList<ResultRecord>{b};
+        QTest::newRow("sixth number with decimals")
+            << "1 A : 2800 5 10 52.9%" << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 52)};
+        QTest::newRow("colon inside the name")
+            << "1 Engine: v2 beta : 2800 5 10 50" << QList<ResultRecord>{rec(1, "Engine: v2 beta", 2800, 5, 10, 50)};
+        QTest::newRow("no blank around the colon")
+            << "1 A:2800 5 10 50" << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 50)};
+        QTest::newRow("negative Elo yields nothing")
+            << "1 A : -20 5 10 50\n2 B : 2700 5 10 50" << QList<ResultRecord>{b};
         QTest::newRow("three numbers take the next line's rank as pct")
-            << "1 A : 2800 5 10\n2 B : 2700 5 10 50"
-            << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 2)};
-        QTest::newRow("colon at the start of the next line") << "1 Alpha\n: 2800 5 10 50"
-                                                             << QList<ResultRecord>{rec(1, "Alpha", 2800, 5, 10, 50)};
-        QTest::newRow("numbers on following lines") << "1 A :\n2800\n\n5\n10\n50"
-                                                    << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 50)};
-        QTest::newRow("full stop at either end") << "1 A : .5 5. 10 50"
-                                                 << QList<ResultRecord>{rec(1, "A", 0.5, 5, 10, 50)};
-        QTest::newRow("two full stops skipped, rest kept") << "1 A : 28.0.1 5 10 50\n2 B : 2700 5 10 50"
-                                                           << QList<ResultRecord>{b};
-        QTest::newRow("full stop alone skipped, rest kept") << "1 A : 2800 . 10 50\n2 B : 2700 5 10 50"
-                                                            << QList<ResultRecord>{b};
+            << "1 A : 2800 5 10\n2 B : 2700 5 10 50" << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 2)};
+        QTest::newRow("colon at the start of the next line")
+            << "1 Alpha\n: 2800 5 10 50" << QList<ResultRecord>{rec(1, "Alpha", 2800, 5, 10, 50)};
+        QTest::newRow("numbers on following lines")
+            << "1 A :\n2800\n\n5\n10\n50" << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 50)};
+        QTest::newRow("full stop at either end")
+            << "1 A : .5 5. 10 50" << QList<ResultRecord>{rec(1, "A", 0.5, 5, 10, 50)};
+        QTest::newRow("two full stops skipped, rest kept")
+            << "1 A : 28.0.1 5 10 50\n2 B : 2700 5 10 50" << QList<ResultRecord>{b};
+        QTest::newRow("full stop alone skipped, rest kept")
+            << "1 A : 2800 . 10 50\n2 B : 2700 5 10 50" << QList<ResultRecord>{b};
         QTest::newRow("leading zeros") << "007 Bond : 02800.50 0005 010 050"
                                        << QList<ResultRecord>{rec(7, "Bond", 2800.5, 5, 10, 50)};
         QTest::newRow("Arabic-Indic digits")
-            << QString::fromUtf8("١ A : ٢٨٠٠.٥ ٥ ١٠ ٥٠")
-            << QList<ResultRecord>{rec(1, "A", 2800.5, 5, 10, 50)};
+            << QString::fromUtf8("١ A : ٢٨٠٠.٥ ٥ ١٠ ٥٠") << QList<ResultRecord>{rec(1, "A", 2800.5, 5, 10, 50)};
         QTest::newRow("supplementary-plane digits")
-            << QString::fromUtf8("𝟏 A : 𝟐𝟖𝟎𝟎.𝟓 𝟓 𝟏𝟎 𝟓𝟎")
-            << QList<ResultRecord>{rec(1, "A", 2800.5, 5, 10, 50)};
-        QTest::newRow("superscript two is no decimal digit") << QString::fromUtf8("1 A : 2800 5 10 5²\n2 B : 2700 5 10 50")
-                                                             << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 5), b};
+            << QString::fromUtf8("𝟏 A : 𝟐𝟖𝟎𝟎.𝟓 𝟓 𝟏𝟎 𝟓𝟎") << QList<ResultRecord>{rec(1, "A", 2800.5, 5, 10, 50)};
+        QTest::newRow("superscript two is no decimal digit")
+            << QString::fromUtf8("1 A : 2800 5 10 5²\n2 B : 2700 5 10 50")
+            << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 5), b};
         QTest::newRow("Unicode white space as separators")
             << QString::fromUtf8("\u30001\u00A0A\tB\u2003:\u20092800 5\u00A010 50")
             << QList<ResultRecord>{rec(1, QString::fromUtf8("A\tB"), 2800, 5, 10, 50)};
         QTest::newRow("tabs braces quotes commas right-to-left")
             << QString::fromUtf8("1\t{Eng} \"q\", עברית \u202Eabc\t : 2800 5 10 50")
             << QList<ResultRecord>{rec(1, QString::fromUtf8("{Eng} \"q\", עברית \u202Eabc"), 2800, 5, 10, 50)};
-        QTest::newRow("name of blanks only") << "1   : 2800 5 10 50"
-                                             << QList<ResultRecord>{rec(1, "", 2800, 5, 10, 50)};
-        QTest::newRow("line separator stays in the name") << QString::fromUtf8("1 A\u2028B : 2800 5 10 50")
-                                                          << QList<ResultRecord>{rec(1, QString::fromUtf8("A\u2028B"), 2800, 5, 10, 50)};
+        QTest::newRow("name of blanks only")
+            << "1   : 2800 5 10 50" << QList<ResultRecord>{rec(1, "", 2800, 5, 10, 50)};
+        QTest::newRow("line separator stays in the name")
+            << QString::fromUtf8("1 A\u2028B : 2800 5 10 50")
+            << QList<ResultRecord>{rec(1, QString::fromUtf8("A\u2028B"), 2800, 5, 10, 50)};
         QTest::newRow("name never spans a line") << "1 A\nB : 2800 5 10 50" << QList<ResultRecord>{};
-        QTest::newRow("second record on the same line ignored") << "1 A : 2800 5 10 50 2 B : 2700 5 10 50"
-                                                                << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 50)};
+        QTest::newRow("second record on the same line ignored")
+            << "1 A : 2800 5 10 50 2 B : 2700 5 10 50" << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 50)};
         QTest::newRow("byte-order mark is an ordinary character")
             << QChar(0xFEFF) + QStringLiteral("1 A : 2800 5 10 50\n2 B : 2700 5 10 50") << QList<ResultRecord>{b};
         QTest::newRow("largest rank kept") << "9223372036854775807 A : 2800 5 10 50"
@@ -167,9 +166,24 @@ private slots:
     // must find exactly the records of the plain pattern.
     void agreesWithThePlainPattern()
     {
-        const QStringList alphabet = {"1", "2", "0", QString::fromUtf8("٣"), QString::fromUtf8("𝟕"), " ", " ",
-                                      "\n", "\n", "\t", ":", ":", ".", "a", "-", QString::fromUtf8("\u00A0"),
-                                      QString::fromUtf8("\u2028"), "%"};
+        const QStringList alphabet = {"1",
+                                      "2",
+                                      "0",
+                                      QString::fromUtf8("٣"),
+                                      QString::fromUtf8("𝟕"),
+                                      " ",
+                                      " ",
+                                      "\n",
+                                      "\n",
+                                      "\t",
+                                      ":",
+                                      ":",
+                                      ".",
+                                      "a",
+                                      "-",
+                                      QString::fromUtf8("\u00A0"),
+                                      QString::fromUtf8("\u2028"),
+                                      "%"};
         QRandomGenerator random(20240611);
         for (int round = 0; round < 40000; ++round) {
             QString text;

@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(lines.at(1), QString(93, u'-'));
         // A 40-character name overflows its 35 columns by 5 and pushes the rest of its line right.
         QCOMPARE(lines.at(4).size(), 98);
-        QCOMPARE(lines.last(), QString());  // LF after the last line too
+        QCOMPARE(lines.last(), QString()); // LF after the last line too
     }
 
     void alignedTextWithoutRows()

@@ -15,9 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // come back exactly, as does every Elo.
     AnchorList plain;
     for (const Anchor &a : first.anchors) {
-        if (a.name.contains(u'"') || a.name.contains(u'\'') || a.name.contains(u',') || a.name.contains(u'\n')
-            || a.name.contains(u'\r') || a.name != a.name.trimmed() || a.name.startsWith(u'#')
-            || a.name.isEmpty())
+        if (a.name.contains(u'"') || a.name.contains(u'\'') || a.name.contains(u',') || a.name.contains(u'\n') ||
+            a.name.contains(u'\r') || a.name != a.name.trimmed() || a.name.startsWith(u'#') || a.name.isEmpty())
             continue;
         plain.append(a);
     }

@@ -123,9 +123,9 @@ private slots:
 
         row.combo->setCurrentIndex(0);
         QVERIFY(!row.get_anchor());
-        row.combo->setCurrentIndex(1);  // the empty name
+        row.combo->setCurrentIndex(1); // the empty name
         QVERIFY(!row.get_anchor());
-        row.combo->setCurrentIndex(2);  // an engine named like the no-engine item
+        row.combo->setCurrentIndex(2); // an engine named like the no-engine item
         QVERIFY(!row.get_anchor());
         row.combo->setCurrentIndex(3);
         QVERIFY(row.get_anchor());
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(choices(row), (QStringList{i18n::tr("no_engine_item"), "EngineB", "EngineZ", "EngineB"}));
         QCOMPARE(row.combo->currentIndex(), 1);
 
-        row.set_engines({"engineb", "EngineA"});  // case matters: EngineB is gone
+        row.set_engines({"engineb", "EngineA"}); // case matters: EngineB is gone
         QCOMPARE(row.combo->currentIndex(), 0);
         QVERIFY(row.chk->isChecked());
         QCOMPARE(row.elo_edit->text(), QStringLiteral("2850"));
@@ -189,10 +189,10 @@ private slots:
 
         fill(*w->anchor_rows[4], engines, "EngineA", "2800");
         fill(*w->anchor_rows[1], engines, "EngineB", "3000.7");
-        fill(*w->anchor_rows[7], engines, "EngineB", "");  // ticked, but no Elo
+        fill(*w->anchor_rows[7], engines, "EngineB", ""); // ticked, but no Elo
         QCOMPARE(w->_get_anchors(), (AnchorList{{"EngineB", 3000}, {"EngineA", 2800}}));
 
-        fill(*w->anchor_rows[7], engines, "EngineA", "2700");  // the same engine twice
+        fill(*w->anchor_rows[7], engines, "EngineA", "2700"); // the same engine twice
         QCOMPARE(w->_get_anchors(), (AnchorList{{"EngineB", 3000}, {"EngineA", 2800}, {"EngineA", 2700}}));
 
         w->_btn_clr_anchors->click();
@@ -203,7 +203,7 @@ private slots:
             QVERIFY(row->elo_edit->text().isEmpty());
             QCOMPARE(choices(*row), (QStringList{i18n::tr("no_engine_item"), "EngineA", "EngineB"}));
         }
-        QCOMPARE(w->_engines, engines);  // clearing the rows leaves the engine list alone
+        QCOMPARE(w->_engines, engines); // clearing the rows leaves the engine list alone
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
     }
 

@@ -23,8 +23,8 @@ namespace {
 // What one row shows: tick, selected text and Elo text.
 QString rowState(const AnchorRow *row)
 {
-    return QStringLiteral("%1|%2|%3").arg(row->chk->isChecked() ? "on" : "off", row->combo->currentText(),
-                                          row->elo_edit->text());
+    return QStringLiteral("%1|%2|%3")
+        .arg(row->chk->isChecked() ? "on" : "off", row->combo->currentText(), row->elo_edit->text());
 }
 QStringList rowStates(TestWindow &w)
 {
@@ -48,7 +48,7 @@ private slots:
         w->_set_engines({"Alpha", "Beta", "Gamma"});
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
         w->anchor_rows[1]->set_anchor("Beta", 0);
-        w->anchor_rows[1]->elo_edit->setText("abc");  // ticked but yields nothing
+        w->anchor_rows[1]->elo_edit->setText("abc"); // ticked but yields nothing
         w->anchor_rows[2]->set_anchor("Gamma", -12);
         const QString path = writeFile(dir.filePath("mine.csv"), "an older and much longer file\n\n\n\n\n");
 
@@ -80,14 +80,13 @@ private slots:
 
         QCOMPARE(w.dialogs->messageCount(), 0);
         // The names beyond the tenth join the list too; code-point order puts "arasan" after "Zed".
-        const QStringList engines{"Berserk", "Caissa", "Ethereal", "Igel", "Koivisto", "Komodo",
-                                  "Minic", "Seer", "Stockfish", "Zappa", "Zed", "arasan"};
+        const QStringList engines{"Berserk", "Caissa", "Ethereal",  "Igel",  "Koivisto", "Komodo",
+                                  "Minic",   "Seer",   "Stockfish", "Zappa", "Zed",      "arasan"};
         QCOMPARE(w->_engines, engines);
         for (const AnchorRow *row : w->anchor_rows) QCOMPARE(engineChoices(row), engines);
         QCOMPARE(rowStates(w), (QStringList{"on|Stockfish|3500", "on|Komodo|3400", "on|Stockfish|3450",
-                                            "on|Berserk|3300", "on|Ethereal|3250", "on|Igel|3100",
-                                            "on|Koivisto|3150", "on|Minic|2900", "on|Seer|3000",
-                                            "on|Caissa|3200"}));
+                                            "on|Berserk|3300", "on|Ethereal|3250", "on|Igel|3100", "on|Koivisto|3150",
+                                            "on|Minic|2900", "on|Seer|3000", "on|Caissa|3200"}));
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_anc_loaded", {{"n", 12}, {"file", "twelve.csv"}}));
         QCOMPARE(w->_last_n_engines, 2);
         QCOMPARE(w->lbl_engines->text(), labelBefore);
@@ -114,17 +113,18 @@ private slots:
 
     void failingLoadChangesNothing_data()
     {
-        QTest::addColumn<QByteArray>("content");  // written to the file, unless the path is special
-        QTest::addColumn<QString>("special");     // "dir": the path is a folder; "missing": no such file
-        QTest::addColumn<QString>("error");       // the box's text when the content is at fault
+        QTest::addColumn<QByteArray>("content"); // written to the file, unless the path is special
+        QTest::addColumn<QString>("special");    // "dir": the path is a folder; "missing": no such file
+        QTest::addColumn<QString>("error");      // the box's text when the content is at fault
 
         QTest::newRow("bad Elo after good lines") << QByteArray("\"Newbie\", 2900\n\"Other\", 1\n\"X\", abc\n")
                                                   << QString() << "line 3: Elo \"abc\" is not a number";
-        QTest::newRow("header without #") << QByteArray("name, elo\n\"Newbie\", 1\n") << QString()
-                                          << "line 1: Elo \"elo\" is not a number";
-        QTest::newRow("quoted Elo after a blank") << QByteArray("\"Newbie\", \"2900\"\n") << QString()
-                                                  << "line 1: Elo \"\"2900\"\" is not a number";
-        QTest::newRow("infinity") << QByteArray("\"Newbie\", inf\n") << QString() << "line 1: Elo \"inf\" is not a number";
+        QTest::newRow("header without #")
+            << QByteArray("name, elo\n\"Newbie\", 1\n") << QString() << "line 1: Elo \"elo\" is not a number";
+        QTest::newRow("quoted Elo after a blank")
+            << QByteArray("\"Newbie\", \"2900\"\n") << QString() << "line 1: Elo \"\"2900\"\" is not a number";
+        QTest::newRow("infinity") << QByteArray("\"Newbie\", inf\n") << QString()
+                                  << "line 1: Elo \"inf\" is not a number";
         QTest::newRow("a directory") << QByteArray() << "dir" << QString();
         QTest::newRow("missing file") << QByteArray() << "missing" << QString();
     }
@@ -135,8 +135,10 @@ private slots:
         QFETCH(QString, error);
         QTemporaryDir dir;
         QString path = dir.filePath("anchors.csv");
-        if (special == "dir") QVERIFY(QDir().mkpath(path));
-        else if (special.isEmpty()) writeFile(path, content);
+        if (special == "dir")
+            QVERIFY(QDir().mkpath(path));
+        else if (special.isEmpty())
+            writeFile(path, content);
 
         TestWindow w;
         w->_set_engines({"Alpha"});
@@ -195,7 +197,7 @@ private slots:
 
     void saveWithoutAnchorShowsNoDialog_data()
     {
-        QTest::addColumn<QString>("row");  // what row 1 holds: nothing ticked, or ticked but incomplete
+        QTest::addColumn<QString>("row"); // what row 1 holds: nothing ticked, or ticked but incomplete
         QTest::newRow("all unticked") << "unticked";
         QTest::newRow("ticked without engine") << "no engine";
         QTest::newRow("ticked without numeric Elo") << "no elo";
@@ -254,11 +256,18 @@ private slots:
         QTest::addColumn<QString>("pgn");
         QTest::addColumn<QString>("loadDir");
         QTest::addColumn<QString>("saveProposal");
-        QTest::newRow("empty PGN field") << "" << "" << "anchors.csv";
-        QTest::newRow("blanks around the path") << "  /data/games/match.pgn \t" << "/data/games"
+        QTest::newRow("empty PGN field") << ""
+                                         << ""
+                                         << "anchors.csv";
+        QTest::newRow("blanks around the path") << "  /data/games/match.pgn \t"
+                                                << "/data/games"
                                                 << "/data/games/anchors.csv";
-        QTest::newRow("bare file name") << "match.pgn" << "" << "anchors.csv";
-        QTest::newRow("file at the root") << "/match.pgn" << "/" << "/anchors.csv";
+        QTest::newRow("bare file name") << "match.pgn"
+                                        << ""
+                                        << "anchors.csv";
+        QTest::newRow("file at the root") << "/match.pgn"
+                                          << "/"
+                                          << "/anchors.csv";
     }
     void dialogsStartBesideThePgn()
     {

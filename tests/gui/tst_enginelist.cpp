@@ -29,14 +29,18 @@ void loadPgn(TestWindow &w, const QString &path)
 // What a failed or refused load must leave as it was.
 struct Snapshot {
     explicit Snapshot(TestWindow &w)
-        : engines(w->_engines), label(w->lbl_engines->text()), style(w->lbl_engines->styleSheet()),
-          status(w->status->currentMessage()), count(w->_last_n_engines), rowChoices(engineChoices(w->anchor_rows[0]))
+        : engines(w->_engines)
+        , label(w->lbl_engines->text())
+        , style(w->lbl_engines->styleSheet())
+        , status(w->status->currentMessage())
+        , count(w->_last_n_engines)
+        , rowChoices(engineChoices(w->anchor_rows[0]))
     {
     }
     bool operator==(const Snapshot &o) const
     {
-        return engines == o.engines && label == o.label && style == o.style && status == o.status &&
-               count == o.count && rowChoices == o.rowChoices;
+        return engines == o.engines && label == o.label && style == o.style && status == o.status && count == o.count &&
+               rowChoices == o.rowChoices;
     }
     QStringList engines;
     QString label, style, status;
@@ -57,7 +61,7 @@ private slots:
                                       "[Event \"t\"]\n[White \"EngineB\"]\n[Black \"EngineA\"]\n\n1. e4 1-0\n\n"
                                       "[White \"EngineB\"]\n[Black \"engineA\"]\n[WhiteElo \"3000\"]\n");
         QCOMPARE(w->lbl_engines->styleSheet(), theme::dimEnginesLabelStyle());
-        loadPgn(w, "  " + pgn + " ");  // the path is trimmed
+        loadPgn(w, "  " + pgn + " "); // the path is trimmed
         QCOMPARE(w.dialogs->messageCount(), 0);
         const QStringList expected = {"EngineA", "EngineB", "engineA"};
         QCOMPARE(w->_engines, expected);
@@ -187,14 +191,15 @@ private slots:
         TestWindow w;
         const QString status = w->status->currentMessage();
         w->_load_from_rating_file(QStringLiteral(KELLMARK_FIXTURES "/ratings-names/ranking.txt"));
-        const QStringList expected = {"Engine Alpha", "Beta", "Gamma 1.0", "Engine Alpha", "Delta", "Arabic Digits",
-                                      "Tabbed", "Crlf Name", "Lone CR", "After Lone CR", ""};
+        const QStringList expected = {"Engine Alpha", "Beta",          "Gamma 1.0", "Engine Alpha",
+                                      "Delta",        "Arabic Digits", "Tabbed",    "Crlf Name",
+                                      "Lone CR",      "After Lone CR", ""};
         QCOMPARE(w->_engines, expected);
         QCOMPARE(w->_last_n_engines, 11);
         QCOMPARE(engineChoices(w->anchor_rows[9]), expected);
         QCOMPARE(w->lbl_engines->text(), i18n::tr("status_available", {{"n", 11}}));
         QCOMPARE(w->lbl_engines->styleSheet(), theme::goldEnginesLabelStyle());
-        QCOMPARE(w->status->currentMessage(), status);  // this harvest reports nothing
+        QCOMPARE(w->status->currentMessage(), status); // this harvest reports nothing
         QCOMPARE(w.dialogs->messageCount(), 0);
     }
 

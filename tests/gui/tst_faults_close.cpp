@@ -42,15 +42,15 @@ struct Seen {
     bool runEnabled = false;
     bool operator==(const Seen &o) const
     {
-        return console == o.console && status == o.status && rows == o.rows && messages == o.messages
-               && runEnabled == o.runEnabled;
+        return console == o.console && status == o.status && rows == o.rows && messages == o.messages &&
+               runEnabled == o.runEnabled;
     }
 };
 
 Seen seen(const TestWindow &w)
 {
-    return {w->console->toPlainText(), w->status->currentMessage(), w->table->rowCount(),
-            w.dialogs->messageCount(), w->btn_run->isEnabled()};
+    return {w->console->toPlainText(), w->status->currentMessage(), w->table->rowCount(), w.dialogs->messageCount(),
+            w->btn_run->isEnabled()};
 }
 
 } // namespace
@@ -78,7 +78,8 @@ private slots:
         };
         for (const auto &m : moments) {
             for (const int delay : {0, 3, 12, 40}) {
-                QTest::addRow("%s, %d ms", m.moment, delay) << QString::fromLatin1(m.moment) << QByteArray(m.steps) << delay;
+                QTest::addRow("%s, %d ms", m.moment, delay)
+                    << QString::fromLatin1(m.moment) << QByteArray(m.steps) << delay;
             }
         }
     }

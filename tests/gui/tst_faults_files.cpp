@@ -31,11 +31,11 @@ namespace {
 // so the names found in a prefix of the file tell how far the harvest read.
 constexpr int GROUPS = 64;
 constexpr int GAMES_PER_GROUP = 1200;
-constexpr qint64 CHUNK = qint64(1) << 20;  // the harvest's block size
+constexpr qint64 CHUNK = qint64(1) << 20; // the harvest's block size
 
 struct BigPgn {
     QByteArray bytes;
-    QList<qint64> groupStart;  // offset of the first White tag of each group
+    QList<qint64> groupStart; // offset of the first White tag of each group
 };
 
 BigPgn makeBigPgn()
@@ -80,7 +80,7 @@ qint64 readPosition(const QByteArray &path)
         if (QFile::symLinkTarget(fd).toUtf8() != path) continue;
         QFile info(QStringLiteral("/proc/self/fdinfo/") + QFileInfo(fd).fileName());
         if (!info.open(QIODevice::ReadOnly)) continue;
-        const QByteArray first = info.readLine();  // "pos:\t<offset>"
+        const QByteArray first = info.readLine(); // "pos:\t<offset>"
         if (first.startsWith("pos:")) return first.mid(4).trimmed().toLongLong();
     }
     return -1;

@@ -96,7 +96,7 @@ private slots:
     void toolChangedAfterCheck_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("missing");  // the user is told that the tool is not found
+        QTest::addColumn<bool>("missing"); // the user is told that the tool is not found
         QTest::newRow("deleted") << "delete" << true;
         QTest::newRow("replaced by a dangling link") << "dangling" << true;
         QTest::newRow("replaced by a folder") << "folder" << false;
@@ -131,8 +131,10 @@ private slots:
 
         const QString msg = run.w.dialogs->messageCount() ? run.w.dialogs->lastMessage().text : QString();
         run.verifyErrorShown(msg);
-        if (missing) QCOMPARE(msg, i18n::tr("err_elsko_missing", {{"path", exe}}));
-        else QVERIFY2(msg != i18n::tr("err_elsko_missing", {{"path", exe}}), qPrintable(msg));
+        if (missing)
+            QCOMPARE(msg, i18n::tr("err_elsko_missing", {{"path", exe}}));
+        else
+            QVERIFY2(msg != i18n::tr("err_elsko_missing", {{"path", exe}}), qPrintable(msg));
         QVERIFY(!run.w->console->toPlainText().contains(QStringLiteral("should not run")));
         QCOMPARE(run.w->table->rowCount(), 0);
         QVERIFY(QFile::exists(run.anchorsTmp()));
@@ -271,8 +273,10 @@ private slots:
 
         QCOMPARE(run.w->table->rowCount(), 2);
         QVERIFY(!QFileInfo::exists(run.anchorsTmp()) && !QFileInfo(run.anchorsTmp()).isSymLink());
-        if (planted == "link") QCOMPARE(readBytes(target), QByteArray("precious\n"));
-        else QVERIFY(!QFileInfo::exists(target));
+        if (planted == "link")
+            QCOMPARE(readBytes(target), QByteArray("precious\n"));
+        else
+            QVERIFY(!QFileInfo::exists(target));
         // Only the file itself: no temporary name is left in the folder.
         QCOMPARE(QDir(run.resultDir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"rating.txt"});
     }

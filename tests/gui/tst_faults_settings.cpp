@@ -19,10 +19,7 @@
 
 namespace {
 
-QString storeFile()
-{
-    return QSettings(QString::fromLatin1(ORG), QString::fromLatin1(APP)).fileName();
-}
+QString storeFile() { return QSettings(QString::fromLatin1(ORG), QString::fromLatin1(APP)).fileName(); }
 
 void writeStore(const QByteArray &bytes)
 {
@@ -81,9 +78,9 @@ private slots:
         const QByteArray huge(2 << 20, 'p');
         QTest::newRow("binary junk") << junk(64 << 10);
         QTest::newRow("junk after a valid section") << "[General]\nfile_pgn=/tmp/x.pgn\n" + junk(4096);
-        QTest::newRow("non-text values for every key")
-            << QByteArray("[General]\nfile_pgn=@Rect(1 2 3 4)\nfile_elsko=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5\\x42og)\n"
-                          "file_out_txt=@Size(-1 -1)\ngeometry=@Point(3 4)\n");
+        QTest::newRow("non-text values for every key") << QByteArray(
+            "[General]\nfile_pgn=@Rect(1 2 3 4)\nfile_elsko=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5\\x42og)\n"
+            "file_out_txt=@Size(-1 -1)\ngeometry=@Point(3 4)\n");
         QTest::newRow("lists, an invalid value and a text geometry")
             << QByteArray("[General]\nfile_pgn=a, b, c\nfile_elsko=@Invalid()\nfile_out_txt=\"\"\ngeometry=900x780\n");
         QTest::newRow("a variant claiming a huge byte block")
@@ -93,10 +90,10 @@ private slots:
             << QByteArray("[General]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb\\0\\x3\\0)\n");
         QTest::newRow("broken lines")
             << QByteArray("[General\nfile_pgn\n=x\nfile_elsko=\"unterminated\nfile_out_txt=\\x\\u12\\\n"
-                          "geometry=@ByteArray(\n[\n]]]\n=\n")
-                   + QByteArray(1, '\0') + QByteArray("\nfile_pgn=@\n");
-        QTest::newRow("huge values") << "[General]\nfile_pgn=" + huge + "\nfile_elsko=" + huge + "\nfile_out_txt=" + huge
-                                            + "\ngeometry=@ByteArray(" + huge + ")\n";
+                          "geometry=@ByteArray(\n[\n]]]\n=\n") +
+                   QByteArray(1, '\0') + QByteArray("\nfile_pgn=@\n");
+        QTest::newRow("huge values") << "[General]\nfile_pgn=" + huge + "\nfile_elsko=" + huge +
+                                            "\nfile_out_txt=" + huge + "\ngeometry=@ByteArray(" + huge + ")\n";
         QTest::newRow("devices and a FIFO as paths")
             << QByteArray("[General]\nfile_pgn=/dev/zero\nfile_elsko=/dev/null\nfile_out_txt=@fifo\n");
     }
@@ -134,7 +131,7 @@ private slots:
     void corruptGeometry_data()
     {
         QTest::addColumn<QRect>("rect");
-        QTest::addColumn<int>("cutAt");  // bytes kept of the block; -1 keeps it whole
+        QTest::addColumn<int>("cutAt"); // bytes kept of the block; -1 keeps it whole
         QTest::newRow("enormous") << QRect(0, 0, 1 << 28, 1 << 28) << -1;
         QTest::newRow("just beyond any window system") << QRect(0, 0, 32768, 700) << -1;
         QTest::newRow("inside out") << QRect(QPoint(500, 500), QPoint(-500, -500)) << -1;

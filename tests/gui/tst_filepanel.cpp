@@ -27,7 +27,11 @@ QPushButton *browseButton(TestWindow &w, int row)
 
 // Restores the working directory when a test that moved it ends, also on failure.
 struct WorkingDir {
-    explicit WorkingDir(const QString &dir) : saved(QDir::currentPath()) { QDir::setCurrent(dir); }
+    explicit WorkingDir(const QString &dir)
+        : saved(QDir::currentPath())
+    {
+        QDir::setCurrent(dir);
+    }
     ~WorkingDir() { QDir::setCurrent(saved); }
     QString saved;
 };
@@ -41,7 +45,7 @@ private slots:
     {
         TestWindow w;
         QCOMPARE(w->_grp_files->title(), i18n::tr("grp_files"));
-        QCOMPARE(w->_fle.keys(), (QStringList{"elsko", "out_txt", "pgn"}));  // QMap order; rows checked below
+        QCOMPARE(w->_fle.keys(), (QStringList{"elsko", "out_txt", "pgn"})); // QMap order; rows checked below
         const char *labels[] = {"lbl_pgn", "lbl_elsko", "lbl_result"};
         const char *words[] = {"ph_open", "ph_open", "ph_save"};
         const char *keys[] = {"pgn", "elsko", "out_txt"};
@@ -59,8 +63,7 @@ private slots:
             QLineEdit *edit = field(w, keys[row]);
             QCOMPARE(grid->itemAtPosition(row, 1)->widget(), edit);
             QVERIFY(edit->text().isEmpty());
-            QCOMPARE(edit->placeholderText(),
-                     pathfields::placeholderText(i18n::tr(words[row]), i18n::tr(labels[row])));
+            QCOMPARE(edit->placeholderText(), pathfields::placeholderText(i18n::tr(words[row]), i18n::tr(labels[row])));
             QCOMPARE(browseButton(w, row)->text(), QString(QChar(0x2026)));
             QCOMPARE(browseButton(w, row)->width(), 28);
         }
@@ -80,15 +83,27 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("pgn, English") << "Open" << "PGN :" << "Open pgn ";
-        QTest::newRow("elsko, English") << "Open" << "Elsko exe :" << "Open elsko exe ";
-        QTest::newRow("result, English") << "Save" << "Result .txt :" << "Save result .txt ";
-        QTest::newRow("pgn, French") << "Ouvrir" << "PGN :" << "Ouvrir pgn ";
+        QTest::newRow("pgn, English") << "Open"
+                                      << "PGN :"
+                                      << "Open pgn ";
+        QTest::newRow("elsko, English") << "Open"
+                                        << "Elsko exe :"
+                                        << "Open elsko exe ";
+        QTest::newRow("result, English") << "Save"
+                                         << "Result .txt :"
+                                         << "Save result .txt ";
+        QTest::newRow("pgn, French") << "Ouvrir"
+                                     << "PGN :"
+                                     << "Ouvrir pgn ";
         QTest::newRow("result, French, accented capital")
             << "Sauvegarder" << QString::fromUtf8("R\xc3\x89sultat .txt :")
             << QString::fromUtf8("Sauvegarder r\xc3\xa9sultat .txt ");
-        QTest::newRow("colons at both ends only") << "Open" << ":: A: b ::" << "Open  a: b ";
-        QTest::newRow("only colons") << "Open" << ":::" << "Open ";
+        QTest::newRow("colons at both ends only") << "Open"
+                                                  << ":: A: b ::"
+                                                  << "Open  a: b ";
+        QTest::newRow("only colons") << "Open"
+                                     << ":::"
+                                     << "Open ";
     }
 
     void placeholderRule()
@@ -106,9 +121,12 @@ private slots:
         QTest::addColumn<bool>("save");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("pgn") << 0 << "pgn" << false << "lbl_pgn" << "filt_pgn";
-        QTest::newRow("elsko, captioned like the pgn row") << 1 << "elsko" << false << "lbl_pgn" << "filt_exe";
-        QTest::newRow("result, a save dialog") << 2 << "out_txt" << true << "lbl_result" << "filt_txt";
+        QTest::newRow("pgn") << 0 << "pgn" << false << "lbl_pgn"
+                             << "filt_pgn";
+        QTest::newRow("elsko, captioned like the pgn row") << 1 << "elsko" << false << "lbl_pgn"
+                                                           << "filt_exe";
+        QTest::newRow("result, a save dialog") << 2 << "out_txt" << true << "lbl_result"
+                                               << "filt_txt";
     }
 
     void browseDialogs()
@@ -170,8 +188,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("win64 first") << QStringList{"elsko", "elsko.exe", "elsko-win64.exe", "elsko-win32.exe"}
                                      << QStringList{} << "elsko-win64.exe";
-        QTest::newRow("win32 before exe") << QStringList{"elsko.exe", "elsko-win32.exe"} << QStringList{}
-                                          << "elsko-win32.exe";
+        QTest::newRow("win32 before exe")
+            << QStringList{"elsko.exe", "elsko-win32.exe"} << QStringList{} << "elsko-win32.exe";
         QTest::newRow("bare name last") << QStringList{"elsko", "other.exe"} << QStringList{} << "elsko";
         QTest::newRow("a folder named like a candidate is passed over")
             << QStringList{"elsko.exe"} << QStringList{"elsko-win64.exe", "elsko-win32.exe"} << "elsko.exe";

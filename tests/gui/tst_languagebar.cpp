@@ -108,8 +108,8 @@ private slots:
         QCOMPARE(w->_btn_copy->text(), tr("btn_copy_cmd"));
         QCOMPARE(w->_btn_copy->toolTip(), tr("tip_copy_cmd"));
         QCOMPARE(w->_btn_save_res->text(), tr("btn_save_results"));
-        QCOMPARE(headers(w->table), (QStringList{"#", tr("col_engine"), "Elo", "±", tr("col_points"),
-                                                 tr("col_games"), "%"}));
+        QCOMPARE(headers(w->table),
+                 (QStringList{"#", tr("col_engine"), "Elo", "±", tr("col_points"), tr("col_games"), "%"}));
         for (AnchorRow *row : w->anchor_rows) {
             QCOMPARE(row->lbl_elo->text(), tr("lbl_elo"));
             QCOMPARE(row->combo->itemText(0), tr("no_engine_item"));
@@ -167,8 +167,8 @@ private slots:
     void countLabelConditions()
     {
         QTemporaryDir dir;
-        const QString rating = writeFile(dir.filePath("rating.txt"),
-                                         "   1 Alpha : 2600.0 3.0 4 75%\n   2 Beta : 2400.0 1.0 4 25%\n");
+        const QString rating =
+            writeFile(dir.filePath("rating.txt"), "   1 Alpha : 2600.0 3.0 4 75%\n   2 Beta : 2400.0 1.0 4 25%\n");
         TestWindow w;
         w.dialogs->fileAnswers << rating;
         w->_load_result_file();

@@ -32,11 +32,10 @@ QByteArray fixture(const char *name)
 }
 
 // The rating text whose display gives exactly the rows of the export fixtures, in that order.
-const QString fixtureText = QString::fromUtf8(
-    "   1 Alpha, the engine : 2850.7 10 20 50\n"
-    "   2 Quote \"Q\" Engine : 2790 0.5 1 50\n"
-    "   3 Forty-Character-Engine-Name-0123456789AB : 2700 0 0 0\n"
-    "  10 𝔄lpha : 0 0 0 0\n");
+const QString fixtureText = QString::fromUtf8("   1 Alpha, the engine : 2850.7 10 20 50\n"
+                                              "   2 Quote \"Q\" Engine : 2790 0.5 1 50\n"
+                                              "   3 Forty-Character-Engine-Name-0123456789AB : 2700 0 0 0\n"
+                                              "  10 𝔄lpha : 0 0 0 0\n");
 
 QStringList headerTexts(const QTableWidget *table)
 {
@@ -85,7 +84,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
         w->_display("1 Alpha : 2900.4 5 10 50\n2 Beta : 2850.7 5 10 50\n3 Gamma : 2800 5 10 50\n");
-        w->table->sortItems(2, Qt::AscendingOrder);  // Gamma, Beta, Alpha
+        w->table->sortItems(2, Qt::AscendingOrder); // Gamma, Beta, Alpha
         const QPoint pos = cellCentre(w->table, 1, column);
         w.dialogs->popupAnswers << 0;
         w->_table_context_menu(pos);
@@ -127,10 +126,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("inMenu");
-        QTest::newRow("inside") << "Tom&Jerry" << "Tom&&Jerry";
-        QTest::newRow("doubled already") << "A && B" << "A &&&& B";
-        QTest::newRow("leading") << "&Lead" << "&&Lead";
-        QTest::newRow("trailing") << "Trail&" << "Trail&&";
+        QTest::newRow("inside") << "Tom&Jerry"
+                                << "Tom&&Jerry";
+        QTest::newRow("doubled already") << "A && B"
+                                         << "A &&&& B";
+        QTest::newRow("leading") << "&Lead"
+                                 << "&&Lead";
+        QTest::newRow("trailing") << "Trail&"
+                                  << "Trail&&";
     }
 
     void ampersandInName()
@@ -209,7 +212,7 @@ private slots:
         QCOMPARE(w->_last_n_engines, lastCount);
         QCOMPARE(w->lbl_engines->text(), label);
 
-        w->_add_as_anchor("Delta", "2700.0");  // already listed: not added again
+        w->_add_as_anchor("Delta", "2700.0"); // already listed: not added again
         QCOMPARE(w->_engines, sorted);
     }
 
@@ -219,11 +222,11 @@ private slots:
         w->_engines = QStringList{"Alpha", "Beta", "Old"};
         for (AnchorRow *row : w->anchor_rows) row->set_engines(w->_engines);
         w->anchor_rows[0]->set_anchor("Alpha", 2900);
-        w->anchor_rows[1]->chk->setChecked(true);  // ticked without an engine: still taken
+        w->anchor_rows[1]->chk->setChecked(true); // ticked without an engine: still taken
         w->anchor_rows[2]->set_anchor("Old", 1234);
-        w->anchor_rows[2]->chk->setChecked(false);  // unticked, still showing Old and 1234
+        w->anchor_rows[2]->chk->setChecked(false); // unticked, still showing Old and 1234
 
-        w->_add_as_anchor("Alpha", "2950.2");  // already an anchor in row 1: placed again
+        w->_add_as_anchor("Alpha", "2950.2"); // already an anchor in row 1: placed again
         QCOMPARE(w->anchor_rows[2]->get_anchor(), std::optional<Anchor>(Anchor{"Alpha", 2950}));
         QCOMPARE(w->anchor_rows[0]->get_anchor(), std::optional<Anchor>(Anchor{"Alpha", 2900}));
         QVERIFY(!w->anchor_rows[3]->chk->isChecked());
@@ -256,9 +259,12 @@ private slots:
     {
         QTest::addColumn<QString>("outTxt");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("result path") << " /data/run/rating.txt  " << "/data/run/results_elsko";
-        QTest::newRow("no result path") << "" << "results_elsko";
-        QTest::newRow("bare file name") << "rating.txt" << "results_elsko";
+        QTest::newRow("result path") << " /data/run/rating.txt  "
+                                     << "/data/run/results_elsko";
+        QTest::newRow("no result path") << ""
+                                        << "results_elsko";
+        QTest::newRow("bare file name") << "rating.txt"
+                                        << "results_elsko";
     }
 
     void saveDialog()
@@ -268,7 +274,7 @@ private slots:
         TestWindow w;
         w.field("out_txt")->setText(outTxt);
         w->_display(fixtureText);
-        w->_save_results();  // cancelled
+        w->_save_results(); // cancelled
         QCOMPARE(w.dialogs->requests.size(), 1);
         const ScriptedDialogs::Request r = w.dialogs->requests.first();
         QCOMPARE(r.kind, ScriptedDialogs::Kind::Save);

@@ -42,7 +42,8 @@ int rowOf(const QTableWidget *table, const QString &name)
     return -1;
 }
 
-const QString threeRecords = QStringLiteral("   1 Alpha : 2850 12 20 60\n   2 Beta : 2800 10 20 50\n   3 Gamma : 2700 8 20 40\n");
+const QString threeRecords =
+    QStringLiteral("   1 Alpha : 2850 12 20 60\n   2 Beta : 2800 10 20 50\n   3 Gamma : 2700 8 20 40\n");
 
 } // namespace
 
@@ -65,8 +66,9 @@ private slots:
         QTableWidget *t = w->table;
         QCOMPARE(t->rowCount(), 0);
         QCOMPARE(t->columnCount(), 7);
-        const QStringList headers = {"#", i18n::tr("col_engine"), "Elo", QString::fromUtf8("±"),
-                                     i18n::tr("col_points"), i18n::tr("col_games"), "%"};
+        const QStringList headers = {
+            "#", i18n::tr("col_engine"), "Elo", QString::fromUtf8("±"), i18n::tr("col_points"), i18n::tr("col_games"),
+            "%"};
         for (int c = 0; c < 7; ++c) {
             QCOMPARE(t->horizontalHeaderItem(c)->text(), headers.at(c));
             QCOMPARE(t->horizontalHeader()->sectionResizeMode(c),
@@ -84,14 +86,13 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<QList<bool>>("dim");  // the Elo, ± and Points cells
+        QTest::addColumn<QList<bool>>("dim"); // the Elo, ± and Points cells
         const QString pm = QString::fromUtf8("±");
         const QString none = QString::fromUtf8("—");
         QTest::newRow("ordinary") << "5 Alpha : 2850.74 10 20 50.5"
                                   << QStringList{"5", "Alpha", "2850.7", pm + "44.7", "10.0", "20", "50%"}
                                   << QList<bool>{false, false, false};
-        QTest::newRow("no games") << "5 Zero : 2500 0 0 0"
-                                  << QStringList{"5", "Zero", "2500.0", none, "0.0", "0", "0%"}
+        QTest::newRow("no games") << "5 Zero : 2500 0 0 0" << QStringList{"5", "Zero", "2500.0", none, "0.0", "0", "0%"}
                                   << QList<bool>{false, true, true};
         QTest::newRow("all points") << "5 Full : 2600 4 4 100"
                                     << QStringList{"5", "Full", "2600.0", none, "4.0", "4", "100%"}
@@ -99,9 +100,9 @@ private slots:
         QTest::newRow("Elo of 0") << "5 Nil : 0 1 2 50"
                                   << QStringList{"5", "Nil", "0.0", pm + "141.4", "1.0", "2", "50%"}
                                   << QList<bool>{true, false, false};
-        QTest::newRow("half a point in one game") << "5 Half : 2000 .5 1 50"
-                                                  << QStringList{"5", "Half", "2000.0", pm + "200.0", "0.5", "1", "50%"}
-                                                  << QList<bool>{false, false, false};
+        QTest::newRow("half a point in one game")
+            << "5 Half : 2000 .5 1 50" << QStringList{"5", "Half", "2000.0", pm + "200.0", "0.5", "1", "50%"}
+            << QList<bool>{false, false, false};
         QTest::newRow("leading zeros") << "005 Lead : 02800 3 6 50"
                                        << QStringList{"5", "Lead", "2800.0", pm + "81.6", "3.0", "6", "50%"}
                                        << QList<bool>{false, false, false};
@@ -188,10 +189,9 @@ private slots:
         QTest::newRow("ties below a leader")
             << "1 A : 2900 5 10 50\n2 B : 2800 5 10 50\n3 C : 2800 5 10 50\n4 D : 2800 5 10 50\n5 E : 2700 5 10 50"
             << QStringList{"A", "B", "C", "D", "E"};
-        QTest::newRow("ties above others") << "1 C : 2700 5 10 50\n2 A : 2900 5 10 50\n3 B : 2900 5 10 50"
-                                           << QStringList{"A", "B", "C"};
-        QTest::newRow("text not in rank order") << "2 B : 2800 5 10 50\n1 A : 2800 5 10 50"
-                                                << QStringList{"B", "A"};
+        QTest::newRow("ties above others")
+            << "1 C : 2700 5 10 50\n2 A : 2900 5 10 50\n3 B : 2900 5 10 50" << QStringList{"A", "B", "C"};
+        QTest::newRow("text not in rank order") << "2 B : 2800 5 10 50\n1 A : 2800 5 10 50" << QStringList{"B", "A"};
     }
 
     void equalEloOnTheFirstDisplay()
@@ -231,14 +231,14 @@ private slots:
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         };
         const QStringList before = column(w->table, 1);
-        click(1);  // every engine key is 0: the order stays, the indicator moves
+        click(1); // every engine key is 0: the order stays, the indicator moves
         QCOMPARE(header->sortIndicatorSection(), 1);
         QCOMPARE(column(w->table, 1), before);
         click(0);
         QCOMPARE(header->sortIndicatorSection(), 0);
         const QStringList ranks = column(w->table, 0);
         QVERIFY(ranks == (QStringList{"2", "9", "10"}) || ranks == (QStringList{"10", "9", "2"}));
-        w->table->sortItems(3, Qt::AscendingOrder);  // "—" sorts as 0
+        w->table->sortItems(3, Qt::AscendingOrder); // "—" sorts as 0
         QCOMPARE(w->table->item(0, 1)->text(), QStringLiteral("Ten"));
     }
 
@@ -269,14 +269,22 @@ private slots:
         QTest::addColumn<QString>("leftText");
         QTest::addColumn<QString>("rightText");
         QTest::addColumn<bool>("less");
-        QTest::newRow("whole numbers") << QVariant(qint64(9)) << QVariant(qint64(10)) << "9" << "10" << true;
-        QTest::newRow("reals") << QVariant(2800.5) << QVariant(2800.4) << "a" << "b" << false;
-        QTest::newRow("whole against real") << QVariant(qint64(2)) << QVariant(2.5) << "z" << "a" << true;
-        QTest::newRow("missing key counts as 0") << QVariant() << QVariant(0.5) << "z" << "a" << true;
-        QTest::newRow("missing key against negative") << QVariant() << QVariant(-1) << "a" << "z" << false;
-        QTest::newRow("both missing: equal, not less") << QVariant() << QVariant() << "a" << "z" << false;
-        QTest::newRow("not numbers: text decides") << QVariant("x") << QVariant(1) << "a" << "b" << true;
-        QTest::newRow("not numbers: text decides the other way") << QVariant("x") << QVariant(1) << "b" << "a" << false;
+        QTest::newRow("whole numbers") << QVariant(qint64(9)) << QVariant(qint64(10)) << "9"
+                                       << "10" << true;
+        QTest::newRow("reals") << QVariant(2800.5) << QVariant(2800.4) << "a"
+                               << "b" << false;
+        QTest::newRow("whole against real") << QVariant(qint64(2)) << QVariant(2.5) << "z"
+                                            << "a" << true;
+        QTest::newRow("missing key counts as 0") << QVariant() << QVariant(0.5) << "z"
+                                                 << "a" << true;
+        QTest::newRow("missing key against negative") << QVariant() << QVariant(-1) << "a"
+                                                      << "z" << false;
+        QTest::newRow("both missing: equal, not less") << QVariant() << QVariant() << "a"
+                                                       << "z" << false;
+        QTest::newRow("not numbers: text decides") << QVariant("x") << QVariant(1) << "a"
+                                                   << "b" << true;
+        QTest::newRow("not numbers: text decides the other way") << QVariant("x") << QVariant(1) << "b"
+                                                                 << "a" << false;
     }
 
     void numericItemOrder()
@@ -326,9 +334,12 @@ private slots:
     {
         QTest::addColumn<QString>("pgn");
         QTest::addColumn<QString>("dir");
-        QTest::newRow("PGN path") << "  /data/games/match.pgn " << "/data/games";
-        QTest::newRow("empty PGN field") << "" << "";
-        QTest::newRow("bare file name") << "match.pgn" << "";
+        QTest::newRow("PGN path") << "  /data/games/match.pgn "
+                                  << "/data/games";
+        QTest::newRow("empty PGN field") << ""
+                                         << "";
+        QTest::newRow("bare file name") << "match.pgn"
+                                        << "";
     }
 
     void loadAsksInThePgnFolder()
@@ -338,7 +349,7 @@ private slots:
         TestWindow w;
         w.field("pgn")->setText(pgn);
         w.field("out_txt")->setText("/kept.txt");
-        w->_load_result_file();  // no answer queued: cancelled
+        w->_load_result_file(); // no answer queued: cancelled
         QCOMPARE(w.dialogs->requests.size(), 1);
         const ScriptedDialogs::Request r = w.dialogs->requests.first();
         QCOMPARE(r.kind, ScriptedDialogs::Kind::Open);
@@ -353,13 +364,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("LF") << QByteArray("Header\n\n 1 A : 2900 5 10 50\n 2 B : 2800 5 10 50\n") << QStringList{"A", "B"};
-        QTest::newRow("CR LF") << QByteArray("Header\r\n\r\n 1 A : 2900 5 10 50\r\n 2 B : 2800 5 10 50\r\n") << QStringList{"A", "B"};
+        QTest::newRow("LF") << QByteArray("Header\n\n 1 A : 2900 5 10 50\n 2 B : 2800 5 10 50\n")
+                            << QStringList{"A", "B"};
+        QTest::newRow("CR LF") << QByteArray("Header\r\n\r\n 1 A : 2900 5 10 50\r\n 2 B : 2800 5 10 50\r\n")
+                               << QStringList{"A", "B"};
         QTest::newRow("lone CR") << QByteArray("1 A : 2900 5 10 50\r2 B : 2800 5 10 50") << QStringList{"A", "B"};
         QTest::newRow("not UTF-8") << QByteArray("1 Caf\xe9 : 2900 5 10 50\n2 \xff\xfe : 2800 5 10 50\n")
                                    << QStringList{QString::fromUtf8("Caf\uFFFD"), QString::fromUtf8("\uFFFD\uFFFD")};
-        QTest::newRow("binary with a ranking line") << QByteArray("\x00\x01\x02\n", 4) + "1 A : 2900 5 10 50\n" + QByteArray(1, '\0')
-                                                    << QStringList{"A"};
+        QTest::newRow("binary with a ranking line")
+            << QByteArray("\x00\x01\x02\n", 4) + "1 A : 2900 5 10 50\n" + QByteArray(1, '\0') << QStringList{"A"};
     }
 
     void loadShowsTheFile()
@@ -376,7 +389,7 @@ private slots:
         QCOMPARE(w.field("out_txt")->text(), path);
         QCOMPARE(w->status->currentMessage(),
                  i18n::tr("status_res_loaded", {{"file", "rating.txt"}, {"n", int(names.size())}}));
-        QCOMPARE(w->_engines, QStringList{"Kept"});  // a non-empty engine list stays
+        QCOMPARE(w->_engines, QStringList{"Kept"}); // a non-empty engine list stays
         QCOMPARE(w.dialogs->messageCount(), 0);
     }
 
@@ -430,8 +443,8 @@ private slots:
     void loadFillsAnEmptyEngineList()
     {
         QTemporaryDir dir;
-        const QString path = writeFile(dir.filePath("rating.txt"),
-                                       "1 Zeta : 2900 5 10 50\n2 Alpha : 2800 5 10 50\n3 Zeta : -5\n");
+        const QString path =
+            writeFile(dir.filePath("rating.txt"), "1 Zeta : 2900 5 10 50\n2 Alpha : 2800 5 10 50\n3 Zeta : -5\n");
         TestWindow w;
         w.dialogs->fileAnswers << path;
         w->_load_result_file();

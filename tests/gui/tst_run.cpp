@@ -16,8 +16,8 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 
 using Box = Dialogs::Box;
 
@@ -39,17 +39,38 @@ private slots:
 
     void refusedBeforeStarting_data()
     {
-        QTest::addColumn<QString>("elsko");  // "@ok" stands for the successful stand-in
-        QTest::addColumn<QString>("pgn");    // "@pgn" stands for the fixture's PGN, "@dir" for its folder
+        QTest::addColumn<QString>("elsko"); // "@ok" stands for the successful stand-in
+        QTest::addColumn<QString>("pgn");   // "@pgn" stands for the fixture's PGN, "@dir" for its folder
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
-        QTest::newRow("empty tool path") << "" << "@pgn" << "dlg_elsko_missing" << "";
-        QTest::newRow("blank tool path") << "   " << "" << "dlg_elsko_missing" << "";
-        QTest::newRow("tool missing") << "/no/such/elsko" << "@pgn" << "dlg_elsko_notfound" << "/no/such/elsko";
-        QTest::newRow("tool is a folder") << "@dir" << "@pgn" << "dlg_elsko_notfound" << "@dir";
-        QTest::newRow("empty PGN") << "@ok" << "" << "dlg_pgn_missing" << "";
-        QTest::newRow("PGN missing") << "@ok" << "/no/such.pgn" << "dlg_pgn_missing" << "";
-        QTest::newRow("PGN is a folder") << "@ok" << "@dir" << "dlg_pgn_missing" << "";
+        QTest::newRow("empty tool path") << ""
+                                         << "@pgn"
+                                         << "dlg_elsko_missing"
+                                         << "";
+        QTest::newRow("blank tool path") << "   "
+                                         << ""
+                                         << "dlg_elsko_missing"
+                                         << "";
+        QTest::newRow("tool missing") << "/no/such/elsko"
+                                      << "@pgn"
+                                      << "dlg_elsko_notfound"
+                                      << "/no/such/elsko";
+        QTest::newRow("tool is a folder") << "@dir"
+                                          << "@pgn"
+                                          << "dlg_elsko_notfound"
+                                          << "@dir";
+        QTest::newRow("empty PGN") << "@ok"
+                                   << ""
+                                   << "dlg_pgn_missing"
+                                   << "";
+        QTest::newRow("PGN missing") << "@ok"
+                                     << "/no/such.pgn"
+                                     << "dlg_pgn_missing"
+                                     << "";
+        QTest::newRow("PGN is a folder") << "@ok"
+                                         << "@dir"
+                                         << "dlg_pgn_missing"
+                                         << "";
     }
     void refusedBeforeStarting()
     {
@@ -147,9 +168,8 @@ private slots:
 
         QCOMPARE(readBytes(run.out + QStringLiteral(".anchors_seen")), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
         QVERIFY(!QFile::exists(run.anchorsTmp()));
-        QCOMPARE(run.recordedArgs(),
-                 (QStringList{"-W", "-m", run.anchorsTmp(), "-p", run.pgn, "-o", run.out, "-c",
-                              run.dir.filePath(QStringLiteral("rating.csv"))}));
+        QCOMPARE(run.recordedArgs(), (QStringList{"-W", "-m", run.anchorsTmp(), "-p", run.pgn, "-o", run.out, "-c",
+                                                  run.dir.filePath(QStringLiteral("rating.csv"))}));
         const QStringList lines = consoleLines(run.w);
         QCOMPARE(lines.mid(0, 2), (QStringList{"Stand-in Elsko", "<engine> loaded"}));
         QCOMPARE(run.w.dialogs->messageCount(), 0);
@@ -194,9 +214,9 @@ private slots:
         run.w->_run();
         QVERIFY(run.waitForEnd());
         const QStringList lines = consoleLines(run.w);
-        QCOMPARE(lines.mid(0, 9), (QStringList{QString::fromUtf8("café ok"), QString::fromUtf8("bad \xef\xbf\xbd byte"),
-                                               "10%", "20%", "30%", "", "trail", "<b>bold</b> & <engine> loaded",
-                                               "no end"}));
+        QCOMPARE(lines.mid(0, 9),
+                 (QStringList{QString::fromUtf8("café ok"), QString::fromUtf8("bad \xef\xbf\xbd byte"), "10%", "20%",
+                              "30%", "", "trail", "<b>bold</b> & <engine> loaded", "no end"}));
         QCOMPARE(run.w.dialogs->messageCount(), 0);
     }
 
@@ -210,7 +230,8 @@ private slots:
         const QStringList lines = consoleLines(run.w);
         QVERIFY(lines.size() >= 20000);
         for (int i = 0; i < 20000; ++i) {
-            if (lines.at(i) != QString::number(i + 1)) QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i).arg(lines.at(i))));
+            if (lines.at(i) != QString::number(i + 1))
+                QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i).arg(lines.at(i))));
         }
     }
 
@@ -272,9 +293,11 @@ private slots:
         QTest::addColumn<QString>("toolName");
         QTest::addColumn<QString>("firstLine");
         QTest::addColumn<int>("code");
-        QTest::newRow("exit code 2") << "elsko-exit2" << "Elsko stand-in: cannot read the games" << 2;
+        QTest::newRow("exit code 2") << "elsko-exit2"
+                                     << "Elsko stand-in: cannot read the games" << 2;
         // Killed by a signal: never a success; reported with the negated signal number.
-        QTest::newRow("killed by SIGKILL") << "elsko-crash" << "about to crash" << -9;
+        QTest::newRow("killed by SIGKILL") << "elsko-crash"
+                                           << "about to crash" << -9;
     }
     void failures()
     {
@@ -340,8 +363,10 @@ private slots:
     {
         QTest::addColumn<QString>("toolName");
         QTest::addColumn<QString>("firstLine");
-        QTest::newRow("silent") << "elsko-hang" << "started";
-        QTest::newRow("writing without end") << "elsko-endless" << "tick";
+        QTest::newRow("silent") << "elsko-hang"
+                                << "started";
+        QTest::newRow("writing without end") << "elsko-endless"
+                                             << "tick";
     }
     void stopNeverEndingRun()
     {
@@ -364,7 +389,7 @@ private slots:
         QVERIFY(processGone(run.out + QStringLiteral(".pid")));
 
         const QString consoleAtStop = run.w->console->toPlainText();
-        QTest::qWait(300);  // lets anything still queued arrive; none of it may show
+        QTest::qWait(300); // lets anything still queued arrive; none of it may show
         QCOMPARE(run.w->console->toPlainText(), consoleAtStop);
         QCOMPARE(run.w.dialogs->messageCount(), 0);
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
@@ -398,7 +423,7 @@ private slots:
         run.useTool("elsko-ok");
         run.twoAnchors();
         run.w->_run();
-        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));  // blocks without delivering the queued signals
+        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS)); // blocks without delivering the queued signals
         run.w->_stop_worker();
         QTest::qWait(200);
         QVERIFY(!run.w->btn_run->isEnabled());
@@ -418,7 +443,7 @@ private slots:
         QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(first->isFinished(), RUN_TIMEOUT_MS);
         QTest::qWait(50);
-        QVERIFY(first);  // kept while it is the latest
+        QVERIFY(first); // kept while it is the latest
         run.w->_run();
         QVERIFY(run.w->_worker != first.data());
         QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), RUN_TIMEOUT_MS);

@@ -77,7 +77,7 @@ private slots:
         run.field("out_txt")->setText(QStringLiteral(" ") + other + QStringLiteral(" "));
         run.release("0");
         QVERIFY(run.waitForEnd());
-        QVERIFY(QFile::exists(run.out));  // the worker kept the path it was given
+        QVERIFY(QFile::exists(run.out)); // the worker kept the path it was given
         QCOMPARE(run.w->_engines, (QStringList{"Zed", "Yan"}));
 
         run.w->_set_engines({QStringLiteral("Kept")});

@@ -11,8 +11,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -152,17 +152,28 @@ private slots:
         QTest::addColumn<bool>("white");
         QTest::addColumn<int>("anchors");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty result field")
-            << "/t/elsko" << "/g/a.pgn" << "" << true << 0 << "/t/elsko -W -p /g/a.pgn -o rating.txt -c rating.csv";
+        QTest::newRow("empty result field") << "/t/elsko"
+                                            << "/g/a.pgn"
+                                            << "" << true << 0 << "/t/elsko -W -p /g/a.pgn -o rating.txt -c rating.csv";
         QTest::newRow("blank result field")
-            << "/t/elsko" << "/g/a.pgn" << "   " << false << 0 << "/t/elsko -p /g/a.pgn -o rating.txt -c rating.csv";
+            << "/t/elsko"
+            << "/g/a.pgn"
+            << "   " << false << 0 << "/t/elsko -p /g/a.pgn -o rating.txt -c rating.csv";
         QTest::newRow("one anchor still gives -m")
-            << "/t/elsko" << "/g/a.pgn" << "/g/r.txt" << true << 1
-            << "/t/elsko -W -m /g/r_anchors_tmp.csv -p /g/a.pgn -o /g/r.txt -c /g/r.csv";
-        QTest::newRow("two anchors") << "e" << "p" << "R.TXT" << false << 2 << "e -m R.TXT_anchors_tmp.csv -p p -o R.TXT -c R.TXT.csv";
-        QTest::newRow("empty tool and PGN fields") << "" << "" << "r.txt" << false << 0 << " -p  -o r.txt -c r.csv";
+            << "/t/elsko"
+            << "/g/a.pgn"
+            << "/g/r.txt" << true << 1 << "/t/elsko -W -m /g/r_anchors_tmp.csv -p /g/a.pgn -o /g/r.txt -c /g/r.csv";
+        QTest::newRow("two anchors") << "e"
+                                     << "p"
+                                     << "R.TXT" << false << 2
+                                     << "e -m R.TXT_anchors_tmp.csv -p p -o R.TXT -c R.TXT.csv";
+        QTest::newRow("empty tool and PGN fields") << ""
+                                                   << ""
+                                                   << "r.txt" << false << 0 << " -p  -o r.txt -c r.csv";
         QTest::newRow("blanks: trimmed ends, no quotes")
-            << "  /my tools/elsko  " << " /my games/a.pgn " << " /my out/r.txt " << true << 0
+            << "  /my tools/elsko  "
+            << " /my games/a.pgn "
+            << " /my out/r.txt " << true << 0
             << "/my tools/elsko -W -p /my games/a.pgn -o /my out/r.txt -c /my out/r.csv";
     }
     void copyCommand()

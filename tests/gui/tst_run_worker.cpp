@@ -24,9 +24,18 @@ Outcome runWorker(const QStringList &cmd, const QString &out)
 {
     Outcome o;
     ElskoWorker worker(cmd, out);
-    QObject::connect(&worker, &ElskoWorker::log, &worker, [&o](const QString &l) { o.log << l; o.order << "log"; });
-    QObject::connect(&worker, &ElskoWorker::finished, &worker, [&o](const QString &t) { o.finished << t; o.order << "finished"; });
-    QObject::connect(&worker, &ElskoWorker::error, &worker, [&o](const QString &m) { o.error << m; o.order << "error"; });
+    QObject::connect(&worker, &ElskoWorker::log, &worker, [&o](const QString &l) {
+        o.log << l;
+        o.order << "log";
+    });
+    QObject::connect(&worker, &ElskoWorker::finished, &worker, [&o](const QString &t) {
+        o.finished << t;
+        o.order << "finished";
+    });
+    QObject::connect(&worker, &ElskoWorker::error, &worker, [&o](const QString &m) {
+        o.error << m;
+        o.order << "error";
+    });
     bool threadEnded = false;
     QObject::connect(&worker, &QThread::finished, &worker, [&threadEnded] { threadEnded = true; });
     worker.start();
@@ -36,7 +45,8 @@ Outcome runWorker(const QStringList &cmd, const QString &out)
 
 QStringList cmdFor(const QString &exe, const QString &out)
 {
-    return {exe, QStringLiteral("-p"), QStringLiteral("g.pgn"), QStringLiteral("-o"), out, QStringLiteral("-c"), out + ".csv"};
+    return {exe,         QStringLiteral("-p"), QStringLiteral("g.pgn"), QStringLiteral("-o"), out, QStringLiteral("-c"),
+            out + ".csv"};
 }
 
 } // namespace
@@ -93,7 +103,8 @@ private slots:
     {
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("sh")), "#!/bin/sh\necho local tool\n");
-        QFile::setPermissions(dir.filePath(QStringLiteral("sh")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir.filePath(QStringLiteral("sh")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString cwd = QDir::currentPath();
         QDir::setCurrent(dir.path());
         const Outcome o = runWorker(cmdFor(QStringLiteral("sh"), QStringLiteral("r.txt")), QStringLiteral("r.txt"));
@@ -107,11 +118,11 @@ private slots:
     void ratingText_data()
     {
         QTest::addColumn<QString>("toolName");
-        QTest::addColumn<QByteArray>("earlier");  // "@dir" makes the result path a folder
+        QTest::addColumn<QByteArray>("earlier"); // "@dir" makes the result path a folder
         QTest::addColumn<QString>("text");
         QTest::newRow("written by the tool") << "elsko-ok" << QByteArray() << "@fixed";
-        QTest::newRow("earlier text, CR LF and a bad byte") << "elsko-norating" << QByteArray("a\r\nb\xff\rc")
-                                                            << QString::fromUtf8("a\nb\xef\xbf\xbd\nc");
+        QTest::newRow("earlier text, CR LF and a bad byte")
+            << "elsko-norating" << QByteArray("a\r\nb\xff\rc") << QString::fromUtf8("a\nb\xef\xbf\xbd\nc");
         QTest::newRow("no text at all") << "elsko-norating" << QByteArray() << "";
         QTest::newRow("exit 1 with a text") << "elsko-exit1" << QByteArray() << "@fixed";
     }
@@ -126,8 +137,10 @@ private slots:
         const Outcome o = runWorker(cmdFor(tool(toolName.toLatin1().constData()), out), out);
         QCOMPARE(o.order.last(), QStringLiteral("finished"));
         QVERIFY(o.error.isEmpty());
-        if (text == "@fixed") QVERIFY(o.finished.first().startsWith(QStringLiteral("   # PLAYER")));
-        else QCOMPARE(o.finished.first(), text);
+        if (text == "@fixed")
+            QVERIFY(o.finished.first().startsWith(QStringLiteral("   # PLAYER")));
+        else
+            QCOMPARE(o.finished.first(), text);
     }
 
     void unreadableRatingText()

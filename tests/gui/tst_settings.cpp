@@ -65,7 +65,8 @@ private slots:
         QTest::addColumn<QString>("storedElsko");
         QTest::addColumn<QString>("storedResult");
         QTest::newRow("nothing else stored") << QString() << QString();
-        QTest::newRow("stored paths win") << "/opt/mine/elsko" << "/tmp/elsewhere/out.txt";
+        QTest::newRow("stored paths win") << "/opt/mine/elsko"
+                                          << "/tmp/elsewhere/out.txt";
     }
     void storedPgnDetectsElsko()
     {
@@ -78,10 +79,8 @@ private slots:
         store({{"file_pgn", pgn}, {"file_elsko", storedElsko}, {"file_out_txt", storedResult}});
         TestWindow w(true);
         QCOMPARE(w->_fle.value("pgn")->text(), pgn);
-        QCOMPARE(w->_fle.value("elsko")->text(),
-                 storedElsko.isEmpty() ? dir.filePath("elsko-win64.exe") : storedElsko);
-        QCOMPARE(w->_fle.value("out_txt")->text(),
-                 storedResult.isEmpty() ? dir.filePath("rating.txt") : storedResult);
+        QCOMPARE(w->_fle.value("elsko")->text(), storedElsko.isEmpty() ? dir.filePath("elsko-win64.exe") : storedElsko);
+        QCOMPARE(w->_fle.value("out_txt")->text(), storedResult.isEmpty() ? dir.filePath("rating.txt") : storedResult);
         QCOMPARE(w->status->currentMessage(), QStringLiteral("Elsko détecté : elsko-win64.exe"));
     }
 

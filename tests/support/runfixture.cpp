@@ -9,15 +9,9 @@
 #include <QTest>
 #include <QTextEdit>
 
-QString tool(const char *name)
-{
-    return QStringLiteral(KELLMARK_FIXTURES "/tools/") + QString::fromLatin1(name);
-}
+QString tool(const char *name) { return QStringLiteral(KELLMARK_FIXTURES "/tools/") + QString::fromLatin1(name); }
 
-QStringList consoleLines(const TestWindow &w)
-{
-    return w->console->toPlainText().split(u'\n');
-}
+QStringList consoleLines(const TestWindow &w) { return w->console->toPlainText().split(u'\n'); }
 
 Run::Run()
 {
@@ -27,20 +21,11 @@ Run::Run()
     field("out_txt")->setText(out);
 }
 
-QLineEdit *Run::field(const char *key) const
-{
-    return w.field(QString::fromLatin1(key));
-}
+QLineEdit *Run::field(const char *key) const { return w.field(QString::fromLatin1(key)); }
 
-QString Run::anchorsTmp() const
-{
-    return commandline::companionPaths(out).anchorsTmp;
-}
+QString Run::anchorsTmp() const { return commandline::companionPaths(out).anchorsTmp; }
 
-void Run::useTool(const char *name)
-{
-    field("elsko")->setText(tool(name));
-}
+void Run::useTool(const char *name) { field("elsko")->setText(tool(name)); }
 
 void Run::setAnchor(int row, const QString &name, qint64 elo)
 {
@@ -65,7 +50,4 @@ QStringList Run::recordedArgs() const
     return QString::fromUtf8(readBytes(out + QStringLiteral(".args"))).split(u'\n', Qt::SkipEmptyParts);
 }
 
-void Run::release(const QByteArray &code) const
-{
-    writeFile(out + QStringLiteral(".go"), code);
-}
+void Run::release(const QByteArray &code) const { writeFile(out + QStringLiteral(".go"), code); }

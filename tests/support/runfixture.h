@@ -22,8 +22,8 @@ QStringList consoleLines(const TestWindow &w);
 struct Run {
     QTemporaryDir dir;
     TestWindow w;
-    QString pgn;  // games.pgn in `dir`, in the PGN field
-    QString out;  // rating.txt beside it, in the result field
+    QString pgn; // games.pgn in `dir`, in the PGN field
+    QString out; // rating.txt beside it, in the result field
 
     Run();
 

@@ -16,8 +16,7 @@ QList<ScriptedDialogs::Request> ScriptedDialogs::of(Kind kind) const
 ScriptedDialogs::Request ScriptedDialogs::lastMessage() const
 {
     const QList<Request> messages = of(Kind::Message);
-    return messages.isEmpty() ? Request{Kind::Message, {}, {}, {}, {}, Box::Information, {}, {}, {}}
-                              : messages.last();
+    return messages.isEmpty() ? Request{Kind::Message, {}, {}, {}, {}, Box::Information, {}, {}, {}} : messages.last();
 }
 
 QString ScriptedDialogs::fileRequest(Kind kind, const QString &caption, const QString &dir, const QString &filter)
@@ -28,14 +27,12 @@ QString ScriptedDialogs::fileRequest(Kind kind, const QString &caption, const QS
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
-QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &dir,
-                                      const QString &filter)
+QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter)
 {
     return fileRequest(Kind::Open, caption, dir, filter);
 }
 
-QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &dir,
-                                      const QString &filter)
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter)
 {
     return fileRequest(Kind::Save, caption, dir, filter);
 }

@@ -13,14 +13,14 @@ public:
     enum class Kind { Open, Save, Message, Popup };
     struct Request {
         Kind kind;
-        QString caption;  // file dialogs: the caption; message boxes: the title
-        QString dir;      // file dialogs: the start directory or proposed file
-        QString filter;   // file dialogs: the filter
-        QString text;     // message boxes: the body
+        QString caption; // file dialogs: the caption; message boxes: the title
+        QString dir;     // file dialogs: the start directory or proposed file
+        QString filter;  // file dialogs: the filter
+        QString text;    // message boxes: the body
         Box box = Box::Information;
-        QStringList entries;  // popup menus: the entries' texts
-        QString styleSheet;   // popup menus: the menu's own style sheet
-        QPoint pos;           // popup menus: the global position
+        QStringList entries; // popup menus: the entries' texts
+        QString styleSheet;  // popup menus: the menu's own style sheet
+        QPoint pos;          // popup menus: the global position
     };
 
     // Answers for the next file dialogs, taken in order; an empty answer (or none left) cancels.
@@ -37,10 +37,8 @@ public:
     Request lastMessage() const;
     int messageCount() const { return int(of(Kind::Message).size()); }
 
-    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     void message(QWidget *parent, Box box, const QString &title, const QString &text) override;
     QAction *popup(QMenu *menu, const QPoint &globalPos) override;
 

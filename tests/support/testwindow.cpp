@@ -68,10 +68,7 @@ TestWindow::TestWindow(bool keepSettings)
 
 TestWindow::~TestWindow() = default;
 
-QLineEdit *TestWindow::field(const QString &key) const
-{
-    return window->_fle.value(key);
-}
+QLineEdit *TestWindow::field(const QString &key) const { return window->_fle.value(key); }
 
 QStringList engineChoices(const AnchorRow *row)
 {

@@ -21,7 +21,7 @@ struct TestWindow {
     QLineEdit *field(const QString &key) const;
 
     std::unique_ptr<ElskoGUI> window;
-    ScriptedDialogs *dialogs = nullptr;  // owned by the window
+    ScriptedDialogs *dialogs = nullptr; // owned by the window
 };
 
 // Clears the settings store that ElskoGUI opens, in the test's own location: the folder named by

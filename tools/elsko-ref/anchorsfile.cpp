@@ -21,15 +21,12 @@ bool parseElo(const std::string &text, int &elo)
         negative = text[i] == '-';
         ++i;
     }
-    if (i == text.size())
-        return false;
+    if (i == text.size()) return false;
     long long value = 0;
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
+        if (text[i] < '0' || text[i] > '9') return false;
         value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX)
-            return false;
+        if (value > INT_MAX) return false;
     }
     elo = static_cast<int>(negative ? -value : value);
     return true;
@@ -45,8 +42,7 @@ bool parseAnchors(std::istream &in, std::vector<FixedElo> &out, std::string &err
     while (reader.next(raw)) {
         ++lineNo;
         const std::string line = trimBlanks(raw);
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         const std::string where = "anchors file line " + std::to_string(lineNo) + ": ";
         const std::size_t comma = line.rfind(',');
         if (line[0] != '"' || comma == std::string::npos) {
@@ -69,17 +65,14 @@ bool parseAnchors(std::istream &in, std::vector<FixedElo> &out, std::string &err
         }
         bool duplicate = false;
         for (const FixedElo &earlier : out) {
-            if (earlier.name != anchor.name)
-                continue;
+            if (earlier.name != anchor.name) continue;
             if (earlier.elo != anchor.elo) {
-                error = where + "engine '" + anchor.name + "' is already held at "
-                        + std::to_string(earlier.elo);
+                error = where + "engine '" + anchor.name + "' is already held at " + std::to_string(earlier.elo);
                 return false;
             }
             duplicate = true;
         }
-        if (!duplicate)
-            out.push_back(anchor);
+        if (!duplicate) out.push_back(anchor);
     }
     if (reader.failed()) {
         error = "anchors file: read error";

@@ -37,8 +37,7 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
                       {"-c", &seenC, &options.csv}};
         bool known = false;
         for (Valued &v : valued) {
-            if (a != v.flag)
-                continue;
+            if (a != v.flag) continue;
             known = true;
             if (*v.seen) {
                 error = std::string("option ") + v.flag + " given twice";
@@ -52,16 +51,15 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
             *v.value = args[++i];
         }
         if (!known) {
-            error = (!a.empty() && a[0] == '-') ? "unknown option '" + a + "'"
-                                                : "unexpected argument '" + a + "'";
+            error = (!a.empty() && a[0] == '-') ? "unknown option '" + a + "'" : "unexpected argument '" + a + "'";
             return false;
         }
     }
     const char *missing = !seenP ? "-p" : !seenO ? "-o" : !seenC ? "-c" : nullptr;
     if (missing) {
-        error = std::string("missing option ") + missing
-                + " (usage: elsko-ref [-W] [-m anchors.csv] -p games.pgn -o rating.txt"
-                  " -c rating.csv)";
+        error = std::string("missing option ") + missing +
+                " (usage: elsko-ref [-W] [-m anchors.csv] -p games.pgn -o rating.txt"
+                " -c rating.csv)";
         return false;
     }
     return true;
@@ -76,13 +74,11 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     };
     Options options;
     std::string error;
-    if (!parseOptions(args, options, error))
-        return fail(error);
+    if (!parseOptions(args, options, error)) return fail(error);
 
     std::vector<FixedElo> anchors;
     if (!options.anchors.empty()) {
-        if (!readAnchorsFile(options.anchors, anchors, error))
-            return fail(error);
+        if (!readAnchorsFile(options.anchors, anchors, error)) return fail(error);
         out << "Anchors: " << anchors.size() << " read from " << options.anchors << std::endl;
     }
 
@@ -100,13 +96,10 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     long long nextPower = 1000;
     const auto progress = [&](long long seen, std::uint64_t bytesRead) {
         if (total > 0) {
-            if (total < PROGRESS_MIN_BYTES)
-                return;
+            if (total < PROGRESS_MIN_BYTES) return;
             const std::uint64_t tenth = std::min<std::uint64_t>(
-                9, static_cast<std::uint64_t>(10.0 * static_cast<double>(bytesRead)
-                                              / static_cast<double>(total)));
-            if (tenth <= lastTenth)
-                return;
+                9, static_cast<std::uint64_t>(10.0 * static_cast<double>(bytesRead) / static_cast<double>(total)));
+            if (tenth <= lastTenth) return;
             lastTenth = tenth;
             out << "  " << seen << " games (" << tenth * 10 << "%)" << std::endl;
         } else if (seen >= nextPower) {
@@ -114,23 +107,20 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
             out << "  " << seen << " games" << std::endl;
         }
     };
-    if (!readPgnFile(options.pgn, games, error, progress, 1))
-        return fail(error);
+    if (!readPgnFile(options.pgn, games, error, progress, 1)) return fail(error);
     out << "Games: " << games.rated << " rated";
     const long long skipped = games.unfinished + games.noPlayers + games.selfPlay;
     if (skipped > 0)
-        out << ", " << skipped << " skipped (" << games.unfinished << " without a result, "
-            << games.noPlayers << " without both players, " << games.selfPlay << " self-play)";
+        out << ", " << skipped << " skipped (" << games.unfinished << " without a result, " << games.noPlayers
+            << " without both players, " << games.selfPlay << " self-play)";
     out << std::endl;
     out << "Engines: " << games.names.size() << std::endl;
 
     SolveOptions solveOptions;
     solveOptions.white = options.white;
     const Solution solution = solve(games, anchors, solveOptions);
-    for (const std::string &note : solution.notes)
-        out << "Note: " << note << std::endl;
-    out << "Iterations: " << solution.iterations << (solution.converged ? "" : " (not converged)")
-        << std::endl;
+    for (const std::string &note : solution.notes) out << "Note: " << note << std::endl;
+    out << "Iterations: " << solution.iterations << (solution.converged ? "" : " (not converged)") << std::endl;
     if (options.white) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%+.1f", solution.whiteAdvantage);
@@ -140,8 +130,7 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     std::ostringstream txt, csv;
     writeRatingText(txt, solution);
     writeCsv(csv, solution);
-    if (!writeFile(options.txt, txt.str(), error) || !writeFile(options.csv, csv.str(), error))
-        return fail(error);
+    if (!writeFile(options.txt, txt.str(), error) || !writeFile(options.csv, csv.str(), error)) return fail(error);
     out << "Rating text written to " << options.txt << std::endl;
     out << "CSV written to " << options.csv << std::endl;
     return EXIT_OK;

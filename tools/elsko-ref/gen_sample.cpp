@@ -28,16 +28,15 @@ struct Random {
 
 struct Engine {
     const char *name;
-    int strength;  // what decides the results
-    int listed;    // what the tags claim
+    int strength; // what decides the results
+    int listed;   // what the tags claim
 };
 
 const Engine ENGINES[] = {
-    {"Méridien 1.0", 2820, 2800},    {"Lynx Ω", 2760, 2750},
-    {"Brume Falcon 2.1", 2700, 2720}, {"Ålesund Owl 5", 2640, 2600},
-    {"Quartz Fox", 2590, 2600},       {"Čapek Loom 1.2", 2520, 2550},
-    {"Pebble.b 0.4", 2460, 2400},     {"Heron Tide 2", 2400, 2450},
-    {"Mossgard 0.7", 2320, 2300},     {"Old Tortoise 0.9", 2230, 2250},
+    {"Méridien 1.0", 2820, 2800},     {"Lynx Ω", 2760, 2750},       {"Brume Falcon 2.1", 2700, 2720},
+    {"Ålesund Owl 5", 2640, 2600},    {"Quartz Fox", 2590, 2600},   {"Čapek Loom 1.2", 2520, 2550},
+    {"Pebble.b 0.4", 2460, 2400},     {"Heron Tide 2", 2400, 2450}, {"Mossgard 0.7", 2320, 2300},
+    {"Old Tortoise 0.9", 2230, 2250},
 };
 
 // Sound opening lines in SAN, one ply per entry; a game plays a prefix of one of them.
@@ -65,8 +64,7 @@ std::vector<std::string> words(const std::string &text)
 {
     std::istringstream in(text);
     std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
+    for (std::string w; in >> w;) out.push_back(w);
     return out;
 }
 
@@ -108,12 +106,10 @@ int main(int argc, char **argv)
                     const auto other = [&](int i) { return 1 + (i + round) % (n - 1); };
                     int a = board == 0 ? 0 : other(board);
                     int b = other(board == 0 ? 0 : n - 1 - board);
-                    if ((round + board + leg) % 2)
-                        std::swap(a, b);
+                    if ((round + board + leg) % 2) std::swap(a, b);
                     const Engine &w = ENGINES[a];
                     const Engine &k = ENGINES[b];
-                    const double p =
-                        1.0 / (1.0 + std::pow(10.0, (k.strength - w.strength - whiteEdge) / 400.0));
+                    const double p = 1.0 / (1.0 + std::pow(10.0, (k.strength - w.strength - whiteEdge) / 400.0));
                     const double draw = std::min(p, 1.0 - p);
                     const double u = rng.uniform();
                     // Two games of the last round were stopped before the end.
@@ -123,12 +119,10 @@ int main(int argc, char **argv)
                                          : u < p + draw / 2.0 ? "1/2-1/2"
                                                               : "0-1";
                     const std::vector<std::string> line = words(OPENINGS[rng.below(nOpenings)]);
-                    const int plies =
-                        16 + rng.below(static_cast<int>(line.size()) - 15);
+                    const int plies = 16 + rng.below(static_cast<int>(line.size()) - 15);
                     std::vector<std::string> tokens;
                     for (int i = 0; i < plies; ++i) {
-                        if (i % 2 == 0)
-                            tokens.push_back(std::to_string(i / 2 + 1) + ".");
+                        if (i % 2 == 0) tokens.push_back(std::to_string(i / 2 + 1) + ".");
                         tokens.push_back(line[static_cast<std::size_t>(i)]);
                     }
                     tokens.push_back(result);

@@ -48,9 +48,9 @@ struct GameData {
     std::vector<double> points;
     std::vector<int> played;
     long long rated = 0;
-    long long unfinished = 0;   // "*" or a result outside the three known ones, or no Result tag
-    long long noPlayers = 0;    // a White or Black tag missing or empty
-    long long selfPlay = 0;     // same name on both sides: says nothing about strength
+    long long unfinished = 0; // "*" or a result outside the three known ones, or no Result tag
+    long long noPlayers = 0;  // a White or Black tag missing or empty
+    long long selfPlay = 0;   // same name on both sides: says nothing about strength
 
     int engineIndex(const std::string &name);
     // score is white's: 1, 0.5 or 0.
@@ -73,8 +73,8 @@ bool readPgn(std::istream &in, GameData &out, std::string &error, const Progress
              long long progressEvery = 100);
 
 // Opens and reads a PGN file; false with a readable error when it cannot be opened or read.
-bool readPgnFile(const std::string &path, GameData &out, std::string &error,
-                 const Progress &progress = {}, long long progressEvery = 100);
+bool readPgnFile(const std::string &path, GameData &out, std::string &error, const Progress &progress = {},
+                 long long progressEvery = 100);
 
 // Blanks at both ends removed (space, tab, vertical tab, form feed, CR, LF).
 std::string trimBlanks(const std::string &s);

@@ -17,8 +17,7 @@ const double NATURAL = std::log(10.0) / 400.0; // natural units per Elo point
 
 double sigmoid(double z)
 {
-    if (z >= 0.0)
-        return 1.0 / (1.0 + std::exp(-z));
+    if (z >= 0.0) return 1.0 / (1.0 + std::exp(-z));
     const double e = std::exp(z);
     return e / (1.0 + e);
 }
@@ -26,22 +25,21 @@ double sigmoid(double z)
 // log σ(z), exact also far in the tails where σ(z) itself rounds to 0.
 double logSigmoid(double z)
 {
-    if (z >= 0.0)
-        return -std::log1p(std::exp(-z));
+    if (z >= 0.0) return -std::log1p(std::exp(-z));
     return z - std::log1p(std::exp(z));
 }
 
 struct UnionFind {
     std::vector<int> parent;
-    explicit UnionFind(int n) : parent(static_cast<std::size_t>(n))
+    explicit UnionFind(int n)
+        : parent(static_cast<std::size_t>(n))
     {
         std::iota(parent.begin(), parent.end(), 0);
     }
     int find(int x)
     {
         while (parent[static_cast<std::size_t>(x)] != x) {
-            parent[static_cast<std::size_t>(x)] =
-                parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
+            parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
             x = parent[static_cast<std::size_t>(x)];
         }
         return x;
@@ -72,15 +70,14 @@ void reach(int start, const std::vector<std::vector<int>> &edges, std::vector<ch
 // anchor, a pool's reference) points at the slot `unknowns`, which the solver holds at zero.
 struct PairSystem {
     int unknowns = 0;
-    int whiteVar = -1;              // the white advantage's unknown, or -1
-    std::vector<int> white, black;  // per pair: unknown of each side, or the zero slot
-    std::vector<double> weight;     // per pair: games · p · (1 − p)
-    std::vector<double> extra;      // per unknown: the priors' own diagonal terms
+    int whiteVar = -1;             // the white advantage's unknown, or -1
+    std::vector<int> white, black; // per pair: unknown of each side, or the zero slot
+    std::vector<double> weight;    // per pair: games · p · (1 − p)
+    std::vector<double> extra;     // per unknown: the priors' own diagonal terms
 
     std::size_t slots() const { return static_cast<std::size_t>(unknowns) + 1; }
 
-    template <bool withWhite>
-    void applyPairs(const std::vector<double> &x, std::vector<double> &y) const
+    template <bool withWhite> void applyPairs(const std::vector<double> &x, std::vector<double> &y) const
     {
         const double xw = withWhite ? x[static_cast<std::size_t>(whiteVar)] : 0.0;
         double yw = 0.0;
@@ -91,19 +88,16 @@ struct PairSystem {
             const double d = weight[k] * (x[a] - x[b] + xw);
             y[a] += d;
             y[b] -= d;
-            if (withWhite)
-                yw += d;
+            if (withWhite) yw += d;
         }
-        if (withWhite)
-            y[static_cast<std::size_t>(whiteVar)] += yw;
+        if (withWhite) y[static_cast<std::size_t>(whiteVar)] += yw;
     }
 
     // y = M·x; x must hold 0 in the zero slot, and y does on return.
     void apply(const std::vector<double> &x, std::vector<double> &y) const
     {
         const std::size_t n = static_cast<std::size_t>(unknowns);
-        for (std::size_t i = 0; i < n; ++i)
-            y[i] = extra[i] * x[i];
+        for (std::size_t i = 0; i < n; ++i) y[i] = extra[i] * x[i];
         y[n] = 0.0;
         if (whiteVar >= 0)
             applyPairs<true>(x, y);
@@ -116,16 +110,14 @@ struct PairSystem {
     void diagonal(std::vector<double> &d) const
     {
         d.assign(slots(), 0.0);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(unknowns); ++i)
-            d[i] = extra[i];
+        for (std::size_t i = 0; i < static_cast<std::size_t>(unknowns); ++i) d[i] = extra[i];
         double dw = 0.0;
         for (std::size_t k = 0; k < weight.size(); ++k) {
             d[static_cast<std::size_t>(white[k])] += weight[k];
             d[static_cast<std::size_t>(black[k])] += weight[k];
             dw += weight[k];
         }
-        if (whiteVar >= 0)
-            d[static_cast<std::size_t>(whiteVar)] += dw;
+        if (whiteVar >= 0) d[static_cast<std::size_t>(whiteVar)] += dw;
         d[static_cast<std::size_t>(unknowns)] = 0.0;
     }
 };
@@ -133,8 +125,7 @@ struct PairSystem {
 double dot(const std::vector<double> &a, const std::vector<double> &b)
 {
     double s = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        s += a[i] * b[i];
+    for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
     return s;
 }
 
@@ -148,52 +139,44 @@ struct CgSpace {
 // of the log-likelihood, so a step cut short by the iteration limit still serves the line search.
 // False only when M shows no positive curvature along the very first direction (it is singular
 // to rounding).
-bool solvePairs(const PairSystem &m, const std::vector<double> &b, std::vector<double> &x,
-                CgSpace &w, double tolerance, int maxIterations)
+bool solvePairs(const PairSystem &m, const std::vector<double> &b, std::vector<double> &x, CgSpace &w, double tolerance,
+                int maxIterations)
 {
     const std::size_t slots = m.slots();
     x.assign(slots, 0.0);
     m.diagonal(w.inverseDiagonal);
-    for (double &d : w.inverseDiagonal)
-        d = d > 0.0 ? 1.0 / d : 0.0;
+    for (double &d : w.inverseDiagonal) d = d > 0.0 ? 1.0 / d : 0.0;
     w.r = b;
     w.r[slots - 1] = 0.0;
     w.z.resize(slots);
     w.q.resize(slots);
-    for (std::size_t i = 0; i < slots; ++i)
-        w.z[i] = w.inverseDiagonal[i] * w.r[i];
+    for (std::size_t i = 0; i < slots; ++i) w.z[i] = w.inverseDiagonal[i] * w.r[i];
     w.p = w.z;
     double rz = dot(w.r, w.z);
     const double goal = tolerance * std::sqrt(dot(w.r, w.r));
-    if (!(goal > 0.0))
-        return std::isfinite(goal); // a zero gradient: the zero step is exact
+    if (!(goal > 0.0)) return std::isfinite(goal); // a zero gradient: the zero step is exact
     for (int k = 0; k < maxIterations; ++k) {
         m.apply(w.p, w.q);
         const double curvature = dot(w.p, w.q);
-        if (!(curvature > 0.0) || !std::isfinite(curvature))
-            return k > 0;
+        if (!(curvature > 0.0) || !std::isfinite(curvature)) return k > 0;
         const double alpha = rz / curvature;
         for (std::size_t i = 0; i < slots; ++i) {
             x[i] += alpha * w.p[i];
             w.r[i] -= alpha * w.q[i];
         }
-        if (std::sqrt(dot(w.r, w.r)) <= goal)
-            break;
-        for (std::size_t i = 0; i < slots; ++i)
-            w.z[i] = w.inverseDiagonal[i] * w.r[i];
+        if (std::sqrt(dot(w.r, w.r)) <= goal) break;
+        for (std::size_t i = 0; i < slots; ++i) w.z[i] = w.inverseDiagonal[i] * w.r[i];
         const double rzNext = dot(w.r, w.z);
         const double beta = rzNext / rz;
         rz = rzNext;
-        for (std::size_t i = 0; i < slots; ++i)
-            w.p[i] = w.z[i] + beta * w.p[i];
+        for (std::size_t i = 0; i < slots; ++i) w.p[i] = w.z[i] + beta * w.p[i];
     }
     return true;
 }
 
 } // namespace
 
-Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
-               const SolveOptions &options)
+Solution solve(const GameData &games, const std::vector<FixedElo> &anchors, const SolveOptions &options)
 {
     Solution sol;
     sol.withWhite = options.white;
@@ -205,8 +188,7 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
     std::vector<char> fixed(at(n), 0);
     std::unordered_map<std::string, int> indexOf;
     if (!anchors.empty())
-        for (int i = 0; i < n; ++i)
-            indexOf.emplace(games.names[at(i)], i);
+        for (int i = 0; i < n; ++i) indexOf.emplace(games.names[at(i)], i);
     for (const FixedElo &a : anchors) {
         auto it = indexOf.find(a.name);
         if (it == indexOf.end()) {
@@ -224,8 +206,7 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
     std::vector<std::vector<int>> scoredAgainst(at(n + 1)), conceded(at(n + 1));
     for (const GameData::Pair &p : games.pairs) {
         const int a = node(p.white), b = node(p.black);
-        if (a == b)
-            continue; // two anchors: nothing to estimate
+        if (a == b) continue; // two anchors: nothing to estimate
         uf.unite(a, b);
         if (p.whiteScore > 0.0) {
             scoredAgainst[at(a)].push_back(b);
@@ -244,7 +225,7 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
         bool anchored = false;
         bool needsPrior = false;
         double centre = POOL_CENTRE * NATURAL;
-        int reference = -1;       // free engine held still to remove the shift freedom
+        int reference = -1; // free engine held still to remove the shift freedom
     };
     std::vector<int> poolOf(at(n + 1), -1);
     std::vector<Pool> pools;
@@ -257,8 +238,7 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
         }
     }
     for (int i = 0; i < n; ++i) {
-        if (fixed[at(i)])
-            continue;
+        if (fixed[at(i)]) continue;
         const int root = uf.find(i);
         if (poolOf[at(root)] < 0) {
             poolOf[at(root)] = static_cast<int>(pools.size());
@@ -270,36 +250,30 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
     }
     std::vector<char> fwd(at(n + 1)), back(at(n + 1));
     for (Pool &pool : pools) {
-        if (pool.anchored)
-            pool.centre = anchorMean / anchorCount;
+        if (pool.anchored) pool.centre = anchorMean / anchorCount;
         const int start = pool.anchored ? frame : pool.members.front();
         reach(start, scoredAgainst, fwd);
         reach(start, conceded, back);
         for (int i : pool.members)
-            if (!fwd[at(i)] || !back[at(i)])
-                pool.needsPrior = true;
-        if (!pool.anchored && !pool.needsPrior)
-            pool.reference = pool.members.front();
-        for (int i : pool.members)
-            r[at(i)] = pool.centre;
+            if (!fwd[at(i)] || !back[at(i)]) pool.needsPrior = true;
+        if (!pool.anchored && !pool.needsPrior) pool.reference = pool.members.front();
+        for (int i : pool.members) r[at(i)] = pool.centre;
     }
     sol.pools = static_cast<int>(pools.size());
-    if (anchorCount > 0 && !pools.empty() && std::none_of(pools.begin(), pools.end(), [](const Pool &p) {
-            return p.anchored;
-        }))
+    if (anchorCount > 0 && !pools.empty() &&
+        std::none_of(pools.begin(), pools.end(), [](const Pool &p) { return p.anchored; }))
         sol.notes.push_back("no free engine plays an anchored one: the anchors fix nothing");
     if (sol.pools > 1)
-        sol.notes.push_back(std::to_string(sol.pools)
-                            + " separate pools: ratings are comparable only within a pool");
+        sol.notes.push_back(std::to_string(sol.pools) + " separate pools: ratings are comparable only within a pool");
     for (const Pool &pool : pools) {
         if (pool.needsPrior) {
             ++sol.poolsWithPrior;
         }
     }
     if (sol.poolsWithPrior > 0)
-        sol.notes.push_back(std::to_string(sol.poolsWithPrior)
-                            + " pool(s) with an engine that won or lost every game against the rest:"
-                              " one virtual draw against the pool centre added for each engine there");
+        sol.notes.push_back(std::to_string(sol.poolsWithPrior) +
+                            " pool(s) with an engine that won or lost every game against the rest:"
+                            " one virtual draw against the pool centre added for each engine there");
 
     // The unknowns: free engines except each pool's reference, then the white advantage.
     std::vector<int> var(at(n), -1);
@@ -312,8 +286,7 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
                 hasPrior[at(i)] = 1;
                 priorCentre[at(i)] = pool.centre;
             }
-            if (i != pool.reference)
-                var[at(i)] = nv++;
+            if (i != pool.reference) var[at(i)] = nv++;
         }
     }
     const int wVar = options.white ? nv++ : -1;
@@ -328,10 +301,9 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
         }
         for (int i = 0; i < n; ++i)
             if (hasPrior[at(i)])
-                f += 0.5 * logSigmoid(rr[at(i)] - priorCentre[at(i)])
-                     + 0.5 * logSigmoid(priorCentre[at(i)] - rr[at(i)]);
-        if (options.white)
-            f -= ww * ww / (2.0 * wPriorVar);
+                f +=
+                    0.5 * logSigmoid(rr[at(i)] - priorCentre[at(i)]) + 0.5 * logSigmoid(priorCentre[at(i)] - rr[at(i)]);
+        if (options.white) f -= ww * ww / (2.0 * wPriorVar);
         return f;
     };
 
@@ -370,8 +342,7 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
         }
         grad[at(nv)] = 0.0;
         for (int i = 0; i < n; ++i) {
-            if (!hasPrior[at(i)] || var[at(i)] < 0)
-                continue;
+            if (!hasPrior[at(i)] || var[at(i)] < 0) continue;
             const double pr = sigmoid(r[at(i)] - priorCentre[at(i)]);
             grad[at(var[at(i)])] += 0.5 - pr;
             system.extra[at(var[at(i)])] += pr * (1.0 - pr);
@@ -391,16 +362,13 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
         double wNew = w;
         for (; t > 1e-12; t *= 0.5) {
             for (int i = 0; i < n; ++i)
-                if (var[at(i)] >= 0)
-                    rNew[at(i)] = r[at(i)] + t * step[at(var[at(i)])];
+                if (var[at(i)] >= 0) rNew[at(i)] = r[at(i)] + t * step[at(var[at(i)])];
             wNew = wVar >= 0 ? w + t * step[at(wVar)] : w;
             fNew = logLikelihood(rNew, wNew);
-            if (fNew >= f - 1e-12 * std::fabs(f))
-                break;
+            if (fNew >= f - 1e-12 * std::fabs(f)) break;
         }
         double largest = 0.0;
-        for (double s : step)
-            largest = std::max(largest, std::fabs(t * s));
+        for (double s : step) largest = std::max(largest, std::fabs(t * s));
         r.swap(rNew); // the engines that are no unknowns hold the same values in both
         w = wNew;
         f = fNew;
@@ -411,35 +379,29 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
     }
     if (nv > 0 && sol.iterations >= options.maxIterations) {
         sol.converged = false;
-        sol.notes.push_back("not converged after " + std::to_string(options.maxIterations)
-                            + " iterations");
+        sol.notes.push_back("not converged after " + std::to_string(options.maxIterations) + " iterations");
     }
 
     for (const Pool &pool : pools) {
-        if (pool.anchored)
-            continue;
+        if (pool.anchored) continue;
         double mean = 0.0;
-        for (int i : pool.members)
-            mean += r[at(i)];
+        for (int i : pool.members) mean += r[at(i)];
         mean /= static_cast<double>(pool.members.size());
-        for (int i : pool.members)
-            r[at(i)] += POOL_CENTRE * NATURAL - mean;
+        for (int i : pool.members) r[at(i)] += POOL_CENTRE * NATURAL - mean;
     }
 
     sol.ratings.reserve(at(n));
     for (int i = 0; i < n; ++i) {
-        sol.ratings.push_back({games.names[at(i)], r[at(i)] / NATURAL, games.points[at(i)],
-                               games.played[at(i)], fixed[at(i)] != 0});
+        sol.ratings.push_back(
+            {games.names[at(i)], r[at(i)] / NATURAL, games.points[at(i)], games.played[at(i)], fixed[at(i)] != 0});
     }
     // An anchor must come back exactly as given, not as its Elo scaled there and back.
     for (const FixedElo &a : anchors) {
         auto it = indexOf.find(a.name);
-        if (it != indexOf.end())
-            sol.ratings[at(it->second)].elo = a.elo;
+        if (it != indexOf.end()) sol.ratings[at(it->second)].elo = a.elo;
     }
     std::sort(sol.ratings.begin(), sol.ratings.end(), [](const Rating &x, const Rating &y) {
-        if (x.elo != y.elo)
-            return x.elo > y.elo;
+        if (x.elo != y.elo) return x.elo > y.elo;
         return x.name < y.name;
     });
     sol.whiteAdvantage = w / NATURAL;

@@ -29,20 +29,20 @@ struct Rating {
 };
 
 struct Solution {
-    std::vector<Rating> ratings;   // best first; equal ratings in byte order of the names
+    std::vector<Rating> ratings; // best first; equal ratings in byte order of the names
     bool withWhite = false;
-    double whiteAdvantage = 0.0;   // in Elo, when withWhite
+    double whiteAdvantage = 0.0; // in Elo, when withWhite
     int iterations = 0;
     bool converged = true;
-    int pools = 0;                 // groups of engines linked by games (anchors link theirs)
-    int poolsWithPrior = 0;        // groups without a finite maximum, given the weak prior
+    int pools = 0;          // groups of engines linked by games (anchors link theirs)
+    int poolsWithPrior = 0; // groups without a finite maximum, given the weak prior
     std::vector<std::string> notes;
 };
 
 struct SolveOptions {
     bool white = false;
     int maxIterations = 100;
-    double tolerance = 1e-10;       // largest step, in natural units (Elo · ln 10 / 400)
+    double tolerance = 1e-10; // largest step, in natural units (Elo · ln 10 / 400)
 };
 
 // Ratings for every engine of the games. Anchors that name no engine of the games are ignored with
@@ -52,7 +52,6 @@ struct SolveOptions {
 // gets the exact maximum. A group without anchors is then shifted so that its mean is
 // POOL_CENTRE; a group with anchors is centred by its anchors (the virtual opponent stands at
 // their mean).
-Solution solve(const GameData &games, const std::vector<FixedElo> &anchors,
-               const SolveOptions &options = {});
+Solution solve(const GameData &games, const std::vector<FixedElo> &anchors, const SolveOptions &options = {});
 
 } // namespace elsko

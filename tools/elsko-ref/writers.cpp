@@ -13,9 +13,8 @@ namespace {
 
 std::size_t codePoints(const std::string &s)
 {
-    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string format(const char *fmt, double a, double b, int c, int d)
@@ -27,14 +26,12 @@ std::string format(const char *fmt, double a, double b, int c, int d)
 
 std::string csvField(const std::string &s)
 {
-    const bool quote = s.find_first_of(",\"\r\n") != std::string::npos
-                       || (!s.empty() && (s.front() == ' ' || s.back() == ' '));
-    if (!quote)
-        return s;
+    const bool quote =
+        s.find_first_of(",\"\r\n") != std::string::npos || (!s.empty() && (s.front() == ' ' || s.back() == ' '));
+    if (!quote) return s;
     std::string q = "\"";
     for (char c : s) {
-        if (c == '"')
-            q += '"';
+        if (c == '"') q += '"';
         q += c;
     }
     return q + '"';
@@ -44,8 +41,7 @@ std::string csvField(const std::string &s)
 
 int percentOf(double points, int games)
 {
-    if (games <= 0)
-        return 0;
+    if (games <= 0) return 0;
     return static_cast<int>(std::nearbyint(100.0 * points / games));
 }
 
@@ -53,8 +49,7 @@ void writeRatingText(std::ostream &out, const Solution &solution)
 {
     // The header must never look like a ranking line: none of its lines starts with a digit.
     std::size_t width = 18;
-    for (const Rating &r : solution.ratings)
-        width = std::max(width, codePoints(r.name));
+    for (const Rating &r : solution.ratings) width = std::max(width, codePoints(r.name));
     out << "Ratings by elsko-ref (maximum likelihood, logistic Elo model)\n\n";
     char columns[64];
     std::snprintf(columns, sizeof columns, " : %6s %6s %5s %5s", "Elo", "Points", "Games", "%");
@@ -65,8 +60,7 @@ void writeRatingText(std::ostream &out, const Solution &solution)
         char rankText[16];
         std::snprintf(rankText, sizeof rankText, "%4d ", ++rank);
         out << rankText << r.name << std::string(width - codePoints(r.name), ' ')
-            << format(" : %6.1f %6.1f %5d %4d%%", r.elo, r.points, r.games,
-                      percentOf(r.points, r.games))
+            << format(" : %6.1f %6.1f %5d %4d%%", r.elo, r.points, r.games, percentOf(r.points, r.games))
             << (r.anchored ? "  (anchor)" : "") << "\n";
     }
     if (solution.withWhite) {

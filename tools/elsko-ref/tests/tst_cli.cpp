@@ -10,8 +10,7 @@
 namespace {
 
 const QRegularExpression RANKING(R"(^\s*(\d+)\s+(.+?)\s*:\s*([\d.]+)\s+([\d.]+)\s+(\d+)\s+(\d+))",
-                                 QRegularExpression::UseUnicodePropertiesOption
-                                     | QRegularExpression::MultilineOption);
+                                 QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption);
 
 struct Outcome {
     int code = -1;
@@ -23,8 +22,7 @@ Outcome runTool(const QStringList &args)
     QProcess p;
     p.start(ELSKO_REF_EXE, args);
     Outcome o;
-    if (!p.waitForStarted(60000) || !p.waitForFinished(240000))
-        return o;
+    if (!p.waitForStarted(60000) || !p.waitForFinished(240000)) return o;
     o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     o.out = p.readAllStandardOutput();
     o.err = p.readAllStandardError();
@@ -54,10 +52,14 @@ QByteArray tournament()
         const int w = pairs[g % 6][0], b = pairs[g % 6][1];
         // The lower index is stronger; White scores more.
         const int k = (g / 6) % 10;
-        const char *result = w < b ? (k < 7 ? "1-0" : k < 9 ? "1/2-1/2" : "0-1")
-                                   : (k < 4 ? "1-0" : k < 7 ? "1/2-1/2" : "0-1");
-        pgn += QByteArray("[Event \"t\"]\r\n[White \"") + names[w] + "\"]\r\n[Black \"" + names[b]
-               + "\"]\r\n[Result \"" + result + "\"]\r\n\r\n1. e4 e5 " + result + "\r\n\r\n";
+        const char *result = w < b ? (k < 7   ? "1-0"
+                                      : k < 9 ? "1/2-1/2"
+                                              : "0-1")
+                                   : (k < 4   ? "1-0"
+                                      : k < 7 ? "1/2-1/2"
+                                              : "0-1");
+        pgn += QByteArray("[Event \"t\"]\r\n[White \"") + names[w] + "\"]\r\n[Black \"" + names[b] +
+               "\"]\r\n[Result \"" + result + "\"]\r\n\r\n1. e4 e5 " + result + "\r\n\r\n";
     }
     return pgn;
 }
@@ -81,31 +83,23 @@ void TestCli::badInput_data()
     QTest::addColumn<QString>("message");
     const QStringList outputs{"-o", "{dir}/r.txt", "-c", "{dir}/r.csv"};
     QTest::newRow("no arguments") << QStringList() << "missing option -p";
-    QTest::newRow("missing -o") << QStringList{"-p", "{dir}/g.pgn", "-c", "{dir}/r.csv"}
-                                << "missing option -o";
-    QTest::newRow("missing -c") << QStringList{"-p", "{dir}/g.pgn", "-o", "{dir}/r.txt"}
-                                << "missing option -c";
+    QTest::newRow("missing -o") << QStringList{"-p", "{dir}/g.pgn", "-c", "{dir}/r.csv"} << "missing option -o";
+    QTest::newRow("missing -c") << QStringList{"-p", "{dir}/g.pgn", "-o", "{dir}/r.txt"} << "missing option -c";
     QTest::newRow("unknown option") << QStringList{"-x"} + outputs << "unknown option '-x'";
-    QTest::newRow("stray argument") << QStringList{"games.pgn"} + outputs
-                                    << "unexpected argument 'games.pgn'";
-    QTest::newRow("option without its file") << outputs + QStringList{"-p"}
-                                             << "option -p needs a file name";
+    QTest::newRow("stray argument") << QStringList{"games.pgn"} + outputs << "unexpected argument 'games.pgn'";
+    QTest::newRow("option without its file") << outputs + QStringList{"-p"} << "option -p needs a file name";
     QTest::newRow("option given twice") << QStringList{"-p", "{dir}/g.pgn", "-p", "{dir}/g.pgn"} + outputs
                                         << "option -p given twice";
-    QTest::newRow("PGN missing") << QStringList{"-p", "{dir}/none.pgn"} + outputs
-                                 << "cannot open PGN";
+    QTest::newRow("PGN missing") << QStringList{"-p", "{dir}/none.pgn"} + outputs << "cannot open PGN";
     QTest::newRow("PGN is a folder") << QStringList{"-p", "{dir}"} + outputs << "is a directory";
     QTest::newRow("anchors file missing")
-        << QStringList{"-m", "{dir}/none.csv", "-p", "{dir}/g.pgn"} + outputs
-        << "cannot open anchors file";
+        << QStringList{"-m", "{dir}/none.csv", "-p", "{dir}/g.pgn"} + outputs << "cannot open anchors file";
     QTest::newRow("anchors file malformed")
         << QStringList{"-m", "{dir}/bad.csv", "-p", "{dir}/g.pgn"} + outputs << "line 2:";
     QTest::newRow("rating text not writable")
-        << QStringList{"-p", "{dir}/g.pgn", "-o", "{dir}/no/r.txt", "-c", "{dir}/r.csv"}
-        << "cannot write '";
-    QTest::newRow("CSV not writable")
-        << QStringList{"-p", "{dir}/g.pgn", "-o", "{dir}/r.txt", "-c", "{dir}/no/r.csv"}
-        << "cannot write '";
+        << QStringList{"-p", "{dir}/g.pgn", "-o", "{dir}/no/r.txt", "-c", "{dir}/r.csv"} << "cannot write '";
+    QTest::newRow("CSV not writable") << QStringList{"-p", "{dir}/g.pgn", "-o", "{dir}/r.txt", "-c", "{dir}/no/r.csv"}
+                                      << "cannot write '";
 }
 
 void TestCli::badInput()
@@ -129,8 +123,8 @@ void TestCli::fullRun()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString pgn = dir.filePath("games.pgn"), txt = dir.filePath("rating.txt"),
-                  csv = dir.filePath("rating.csv"), anchors = dir.filePath("rating_anchors_tmp.csv");
+    const QString pgn = dir.filePath("games.pgn"), txt = dir.filePath("rating.txt"), csv = dir.filePath("rating.csv"),
+                  anchors = dir.filePath("rating_anchors_tmp.csv");
     writeFile(pgn, tournament());
     writeFile(anchors, "\"Strong One 2.0\",2800\n\"Weak.er\",2400\n");
     // The order the application uses: -W, -m, -p, -o, -c.
@@ -141,9 +135,7 @@ void TestCli::fullRun()
     // Every line ends in LF; a file this small reads without progress lines.
     QVERIFY(!o.out.contains('\r'));
     QVERIFY(o.out.contains(".pgn\nGames: 300 rated\n"));
-    QVERIFY(QRegularExpression("\nWhite advantage: \\+\\d+\\.\\d Elo\n")
-                .match(QString::fromUtf8(o.out))
-                .hasMatch());
+    QVERIFY(QRegularExpression("\nWhite advantage: \\+\\d+\\.\\d Elo\n").match(QString::fromUtf8(o.out)).hasMatch());
 
     const QString text = QString::fromUtf8(readFile(txt));
     QStringList ranked;
@@ -171,12 +163,10 @@ void TestCli::progressLines_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("file under a mebibyte: none") << 9000 << false << QStringList();
     QStringList tenths;
-    for (int t = 1; t <= 9; ++t)
-        tenths << QString("%1 games (%2%)").arg(1300 * t).arg(10 * t);
+    for (int t = 1; t <= 9; ++t) tenths << QString("%1 games (%2%)").arg(1300 * t).arg(10 * t);
     // Nothing past the last tenth: 100 % is the "Games:" line itself.
     QTest::newRow("larger file: one line at each tenth") << 13000 << false << tenths;
-    QTest::newRow("pipe: powers of ten of the games") << 12000 << true
-                                                      << QStringList{"1000 games", "10000 games"};
+    QTest::newRow("pipe: powers of ten of the games") << 12000 << true << QStringList{"1000 games", "10000 games"};
 }
 
 void TestCli::progressLines()
@@ -190,19 +180,17 @@ void TestCli::progressLines()
     // of the games.
     QByteArray pgn;
     for (int g = 0; g < games; ++g)
-        pgn += QByteArray("[White \"Engine ") + (g % 2 ? "A" : "B") + "\"]\n[Black \"Engine "
-               + (g % 2 ? "B" : "A") + "\"]\n[Result \"" + (g % 3 ? "1-0" : "0-1")
-               + "\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n\n";
+        pgn += QByteArray("[White \"Engine ") + (g % 2 ? "A" : "B") + "\"]\n[Black \"Engine " + (g % 2 ? "B" : "A") +
+               "\"]\n[Result \"" + (g % 3 ? "1-0" : "0-1") + "\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n\n";
     QVERIFY(pgn.size() / games * games == pgn.size());
     const QString path = dir.filePath("games.pgn");
     writeFile(path, pgn);
 
     QProcess p;
-    p.start(ELSKO_REF_EXE, {"-p", throughPipe ? "/dev/stdin" : path, "-o", dir.filePath("r.txt"),
-                            "-c", dir.filePath("r.csv")});
+    p.start(ELSKO_REF_EXE,
+            {"-p", throughPipe ? "/dev/stdin" : path, "-o", dir.filePath("r.txt"), "-c", dir.filePath("r.csv")});
     QVERIFY(p.waitForStarted(60000));
-    if (throughPipe)
-        p.write(pgn);
+    if (throughPipe) p.write(pgn);
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(240000));
     QCOMPARE(p.exitCode(), 0);
@@ -224,17 +212,14 @@ void TestCli::progressLines()
 
 void TestCli::sample()
 {
-    if (!QFile::exists(ELSKO_SAMPLE_PGN))
-        QSKIP("examples/sample.pgn not present");
+    if (!QFile::exists(ELSKO_SAMPLE_PGN)) QSKIP("examples/sample.pgn not present");
     QTemporaryDir dir;
-    const Outcome o = runTool({"-W", "-p", ELSKO_SAMPLE_PGN, "-o", dir.filePath("r.txt"), "-c",
-                               dir.filePath("r.csv")});
+    const Outcome o = runTool({"-W", "-p", ELSKO_SAMPLE_PGN, "-o", dir.filePath("r.txt"), "-c", dir.filePath("r.csv")});
     QVERIFY2(o.code == 0, o.err.constData());
     const QString text = QString::fromUtf8(readFile(dir.filePath("r.txt")));
     QStringList names;
     auto it = RANKING.globalMatch(text);
-    while (it.hasNext())
-        names << it.next().captured(2).trimmed();
+    while (it.hasNext()) names << it.next().captured(2).trimmed();
     // The generator's strongest and weakest engines come out at the ends of the table.
     QCOMPARE(names.size(), 10);
     QCOMPARE(names.first(), QString("Méridien 1.0"));

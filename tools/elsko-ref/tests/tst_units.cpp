@@ -30,16 +30,14 @@ GameData gamesFrom(const QString &list)
 QString repeat(const QString &game, int times)
 {
     QStringList list;
-    for (int i = 0; i < times; ++i)
-        list << game;
+    for (int i = 0; i < times; ++i) list << game;
     return list.join(' ');
 }
 
 double eloOf(const Solution &s, const std::string &name)
 {
     for (const Rating &r : s.ratings)
-        if (r.name == name)
-            return r.elo;
+        if (r.name == name) return r.elo;
     return std::nan("");
 }
 
@@ -47,10 +45,8 @@ const double GAP75 = 400.0 * std::log10(3.0); // 190.848…
 
 // The two patterns by which the application reads a rating text.
 const QRegularExpression RANKING(R"(^\s*(\d+)\s+(.+?)\s*:\s*([\d.]+)\s+([\d.]+)\s+(\d+)\s+(\d+))",
-                                 QRegularExpression::UseUnicodePropertiesOption
-                                     | QRegularExpression::MultilineOption);
-const QRegularExpression NAME_ONLY(R"(^\s*\d+\s+(.+?)\s*:)",
-                                   QRegularExpression::UseUnicodePropertiesOption);
+                                 QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption);
+const QRegularExpression NAME_ONLY(R"(^\s*\d+\s+(.+?)\s*:)", QRegularExpression::UseUnicodePropertiesOption);
 
 } // namespace
 
@@ -80,20 +76,19 @@ void TestUnits::knownAnswers_data()
     QTest::addColumn<QString>("games");
     QTest::addColumn<QString>("names");
     QTest::addColumn<QList<double>>("expected");
-    QTest::newRow("75 % by wins") << "A>B A>B A>B B>A" << "A B"
-                                  << QList<double>{2500 + GAP75 / 2, 2500 - GAP75 / 2};
-    QTest::newRow("75 % with draws as half points")
-        << "A>B A=B B=A A>B" << "A B" << QList<double>{2500 + GAP75 / 2, 2500 - GAP75 / 2};
-    QTest::newRow("draws only") << "A=B B=A A=B" << "A B" << QList<double>{2500, 2500};
+    QTest::newRow("75 % by wins") << "A>B A>B A>B B>A"
+                                  << "A B" << QList<double>{2500 + GAP75 / 2, 2500 - GAP75 / 2};
+    QTest::newRow("75 % with draws as half points") << "A>B A=B B=A A>B"
+                                                    << "A B" << QList<double>{2500 + GAP75 / 2, 2500 - GAP75 / 2};
+    QTest::newRow("draws only") << "A=B B=A A=B"
+                                << "A B" << QList<double>{2500, 2500};
     const double gap90 = 400.0 * std::log10(9.0);
-    QTest::newRow("90 % over 100 games")
-        << repeat("A>B", 45) + " " + repeat("B<A", 45) + " " + repeat("A<B", 5) + " "
-               + repeat("B>A", 5)
-        << "A B" << QList<double>{2500 + gap90 / 2, 2500 - gap90 / 2};
+    QTest::newRow("90 % over 100 games") << repeat("A>B", 45) + " " + repeat("B<A", 45) + " " + repeat("A<B", 5) + " " +
+                                                repeat("B>A", 5)
+                                         << "A B" << QList<double>{2500 + gap90 / 2, 2500 - gap90 / 2};
     // On a chain each link's gap is its own score's logit, and the mean stays at the centre.
-    QTest::newRow("chain of two 75 % links")
-        << "A>B A>B A>B B>A B>C B>C C=B C=B" << "A B C"
-        << QList<double>{2500 + GAP75, 2500, 2500 - GAP75};
+    QTest::newRow("chain of two 75 % links") << "A>B A>B A>B B>A B>C B>C C=B C=B"
+                                             << "A B C" << QList<double>{2500 + GAP75, 2500, 2500 - GAP75};
 }
 
 void TestUnits::knownAnswers()
@@ -164,16 +159,18 @@ void TestUnits::degenerate_data()
     QTest::addColumn<QString>("order"); // best first
     QTest::newRow("100 %") << repeat("A>B B<A", 5) << "" << false << 1 << 1 << "A B";
     QTest::newRow("100 % with -W") << repeat("A>B B<A", 5) << "" << true << 1 << 1 << "A B";
-    QTest::newRow("0 % against a balanced pair")
-        << "A=B B>A A>B A>C B>C C<A A>B" << "" << false << 1 << 1 << "A B C";
-    QTest::newRow("a group that beat everyone else")
-        << "A=B B>A A>C B>D C<B D<A C=D C>D" << "" << false << 1 << 1 << "B A C D";
-    QTest::newRow("two separate pools") << "A>B A>B A>B B>A C=D D>C D=C" << "" << false << 2 << 0
-                                        << "A D C B";
-    QTest::newRow("free engine lost all to the anchor")
-        << "A>X X<A A>X" << "A:2600" << false << 1 << 1 << "A X";
-    QTest::newRow("White won every game") << "A>B B>A A>B B>A" << "" << true << 1 << 0 << "A B";
-    QTest::newRow("no games") << "" << "" << true << 0 << 0 << "";
+    QTest::newRow("0 % against a balanced pair") << "A=B B>A A>B A>C B>C C<A A>B"
+                                                 << "" << false << 1 << 1 << "A B C";
+    QTest::newRow("a group that beat everyone else") << "A=B B>A A>C B>D C<B D<A C=D C>D"
+                                                     << "" << false << 1 << 1 << "B A C D";
+    QTest::newRow("two separate pools") << "A>B A>B A>B B>A C=D D>C D=C"
+                                        << "" << false << 2 << 0 << "A D C B";
+    QTest::newRow("free engine lost all to the anchor") << "A>X X<A A>X"
+                                                        << "A:2600" << false << 1 << 1 << "A X";
+    QTest::newRow("White won every game") << "A>B B>A A>B B>A"
+                                          << "" << true << 1 << 0 << "A B";
+    QTest::newRow("no games") << ""
+                              << "" << true << 0 << 0 << "";
 }
 
 void TestUnits::degenerate()
@@ -219,8 +216,8 @@ void TestUnits::pgnReading_data()
     QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + twoGames << twoExpected;
     QTest::newRow("unfinished and unknown results skipped")
         << twoGames + "\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n1. e4 *\n"
-               "\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-1\"]\n\n1. e4\n"
-               "\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 1-0\n"
+                      "\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-1\"]\n\n1. e4\n"
+                      "\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 1-0\n"
         << "Engine A 1.5/2; Lynx Ω 0.5/2 | 3 0 0";
     QTest::newRow("Result before the players, indented tags, blanks trimmed")
         << QByteArray("  [Result \"0-1\"]\n\t[Black   \"  Méridien 1.0 \"]\n[White \"Old.T 0.9\"]\n"
@@ -258,8 +255,8 @@ void TestUnits::pgnReading()
                        .arg(data.points[i], 0, 'f', 1)
                        .arg(data.played[i]);
     engines.sort();
-    const QString got = engines.join("; ")
-                        + QString(" | %1 %2 %3").arg(data.unfinished).arg(data.noPlayers).arg(data.selfPlay);
+    const QString got =
+        engines.join("; ") + QString(" | %1 %2 %3").arg(data.unfinished).arg(data.noPlayers).arg(data.selfPlay);
     QCOMPARE(got, expected);
 }
 
@@ -288,8 +285,7 @@ void TestUnits::anchorsFile_data()
         << QByteArray("\"Engine A\",2600\n\"Lynx Ω\",-40\n") << "Engine A=2600|Lynx Ω=-40";
     QTest::newRow("blanks, blank lines and CR LF")
         << QByteArray("  \"Engine A\" ,  2600 \r\n\r\n\t\"B c\",2400") << "Engine A=2600|B c=2400";
-    QTest::newRow("quotes and commas inside a name")
-        << QByteArray("\"a \"q\", b\",2500\n") << "a \"q\", b=2500";
+    QTest::newRow("quotes and commas inside a name") << QByteArray("\"a \"q\", b\",2500\n") << "a \"q\", b=2500";
     QTest::newRow("same anchor twice") << QByteArray("\"A\",2500\n\"A\",2500\n") << "A=2500";
     QTest::newRow("empty file") << QByteArray("\n\n") << "";
     QTest::newRow("unquoted name") << QByteArray("\"A\",1\nEngine,2600\n") << "error: line 2:";
@@ -316,8 +312,7 @@ void TestUnits::anchorsFile()
     }
     QVERIFY2(ok, error.c_str());
     QStringList got;
-    for (const FixedElo &a : anchors)
-        got << QString::fromStdString(a.name) + "=" + QString::number(a.elo);
+    for (const FixedElo &a : anchors) got << QString::fromStdString(a.name) + "=" + QString::number(a.elo);
     QCOMPARE(got.join('|'), expected);
 }
 
@@ -325,12 +320,11 @@ void TestUnits::ratingTextReadsBack()
 {
     // Names with blanks, dots, non-ASCII letters, a colon and digits, all as the parser must see them.
     GameData games = gamesFrom("");
-    const char *names[] = {"Méridien 1.0", "Lynx Ω", "Old Tortoise 0.9", "Ratio: 3 to 1", "X",
-                           "Engine with a rather long name 12.3.4"};
+    const char *names[] = {"Méridien 1.0",  "Lynx Ω", "Old Tortoise 0.9",
+                           "Ratio: 3 to 1", "X",      "Engine with a rather long name 12.3.4"};
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j)
-            if (i != j)
-                games.addGame(names[i], names[j], i < j ? 1.0 : (i - j) % 2 ? 0.5 : 0.0);
+            if (i != j) games.addGame(names[i], names[j], i < j ? 1.0 : (i - j) % 2 ? 0.5 : 0.0);
     SolveOptions options;
     options.white = true;
     const Solution s = solve(games, {{"X", 2450}}, options);
