@@ -99,6 +99,27 @@ struct Accuracy {
     double within1 = 0.0, within2 = 0.0; // fractions of those
     double rmsZ = 0.0;                   // root mean square of error / σ
     double meanSigma = 0.0;              // in Elo
+    int count = 0;
+
+    // One rating's error z (in units of its σ) and its σ.
+    void add(double z, double sigma)
+    {
+        within1 += std::fabs(z) <= 1.0;
+        within2 += std::fabs(z) <= 2.0;
+        rmsZ += z * z;
+        meanSigma += sigma;
+        ++count;
+    }
+    // The sums become fractions and means.
+    Accuracy &finish()
+    {
+        if (count == 0) return *this;
+        within1 /= count;
+        within2 /= count;
+        rmsZ = std::sqrt(rmsZ / count);
+        meanSigma /= count;
+        return *this;
+    }
 };
 
 // On a chain an engine's error is the sum of the errors of the links to the pool's middle, which
@@ -116,25 +137,15 @@ Accuracy chainAccuracy(const elsko::synthetic::Plan &plan, const elsko::syntheti
     });
     Accuracy a;
     a.of = "links";
-    int count = 0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const QString here = QString::fromStdString(truth.names[i]);
         const QString next = QString::fromStdString(truth.names[i + 1]);
         if (information[i] <= 0.0 || !elo.contains(here) || !elo.contains(next)) continue;
         const double sigma = 1.0 / (natural * std::sqrt(information[i]));
         const double z = (elo.value(next) - elo.value(here) - (truth.elo[i + 1] - truth.elo[i])) / sigma;
-        a.within1 += std::fabs(z) <= 1.0;
-        a.within2 += std::fabs(z) <= 2.0;
-        a.rmsZ += z * z;
-        a.meanSigma += sigma;
-        ++count;
+        a.add(z, sigma);
     }
-    if (count == 0) return a;
-    a.within1 /= count;
-    a.within2 /= count;
-    a.rmsZ = std::sqrt(a.rmsZ / count);
-    a.meanSigma /= count;
-    return a;
+    return a.finish();
 }
 
 // Each engine's standard error from the information of its own games under the truth,
@@ -163,23 +174,13 @@ Accuracy accuracy(const elsko::synthetic::Plan &plan, const elsko::synthetic::Tr
         ++members[i % groups];
     }
     Accuracy a;
-    int count = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (std::isnan(estimate[i])) continue;
         const double sigma = 1.0 / (natural * std::sqrt(information[i]));
         const double z = (estimate[i] - truth.elo[i] - shift[i % groups] / members[i % groups]) / sigma;
-        a.within1 += std::fabs(z) <= 1.0;
-        a.within2 += std::fabs(z) <= 2.0;
-        a.rmsZ += z * z;
-        a.meanSigma += sigma;
-        ++count;
+        a.add(z, sigma);
     }
-    if (count == 0) return a;
-    a.within1 /= count;
-    a.within2 /= count;
-    a.rmsZ = std::sqrt(a.rmsZ / count);
-    a.meanSigma /= count;
-    return a;
+    return a.finish();
 }
 
 double largestDifference(const QHash<QString, double> &a, const QHash<QString, double> &b)

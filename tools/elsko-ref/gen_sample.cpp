@@ -1,5 +1,7 @@
 // Generator of examples/sample.pgn: a four-cycle double round robin among ten invented engines of
 // clearly different strength, with short opening move texts. Fixed seed, so the file is reproducible.
+#include "synthgames.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,20 +13,7 @@
 
 namespace {
 
-// splitmix64: tiny, and gives the same numbers on every platform, unlike the standard
-// distributions.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-};
+using elsko::synthetic::Random;
 
 struct Engine {
     const char *name;
