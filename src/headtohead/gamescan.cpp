@@ -164,11 +164,12 @@ Tally finished(RangeResult whole)
 
 namespace {
 
+using enginenames::BlankRun;
 using enginenames::isAsciiBlank;
 using enginenames::LineEnds;
 using enginenames::PatternSpace;
+using enginenames::skipBlanks;
 using enginenames::stepOverLineEnd;
-using enginenames::utf8Sequence;
 
 enum class Kind : quint8 { NeedMore, Blank, Move, Tag, White, Black, Result };
 
@@ -195,27 +196,13 @@ Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resum
         return v;
     };
     const uchar *p = b;
-    for (;;) {
-        if (p == e) {
-            v.droppable = p - b;
-            return undecided(Kind::Blank);
-        }
-        const uchar c = *p;
-        if (isAsciiBlank(c)) {
-            ++p;
-            continue;
-        }
-        if (c < 0x80) break;
-        char32_t cp = 0;
-        const int len = utf8Sequence(p, e, cp);
-        if (len < 0) {
-            v.droppable = p - b;
-            return undecided(Kind::Move); // a cut sequence at the line's end decodes to U+FFFD
-        }
-        if (len == 0 || !QChar::isSpace(cp)) return v; // move text
-        p += len;
+    const BlankRun lead = skipBlanks(p, e, [](char32_t cp) { return QChar::isSpace(cp); });
+    if (lead != BlankRun::Other) {
+        v.droppable = p - b;
+        // A cut sequence at the line's end decodes to U+FFFD: move text.
+        return undecided(lead == BlankRun::End ? Kind::Blank : Kind::Move);
     }
-    if (*p != '[') return v;
+    if (*p != '[') return v; // move text
 
     const qsizetype avail = e - p;
     if (avail < 2) return undecided(Kind::Tag);
@@ -235,19 +222,8 @@ Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resum
     p += wordLen;
 
     const uchar *run = p;
-    for (;;) {
-        if (p == e) return undecided(Kind::Tag);
-        if (isAsciiBlank(*p)) {
-            ++p;
-            continue;
-        }
-        if (*p < 0x80) break;
-        char32_t cp = 0;
-        const int len = utf8Sequence(p, e, cp);
-        if (len < 0) return undecided(Kind::Tag);
-        if (len == 0 || !space.contains(cp)) return v;
-        p += len;
-    }
+    if (skipBlanks(p, e, [&space](char32_t cp) { return space.contains(cp); }) != BlankRun::Other)
+        return undecided(Kind::Tag);
     if (p == run || *p != '"') return v;
     const uchar *open = p;
 
@@ -438,10 +414,7 @@ namespace {
 // One range's game scanner as the ranged file scan drives it; its partial result waits for the merge.
 class RangeGames : public rangescan::RangeScanner {
 public:
-    void feed(const uchar *data, qsizetype size) override
-    {
-        scanner.feed(reinterpret_cast<const char *>(data), size);
-    }
+    void feed(const uchar *data, qsizetype size) override { scanner.feed(reinterpret_cast<const char *>(data), size); }
     void finish() override { result = scanner.finish(); }
 
     GameScanner scanner;

@@ -49,6 +49,33 @@ inline int utf8Sequence(const uchar *p, const uchar *end, char32_t &cp)
     return len;
 }
 
+// Where a run of white space stopped.
+enum class BlankRun {
+    End,   // at `e`: the held bytes are all white space
+    Cut,   // at a UTF-8 sequence that `e` cuts
+    Other, // at a byte that is no white space: ASCII, or a non-ASCII character (or bad byte) that is not
+};
+
+// Moves `p` over the white space at it in [p, e): the ASCII blanks, and the non-ASCII characters that
+// `isSpace` accepts. The run decides by both that trimming (QChar::isSpace) and a pattern's \s agree.
+template <typename IsSpace> inline BlankRun skipBlanks(const uchar *&p, const uchar *e, IsSpace isSpace)
+{
+    for (;;) {
+        if (p == e) return BlankRun::End;
+        const uchar c = *p;
+        if (isAsciiBlank(c)) {
+            ++p;
+            continue;
+        }
+        if (c < 0x80) return BlankRun::Other;
+        char32_t cp = 0;
+        const int len = utf8Sequence(p, e, cp);
+        if (len < 0) return BlankRun::Cut;
+        if (len == 0 || !isSpace(cp)) return BlankRun::Other;
+        p += len;
+    }
+}
+
 // The patterns' \s for one non-ASCII code point, asked of the regular expression engine itself (its
 // Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered. Each scanner has its
 // own, expression included: the ranges of a file are scanned on several threads at once, and a

@@ -83,20 +83,7 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume
         return d;
     };
     const uchar *p = b;
-    for (;;) {
-        if (p == e) return needMore(p);
-        const uchar c = *p;
-        if (isAsciiBlank(c)) {
-            ++p;
-            continue;
-        }
-        if (c < 0x80) break;
-        char32_t cp = 0;
-        const int len = utf8Sequence(p, e, cp);
-        if (len < 0) return needMore(p);
-        if (len == 0 || !QChar::isSpace(cp)) return Decision{};
-        p += len;
-    }
+    if (skipBlanks(p, e, [](char32_t cp) { return QChar::isSpace(cp); }) != BlankRun::Other) return needMore(p);
     if (*p != '[') return Decision{};
     d.leadEnd = p - b;
 
@@ -108,20 +95,9 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume
     p += 6;
 
     d.runBegin = p - b;
-    for (;;) {
-        d.runEnd = p - b;
-        if (p == e) return needMore(p);
-        if (isAsciiBlank(*p)) {
-            ++p;
-            continue;
-        }
-        if (*p < 0x80) break;
-        char32_t cp = 0;
-        const int len = utf8Sequence(p, e, cp);
-        if (len < 0) return needMore(p);
-        if (len == 0 || !space.contains(cp)) return Decision{};
-        p += len;
-    }
+    const BlankRun run = skipBlanks(p, e, [&space](char32_t cp) { return space.contains(cp); });
+    d.runEnd = p - b;
+    if (run != BlankRun::Other) return needMore(p);
     if (*p != '"' || d.runEnd == d.runBegin) return Decision{};
     const uchar *open = p;
 
