@@ -1,5 +1,6 @@
 // The game scan: line ends found with memchr, move text judged by its first byte, tag lines matched by
-// hand on their bytes, and only engine names (once per distinct spelling) and unusual results decoded.
+// hand on their bytes, and only engine names (once per distinct spelling) and unusual results decoded;
+// run over ranges of a file in parallel where that pays, the ranges' results merged in file order.
 #include "headtohead/gamescan.h"
 
 #include "common/textfile.h"

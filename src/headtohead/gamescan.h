@@ -138,7 +138,8 @@ ScanOutcome scanGames(QIODevice &device, qint64 blockSize = DEFAULT_BLOCK);
 // Opens `path` and scans it; a failure to open or read comes back as `error`. A large regular file that
 // sits in the page cache is scanned in ranges on several threads, chosen as for the engine names
 // (rangescan::scanFile(), which also says what a file that changes while it is read gives); the ranges'
-// results, merged in file order, are those of one reader.
+// results, merged in file order, are those of one reader. Each range holds the names and pairs it met
+// until the merge.
 ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize = DEFAULT_BLOCK);
 // The same with the range count, threads and block size chosen, for the tests and the benchmark.
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options);
