@@ -3,6 +3,8 @@
 // resident memory. The harvest is timed three ways: as the window runs it (pgnNamesFromFile, which
 // chooses ranges on threads or one reader), as one sequential reader over the same file (pgnNames on a
 // QFile, the form it had before the ranged scan) and always in ranges.
+// The games case times the head-to-head game scan as the window runs it and with one reader, against
+// `cat` and `grep` again, from the page cache.
 // Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
 #include "../tests/support/procstatus.h"
 #include "inputs/pgnscan.h"
@@ -242,15 +244,23 @@ void toolOnce(const QString &program, const QStringList &args, Figures &f, bool 
     if (keepOutput) f.count = tool.readAllStandardOutput().trimmed();
 }
 
-// --- the games case: the head-to-head game scan on the same file, against the same grep ---
+// --- the games case: the head-to-head game scan on the same file, against the same tools ---
 
-// The child: one game scan, its own time and its memory before and after.
-int gamesChild(const QString &path)
+// The child: one game scan, its own time and its memory before and after. `--games` scans as the window
+// does (ranges on threads when the scan chooses them), `--games-sequential` with one reader on a QFile.
+int gamesChild(const QString &mode, const QString &path)
 {
     const qint64 before = statusKb("VmHWM:");
     QElapsedTimer timer;
     timer.start();
-    const headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(path);
+    headtohead::ScanOutcome scan;
+    if (mode == QStringLiteral("--games-sequential")) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return 1;
+        scan = headtohead::scanGames(file);
+    } else {
+        scan = headtohead::scanGamesFromFile(path);
+    }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const qint64 after = statusKb("VmHWM:");
     std::printf("%lld %lld %lld %.4f %lld %lld\n", static_cast<long long>(scan.tally.counted),
@@ -259,40 +269,68 @@ int gamesChild(const QString &path)
     return scan.ok() ? 0 : 1;
 }
 
-// Runs the game scan and grep alternately, `runs` times each, and prints the best of each.
+struct GameFigures {
+    double seconds = 1e9;
+    qint64 baseKb = 0, peakKb = 0;
+    QByteArray counted, pairs, leftOut;
+};
+
+bool gamesOnce(const QString &mode, const QString &path, GameFigures &f)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {mode, path});
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || fields.size() != 6) return false;
+    f.counted = fields.at(0);
+    f.pairs = fields.at(1);
+    f.leftOut = fields.at(2);
+    f.seconds = std::min(f.seconds, fields.at(3).toDouble());
+    f.baseKb = fields.at(4).toLongLong();
+    f.peakKb = std::max(f.peakKb, fields.at(5).toLongLong());
+    return true;
+}
+
+// From the page cache: the window's game scan, one sequential reader, cat and grep, taking turns `runs`
+// times; the best of each.
 bool benchGames(const QString &path, int runs)
 {
-    double bestScan = 1e9, bestGrep = 1e9;
-    qint64 peakKb = 0, baseKb = 0;
-    QByteArray counted, pairs, leftOut, greps;
-    QElapsedTimer timer;
+    GameFigures window, sequential;
+    Figures cat, grep;
     for (int run = 0; run < runs; ++run) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--games"), path});
-        child.waitForFinished(-1);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 6) return false;
-        counted = fields.at(0);
-        pairs = fields.at(1);
-        leftOut = fields.at(2);
-        bestScan = std::min(bestScan, fields.at(3).toDouble());
-        baseKb = fields.at(4).toLongLong();
-        peakKb = std::max(peakKb, fields.at(5).toLongLong());
-
-        QProcess grep;
-        timer.restart();
-        grep.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("^\\[White "), path});
-        grep.waitForFinished(-1);
-        bestGrep = std::min(bestGrep, double(timer.nsecsElapsed()) / 1e9);
-        greps = grep.readAllStandardOutput().trimmed();
+        const std::pair<const char *, GameFigures *> forms[] = {{"--games", &window},
+                                                                {"--games-sequential", &sequential}};
+        for (int k = 0; k < 2; ++k) {
+            const auto &[mode, figures] = forms[(run + k) % 2];
+            readOnce(path);
+            if (!gamesOnce(QString::fromLatin1(mode), path, *figures)) return false;
+        }
+        readOnce(path);
+        toolOnce(QStringLiteral("cat"), {path}, cat, false);
+        readOnce(path);
+        toolOnce(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("^\\[White "), path}, grep, true);
     }
-    std::printf("games      %.3f s  (%s counted, %s left out, %s pairings; best of %d, timed inside a child)\n",
-                bestScan, counted.constData(), leftOut.constData(), pairs.constData(), runs);
-    std::printf("grep -c    %.3f s  (%s White tag lines; best of %d, process start included)\n", bestGrep,
-                greps.constData(), runs);
-    std::printf("ratio      %.2f  (games / grep)\n", bestScan / bestGrep);
-    std::printf("games RSS  %.1f MB peak, %.1f MB growth  (child's VmHWM after the scan less before it)\n",
-                double(peakKb) / 1024, double(peakKb - baseKb) / 1024);
+    if (window.counted != sequential.counted || window.leftOut != sequential.leftOut ||
+        window.pairs != sequential.pairs) {
+        std::fprintf(stderr, "the two game scans disagree\n");
+        return false;
+    }
+    std::printf("-- games, cached (best of %d)\n", runs);
+    std::printf(
+        "games      %.3f s  (%s counted, %s left out, %s pairings; as the window scans, timed inside a child)\n",
+        window.seconds, window.counted.constData(), window.leftOut.constData(), window.pairs.constData());
+    std::printf("sequential %.3f s  (the same games, one reader)\n", sequential.seconds);
+    std::printf("cat        %.3f s  (to /dev/null, process start included)\n", cat.seconds);
+    std::printf("grep -c    %.3f s  (%s White tag lines, process start included)\n", grep.seconds,
+                grep.count.constData());
+    std::printf("ratio      %.2f games / cat, %.2f games / grep, %.2f sequential / cat, %.2f sequential / grep, "
+                "%.2f games / sequential\n",
+                window.seconds / cat.seconds, window.seconds / grep.seconds, sequential.seconds / cat.seconds,
+                sequential.seconds / grep.seconds, window.seconds / sequential.seconds);
+    std::printf("games RSS  %.1f MB peak, %.1f MB growth; sequential %.1f MB peak, %.1f MB growth  (child's VmHWM "
+                "after the scan less before it)\n",
+                double(window.peakKb) / 1024, double(window.peakKb - window.baseKb) / 1024,
+                double(sequential.peakKb) / 1024, double(sequential.peakKb - sequential.baseKb) / 1024);
     return true;
 }
 
@@ -302,7 +340,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == QStringLiteral("--games")) return gamesChild(args.at(2));
+    if (args.size() == 3 && args.at(1).startsWith(QStringLiteral("--games"))) return gamesChild(args.at(1), args.at(2));
     if (args.size() == 3 && args.at(1).startsWith(QStringLiteral("--"))) return harvestChild(args.at(1), args.at(2));
 
     const qint64 megabytes = args.size() > 1 ? std::max<qint64>(1, args.at(1).toLongLong()) : 1024;
@@ -377,7 +415,6 @@ int main(int argc, char **argv)
         std::printf("peak RSS   %.1f MB harvest, %.1f MB sequential  (child's VmHWM after; %.1f MB before)\n",
                     double(harvest.peakKb) / 1024, double(sequential.peakKb) / 1024, double(harvest.baseKb) / 1024);
     }
-    readOnce(path);
     if (!benchGames(path, 3)) {
         std::fprintf(stderr, "game scan failed\n");
         return 1;

@@ -1,8 +1,10 @@
 // The game scan: line ends found with memchr, move text judged by its first byte, tag lines matched by
-// hand on their bytes, and only engine names (once per distinct spelling) and unusual results decoded.
+// hand on their bytes, and only engine names (once per distinct spelling) and unusual results decoded;
+// run over ranges of a file in parallel where that pays, the ranges' results merged in file order.
 #include "headtohead/gamescan.h"
 
 #include "common/textfile.h"
+#include "inputs/pgnbytes.h"
 
 #include <QChar>
 #include <QFile>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -162,61 +165,12 @@ Tally finished(RangeResult whole)
 
 namespace {
 
-// The white space that both QString::trimmed and the pattern's \s agree on within ASCII.
-inline bool isAsciiSpace(uchar c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-
-// One UTF-8 sequence at `p` (whose first byte is not ASCII), in the strict form the decoder accepts:
-// shortest form, no surrogates, at most U+10FFFF. Gives its length, 0 when it is not valid (the decoder
-// turns it into U+FFFD), or -1 when `end` cuts a sequence that is valid so far.
-// (The engine-name scan holds the same check; both follow the decoder of textfile::decodeUtf8.)
-int utf8Sequence(const uchar *p, const uchar *end, char32_t &cp)
-{
-    const uchar lead = *p;
-    int len;
-    uchar lo = 0x80, hi = 0xBF; // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        cp = lead & 0x07;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < len; ++i) {
-        if (p + i == end) return -1;
-        const uchar c = p[i];
-        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    return len;
-}
-
-// The pattern's \s for one non-ASCII code point, asked of the regular expression engine itself (its
-// Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered.
-class PatternSpace {
-public:
-    bool contains(char32_t cp)
-    {
-        const auto known = cache.constFind(cp);
-        if (known != cache.cend()) return *known;
-        static const QRegularExpression space(QStringLiteral("\\A\\s\\z"),
-                                              QRegularExpression::UseUnicodePropertiesOption);
-        const bool is = space.match(QString::fromUcs4(&cp, 1)).hasMatch();
-        cache.insert(cp, is);
-        return is;
-    }
-
-private:
-    QHash<char32_t, bool> cache;
-};
+using enginenames::BlankRun;
+using enginenames::isAsciiBlank;
+using enginenames::LineEnds;
+using enginenames::PatternSpace;
+using enginenames::skipBlanks;
+using enginenames::stepOverLineEnd;
 
 enum class Kind : quint8 { NeedMore, Blank, Move, Tag, White, Black, Result };
 
@@ -243,27 +197,13 @@ Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resum
         return v;
     };
     const uchar *p = b;
-    for (;;) {
-        if (p == e) {
-            v.droppable = p - b;
-            return undecided(Kind::Blank);
-        }
-        const uchar c = *p;
-        if (isAsciiSpace(c)) {
-            ++p;
-            continue;
-        }
-        if (c < 0x80) break;
-        char32_t cp = 0;
-        const int len = utf8Sequence(p, e, cp);
-        if (len < 0) {
-            v.droppable = p - b;
-            return undecided(Kind::Move); // a cut sequence at the line's end decodes to U+FFFD
-        }
-        if (len == 0 || !QChar::isSpace(cp)) return v; // move text
-        p += len;
+    const BlankRun lead = skipBlanks(p, e, [](char32_t cp) { return QChar::isSpace(cp); });
+    if (lead != BlankRun::Other) {
+        v.droppable = p - b;
+        // A cut sequence at the line's end decodes to U+FFFD: move text.
+        return undecided(lead == BlankRun::End ? Kind::Blank : Kind::Move);
     }
-    if (*p != '[') return v;
+    if (*p != '[') return v; // move text
 
     const qsizetype avail = e - p;
     if (avail < 2) return undecided(Kind::Tag);
@@ -283,40 +223,13 @@ Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resum
     p += wordLen;
 
     const uchar *run = p;
-    for (;;) {
-        if (p == e) return undecided(Kind::Tag);
-        if (isAsciiSpace(*p)) {
-            ++p;
-            continue;
-        }
-        if (*p < 0x80) break;
-        char32_t cp = 0;
-        const int len = utf8Sequence(p, e, cp);
-        if (len < 0) return undecided(Kind::Tag);
-        if (len == 0 || !space.contains(cp)) return v;
-        p += len;
-    }
+    if (skipBlanks(p, e, [&space](char32_t cp) { return space.contains(cp); }) != BlankRun::Other)
+        return undecided(Kind::Tag);
     if (p == run || *p != '"') return v;
     const uchar *open = p;
 
-    const uchar *q = open + std::max<qsizetype>(resume, 2);
-    for (;;) {
-        if (q >= e) {
-            resume = e - open;
-            return undecided(Kind::Tag);
-        }
-        q = static_cast<const uchar *>(std::memchr(q, '"', size_t(e - q)));
-        if (!q) {
-            resume = e - open;
-            return undecided(Kind::Tag);
-        }
-        if (q + 1 == e) {
-            resume = q - open;
-            return undecided(Kind::Tag);
-        }
-        if (q[1] == ']') break;
-        ++q;
-    }
+    const uchar *q = enginenames::valueEnd(open, e, resume);
+    if (!q) return undecided(Kind::Tag);
     v.kind = kind;
     v.valueBegin = open + 1 - b;
     v.valueEnd = q - b;
@@ -341,7 +254,6 @@ struct GameScanner::State {
     void lineOf(LineClass c);
     int nameId(const uchar *b, const Verdict &v);
     void feed(const uchar *data, qsizetype n);
-    void advance(const uchar *&p, const uchar *lineEnd, const uchar *end);
 };
 
 void GameScanner::State::lineOf(LineClass c)
@@ -389,8 +301,8 @@ void GameScanner::State::apply(const uchar *b, const Verdict &v)
         const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return uchar(c) < 0x80; });
         if (ascii) {
             qsizetype from = 0, to = value.size();
-            while (from < to && isAsciiSpace(uchar(value[from]))) ++from;
-            while (to > from && isAsciiSpace(uchar(value[to - 1]))) --to;
+            while (from < to && isAsciiBlank(uchar(value[from]))) ++from;
+            while (to > from && isAsciiBlank(uchar(value[to - 1]))) --to;
             const QByteArrayView t = value.sliced(from, to - from);
             const auto is = [&t](const char *word) {
                 return size_t(t.size()) == std::strlen(word) && std::memcmp(t.data(), word, size_t(t.size())) == 0;
@@ -405,18 +317,6 @@ void GameScanner::State::apply(const uchar *b, const Verdict &v)
     }
 }
 
-void GameScanner::State::advance(const uchar *&p, const uchar *lineEnd, const uchar *end)
-{
-    if (*lineEnd == '\n') {
-        p = lineEnd + 1;
-    } else if (lineEnd + 1 == end) {
-        afterCR = true;
-        p = end;
-    } else {
-        p = lineEnd + (lineEnd[1] == '\n' ? 2 : 1);
-    }
-}
-
 void GameScanner::State::feed(const uchar *data, qsizetype n)
 {
     const uchar *p = data;
@@ -426,31 +326,16 @@ void GameScanner::State::feed(const uchar *data, qsizetype n)
         if (p < end && *p == '\n') ++p;
     }
 
-    // The next LF and the next CR at or after the scan position, each searched again only once the scan
-    // has passed it; an LF-only file thus looks for CR once per block.
-    qsizetype nextLF = -1;
-    qsizetype nextCR = -1;
-    const auto lineEndFrom = [&](const uchar *from) {
-        const qsizetype at = from - data;
-        if (nextLF < at) {
-            const void *hit = std::memchr(from, '\n', size_t(end - from));
-            nextLF = hit ? static_cast<const uchar *>(hit) - data : n;
-        }
-        if (nextCR < at) {
-            const void *hit = std::memchr(from, '\r', size_t(end - from));
-            nextCR = hit ? static_cast<const uchar *>(hit) - data : n;
-        }
-        return data + std::min(nextLF, nextCR);
-    };
+    LineEnds lineEnds(data, end);
 
     if (skipping && p < end) {
-        const uchar *le = lineEndFrom(p);
+        const uchar *le = lineEnds.from(p);
         if (le == end) return;
         skipping = false;
-        advance(p, le, end);
+        afterCR = stepOverLineEnd(p, le, end);
     }
     if (havePending && p < end) {
-        const uchar *le = lineEndFrom(p);
+        const uchar *le = lineEnds.from(p);
         pending.append(reinterpret_cast<const char *>(p), le - p);
         const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
         const Verdict v = classify(b, b + pending.size(), le != end, resume, space);
@@ -466,20 +351,20 @@ void GameScanner::State::feed(const uchar *data, qsizetype n)
             skipping = true;
             return;
         }
-        advance(p, le, end);
+        afterCR = stepOverLineEnd(p, le, end);
     }
 
     while (p < end) {
-        const uchar *le = lineEndFrom(p);
+        const uchar *le = lineEnds.from(p);
         const uchar c = *p;
         // Move text: an ASCII first byte that is neither white space nor '['.
-        if (c < 0x80 && c != '[' && !isAsciiSpace(c)) {
+        if (c < 0x80 && c != '[' && !isAsciiBlank(c)) {
             lineOf(LineClass::Move);
             if (le == end) {
                 skipping = true;
                 return;
             }
-            advance(p, le, end);
+            afterCR = stepOverLineEnd(p, le, end);
             continue;
         }
         if (le == end) {
@@ -496,7 +381,7 @@ void GameScanner::State::feed(const uchar *data, qsizetype n)
         }
         qsizetype from = 0;
         apply(p, classify(p, le, true, from, space));
-        advance(p, le, end);
+        afterCR = stepOverLineEnd(p, le, end);
     }
 }
 
@@ -525,29 +410,55 @@ RangeResult GameScanner::finish()
 
 // --- reading ---------------------------------------------------------------------------------------
 
+namespace {
+
+// One range's game scanner as the ranged file scan drives it; its partial result waits for the merge.
+class RangeGames : public rangescan::RangeScanner {
+public:
+    void feed(const uchar *data, qsizetype size) override { scanner.feed(reinterpret_cast<const char *>(data), size); }
+    void finish() override { result = scanner.finish(); }
+
+    GameScanner scanner;
+    RangeResult result;
+};
+
+std::unique_ptr<rangescan::RangeScanner> makeRangeGames() { return std::make_unique<RangeGames>(); }
+
+// The parts merged in file order: each begins where the one before it ends, at a line start.
+ScanOutcome outcomeOf(rangescan::Outcome outcome)
+{
+    if (!outcome.ok()) return ScanOutcome{Tally(), outcome.error};
+    RangeResult whole;
+    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts)
+        whole = merged(std::move(whole), std::move(static_cast<RangeGames &>(*part).result));
+    return ScanOutcome{finished(std::move(whole)), QString()};
+}
+
+} // namespace
+
 ScanOutcome scanGames(QIODevice &device, qint64 blockSize)
 {
-    blockSize = std::max<qint64>(blockSize, 1);
-    QByteArray buffer(qsizetype(blockSize), Qt::Uninitialized);
-    GameScanner scanner;
-    for (;;) {
-        const qint64 n = device.read(buffer.data(), blockSize);
-        if (n < 0) return ScanOutcome{Tally(), device.errorString()};
-        if (n == 0) {
-            if (device.isSequential() && !device.atEnd() && device.waitForReadyRead(-1)) continue;
-            break;
-        }
-        scanner.feed(buffer.constData(), qsizetype(n));
-    }
-    return ScanOutcome{finished(scanner.finish()), QString()};
+    rangescan::Outcome outcome;
+    outcome.parts.push_back(makeRangeGames());
+    outcome.error = rangescan::scanSequential(device, *outcome.parts.front(), blockSize);
+    return outcomeOf(std::move(outcome));
 }
 
 ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize)
 {
-    QFile file(path);
-    // Unbuffered: the blocks go straight from the file into the scan's buffer.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return ScanOutcome{Tally(), file.errorString()};
-    return scanGames(file, blockSize);
+    rangescan::Options options;
+    options.blockSize = blockSize;
+    return scanGamesFromFile(path, options);
+}
+
+ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options)
+{
+    return outcomeOf(rangescan::scanFile(path, makeRangeGames, options));
+}
+
+ScanOutcome scanGamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads, qint64 blockSize)
+{
+    return outcomeOf(rangescan::scanRanges(source, size, makeRangeGames, ranges, threads, blockSize));
 }
 
 RangeResult scanRange(QByteArrayView bytes, qint64 blockSize)

@@ -3,6 +3,8 @@
 // sequential pass, and the slow reference form of the same rule for the tests.
 #pragma once
 
+#include "common/rangescan.h"
+
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
@@ -129,12 +131,21 @@ struct ScanOutcome {
     bool ok() const { return error.isNull(); }
 };
 
-inline constexpr qint64 DEFAULT_BLOCK = qint64(1) << 20;
+inline constexpr qint64 DEFAULT_BLOCK = rangescan::DEFAULT_BLOCK;
 
-// Reads the device in blocks of `blockSize` bytes, never whole.
+// One sequential reader over the device, in blocks of `blockSize` bytes, never whole.
 ScanOutcome scanGames(QIODevice &device, qint64 blockSize = DEFAULT_BLOCK);
-// Opens `path` and scans it; a failure to open or read comes back as `error`.
+// Opens `path` and scans it; a failure to open or read comes back as `error`. A large regular file that
+// sits in the page cache is scanned in ranges on several threads, chosen as for the engine names
+// (rangescan::scanFile(), which also says what a file that changes while it is read gives); the ranges'
+// results, merged in file order, are those of one reader. Each range holds the names and pairs it met
+// until the merge.
 ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize = DEFAULT_BLOCK);
+// The same with the range count, threads and block size chosen, for the tests and the benchmark.
+ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options);
+// The ranged scan of `size` bytes of `source` as rangescan::scanRanges() cuts them, merged.
+ScanOutcome scanGamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads,
+                              qint64 blockSize = DEFAULT_BLOCK);
 // Scans `bytes` as one range.
 RangeResult scanRange(QByteArrayView bytes, qint64 blockSize = DEFAULT_BLOCK);
 

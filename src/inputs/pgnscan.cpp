@@ -4,7 +4,7 @@
 
 #include "common/codepoint.h"
 #include "common/textfile.h"
-#include "inputs/asciiblank.h"
+#include "inputs/pgnbytes.h"
 
 #include <QChar>
 #include <QFile>
@@ -43,60 +43,6 @@ QStringList codePointSorted(const QSet<QString> &names)
     codepoint::sort(sorted);
     return sorted;
 }
-
-// One UTF-8 sequence at `p` (whose first byte is not ASCII), in the strict form the decoder accepts:
-// shortest form, no surrogates, at most U+10FFFF. Gives its length, 0 when it is not valid (the
-// decoder turns it into U+FFFD), or -1 when `end` cuts a sequence that is valid so far.
-int utf8Sequence(const uchar *p, const uchar *end, char32_t &cp)
-{
-    const uchar lead = *p;
-    int len;
-    uchar lo = 0x80, hi = 0xBF; // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        cp = lead & 0x07;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < len; ++i) {
-        if (p + i == end) return -1;
-        const uchar c = p[i];
-        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    return len;
-}
-
-// The pattern's \s for one non-ASCII code point, asked of the regular expression engine itself (its
-// Unicode tables differ from QChar::isSpace, e.g. for U+180E) and remembered. Each scanner has its
-// own expression, not a shared one: the ranges of a file are scanned on several threads at once, and
-// a QRegularExpression is only reentrant.
-class PatternSpace {
-public:
-    bool contains(char32_t cp)
-    {
-        const auto known = cache.constFind(cp);
-        if (known != cache.cend()) return *known;
-        if (!space) space.emplace(QStringLiteral("\\A\\s\\z"), QRegularExpression::UseUnicodePropertiesOption);
-        const bool is = space->match(QString::fromUcs4(&cp, 1)).hasMatch();
-        cache.insert(cp, is);
-        return is;
-    }
-
-private:
-    QHash<char32_t, bool> cache;
-    std::optional<QRegularExpression> space;
-};
 
 enum class Verdict {
     NoMatch,  // the line opens no tag
@@ -137,20 +83,7 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume
         return d;
     };
     const uchar *p = b;
-    for (;;) {
-        if (p == e) return needMore(p);
-        const uchar c = *p;
-        if (isAsciiBlank(c)) {
-            ++p;
-            continue;
-        }
-        if (c < 0x80) break;
-        char32_t cp = 0;
-        const int len = utf8Sequence(p, e, cp);
-        if (len < 0) return needMore(p);
-        if (len == 0 || !QChar::isSpace(cp)) return Decision{};
-        p += len;
-    }
+    if (skipBlanks(p, e, [](char32_t cp) { return QChar::isSpace(cp); }) != BlankRun::Other) return needMore(p);
     if (*p != '[') return Decision{};
     d.leadEnd = p - b;
 
@@ -162,41 +95,14 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume
     p += 6;
 
     d.runBegin = p - b;
-    for (;;) {
-        d.runEnd = p - b;
-        if (p == e) return needMore(p);
-        if (isAsciiBlank(*p)) {
-            ++p;
-            continue;
-        }
-        if (*p < 0x80) break;
-        char32_t cp = 0;
-        const int len = utf8Sequence(p, e, cp);
-        if (len < 0) return needMore(p);
-        if (len == 0 || !space.contains(cp)) return Decision{};
-        p += len;
-    }
+    const BlankRun run = skipBlanks(p, e, [&space](char32_t cp) { return space.contains(cp); });
+    d.runEnd = p - b;
+    if (run != BlankRun::Other) return needMore(p);
     if (*p != '"' || d.runEnd == d.runBegin) return Decision{};
     const uchar *open = p;
 
-    const uchar *q = open + std::max<qsizetype>(resume, 2);
-    for (;;) {
-        if (q >= e) {
-            resume = e - open;
-            return needMore(q);
-        }
-        q = static_cast<const uchar *>(std::memchr(q, '"', size_t(e - q)));
-        if (!q) {
-            resume = e - open;
-            return needMore(e);
-        }
-        if (q + 1 == e) {
-            resume = q - open;
-            return needMore(q);
-        }
-        if (q[1] == ']') break;
-        ++q;
-    }
+    const uchar *q = valueEnd(open, e, resume);
+    if (!q) return needMore(e);
     d.verdict = Verdict::Match;
     d.nameBegin = open + 1 - b;
     d.nameEnd = q - b;
@@ -215,7 +121,6 @@ public:
 private:
     void take(const uchar *b, const Decision &d);
     void hold(const uchar *b, qsizetype n, const Decision &d);
-    void advance(const uchar *&p, const uchar *lineEnd, const uchar *end);
 
     QByteArray pending;
     bool havePending = false;
@@ -258,18 +163,6 @@ void PgnScanner::hold(const uchar *b, qsizetype n, const Decision &d)
     pending = kept;
 }
 
-void PgnScanner::advance(const uchar *&p, const uchar *lineEnd, const uchar *end)
-{
-    if (*lineEnd == '\n') {
-        p = lineEnd + 1;
-    } else if (lineEnd + 1 == end) {
-        afterCR = true;
-        p = end;
-    } else {
-        p = lineEnd + (lineEnd[1] == '\n' ? 2 : 1);
-    }
-}
-
 void PgnScanner::feed(const uchar *data, qsizetype n)
 {
     const uchar *p = data;
@@ -279,31 +172,16 @@ void PgnScanner::feed(const uchar *data, qsizetype n)
         if (p < end && *p == '\n') ++p;
     }
 
-    // The next LF and the next CR at or after the scan position, each searched again only once the
-    // scan has passed it; an LF-only file thus looks for CR once per block.
-    qsizetype nextLF = -1;
-    qsizetype nextCR = -1;
-    auto lineEndFrom = [&](const uchar *from) {
-        const qsizetype at = from - data;
-        if (nextLF < at) {
-            const void *hit = std::memchr(from, '\n', size_t(end - from));
-            nextLF = hit ? static_cast<const uchar *>(hit) - data : n;
-        }
-        if (nextCR < at) {
-            const void *hit = std::memchr(from, '\r', size_t(end - from));
-            nextCR = hit ? static_cast<const uchar *>(hit) - data : n;
-        }
-        return data + std::min(nextLF, nextCR);
-    };
+    LineEnds lineEnds(data, end);
 
     if (skipping && p < end) {
-        const uchar *le = lineEndFrom(p);
+        const uchar *le = lineEnds.from(p);
         if (le == end) return;
         skipping = false;
-        advance(p, le, end);
+        afterCR = stepOverLineEnd(p, le, end);
     }
     if (havePending && p < end) {
-        const uchar *le = lineEndFrom(p);
+        const uchar *le = lineEnds.from(p);
         pending.append(reinterpret_cast<const char *>(p), le - p);
         const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
         const Decision d = decide(b, b + pending.size(), le != end, resume, space);
@@ -318,11 +196,11 @@ void PgnScanner::feed(const uchar *data, qsizetype n)
             skipping = true;
             return;
         }
-        advance(p, le, end);
+        afterCR = stepOverLineEnd(p, le, end);
     }
 
     while (p < end) {
-        const uchar *le = lineEndFrom(p);
+        const uchar *le = lineEnds.from(p);
         const uchar c = *p;
         // Move text and most tags: an ASCII first byte that is neither white space nor '['.
         const bool cannotOpen = c < 0x80 && c != '[' && !isAsciiBlank(c);
@@ -346,7 +224,7 @@ void PgnScanner::feed(const uchar *data, qsizetype n)
             qsizetype from = 0;
             take(p, decide(p, le, true, from, space));
         }
-        advance(p, le, end);
+        afterCR = stepOverLineEnd(p, le, end);
     }
 }
 

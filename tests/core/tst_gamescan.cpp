@@ -6,11 +6,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 
 using namespace headtohead;
 
@@ -56,6 +59,46 @@ QByteArrayView slice(const QByteArray &bytes, qsizetype from, qsizetype to)
 const QByteArray kBasic =
     "[Event \"E\"]\n[White \"Alpha\"]\n[Black \"Beta\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n"
     "[Event \"E\"]\n[White \"Beta\"]\n[Black \"Alpha\"]\n[Result \"1/2-1/2\"]\n\n1. d4 d5 1/2-1/2\n";
+
+// A file held in memory, read by offset from several threads. Once armed (by the first read at offset
+// 0, which only the scan of the first range makes: the cuts are planned by then), reads past `visible`
+// come up short, as in a file cut to that size.
+class BytesSource : public rangescan::Source {
+public:
+    explicit BytesSource(QByteArray bytes)
+        : data(std::move(bytes))
+    {
+    }
+    qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (offset == 0 && visible >= 0) armed = true;
+        const qint64 limit = armed ? std::min<qint64>(visible, data.size()) : data.size();
+        if (offset >= limit) return 0;
+        const qint64 n = std::min(size, limit - offset);
+        std::memcpy(out, data.constData() + offset, size_t(n));
+        return n;
+    }
+
+    QByteArray data;
+    qint64 visible = -1; // -1: the file does not change
+
+private:
+    std::mutex mutex;
+    bool armed = false;
+};
+
+// One sequential reader over `bytes`.
+ScanOutcome sequentialGames(const QByteArray &bytes, qint64 block = DEFAULT_BLOCK)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return ScanOutcome{Tally(), QStringLiteral("no buffer")};
+    return scanGames(buffer, block);
+}
+
+// Padding move text, so that a line can be moved across a cut.
+QByteArray filler(int length) { return "{" + QByteArray(length, 'x') + "}\n"; }
 
 } // namespace
 
@@ -217,6 +260,162 @@ private slots:
         }
         QCOMPARE(describe(finished(all)), describe(referenceGames(pgn)));
         QCOMPARE(finished(all).counted, 3);
+    }
+
+    // Random texts of the pieces that matter to the game rule, in random ranges on a few threads: the
+    // tally of one reader and of the reference every time.
+    void gamesInRangesAgreeWithSequential()
+    {
+        const QList<QByteArray> pieces = {
+            "[White \"", "[Black \"", "[Result \"", "\"]",   "1-0",      "0-1", "1/2-1/2", "*",        "[Event \"x\"]",
+            " ",         "\t",        "\r",         "\n",    "\r\n",     "A",   "B",       "\xc2\xa0", "\xe3\x80\x80",
+            "\xe2\x80",  "\xc3\xa9",  "\xff",       "1. e4", "\n\n1-0\n"};
+        QRandomGenerator random(20261223);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes;
+            for (int i = int(random.bounded(1, 60)); i > 0; --i) {
+                if (random.bounded(4) == 0) bytes += random.bounded(2) ? "\n[White \"" : "\n[Black \"";
+                bytes += pieces.at(int(random.bounded(int(pieces.size()))));
+            }
+            const qint64 block = qint64(random.bounded(1, 8));
+            const ScanOutcome one = sequentialGames(bytes, block);
+            QVERIFY(one.ok());
+            BytesSource source(bytes);
+            const int ranges = int(random.bounded(1, 16));
+            const ScanOutcome ranged =
+                scanGamesInRanges(source, bytes.size(), ranges, int(random.bounded(1, 5)), block);
+            QVERIFY(ranged.ok());
+            if (describe(ranged.tally) != describe(one.tally))
+                qWarning() << "input" << bytes.toHex(' ') << "ranges" << ranges << "block" << block;
+            QCOMPARE(describe(ranged.tally), describe(one.tally));
+            QCOMPARE(describe(ranged.tally), describe(referenceGames(bytes)));
+        }
+    }
+
+    // A line that decides the games moved across the cut of two ranges, one byte at a time, from well
+    // before it to well after it: the tally of one reader at every offset, in small and large blocks.
+    void linesAcrossACut_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("eol");
+        QTest::newRow("White tag, LF") << QByteArray("[White \"Corvash 1.0\"]") << QByteArray("\n");
+        QTest::newRow("Black tag, CR LF") << QByteArray("[Black \"Brindle 2\"]") << QByteArray("\r\n");
+        QTest::newRow("Result tag, lone CR") << QByteArray("[Result \"0-1\"]") << QByteArray("\r");
+        QTest::newRow("Result with blanks, CR LF") << QByteArray("[Result \" 1/2-1/2\xc2\xa0\"]") << QByteArray("\r\n");
+        QTest::newRow("UTF-8 name") << QByteArray("[White \"\xc3\x9clmenfeld \xe9\xb8\xbf\"]") << QByteArray("\r\n");
+        QTest::newRow("indented, non-ASCII blanks after the tag word")
+            << QByteArray(" \xc2\xa0[Black \t\xe3\x80\x80\"Osprey\"]") << QByteArray("\n");
+        QTest::newRow("other tag opening a game") << QByteArray("[Event \"Gauntlet\"]") << QByteArray("\r\n");
+        QTest::newRow("move text ending a game") << QByteArray("1. e4 e5 2. Nf3 1-0") << QByteArray("\r");
+        // Last in the file, the line meets the middle only in its first half and with little before
+        // it: hence its length.
+        QTest::newRow("no line end at the file's end")
+            << "[Result \"" + QByteArray(120, ' ') + "1-0" + QByteArray(120, ' ') + "\"]" << QByteArray();
+    }
+
+    void linesAcrossACut()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, eol);
+        // Complete games around the line, so that its game and its neighbours count only when every
+        // line of them is read into the right game.
+        const QByteArray head = eol.isEmpty()
+                                    ? QByteArray("[White \"Mid\"]\n[Black \"Head\"]\n")
+                                    : "[White \"Head\"]\r\n[Black \"Other\"]\r\n[Result \"1-0\"]\r\n\r\n1-0\r\n\r\n"
+                                      "[White \"Mid\"]\n[Black \"Head\"]\n";
+        const QByteArray game = "[Result \"1/2-1/2\"]\n[White \"Tarn\"]\n[Black \"Mid\"]\n";
+        const QByteArray tagLine = line + eol;
+        // The cut of two ranges sits at half the size: each two bytes of filler move it by one.
+        QSet<qint64> offsets; // nominal cut, counted from the line's start
+        for (int tail = 0; tail <= 2 * int(head.size() + tagLine.size() + game.size()) + 8; ++tail) {
+            const QByteArray bytes =
+                eol.isEmpty() ? filler(tail) + head + tagLine : head + tagLine + game + filler(tail) + "1-0\n";
+            const qint64 lineStart = head.size() + (eol.isEmpty() ? tail + 3 : 0);
+            offsets.insert(bytes.size() / 2 - lineStart);
+            const QString expected = describe(sequentialGames(bytes).tally);
+            QCOMPARE(expected, describe(referenceGames(bytes)));
+            for (const qint64 block : {qint64(1), qint64(3), DEFAULT_BLOCK}) {
+                BytesSource source(bytes);
+                const ScanOutcome ranged = scanGamesInRanges(source, bytes.size(), 2, 2, block);
+                QVERIFY(ranged.ok());
+                if (describe(ranged.tally) != expected) qWarning() << "tail" << tail << "block" << block;
+                QCOMPARE(describe(ranged.tally), expected);
+            }
+        }
+        // The cut fell on every byte of the line and its line end, and just before and after.
+        const qint64 last = eol.isEmpty() ? (tagLine.size() - head.size() - 3) / 2 : tagLine.size() + 1;
+        for (qint64 at = -1; at <= last; ++at) QVERIFY2(offsets.contains(at), qPrintable(QString::number(at)));
+    }
+
+    // The file shrinks between the planning of the ranges and their reads (one thread, so in a fixed
+    // order): the games are those of one reader over what was there, the last line ending at the cut.
+    void fileShrinksWhileRead_data()
+    {
+        QTest::addColumn<QByteArray>("cutBefore");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("inside a name") << QByteArray("[White \"E20\"]") << 10;
+        QTest::newRow("inside a result") << QByteArray("[Black \"F20\"]\r\n[Result \"0-1\"]") << 25;
+        QTest::newRow("between CR and LF") << QByteArray("[Black \"F20\"]\r\n") << 15;
+        QTest::newRow("to nothing") << QByteArray("[White \"E0\"]") << 0;
+    }
+
+    void fileShrinksWhileRead()
+    {
+        QFETCH(QByteArray, cutBefore);
+        QFETCH(int, offset);
+        QByteArray games;
+        for (int i = 0; i < 40; ++i) {
+            games += "[White \"E" + QByteArray::number(i) + "\"]\r\n[Black \"F" + QByteArray::number(i) +
+                     "\"]\r\n[Result \"" + (i % 2 ? "1-0" : "0-1") + "\"]\r\n" + filler(30);
+        }
+        const qint64 visible = games.indexOf(cutBefore) + offset;
+        QVERIFY(visible >= offset);
+        const QString expected = describe(sequentialGames(games.left(visible)).tally);
+        for (const int ranges : {2, 5, 9}) {
+            BytesSource source(games);
+            source.visible = visible;
+            const ScanOutcome ranged = scanGamesInRanges(source, games.size(), ranges, 1, 7);
+            QVERIFY(ranged.ok());
+            QCOMPARE(describe(ranged.tally), expected);
+        }
+        // Growth is read by the last range: planned on a prefix, the whole file comes in.
+        BytesSource grown(games);
+        const ScanOutcome all = scanGamesInRanges(grown, visible, 4, 2, 7);
+        QVERIFY(all.ok());
+        QCOMPARE(describe(all.tally), describe(sequentialGames(games).tally));
+    }
+
+    // A real file, read with pread: any range count and block size gives the games of one reader.
+    void realFileInRanges()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("games.pgn"));
+        QByteArray games;
+        const char *results[] = {"1-0", "0-1", "1/2-1/2", "*"};
+        for (int i = 0; i < 3000; ++i) {
+            games += "[Event \"x\"]\r\n[White \"W" + QByteArray::number(i % 17) + "\"]\r\n[Black \"B" +
+                     QByteArray::number(i % 13) + "\xc3\xa9\"]\r[Result \"" + results[i % 4] + "\"]\n\n" +
+                     filler(i % 70) + results[i % 4] + "\r\n\r\n";
+        }
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(games), qint64(games.size()));
+        }
+        const QString expected = describe(referenceGames(games));
+        QCOMPARE(referenceGames(games).counted, 2250);
+        for (const int ranges : {0, 1, 2, 7, 64}) {
+            for (const qint64 block : {qint64(5), qint64(4096), DEFAULT_BLOCK}) {
+                rangescan::Options options;
+                options.ranges = ranges;
+                options.threads = 4;
+                options.blockSize = block;
+                const ScanOutcome out = scanGamesFromFile(path, options);
+                QVERIFY2(out.ok(), qPrintable(out.error));
+                QCOMPARE(describe(out.tally), expected);
+            }
+        }
     }
 
     void sameGamesComparesByName()

@@ -1,18 +1,46 @@
 // The game scan, fed in blocks of a size the input picks and split into two ranges at a line start the
-// input picks, gives exactly the games of the slow rule.
+// input picks, gives exactly the games of the slow rule; scanned in a count of ranges and on threads the
+// input picks, it gives the games of one reader.
 #include "headtohead/gamescan.h"
 
 #include <QBuffer>
 
 #include <cstdint>
+#include <cstring>
 
 using namespace headtohead;
+
+namespace {
+
+class BytesSource : public rangescan::Source {
+public:
+    explicit BytesSource(const QByteArray &bytes)
+        : bytes(bytes)
+    {
+    }
+    qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &) override
+    {
+        if (offset >= bytes.size()) return 0;
+        const qint64 n = std::min(size, bytes.size() - offset);
+        std::memcpy(out, bytes.constData() + offset, size_t(n));
+        return n;
+    }
+
+private:
+    const QByteArray &bytes;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 4) return 0;
-    // The first two bytes choose the block size, the next two the line start where the ranges meet.
+    // The first two bytes choose the block size, the next two the line start where the ranges meet. The
+    // bits of the first two that the block size leaves unused choose the ranges (1 to 46) and the threads
+    // (1 to 4) of the ranged scan; the seeds kept from before it keep their block sizes and cuts.
     const qint64 block = 1 + ((qint64(data[0]) << 8 | data[1]) % 4096);
+    const int ranges = 1 + (data[0] >> 4) * 3;
+    const int threads = 1 + (data[1] & 3);
     const qsizetype cutChoice = qsizetype(data[2]) << 8 | data[3];
     const QByteArray bytes(reinterpret_cast<const char *>(data + 4), qsizetype(size - 4));
 
@@ -32,5 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RangeResult joined = merged(scanRange(QByteArrayView(bytes.constData(), cut), block),
                                 scanRange(QByteArrayView(bytes.constData() + cut, bytes.size() - cut), block));
     if (!finished(std::move(joined)).sameGames(reference)) __builtin_trap();
+
+    BytesSource source(bytes);
+    const ScanOutcome ranged = scanGamesInRanges(source, bytes.size(), ranges, threads, block);
+    if (!ranged.ok() || !ranged.tally.sameGames(fast.tally)) __builtin_trap();
     return 0;
 }
