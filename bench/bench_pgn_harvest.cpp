@@ -7,8 +7,8 @@
 // `cat` and `grep` again, from the page cache.
 // Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
 #include "../tests/support/procstatus.h"
-#include "inputs/pgnscan.h"
 #include "headtohead/gamescan.h"
+#include "inputs/pgnscan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
