@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -266,6 +267,14 @@ Outcome scanFile(const QString &path, const Factory &make, const Options &option
     outcome.error = scanSequential(file, *outcome.parts.front(), options.blockSize);
     if (!outcome.ok()) outcome.parts.clear();
     return outcome;
+}
+
+qint64 MemorySource::readAt(qint64 offset, uchar *out, qint64 size, QString &)
+{
+    if (offset >= bytes.size()) return 0;
+    const qint64 n = std::min(size, bytes.size() - offset);
+    std::memcpy(out, bytes.constData() + offset, size_t(n));
+    return n;
 }
 
 } // namespace rangescan

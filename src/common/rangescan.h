@@ -17,6 +17,7 @@
 // and finish() must touch nothing shared. It returns on the thread that called it.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -46,6 +47,19 @@ public:
     // Reads up to `size` bytes at `offset` into `out`: the count read, 0 at the end, or -1 with
     // `error` set to the system's description.
     virtual qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &error) = 0;
+};
+
+// Bytes held in memory as a source, for the fuzz targets and the tests; the bytes must outlive it.
+class MemorySource : public Source {
+public:
+    explicit MemorySource(const QByteArray &bytes)
+        : bytes(bytes)
+    {
+    }
+    qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &error) override;
+
+private:
+    const QByteArray &bytes;
 };
 
 inline constexpr qint64 DEFAULT_BLOCK = qint64(1) << 20;

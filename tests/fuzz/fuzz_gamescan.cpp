@@ -10,28 +10,6 @@
 
 using namespace headtohead;
 
-namespace {
-
-class BytesSource : public rangescan::Source {
-public:
-    explicit BytesSource(const QByteArray &bytes)
-        : bytes(bytes)
-    {
-    }
-    qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &) override
-    {
-        if (offset >= bytes.size()) return 0;
-        const qint64 n = std::min(size, bytes.size() - offset);
-        std::memcpy(out, bytes.constData() + offset, size_t(n));
-        return n;
-    }
-
-private:
-    const QByteArray &bytes;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 4) return 0;
@@ -61,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                 scanRange(QByteArrayView(bytes.constData() + cut, bytes.size() - cut), block));
     if (!finished(std::move(joined)).sameGames(reference)) __builtin_trap();
 
-    BytesSource source(bytes);
+    rangescan::MemorySource source(bytes);
     const ScanOutcome ranged = scanGamesInRanges(source, bytes.size(), ranges, threads, block);
     if (!ranged.ok() || !ranged.tally.sameGames(fast.tally)) __builtin_trap();
     return 0;

@@ -7,28 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-class BytesSource : public rangescan::Source {
-public:
-    explicit BytesSource(const QByteArray &bytes)
-        : bytes(bytes)
-    {
-    }
-    qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &) override
-    {
-        if (offset >= bytes.size()) return 0;
-        const qint64 n = std::min(size, bytes.size() - offset);
-        std::memcpy(out, bytes.constData() + offset, size_t(n));
-        return n;
-    }
-
-private:
-    const QByteArray &bytes;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2) return 0;
@@ -45,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const enginenames::Harvest fast = enginenames::pgnNames(buffer, chunk);
     if (!fast.ok()) __builtin_trap();
     if (fast.names != enginenames::pgnNamesReference(bytes)) __builtin_trap();
-    BytesSource source(bytes);
+    rangescan::MemorySource source(bytes);
     const enginenames::Harvest ranged = enginenames::pgnNamesInRanges(source, bytes.size(), ranges, threads, chunk);
     if (!ranged.ok() || ranged.names != fast.names) __builtin_trap();
     return 0;
