@@ -2,18 +2,25 @@
 // file, from the page cache and with the file's pages dropped first, and reports the harvest's peak
 // resident memory. The harvest is timed three ways: as the window runs it (pgnNamesFromFile, which
 // chooses ranges on threads or one reader), as one sequential reader over the same file (pgnNames on a
-// QFile, the form it had before the ranged scan) and always in ranges.
+// QFile, the form it had before the ranged scan) and always in ranges; and as a user meets it, one click
+// of "Load engines from PGN" in the styled window on the offscreen platform, from the click to its return
+// (the harvest runs on the GUI thread, so the click returns once the names fill the choices).
 // The games case times the head-to-head game scan as the window runs it and with one reader, against
 // `cat` and `grep` again, from the page cache.
 // Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
 #include "../tests/support/procstatus.h"
+#include "app/elskogui.h"
+#include "app/theme.h"
 #include "headtohead/gamescan.h"
 #include "inputs/pgnscan.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -210,6 +217,30 @@ int harvestChild(const QString &mode, const QString &path)
     return h.ok() ? 0 : 1;
 }
 
+// The child of the window's form: the styled window in a settings store of its own (never the user's),
+// and one click of "Load engines from PGN" on the file; printed as harvestChild prints.
+int windowChild(int argc, char **argv, const QString &path)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setStyleSheet(theme::QSS);
+    ElskoGUI window;
+    window.show();
+    QCoreApplication::processEvents();
+    window._fle.value(QStringLiteral("pgn"))->setText(path);
+    const qint64 before = statusKb("VmHWM:");
+    QElapsedTimer timer;
+    timer.start();
+    window._btn_pgn->click();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 after = statusKb("VmHWM:");
+    std::printf("%lld %.4f %lld %lld\n", static_cast<long long>(window._engines.size()), seconds,
+                static_cast<long long>(before), static_cast<long long>(after));
+    return window._engines.isEmpty() ? 1 : 0;
+}
+
 struct Figures {
     double seconds = 1e9;
     qint64 baseKb = 0, peakKb = 0;
@@ -338,6 +369,7 @@ bool benchGames(const QString &path, int runs)
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--window") == 0) return windowChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1).startsWith(QStringLiteral("--games"))) return gamesChild(args.at(1), args.at(2));
@@ -364,7 +396,7 @@ int main(int argc, char **argv)
     for (const bool cached : {true, false}) {
         // Best of three, the file read once before every reader, or its pages dropped before it.
         const int runs = 3;
-        Figures harvest, sequential, parallel, cat, grep;
+        Figures harvest, sequential, parallel, window, cat, grep;
         double resident = 1;
         const auto prepare = [&] {
             if (cached) {
@@ -375,12 +407,15 @@ int main(int argc, char **argv)
             }
         };
         for (int run = 0; run < runs; ++run) {
-            // The three harvests take turns at going first: the first reader after a tool or a drop
-            // was seen to lose a few per cent.
-            const std::pair<const char *, Figures *> forms[] = {
-                {"--harvest", &harvest}, {"--sequential", &sequential}, {"--parallel", &parallel}};
-            for (int k = 0; k < 3; ++k) {
-                const auto &[mode, figures] = forms[(run + k) % 3];
+            // The harvests take turns at going first: the first reader after a tool or a drop was seen
+            // to lose a few per cent.
+            const std::pair<const char *, Figures *> forms[] = {{"--harvest", &harvest},
+                                                                {"--sequential", &sequential},
+                                                                {"--parallel", &parallel},
+                                                                {"--window", &window}};
+            const int count = int(std::size(forms));
+            for (int k = 0; k < count; ++k) {
+                const auto &[mode, figures] = forms[(run + k) % count];
                 prepare();
                 if (!harvestOnce(QString::fromLatin1(mode), path, *figures)) {
                     std::fprintf(stderr, "harvest %s failed\n", mode);
@@ -404,6 +439,8 @@ int main(int argc, char **argv)
                     sequential.count.constData());
         std::printf("ranges     %.3f s  (%s distinct names, always %d ranges on %d threads)\n", parallel.seconds,
                     parallel.count.constData(), rangescan::defaultThreads() * 4, rangescan::defaultThreads());
+        std::printf("window     %.3f s  (%s names in the choices, one click of Load engines from PGN)\n",
+                    window.seconds, window.count.constData());
         std::printf("cat        %.3f s  (to /dev/null, process start included)\n", cat.seconds);
         std::printf("grep -c    %.3f s  (%s White tag lines, process start included)\n", grep.seconds,
                     grep.count.constData());
@@ -412,6 +449,7 @@ int main(int argc, char **argv)
             "%.2f ranges / sequential\n",
             harvest.seconds / cat.seconds, sequential.seconds / cat.seconds, parallel.seconds / cat.seconds,
             harvest.seconds / sequential.seconds, parallel.seconds / sequential.seconds);
+        std::printf("ratio      %.2f window / cat\n", window.seconds / cat.seconds);
         std::printf("peak RSS   %.1f MB harvest, %.1f MB sequential  (child's VmHWM after; %.1f MB before)\n",
                     double(harvest.peakKb) / 1024, double(sequential.peakKb) / 1024, double(harvest.baseKb) / 1024);
     }
