@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "headtohead/h2hwindow.h"
+#include "results/countlabel.h"
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
 #include "results/rankingcolumns.h"
@@ -31,7 +32,7 @@ QGroupBox *ElskoGUI::_build_results()
     layout->setContentsMargins(6, 10, 6, 6);
 
     auto *bar = new QHBoxLayout();
-    lbl_count = new QLabel(QStringLiteral("—"), group);
+    lbl_count = new CountLabel(QStringLiteral("—"), group);
     lbl_count->setStyleSheet(theme::countLabelStyle());
     _btn_copy = new QPushButton(group);
     connect(_btn_copy, &QPushButton::clicked, this, &ElskoGUI::_copy_cmd);

@@ -4,6 +4,8 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/resultcells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resultsexport.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/countlabel.h
+  ${CMAKE_CURRENT_LIST_DIR}/countlabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numericitem.h
   ${CMAKE_CURRENT_LIST_DIR}/numericitem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resultstablewidget.h

@@ -4,6 +4,7 @@
 #include "i18n/catalogue.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -63,6 +64,35 @@ private slots:
         QCOMPARE(w->_grp_console->height(), consoleGroup);
         QCOMPARE(w->console->height(), consoleHeight);
         QVERIFY(w->console->height() <= 120);
+    }
+
+    // The results row holds the count and three buttons: in the longer languages the count's text is
+    // wider than the room they leave at 900 pixels, and it must wrap rather than widen the window.
+    void resultsRowKeepsTheWidth_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const QString &code : i18n::languages()) QTest::newRow(qPrintable(code)) << code;
+    }
+
+    void resultsRowKeepsTheWidth()
+    {
+        QFETCH(QString, code);
+        TestWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        w->_set_lang(code);
+        QString text;
+        for (int i = 1; i <= 12; ++i) text += QStringLiteral("%1 Engine %1 : %2 5 10 50\n").arg(i).arg(3000 - i);
+        w->_display(text);
+        QCOMPARE(w->lbl_count->text(), i18n::tr("lbl_classified", {{"n", 12}}));
+        QTest::qWait(20);
+        QCOMPARE(w->width(), 900);
+        QVERIFY(w->minimumSizeHint().width() <= 900);
+        // The whole count stays readable: wrapped at the label's width, it fits in the label's height.
+        const QRect needed = w->lbl_count->fontMetrics().boundingRect(
+            QRect(0, 0, w->lbl_count->contentsRect().width(), 2000), Qt::TextWordWrap, w->lbl_count->text());
+        QVERIFY(needed.height() <= w->lbl_count->contentsRect().height());
+        QVERIFY(w->lbl_count->geometry().right() < w->_btn_copy->geometry().left());
     }
 };
 
