@@ -7,6 +7,7 @@
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hmodels.h"
 #include "i18n/catalogue.h"
+#include "results/rankingcolumns.h"
 #include "results/resultsexport.h"
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QImageWriter>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -194,8 +196,8 @@ QList<headtohead::RankedEngine> HeadToHeadWindow::ranking() const
     const QTableWidget *table = gui->table;
     engines.reserve(table->rowCount());
     for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem *name = table->item(r, 1);
-        const QTableWidgetItem *elo = table->item(r, 2);
+        const QTableWidgetItem *name = table->item(r, ranking::index(ranking::Column::Engine));
+        const QTableWidgetItem *elo = table->item(r, ranking::index(ranking::Column::Elo));
         if (!name) continue;
         engines.append({name->text(), elo ? elo->text() : QStringLiteral("—")});
     }
@@ -307,8 +309,9 @@ void HeadToHeadWindow::saveImage()
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) bytes.clear();
-    const QString error = textfile::writeAll(path, bytes);
+    QImageWriter writer(&buffer, "PNG");
+    // An image that cannot be encoded is a failed save, never an empty file reported as saved.
+    const QString error = writer.write(image) ? textfile::writeAll(path, bytes) : writer.errorString();
     if (!error.isNull()) {
         gui->dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;

@@ -372,6 +372,18 @@ private slots:
         QCOMPARE(f.w.dialogs->lastMessage().caption, i18n::tr("dlg_save_err"));
         QVERIFY(!f.w.dialogs->lastMessage().text.isEmpty());
         QVERIFY(h->lbl_status->text().isEmpty());
+
+        if (tab != 2) return;
+        // An image that cannot be encoded (an empty grab) is a failed save, not an empty file.
+        const QString out = f.dir.filePath("empty.png");
+        f.w.dialogs->fileAnswers << out;
+        h->chart->setFixedSize(0, 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(f.w.dialogs->messageCount(), 2);
+        QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Critical);
+        QVERIFY(!f.w.dialogs->lastMessage().text.isEmpty());
+        QVERIFY(!QFile::exists(out));
+        QVERIFY(h->lbl_status->text().isEmpty());
     }
 
     void nothingToExport_data()
