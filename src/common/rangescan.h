@@ -7,7 +7,7 @@
 //  - derive from RangeScanner: feed() gets the range's bytes in order, in blocks that end anywhere
 //    (inside a line, a CR LF pair or a UTF-8 sequence); finish() follows the last block;
 //  - hand scanFile() a factory that makes one fresh scanner per range;
-//  - merge Outcome::parts in order. Part i covers bytes [cuts[i], cuts[i + 1]) of the file (the last
+//  - merge Outcome::parts in order. Element i covers bytes [cuts[i], cuts[i + 1]) of the file (the last
 //    one up to the end of what was read); each part starts at a line start, and every part but the
 //    last ends at one, so a line never spans two parts.
 //

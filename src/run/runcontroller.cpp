@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -175,7 +176,10 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
     console->flush();
     _runs().end();
     btn_run->setEnabled(true);
-    if (!anchors_tmp.isEmpty() && paths::isRegularFile(anchors_tmp)) QFile::remove(anchors_tmp);
+    // Only the run's own file: a link put in its place (the folder may be shared) is not followed to a
+    // regular file and removed.
+    if (!anchors_tmp.isEmpty() && !QFileInfo(anchors_tmp).isSymLink() && paths::isRegularFile(anchors_tmp))
+        QFile::remove(anchors_tmp);
     if (_engines.isEmpty()) {
         const QString result = _field_path(QStringLiteral("out_txt"));
         if (paths::isRegularFile(result)) _load_from_rating_file(result);

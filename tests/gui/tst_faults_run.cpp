@@ -281,6 +281,27 @@ private slots:
         QCOMPARE(QDir(run.resultDir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"rating.txt"});
     }
 
+    // A link put in the file's place while the run goes on is not the run's file: the completion deletes
+    // only a regular file, so the link stays and its target keeps its bytes.
+    void anchorsTmpSwappedForLinkDuringRun()
+    {
+        FaultRun run;
+        run.steps("wait\nrating\nexit 0\n");
+        run.twoRatedAnchors();
+        run.w->_run();
+        QVERIFY(run.waitForStart());
+        const QString target = run.control.filePath(QStringLiteral("precious.txt"));
+        writeFile(target, "precious\n");
+        QVERIFY(QFile::remove(run.anchorsTmp()));
+        QVERIFY(QFile::link(target, run.anchorsTmp()));
+        run.go();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.w->table->rowCount(), 2);
+        QVERIFY(QFileInfo(run.anchorsTmp()).isSymLink());
+        QCOMPARE(readBytes(target), QByteArray("precious\n"));
+    }
+
     // The anchors temporary file cannot be written: the critical box with the system's words, nothing
     // started, and whatever stands in the file's place is left alone.
     void anchorsTmpUnwritable_data()
