@@ -64,15 +64,19 @@ QGroupBox *ElskoGUI::_build_anchors()
     return group;
 }
 
-void ElskoGUI::_retranslate_anchors()
+void ElskoGUI::_retranslate_anchors(int passes)
 {
-    _grp_anchors->setTitle(i18n::tr("grp_anchors"));
-    _btn_pgn->setText(i18n::tr("btn_pgn_engines"));
-    _btn_pgn->setToolTip(i18n::tr("tip_pgn_engines"));
-    _btn_csv->setText(i18n::tr("btn_load_csv"));
-    _btn_save_csv->setText(i18n::tr("btn_save_csv"));
-    _btn_clr_anchors->setText(i18n::tr("btn_clear_anchors"));
-    for (AnchorRow *row : anchor_rows) row->update_lang();
+    if (passes & GroupTitle) _grp_anchors->setTitle(i18n::tr("grp_anchors"));
+    if (passes & PanelTexts) {
+        _btn_pgn->setText(i18n::tr("btn_pgn_engines"));
+        _btn_pgn->setToolTip(i18n::tr("tip_pgn_engines"));
+        _btn_csv->setText(i18n::tr("btn_load_csv"));
+        _btn_save_csv->setText(i18n::tr("btn_save_csv"));
+        _btn_clr_anchors->setText(i18n::tr("btn_clear_anchors"));
+    }
+    if (passes & DataTexts) {
+        for (AnchorRow *row : anchor_rows) row->update_lang();
+    }
 }
 
 void ElskoGUI::_clear_anchors()

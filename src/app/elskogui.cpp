@@ -94,13 +94,15 @@ void ElskoGUI::_build_ui()
     _grp_results->setSizePolicy(_grp_results->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
 }
 
-void ElskoGUI::_retranslate_window()
+void ElskoGUI::_retranslate_window(int passes)
 {
-    setWindowTitle(i18n::tr("window_title"));
-    btn_run->setText(i18n::tr("btn_run"));
-    btn_run->setToolTip(i18n::tr("tip_run"));
-    btn_load_res->setText(i18n::tr("btn_load_res"));
-    btn_load_res->setToolTip(i18n::tr("tip_load_res"));
-    btn_clr->setText(i18n::tr("btn_clear"));
-    _grp_console->setTitle(i18n::tr("grp_console"));
+    if (passes & PanelTexts) {
+        setWindowTitle(i18n::tr("window_title"));
+        btn_run->setText(i18n::tr("btn_run"));
+        btn_run->setToolTip(i18n::tr("tip_run"));
+        btn_load_res->setText(i18n::tr("btn_load_res"));
+        btn_load_res->setToolTip(i18n::tr("tip_load_res"));
+        btn_clr->setText(i18n::tr("btn_clear"));
+    }
+    if (passes & GroupTitle) _grp_console->setTitle(i18n::tr("grp_console"));
 }

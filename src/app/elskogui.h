@@ -56,8 +56,12 @@ public:
     QGroupBox *_build_files();
     QGroupBox *_build_anchors();
     QGroupBox *_build_results();
-    // Re-sets the window title and the texts of the button row and the console group.
-    void _retranslate_window();
+    // The pieces of a panel's texts, to be or-ed. A language switch runs each piece across every panel
+    // before the next: all group titles, then each panel's own texts, then the texts that follow the data
+    // the panels show. A builder sets all of its panel's texts at once.
+    enum TextPass { GroupTitle = 1, PanelTexts = 2, DataTexts = 4, AllTexts = GroupTitle | PanelTexts | DataTexts };
+    // Re-sets the window title and the button row's texts; the console group's title is its group title.
+    void _retranslate_window(int passes = AllTexts);
 
     // --- language bar (i18n) ---
     QLayout *_build_flag_bar();
@@ -67,9 +71,10 @@ public:
 
     // --- file panel and engine list (inputs) ---
     void _browse(const QString &key, const QString &filterKey, bool save);
-    // Re-sets the file panel's texts in the current language: title, labels, placeholders, option and
-    // engines label. Each panel's builder sets its texts through its own retranslation.
-    void _retranslate_files();
+    // Re-sets the file panel's texts in the current language: title, labels, placeholders, option and,
+    // with the data texts, the engines label's count. Each panel's builder sets its texts through its own
+    // retranslation.
+    void _retranslate_files(int passes = AllTexts);
     void _auto_detect_elsko(const QString &pgn);
     void _load_engines_pgn();
     void _load_from_rating_file(const QString &path);
@@ -87,8 +92,8 @@ public:
     void _save_anchors();
     void _clear_anchors();
     AnchorList _get_anchors() const;
-    // Re-sets the anchor panel's title, its toolbar and every row's texts.
-    void _retranslate_anchors();
+    // Re-sets the anchor panel's title, its toolbar and, with the data texts, every row's texts.
+    void _retranslate_anchors(int passes = AllTexts);
 
     // --- run ---
     QStringList _build_cmd(const QString &out_txt, const QString &out_csv,
@@ -111,8 +116,9 @@ public:
     void _add_as_anchor(const QString &name, const QString &elo_s);
     void _clear_results();
     void _save_results();
-    // Re-sets the results group's title, buttons, headers and, once a result is counted, its count.
-    void _retranslate_results();
+    // Re-sets the results group's title, buttons, headers and, with the data texts once a result is
+    // counted, its count.
+    void _retranslate_results(int passes = AllTexts);
 
     // --- settings (app) ---
     void _restore_settings();

@@ -50,12 +50,20 @@ void ElskoGUI::_update_flag_active()
 
 void ElskoGUI::_retranslate_ui()
 {
-    // Each part of the window re-sets the texts it built, top to bottom; the status line comes last, so
-    // that it replaces whatever outcome it showed.
-    _retranslate_window();
-    _retranslate_files();
-    _retranslate_anchors();
-    _retranslate_results();
+    // One piece at a time across the panels, top to bottom: the window's own texts, every group title,
+    // each panel's texts, then the texts that follow the data shown (anchor rows, results count, engines
+    // label). The status line comes last, so that it replaces whatever outcome it showed.
+    _retranslate_window(PanelTexts);
+    _retranslate_files(GroupTitle);
+    _retranslate_anchors(GroupTitle);
+    _retranslate_results(GroupTitle);
+    _retranslate_window(GroupTitle);
+    _retranslate_files(PanelTexts);
+    _retranslate_anchors(PanelTexts);
+    _retranslate_results(PanelTexts);
+    _retranslate_anchors(DataTexts);
+    _retranslate_results(DataTexts);
+    _retranslate_files(DataTexts);
     status->showMessage(i18n::tr("status_ready"));
     if (_accessible) _accessible->retranslate();
     if (_h2h) _h2h->retranslate();

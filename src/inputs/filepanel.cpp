@@ -75,18 +75,20 @@ QGroupBox *ElskoGUI::_build_files()
     return group;
 }
 
-void ElskoGUI::_retranslate_files()
+void ElskoGUI::_retranslate_files(int passes)
 {
-    _grp_files->setTitle(i18n::tr("grp_files"));
-    int row = 0;
-    for (const PathRow &path : PATH_ROWS) _file_labels.at(row++)->setText(i18n::tr(path.label));
-    for (const PathRow &path : PATH_ROWS)
-        _fle.value(QString::fromLatin1(path.key))->setPlaceholderText(placeholderFor(path));
-    chk_white->setText(i18n::tr("chk_white"));
-    // The engines label names the list's count once it has been set (its style stays): in the build and
-    // while the list is empty it reads "no engine".
-    if (_engines.isEmpty()) lbl_engines->setText(i18n::tr("lbl_no_engine"));
-    if (_last_n_engines > 0) {
+    if (passes & GroupTitle) _grp_files->setTitle(i18n::tr("grp_files"));
+    if (passes & PanelTexts) {
+        int row = 0;
+        for (const PathRow &path : PATH_ROWS) _file_labels.at(row++)->setText(i18n::tr(path.label));
+        for (const PathRow &path : PATH_ROWS)
+            _fle.value(QString::fromLatin1(path.key))->setPlaceholderText(placeholderFor(path));
+        chk_white->setText(i18n::tr("chk_white"));
+        // In the build and while the list is empty the engines label reads "no engine" (its style stays).
+        if (_engines.isEmpty()) lbl_engines->setText(i18n::tr("lbl_no_engine"));
+    }
+    // Once the list has been set with names the label names their count, over the "no engine" above.
+    if ((passes & DataTexts) && _last_n_engines > 0) {
         lbl_engines->setText(i18n::tr("status_available", {{"n", _last_n_engines}}));
         lbl_engines->setStyleSheet(theme::goldEnginesLabelStyle());
     }

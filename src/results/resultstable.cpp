@@ -74,17 +74,20 @@ QGroupBox *ElskoGUI::_build_results()
     return group;
 }
 
-void ElskoGUI::_retranslate_results()
+void ElskoGUI::_retranslate_results(int passes)
 {
-    _grp_results->setTitle(i18n::tr("grp_results"));
-    _btn_copy->setText(i18n::tr("btn_copy_cmd"));
-    _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
-    _btn_save_res->setText(i18n::tr("btn_save_results"));
-    _btn_h2h->setText(i18n::tr("btn_h2h"));
-    _btn_h2h->setToolTip(i18n::tr("tip_h2h"));
-    table->setHorizontalHeaderLabels(resultcells::headerTexts());
+    if (passes & GroupTitle) _grp_results->setTitle(i18n::tr("grp_results"));
+    if (passes & PanelTexts) {
+        _btn_copy->setText(i18n::tr("btn_copy_cmd"));
+        _btn_copy->setToolTip(i18n::tr("tip_copy_cmd"));
+        _btn_save_res->setText(i18n::tr("btn_save_results"));
+        _btn_h2h->setText(i18n::tr("btn_h2h"));
+        _btn_h2h->setToolTip(i18n::tr("tip_h2h"));
+        table->setHorizontalHeaderLabels(resultcells::headerTexts());
+    }
     // "—" stays while no result is counted.
-    if (_last_n_results > 0) lbl_count->setText(i18n::tr("lbl_classified", {{"n", _last_n_results}}));
+    if ((passes & DataTexts) && _last_n_results > 0)
+        lbl_count->setText(i18n::tr("lbl_classified", {{"n", _last_n_results}}));
 }
 
 QList<ResultRecord> ElskoGUI::_parse_txt(const QString &text) const { return ratingtext::parse(text); }

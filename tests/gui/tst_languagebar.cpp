@@ -17,6 +17,54 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+namespace {
+// Records which window texts change, and in which order, while it lives. Setting a text sends nothing of
+// its own for most widgets, so at every moment that can follow one (any event sent through the
+// application, and the signals the test connects to `look`) it compares the watched texts with what they
+// were and logs each that changed. Texts changed between two moments are logged in watch order: the log
+// shows a text out of place wherever such a moment falls between it and its place.
+class TextChangeLog : public QObject {
+public:
+    struct Watch {
+        QString name;
+        std::function<QString()> text;
+    };
+
+    explicit TextChangeLog(QList<Watch> watches)
+        : watches(std::move(watches))
+    {
+        for (const Watch &watch : this->watches) last << watch.text();
+        qApp->installEventFilter(this);
+    }
+    ~TextChangeLog() override { qApp->removeEventFilter(this); }
+
+    void look()
+    {
+        for (int i = 0; i < watches.size(); ++i) {
+            const QString now = watches.at(i).text();
+            if (now == last.at(i)) continue;
+            last[i] = now;
+            log << watches.at(i).name + QStringLiteral(" = ") + now;
+        }
+    }
+
+    QStringList log;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        look();
+        return false;
+    }
+
+private:
+    QList<Watch> watches;
+    QStringList last;
+};
+} // namespace
+
 class TestLanguageBar : public QObject {
     Q_OBJECT
 
@@ -117,6 +165,120 @@ private slots:
         QCOMPARE(w->lbl_count->text(), QStringLiteral("—"));
         QCOMPARE(w->status->currentMessage(), tr("status_ready"));
         for (QLineEdit *field : w->_fle) QVERIFY(field->placeholderText().endsWith(u' '));
+    }
+
+    // The texts change in one fixed order: the window's own, every group title, each panel's texts from
+    // top to bottom, then the anchor rows, the results count, the engines label, and the status line.
+    void textsChangeInTheFixedOrder_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("nothing loaded: no engine, no count") << false;
+        QTest::newRow("engines set and a result shown: both counts") << true;
+    }
+    void textsChangeInTheFixedOrder()
+    {
+        QFETCH(bool, loaded);
+        QTemporaryDir dir;
+        TestWindow w;
+        if (loaded) {
+            w->_set_engines({"Alpha", "Beta", "Gamma"});
+            w.dialogs->fileAnswers << writeFile(dir.filePath("rating.txt"),
+                                                "   1 Alpha : 2600.0 3.0 4 75%\n   2 Beta : 2400.0 1.0 4 25%\n");
+            w->_load_result_file();
+            QCOMPARE(w->table->rowCount(), 2);
+        }
+        i18n::setCurrentLanguage("en");
+        using i18n::tr;
+
+        // Every watched text starts as a mark that no language uses, so that each one set shows as a change
+        // even where two languages share the text.
+        const QString mark = QStringLiteral("\u2042");
+        const auto button = [&](const QString &name, QPushButton *b) {
+            b->setText(mark);
+            return TextChangeLog::Watch{name, [b] { return b->text(); }};
+        };
+        const auto tip = [&](const QString &name, QPushButton *b) {
+            b->setToolTip(mark);
+            return TextChangeLog::Watch{name + QStringLiteral(" tip"), [b] { return b->toolTip(); }};
+        };
+        const auto title = [&](const QString &name, QGroupBox *g) {
+            g->setTitle(mark);
+            return TextChangeLog::Watch{name, [g] { return g->title(); }};
+        };
+        const auto label = [&](const QString &name, QLabel *l) {
+            l->setText(mark);
+            return TextChangeLog::Watch{name, [l] { return l->text(); }};
+        };
+        QList<TextChangeLog::Watch> watches;
+        QStringList expected;
+        const auto expect = [&](const TextChangeLog::Watch &watch, const QString &text) {
+            watches << watch;
+            if (!text.isNull()) expected << watch.name + QStringLiteral(" = ") + text;
+        };
+
+        w->setWindowTitle(mark);
+        expect({"window", [&] { return w->windowTitle(); }}, tr("window_title"));
+        expect(button("btn_run", w->btn_run), tr("btn_run"));
+        expect(tip("btn_run", w->btn_run), tr("tip_run"));
+        expect(button("btn_load_res", w->btn_load_res), tr("btn_load_res"));
+        expect(tip("btn_load_res", w->btn_load_res), tr("tip_load_res"));
+        expect(button("btn_clr", w->btn_clr), tr("btn_clear"));
+        expect(title("_grp_files", w->_grp_files), tr("grp_files"));
+        expect(title("_grp_anchors", w->_grp_anchors), tr("grp_anchors"));
+        expect(title("_grp_results", w->_grp_results), tr("grp_results"));
+        expect(title("_grp_console", w->_grp_console), tr("grp_console"));
+        const char *labelKeys[] = {"lbl_pgn", "lbl_elsko", "lbl_result"};
+        for (int i = 0; i < 3; ++i) expect(label(labelKeys[i], w->_file_labels.at(i)), tr(labelKeys[i]));
+        const QStringList placeholders = {"Open pgn ", "Open elsko exe ", "Save result .txt "};
+        for (int i = 0; i < 3; ++i) {
+            QLineEdit *field = w->_fle.value(FIELD_KEYS.at(i));
+            field->setPlaceholderText(mark);
+            expect({FIELD_KEYS.at(i) + QStringLiteral(" placeholder"), [field] { return field->placeholderText(); }},
+                   placeholders.at(i));
+        }
+        w->chk_white->setText(mark);
+        expect({"chk_white", [&] { return w->chk_white->text(); }}, tr("chk_white"));
+        // The engines label is watched where it changes: "no engine" while the list is empty, its count,
+        // near the end, once the list has been set.
+        if (!loaded) expect(label("lbl_engines", w->lbl_engines), tr("lbl_no_engine"));
+        expect(button("_btn_pgn", w->_btn_pgn), tr("btn_pgn_engines"));
+        expect(tip("_btn_pgn", w->_btn_pgn), tr("tip_pgn_engines"));
+        expect(button("_btn_csv", w->_btn_csv), tr("btn_load_csv"));
+        expect(button("_btn_save_csv", w->_btn_save_csv), tr("btn_save_csv"));
+        expect(button("_btn_clr_anchors", w->_btn_clr_anchors), tr("btn_clear_anchors"));
+        expect(button("_btn_copy", w->_btn_copy), tr("btn_copy_cmd"));
+        expect(tip("_btn_copy", w->_btn_copy), tr("tip_copy_cmd"));
+        expect(button("_btn_save_res", w->_btn_save_res), tr("btn_save_results"));
+        expect(button("_btn_h2h", w->_btn_h2h), tr("btn_h2h"));
+        expect(tip("_btn_h2h", w->_btn_h2h), tr("tip_h2h"));
+        const QStringList headerTexts = {"#", tr("col_engine"), "Elo", "±", tr("col_points"), tr("col_games"), "%"};
+        w->table->setHorizontalHeaderLabels(QStringList(headerTexts.size(), mark));
+        for (int c = 0; c < headerTexts.size(); ++c) {
+            QTableWidgetItem *header = w->table->horizontalHeaderItem(c);
+            expect({QStringLiteral("header %1").arg(c), [header] { return header->text(); }}, headerTexts.at(c));
+        }
+        for (int i = 0; i < w->anchor_rows.size(); ++i) {
+            AnchorRow *row = w->anchor_rows.at(i);
+            const QString name = QStringLiteral("row %1").arg(i);
+            expect(label(name + QStringLiteral(" elo"), row->lbl_elo), tr("lbl_elo"));
+            row->combo->setItemText(0, mark);
+            expect({name + QStringLiteral(" no engine"), [row] { return row->combo->itemText(0); }},
+                   tr("no_engine_item"));
+        }
+        expect(label("lbl_count", w->lbl_count), loaded ? tr("lbl_classified", {{"n", 2}}) : QString());
+        if (loaded) expect(label("lbl_engines", w->lbl_engines), tr("status_available", {{"n", 3}}));
+        w->status->showMessage(mark);
+        expect({"status", [&] { return w->status->currentMessage(); }}, tr("status_ready"));
+
+        TextChangeLog changes(watches);
+        // Moments that set no event off: a model's header or item change, a status message.
+        connect(w->table->model(), &QAbstractItemModel::headerDataChanged, &changes, &TextChangeLog::look);
+        for (AnchorRow *row : w->anchor_rows)
+            connect(row->combo->model(), &QAbstractItemModel::dataChanged, &changes, &TextChangeLog::look);
+        connect(w->status, &QStatusBar::messageChanged, &changes, &TextChangeLog::look);
+        w->_set_lang("en");
+        changes.look();
+        QCOMPARE(changes.log, expected);
     }
 
     void placeholders_data()
