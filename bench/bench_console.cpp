@@ -1,6 +1,7 @@
 // Console throughput: a child floods 100,000 and then 200,000 lines through a real run (Calculate, the
 // worker, the console) of the real window, offscreen. Prints the wall times, their ratio, the worst stall
-// of the event loop (lateness of a 10 ms timer) and how long after the child's end the last line showed.
+// of the event loop after Calculate has returned (lateness of a 10 ms timer), Calculate's own time, and
+// how long after the child's end the last line showed.
 // Then the same amount of text (100 MB, or the megabytes given as the first argument) as one line without
 // a break and as 1,000,000 ordinary lines, and how long a close takes in the middle of the one line.
 #include "app/elskogui.h"
@@ -27,6 +28,7 @@ namespace {
 struct Figures {
     qint64 wallMs = 0;     // Calculate to the run's completion handler, every line on screen
     qint64 afterEndMs = 0; // the worker's completion (the child has ended) to the same moment
+    // From the return of Calculate on, so not counting Calculate's own time.
     qint64 worstStallMs = 0;
     qint64 startMs = 0;    // Calculate itself, which clears the console of the previous run
     bool complete = false; // every line there, in order
@@ -67,9 +69,11 @@ Figures runTool(ElskoGUI &window, const QString &tool, const std::function<bool(
     });
 
     clock.start();
-    ticker.start();
     window._run();
     f.startMs = clock.elapsed();
+    // The stall clock starts here: Calculate's own time is reported apart.
+    lastTick = f.startMs;
+    ticker.start();
     if (!window._worker) qFatal("the run did not start");
     // Direct: noted on the worker's thread the moment the child has ended and its output is read.
     QObject::connect(

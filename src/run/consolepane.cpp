@@ -19,6 +19,43 @@ namespace {
 constexpr qsizetype PASS_BUDGET = 64 * 1024;
 constexpr qsizetype PARAGRAPH_COST = 64;
 
+// One edit block at the end of a console: each paragraph goes in exactly as QTextEdit::append would put
+// it (the first paragraph of an empty document is that document's empty block; the view follows the end
+// when it was at the end).
+class EndBlock {
+public:
+    explicit EndBlock(QTextEdit *edit)
+        : doc(edit->document())
+        , bar(edit->verticalScrollBar())
+        , atBottom(bar->value() >= bar->maximum())
+        , cursor(doc)
+    {
+        // The console is a log: an undo history would only hold a second copy of every line.
+        if (doc->isUndoRedoEnabled()) doc->setUndoRedoEnabled(false);
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::End);
+    }
+    ~EndBlock()
+    {
+        cursor.endEditBlock();
+        if (atBottom) bar->setValue(bar->maximum());
+    }
+    EndBlock(const EndBlock &) = delete;
+    EndBlock &operator=(const EndBlock &) = delete;
+
+    void paragraph(const QString &text)
+    {
+        if (!doc->isEmpty()) cursor.insertBlock();
+        cursor.insertText(text);
+    }
+
+private:
+    QTextDocument *doc;
+    QScrollBar *bar;
+    bool atBottom;
+    QTextCursor cursor;
+};
+
 } // namespace
 
 ConsolePane::ConsolePane(QWidget *parent)
@@ -28,10 +65,7 @@ ConsolePane::ConsolePane(QWidget *parent)
 
 void ConsolePane::queueLine(const QString &line)
 {
-    if (line.size() <= consolesplit::PARAGRAPH_MAX)
-        queued.append(line);
-    else
-        queued.append(consolesplit::paragraphs(line));
+    queued.append(line);
     scheduleFlush();
 }
 
@@ -40,6 +74,7 @@ void ConsolePane::flush() { insertQueued(-1); }
 void ConsolePane::dropQueued()
 {
     queued.clear();
+    readAt = 0;
     if (then) scheduleFlush();
 }
 
@@ -47,12 +82,13 @@ void ConsolePane::abandon()
 {
     then = nullptr;
     queued.clear();
+    readAt = 0;
 }
 
 void ConsolePane::appendPlain(const QString &text)
 {
     flush();
-    appendLines(QStringList{text}, -1);
+    EndBlock(this).paragraph(text);
 }
 
 void ConsolePane::afterCaughtUp(std::function<void()> handler)
@@ -65,38 +101,33 @@ void ConsolePane::afterCaughtUp(std::function<void()> handler)
     scheduleFlush();
 }
 
-// Each paragraph goes in exactly as QTextEdit::append would put it (the first paragraph of an empty
-// document is that document's empty block; the view follows the end when it was at the end).
-qsizetype ConsolePane::appendLines(const QStringList &lines, qsizetype budget)
-{
-    QTextDocument *doc = document();
-    // The console is a log: an undo history would only hold a second copy of every line.
-    if (doc->isUndoRedoEnabled()) doc->setUndoRedoEnabled(false);
-    QScrollBar *bar = verticalScrollBar();
-    const bool atBottom = bar->value() >= bar->maximum();
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    qsizetype i = 0;
-    qsizetype spent = 0;
-    while (i < lines.size()) {
-        const QString &line = lines.at(i);
-        const qsizetype cost = line.size() + PARAGRAPH_COST;
-        if (budget >= 0 && i > 0 && spent + cost > budget) break;
-        spent += cost;
-        ++i;
-        if (!doc->isEmpty()) cursor.insertBlock();
-        cursor.insertText(line);
-    }
-    cursor.endEditBlock();
-    if (atBottom) bar->setValue(bar->maximum());
-    return i;
-}
-
+// A line goes in as the paragraphs that consolesplit::paragraphs gives (a short one, the empty one
+// included, as one), cut from the line only here, at most one pass's worth at a time.
 void ConsolePane::insertQueued(qsizetype budget)
 {
     if (queued.isEmpty()) return;
-    const qsizetype done = appendLines(queued, budget);
+    EndBlock block(this);
+    qsizetype spent = 0;
+    qsizetype done = 0; // lines wholly on the console
+    bool full = false;
+    while (done < queued.size() && !full) {
+        const QString &line = queued.at(done);
+        do {
+            const qsizetype n = consolesplit::paragraphLength(line, readAt);
+            const qsizetype cost = n + PARAGRAPH_COST;
+            if (budget >= 0 && spent > 0 && spent + cost > budget) {
+                full = true;
+                break;
+            }
+            spent += cost;
+            block.paragraph(n == line.size() ? line : line.sliced(readAt, n));
+            readAt += n;
+        } while (readAt < line.size());
+        if (!full) {
+            readAt = 0;
+            ++done;
+        }
+    }
     queued.remove(0, done);
 }
 

@@ -14,8 +14,9 @@ class ConsolePane : public QTextEdit {
 public:
     explicit ConsolePane(QWidget *parent = nullptr);
 
-    // Queues one output line (a very long one as several paragraphs) for a later pass of the event loop,
-    // so that a flood of lines cannot freeze the window.
+    // Queues one output line for a later pass of the event loop, so that a flood of lines cannot freeze
+    // the window. The line is held as it is (shared, not copied); a very long one is cut into paragraphs
+    // only as the passes insert it, so its arrival costs the same as a short line's.
     void queueLine(const QString &line);
     // Inserts every queued line now; called before anything else writes to the console.
     void flush();
@@ -35,13 +36,13 @@ public:
     bool hasWaitingHandler() const { return bool(then); }
 
 private:
-    // Appends `lines` from the first on, each as its own paragraph, in one edit block; stops once `budget`
-    // is spent (never when it is negative), after one line at least. Returns how many went in.
-    qsizetype appendLines(const QStringList &lines, qsizetype budget);
+    // Inserts the queued paragraphs from the first on, in one edit block; stops once `budget` is spent
+    // (never when it is negative), after one paragraph at least.
     void insertQueued(qsizetype budget);
     void scheduleFlush();
 
-    QStringList queued;          // lines received but not yet on the console
+    QStringList queued;          // lines received but not yet (or not wholly) on the console
+    qsizetype readAt = 0;        // how much of the first queued line is on the console already
     bool flushScheduled = false; // a pass is already queued
     std::function<void()> then;  // the handler held back until the queue is empty; empty when none waits
 };

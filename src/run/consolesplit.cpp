@@ -10,13 +10,20 @@ QStringList paragraphs(const QString &line, qsizetype max)
     QStringList out;
     out.reserve(size / max + 1);
     for (qsizetype at = 0; at < size;) {
-        qsizetype n = qMin(max, size - at);
-        // Never between the two halves of a surrogate pair.
-        if (at + n < size && line.at(at + n - 1).isHighSurrogate()) --n;
+        const qsizetype n = paragraphLength(line, at, max);
         out.append(line.mid(at, n));
         at += n;
     }
     return out;
+}
+
+qsizetype paragraphLength(QStringView line, qsizetype at, qsizetype max)
+{
+    const qsizetype size = line.size();
+    qsizetype n = qMin(max, size - at);
+    // Never between the two halves of a surrogate pair.
+    if (at + n < size && line.at(at + n - 1).isHighSurrogate()) --n;
+    return n;
 }
 
 } // namespace consolesplit

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace consolesplit {
 
@@ -15,5 +16,10 @@ inline constexpr qsizetype PARAGRAPH_MAX = 4096;
 // paragraph when it fits, the empty line included. A cut never falls between the two halves of a
 // surrogate pair, so a paragraph may hold one character less.
 QStringList paragraphs(const QString &line, qsizetype max = PARAGRAPH_MAX);
+
+// The length of the paragraph of `line` that starts at `at` (0, or where the one before ended), by the
+// rule of `paragraphs`: so that a long line can be cut a few paragraphs at a time. 0 only for the empty
+// line, and at its end.
+qsizetype paragraphLength(QStringView line, qsizetype at, qsizetype max = PARAGRAPH_MAX);
 
 } // namespace consolesplit

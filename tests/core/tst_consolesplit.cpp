@@ -1,5 +1,5 @@
-// The console's long-line split: where the cuts fall, that the pieces give the line back, and that no
-// surrogate pair is cut.
+// The console's long-line split: where the cuts fall, that the pieces give the line back, that no
+// surrogate pair is cut, and that the cut from an offset agrees with the whole split.
 #include "run/consolesplit.h"
 
 #include <QTest>
@@ -54,6 +54,16 @@ private slots:
         }
         QCOMPARE(got, sizes);
         QCOMPARE(pieces.join(QString()), line);
+
+        // The same cuts, one paragraph at a time from where the last one ended, as the console takes them.
+        QList<qsizetype> walked;
+        qsizetype at = 0;
+        do {
+            const qsizetype n = consolesplit::paragraphLength(line, at, max);
+            walked << n;
+            at += n;
+        } while (at < line.size() && walked.size() <= line.size());
+        QCOMPARE(walked, sizes);
     }
 };
 

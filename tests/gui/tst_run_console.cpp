@@ -4,6 +4,7 @@
 
 #include "anchors/anchorrow.h"
 #include "i18n/catalogue.h"
+#include "run/consolesplit.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -81,6 +82,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("one line of two million letters") << QStringList{QString(2000000, u'x')};
+        // Every paragraph would end after a high surrogate: each cut moves one back, across passes too.
+        QString pairs = QStringLiteral("a");
+        for (int i = 0; i < 100000; ++i) pairs += QString::fromUtf8("\xf0\x9f\x98\x80");
+        QTest::newRow("one line of pairs after an odd start") << QStringList{pairs, QStringLiteral("b")};
         QTest::newRow("long lines") << QStringList(300, QString(10000, u'y'));
         QTest::newRow("ordinary lines") << QStringList(50000, QString(99, u'z'));
         // After a first line: on an empty console, empty lines go into its one empty paragraph (as append).
@@ -112,6 +117,48 @@ private slots:
         QVERIFY(passes > 1);
         QCOMPARE(shownChars, total);
         QCOMPARE(w->console->toPlainText().remove(u'\n'), lines.join(QString()));
+        // The paragraphs of the split rule, whatever the passes' own boundaries.
+        QStringList expected;
+        for (const QString &l : lines) expected += consolesplit::paragraphs(l);
+        QCOMPARE(blocks(w), expected);
+    }
+
+    // A long line waits whole, sharing the caller's text, and is cut only as the passes take it in: its
+    // arrival copies and splits nothing. Once it is all on the console the queue lets go of it.
+    void longLineWaitsWhole()
+    {
+        TestWindow w;
+        const QString line(2000000, u'x');
+        w->_on_log(line);
+        QVERIFY(w->console->hasQueued());
+        QVERIFY(!line.isDetached());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        const QTextDocument *doc = w->console->document();
+        const qsizetype firstPass = doc->characterCount() - doc->blockCount();
+        QVERIFY2(firstPass > 0 && firstPass <= 128 * 1024, qPrintable(QString::number(firstPass)));
+        QVERIFY(w->console->hasQueued());
+        QVERIFY(!line.isDetached());
+
+        // The rest goes in on demand, from where the pass stopped; a later line follows it.
+        w->_on_log(QStringLiteral("next"));
+        w->console->flush();
+        QVERIFY(!w->console->hasQueued());
+        QVERIFY(line.isDetached());
+        QCOMPARE(blocks(w), consolesplit::paragraphs(line) + QStringList{"next"});
+    }
+
+    // Dropping the queue in the middle of a long line starts the next line on a paragraph of its own.
+    void dropMidLine()
+    {
+        TestWindow w;
+        w->_on_log(QString(1000000, u'x'));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(w->console->hasQueued());
+        w->console->dropQueued();
+        w->console->clear();
+        w->_on_log(QStringLiteral("abc"));
+        w->console->flush();
+        QCOMPARE(blocks(w), QStringList{"abc"});
     }
 
     // Whatever is queued goes in before the error line; clearing drops what is queued.
