@@ -235,11 +235,7 @@ private slots:
 
     // ---- accessible names ----
 
-    void everyControlNamedOnce_data()
-    {
-        QTest::addColumn<QString>("code");
-        for (const QString &code : i18n::languages()) QTest::newRow(qPrintable(code)) << code;
-    }
+    void everyControlNamedOnce_data() { addLanguageRows(); }
     void everyControlNamedOnce()
     {
         QFETCH(QString, code);
@@ -261,11 +257,7 @@ private slots:
         }
     }
 
-    void namesFromTheShownTexts_data()
-    {
-        QTest::addColumn<QString>("code");
-        for (const QString &code : i18n::languages()) QTest::newRow(qPrintable(code)) << code;
-    }
+    void namesFromTheShownTexts_data() { addLanguageRows(); }
     void namesFromTheShownTexts()
     {
         QFETCH(QString, code);

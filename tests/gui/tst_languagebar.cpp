@@ -120,11 +120,7 @@ private slots:
         QCOMPARE(w->_flag_btns.value("fr")->property("active").toString(), QStringLiteral("false"));
     }
 
-    void retranslatesEveryText_data()
-    {
-        QTest::addColumn<QString>("code");
-        for (const QString &code : i18n::languages()) QTest::newRow(qPrintable(code)) << code;
-    }
+    void retranslatesEveryText_data() { addLanguageRows(); }
     void retranslatesEveryText()
     {
         QFETCH(QString, code);

@@ -68,11 +68,7 @@ private slots:
 
     // The results row holds the count and three buttons: in the longer languages the count's text is
     // wider than the room they leave at 900 pixels, and it must wrap rather than widen the window.
-    void resultsRowKeepsTheWidth_data()
-    {
-        QTest::addColumn<QString>("code");
-        for (const QString &code : i18n::languages()) QTest::newRow(qPrintable(code)) << code;
-    }
+    void resultsRowKeepsTheWidth_data() { addLanguageRows(); }
 
     void resultsRowKeepsTheWidth()
     {

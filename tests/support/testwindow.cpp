@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -69,6 +70,12 @@ TestWindow::TestWindow(bool keepSettings)
 TestWindow::~TestWindow() = default;
 
 QLineEdit *TestWindow::field(const QString &key) const { return window->_fle.value(key); }
+
+void addLanguageRows()
+{
+    QTest::addColumn<QString>("code");
+    for (const QString &code : i18n::languages()) QTest::newRow(qPrintable(code)) << code;
+}
 
 QStringList engineChoices(const AnchorRow *row)
 {

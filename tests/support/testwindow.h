@@ -27,6 +27,8 @@ struct TestWindow {
 // Clears the settings store that ElskoGUI opens, in the test's own location: the folder named by
 // KELLMARK_TEST_SETTINGS, else a temporary one; any other location stops the test.
 void clearTestSettings();
+// A "code" column and one row per language, named by its code, for the tests run in every language.
+void addLanguageRows();
 // The engine names a row offers: its choices after the leading no-engine entry.
 QStringList engineChoices(const AnchorRow *row);
 // Writes a file (creating folders) and returns its path.
