@@ -5,8 +5,15 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char **argv)
 {
+#ifdef SIGXFSZ
+    // A write past the file-size limit would end the process without a word; ignored, the write fails
+    // with "File too large" and the save reports it.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     // Wayland compositors and task switchers find the entry, and with it the icon, by this id.
     QGuiApplication::setDesktopFileName(QLatin1String(appicon::DESKTOP_ID));
