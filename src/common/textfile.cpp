@@ -127,8 +127,7 @@ QString writeInPlace(const QString &path, const QByteArray &bytes)
     }
     if (!kept) {
         file.close();
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return file.errorString();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return file.errorString();
     }
     QString error = writeFully(file, bytes);
     if (error.isNull() && !file.resize(bytes.size())) error = file.errorString();

@@ -122,8 +122,10 @@ private slots:
         if (!note.isNull()) expected += u'\n' + i18n::tr(note);
         QCOMPARE(error, expected);
         const QByteArray after = fileBytes(path);
-        if (oldKept) QCOMPARE(after, old);
-        else QCOMPARE(after, bytes.left(FILE_SIZE_LIMIT));
+        if (oldKept)
+            QCOMPARE(after, old);
+        else
+            QCOMPARE(after, bytes.left(FILE_SIZE_LIMIT));
         // No temporary file is left beside it.
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"results.txt"});
     }
