@@ -108,9 +108,6 @@ QString writeFully(QFileDevice &file, const QByteArray &bytes)
     return QString();
 }
 
-} // namespace
-
-namespace {
 // The in-place save, for a file whose folder refuses the temporary file of a safe save. The earlier
 // bytes are read first, then written over from the start, the file cut to the new length last; when a
 // write fails (a full disk, a file-size limit), the earlier bytes go back over the same blocks, which

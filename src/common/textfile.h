@@ -12,7 +12,7 @@ constexpr qint64 READ_LIMIT = qint64(64) * 1024 * 1024;
 
 struct ReadResult {
     QString text;          // decoded, CR LF and lone CR turned into LF
-    QString error;         // the system's description of a failure; null on success
+    QString error;         // the system's description of a failure, or the size refusal; null on success
     qint64 size = -1;      // the file's size in bytes, once known
     bool tooLarge = false; // refused unread: larger than the limit; `error` then says so, with both sizes
     bool ok() const { return error.isNull(); }
@@ -28,7 +28,7 @@ qint64 megabytes(qint64 bytes);
 // Reads the whole file at `path`, decoded and normalised. Anything but a readable regular file (a
 // directory, a FIFO, a device) fails, so a reader never blocks on a pipe or reads an endless device.
 // With a `limit` above 0, a file larger than `limit` bytes is refused before any of it is read, and
-// never more than `limit` bytes are read should it grow meanwhile.
+// no more than one byte past the limit is read should the file grow meanwhile.
 ReadResult readWhole(const QString &path, qint64 limit = 0);
 // Writes `bytes` to `path` through QSaveFile, so a failure leaves an earlier file untouched. Where the
 // folder cannot take a temporary file but the file itself is writable, it writes over the file itself,
