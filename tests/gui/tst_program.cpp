@@ -24,16 +24,17 @@
 
 namespace {
 
-// Whether the process `pid` ignores `signal`, from the SigIgn mask of /proc/<pid>/status.
-bool ignores(pid_t pid, int signal)
+// Whether the process `pid` ignores or catches `signal`, from the SigIgn and SigCgt masks of
+// /proc/<pid>/status: either way the signal no longer ends it.
+bool handles(pid_t pid, int signal)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return false;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (!line.startsWith("SigIgn:")) continue;
+        if (!line.startsWith("SigIgn:") && !line.startsWith("SigCgt:")) continue;
         bool ok = false;
         const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
-        return ok && (mask >> (signal - 1) & 1) != 0;
+        if (ok && (mask >> (signal - 1) & 1) != 0) return true;
     }
     return false;
 }
@@ -81,7 +82,7 @@ class TestProgram : public QObject {
 
 private slots:
     // Under a file-size limit, a write past it raises SIGXFSZ, whose default action ends the process
-    // without a word. The program ignores it, so the write fails with "File too large" instead and the
+    // without a word. The program handles it, so the write fails with "File too large" instead and the
     // save's error box shows it.
     void fileSizeLimitDoesNotEndTheProgram()
     {
@@ -90,18 +91,18 @@ private slots:
         const pid_t pid = startProgram(home.path(), QByteArray(), 4096);
         QVERIFY(pid > 0);
         int status = 0;
-        bool ignored = false;
+        bool handled = false;
         bool ended = false;
         for (QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
                 break;
             }
-            if ((ignored = ignores(pid, SIGXFSZ))) break;
+            if ((handled = handles(pid, SIGXFSZ))) break;
             QTest::qSleep(20);
         }
-        if (!ended && ignored) {
-            // Sent now, an ignored signal is dropped; any other would end the program.
+        if (!ended && handled) {
+            // Sent now, the signal is dropped or caught; left at its default, it would end the program.
             ::kill(pid, SIGXFSZ);
             ended = waitForEnd(pid, status, 1000);
         }
@@ -110,7 +111,7 @@ private slots:
             ::waitpid(pid, &status, 0);
         }
         QVERIFY2(!ended, "the program ended before it was stopped");
-        QVERIFY2(ignored, "the program does not ignore SIGXFSZ");
+        QVERIFY2(handled, "the program leaves SIGXFSZ at its default action");
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGTERM);
     }
