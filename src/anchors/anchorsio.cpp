@@ -25,7 +25,11 @@ void ElskoGUI::_load_anchors_csv()
 void ElskoGUI::_parse_load_anchors(const QString &path)
 {
     // Everything is read and checked before anything changes, so a bad line leaves the window as it was.
-    const textfile::ReadResult file = textfile::readWhole(path);
+    const textfile::ReadResult file = textfile::readWhole(path, textfile::READ_LIMIT);
+    if (file.tooLarge) {
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_too_large"), file.error);
+        return;
+    }
     if (!file.ok()) {
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_anchor_csv_err"), file.error);
         return;

@@ -1,11 +1,15 @@
 // Persistence of the three paths and the window geometry; shutdown.
 #include "app/elskogui.h"
 #include "common/paths.h"
+#include "common/textfile.h"
+#include "i18n/catalogue.h"
 
 #include <QCloseEvent>
 #include <QDataStream>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRect>
+#include <QStatusBar>
 
 namespace {
 
@@ -58,7 +62,18 @@ void ElskoGUI::_restore_settings()
     }
 
     const QString result = _field_path(QStringLiteral("out_txt"));
-    if (!result.isEmpty() && paths::isRegularFile(result)) _load_from_rating_file(result);
+    if (!result.isEmpty() && paths::isRegularFile(result)) {
+        // A result far beyond any real one is left unread, since reading it would hold up every start.
+        const qint64 size = QFileInfo(result).size();
+        if (size > textfile::READ_LIMIT) {
+            status->showMessage(i18n::tr("status_result_too_large",
+                                         {{"file", paths::baseName(result)},
+                                          {"size", QString::number(textfile::megabytes(size))},
+                                          {"limit", QString::number(textfile::megabytes(textfile::READ_LIMIT))}}));
+        } else {
+            _load_from_rating_file(result);
+        }
+    }
 
     const QVariant geometry = settings.value(QStringLiteral("geometry"));
     if (geometry.metaType().id() == QMetaType::QByteArray) {

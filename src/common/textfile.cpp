@@ -1,6 +1,9 @@
 // Whole-file reading and saving, UTF-8 decoding and line-end normalisation.
 #include "common/textfile.h"
 
+#include "common/paths.h"
+#include "i18n/catalogue.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -39,7 +42,13 @@ QString normaliseLineEnds(const QString &text)
     return out;
 }
 
-ReadResult readWhole(const QString &path)
+qint64 megabytes(qint64 bytes)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    return bytes <= 0 ? 0 : (bytes - 1) / MB + 1;
+}
+
+ReadResult readWhole(const QString &path, qint64 limit)
 {
     ReadResult result;
     QFile file(path);
@@ -63,7 +72,20 @@ ReadResult readWhole(const QString &path)
         result.error = QStringLiteral("%1: Not a regular file").arg(path);
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    result.size = file.size();
+    // Refused before reading, so a file far beyond any real one costs no memory; and at most one byte
+    // past the limit is read, should the file grow between the look and the reading.
+    const auto refuse = [&](qint64 size) {
+        result.size = size;
+        result.tooLarge = true;
+        result.error = i18n::tr("dlg_too_large_d", {{"file", paths::baseName(path)},
+                                                    {"size", QString::number(megabytes(size))},
+                                                    {"limit", QString::number(megabytes(limit))}});
+        return result;
+    };
+    if (limit > 0 && result.size > limit) return refuse(result.size);
+    const QByteArray bytes = limit > 0 ? file.read(limit + 1) : file.readAll();
+    if (limit > 0 && bytes.size() > limit) return refuse(qMax(file.size(), qint64(bytes.size())));
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
         return result;
@@ -86,19 +108,45 @@ QString writeFully(QFileDevice &file, const QByteArray &bytes)
     return QString();
 }
 
+// The in-place save, for a file whose folder refuses the temporary file of a safe save. The earlier
+// bytes are read first, then written over from the start, the file cut to the new length last; when a
+// write fails (a full disk, a file-size limit), the earlier bytes go back over the same blocks, which
+// need no new space, and the file gets its earlier length again. A file that cannot be read is written
+// all the same, and a failure then leaves it cut short.
+QString writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QByteArray earlier;
+    bool kept = file.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    if (kept) {
+        earlier = file.readAll();
+        kept = file.error() == QFileDevice::NoError && file.seek(0);
+    }
+    if (!kept) {
+        file.close();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return file.errorString();
+    }
+    QString error = writeFully(file, bytes);
+    if (error.isNull() && !file.resize(bytes.size())) error = file.errorString();
+    if (error.isNull()) return QString();
+    const bool restored = kept && file.seek(0) && writeFully(file, earlier).isNull() && file.resize(earlier.size());
+    return error + u'\n' + i18n::tr(restored ? "save_old_kept" : "save_old_cut");
+}
+
 } // namespace
 
 QString writeAll(const QString &path, const QByteArray &bytes)
 {
-    if (QFileInfo(path).isDir()) return QStringLiteral("%1: Is a directory").arg(path);
+    const QFileInfo info(path);
+    if (info.isDir()) return QStringLiteral("%1: Is a directory").arg(path);
     QSaveFile file(path);
-    // Where the folder refuses a new file but the file itself may be written, the file is written in
-    // place: the save still happens, but a failure part way leaves the file cut short, since there is
-    // no earlier copy to keep.
-    file.setDirectWriteFallback(true);
     // Unbuffered, so that every write reaches the file before commit(), whose own flush would let a
     // short write go unnoticed and the truncated file replace the earlier one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The folder refuses a new file, but the file itself may be written: the save still happens.
+        if (info.isFile() && info.isWritable()) return writeInPlace(path, bytes);
+        return file.errorString();
+    }
     const QString error = writeFully(file, bytes);
     if (!error.isNull()) {
         file.cancelWriting();

@@ -129,6 +129,11 @@ const auto &frenchTable()
         {"dlg_h2h_save_image",    "Enregistrer l'image du graphique"},
         {"dlg_h2h_nothing",       "Rien à enregistrer."},
         {"status_h2h_saved",      "Enregistré → {file}"},
+        {"dlg_too_large",         "Fichier trop volumineux"},
+        {"dlg_too_large_d",       "{file} fait {size} Mo : au-delà de {limit} Mo, un fichier n'est pas lu."},
+        {"status_result_too_large", "Résultat {file} non lu : {size} Mo, au-delà de la limite de {limit} Mo."},
+        {"save_old_kept",         "L'ancien fichier a été conservé."},
+        {"save_old_cut",          "L'ancien fichier n'a pas pu être rétabli : il est tronqué."},
     };
     return table;
 }
@@ -228,6 +233,11 @@ const auto &englishTable()
         {"dlg_h2h_save_image",    "Save the chart image"},
         {"dlg_h2h_nothing",       "Nothing to save."},
         {"status_h2h_saved",      "Saved → {file}"},
+        {"dlg_too_large",         "File too large"},
+        {"dlg_too_large_d",       "{file} is {size} MB: a file above {limit} MB is not read."},
+        {"status_result_too_large", "Result {file} not read: {size} MB, above the limit of {limit} MB."},
+        {"save_old_kept",         "The earlier file was kept."},
+        {"save_old_cut",          "The earlier file could not be put back: it is cut short."},
     };
     return table;
 }
@@ -327,6 +337,11 @@ const auto &spanishTable()
         {"dlg_h2h_save_image",    "Guardar la imagen del gráfico"},
         {"dlg_h2h_nothing",       "Nada que guardar."},
         {"status_h2h_saved",      "Guardado → {file}"},
+        {"dlg_too_large",         "Archivo demasiado grande"},
+        {"dlg_too_large_d",       "{file} ocupa {size} MB: un archivo de más de {limit} MB no se lee."},
+        {"status_result_too_large", "Resultado {file} no leído: {size} MB, por encima del límite de {limit} MB."},
+        {"save_old_kept",         "Se ha conservado el archivo anterior."},
+        {"save_old_cut",          "No se pudo restaurar el archivo anterior: ha quedado truncado."},
     };
     return table;
 }
@@ -426,6 +441,11 @@ const auto &dutchTable()
         {"dlg_h2h_save_image",    "Grafiekafbeelding opslaan"},
         {"dlg_h2h_nothing",       "Niets om op te slaan."},
         {"status_h2h_saved",      "Opgeslagen → {file}"},
+        {"dlg_too_large",         "Bestand te groot"},
+        {"dlg_too_large_d",       "{file} is {size} MB: een bestand boven {limit} MB wordt niet gelezen."},
+        {"status_result_too_large", "Resultaat {file} niet gelezen: {size} MB, boven de grens van {limit} MB."},
+        {"save_old_kept",         "Het vorige bestand is behouden."},
+        {"save_old_cut",          "Het vorige bestand kon niet worden teruggezet: het is afgekapt."},
     };
     return table;
 }
@@ -525,6 +545,11 @@ const auto &germanTable()
         {"dlg_h2h_save_image",    "Diagrammbild speichern"},
         {"dlg_h2h_nothing",       "Nichts zu speichern."},
         {"status_h2h_saved",      "Gespeichert → {file}"},
+        {"dlg_too_large",         "Datei zu groß"},
+        {"dlg_too_large_d",       "{file} ist {size} MB groß: Eine Datei über {limit} MB wird nicht gelesen."},
+        {"status_result_too_large", "Ergebnis {file} nicht gelesen: {size} MB, über der Grenze von {limit} MB."},
+        {"save_old_kept",         "Die vorherige Datei wurde beibehalten."},
+        {"save_old_cut",          "Die vorherige Datei konnte nicht wiederhergestellt werden: Sie ist abgeschnitten."},
     };
     return table;
 }

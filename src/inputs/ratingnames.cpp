@@ -93,7 +93,7 @@ QStringList ratingNames(const QString &text)
 
 Harvest ratingNamesFromFile(const QString &path)
 {
-    const textfile::ReadResult read = textfile::readWhole(path);
+    const textfile::ReadResult read = textfile::readWhole(path, textfile::READ_LIMIT);
     if (!read.ok()) return Harvest{{}, read.error};
     return Harvest{ratingNames(read.text), QString()};
 }

@@ -158,7 +158,11 @@ void ElskoGUI::_load_result_file()
     const QString path = dialogs().openFileName(this, i18n::tr("dlg_load_result"), dir, i18n::tr("filt_txt"));
     if (path.isEmpty()) return;
 
-    const textfile::ReadResult read = textfile::readWhole(path);
+    const textfile::ReadResult read = textfile::readWhole(path, textfile::READ_LIMIT);
+    if (read.tooLarge) {
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_too_large"), read.error);
+        return;
+    }
     if (!read.ok()) {
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_read_err"), read.error);
         return;

@@ -78,7 +78,7 @@ void ElskoWorker::run()
 
     QString text;
     if (QFileInfo::exists(out_txt)) {
-        const textfile::ReadResult read = textfile::readWhole(out_txt);
+        const textfile::ReadResult read = textfile::readWhole(out_txt, textfile::READ_LIMIT);
         if (!read.ok()) {
             emit error(read.error);
             return;

@@ -3,8 +3,10 @@
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
+#include "common/textfile.h"
 #include "i18n/catalogue.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -196,6 +199,53 @@ private slots:
     // Each reader of the window meets a path that is not a readable text file (as when the file is
     // replaced after a check), or a text of junk. None of them hangs or crashes: the PGN load warns,
     // the result and anchors loads show the system's words, the silent rating-name harvest changes nothing.
+    // An anchors file or a rating text above the limit is refused before it is read, with a warning that
+    // names its size and the limit; nothing changes. The file begins as a good one, its tail is sparse.
+    void filesAboveTheLimitAreRefused_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("sizeText");
+        const QByteArray anchors = "\"Alpha\", 2900\n\"Beta\", 2800\n";
+        const QByteArray rating = "   1 Alpha : 2900.0 3.0 4 75%\n   2 Beta : 2800.0 1.0 4 25%\n";
+        QTest::newRow("anchors file, one byte above") << "anchors" << anchors << textfile::READ_LIMIT + 1 << "65";
+        QTest::newRow("anchors file, 2 GB") << "anchors" << anchors << qint64(2048) * 1024 * 1024 << "2048";
+        QTest::newRow("result, one byte above") << "result" << rating << textfile::READ_LIMIT + 1 << "65";
+    }
+    void filesAboveTheLimitAreRefused()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        QFETCH(QString, sizeText);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("big.txt")), head);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(size));
+        }
+        TestWindow w;
+        w->status->showMessage(QStringLiteral("before"));
+        if (reader == "anchors") {
+            w->_parse_load_anchors(path);
+        } else {
+            w.dialogs->fileAnswers << path;
+            w->_load_result_file();
+        }
+        QCOMPARE(w.dialogs->messageCount(), 1);
+        QCOMPARE(w.dialogs->lastMessage().box, Box::Warning);
+        QCOMPARE(w.dialogs->lastMessage().caption, i18n::tr("dlg_too_large"));
+        QCOMPARE(w.dialogs->lastMessage().text,
+                 i18n::tr("dlg_too_large_d", {{"file", "big.txt"}, {"size", sizeText}, {"limit", "64"}}));
+        QCOMPARE(w->_engines, QStringList());
+        QCOMPARE(w->anchor_rows.at(0)->chk->isChecked(), false);
+        QCOMPARE(w->table->rowCount(), 0);
+        QCOMPARE(w->_fle.value(QStringLiteral("out_txt"))->text(), QString());
+        QCOMPARE(w->status->currentMessage(), QStringLiteral("before"));
+    }
+
     void readersMeetOddFiles_data()
     {
         QTest::addColumn<QString>("kind");

@@ -4,6 +4,7 @@
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
+#include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "run/elskoworker.h"
 
@@ -205,6 +206,18 @@ private slots:
             QCOMPARE(run.w->console->toPlainText().split(u'\n').last(), i18n::tr("console_no_result"));
             QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 0}}));
         }
+        QCOMPARE(run.w->table->rowCount(), 0);
+    }
+
+    // A rating text far beyond any real one is not read: the run ends with the error that names its size
+    // and the limit. The text begins as a good one; its tail is sparse.
+    void ratingTextAboveTheLimit()
+    {
+        FaultRun run;
+        run.steps("say hi\nrating\ngrow " + QByteArray::number(textfile::READ_LIMIT + 1) + "\nexit 0\n");
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        run.verifyErrorShown(i18n::tr("dlg_too_large_d", {{"file", "rating.txt"}, {"size", "65"}, {"limit", "64"}}));
         QCOMPARE(run.w->table->rowCount(), 0);
     }
 

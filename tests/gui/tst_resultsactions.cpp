@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -387,6 +388,53 @@ private slots:
         QCOMPARE(w.dialogs->lastMessage().text, QString::fromLocal8Bit(strerror(EFBIG)));
         QCOMPARE(readBytes(path), QByteArray("earlier export\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"results.txt"});
+        QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
+    }
+
+    // A folder that takes no new file: the export is written over the file itself. When that write fails
+    // half way, the earlier bytes are put back and the box says so after the system's reason. As root, whom
+    // no permission stops, the folder is made immutable instead of read-only.
+    void failedInPlaceWriteKeepsTheEarlierFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("out");
+        const QString path = writeFile(folder + "/results.txt", "OLD RESULTS - keep me\n");
+        struct Closed {
+            QString folder;
+            bool immutable = geteuid() == 0;
+            bool close()
+            {
+                if (!immutable) return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+            }
+            ~Closed()
+            {
+                if (immutable) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            }
+        } closed{folder};
+        if (!closed.close()) QSKIP("cannot close the folder to new files here");
+        if (QFile f(folder + "/probe"); f.open(QIODevice::WriteOnly)) QSKIP("the folder still takes new files");
+
+        TestWindow w;
+        w->_display(fixtureText);
+        w.dialogs->fileAnswers << path;
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        w->_save_results();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QCOMPARE(w.dialogs->messageCount(), 1);
+        QCOMPARE(w.dialogs->lastMessage().box, Dialogs::Box::Critical);
+        QCOMPARE(w.dialogs->lastMessage().caption, i18n::tr("dlg_save_err"));
+        QCOMPARE(w.dialogs->lastMessage().text,
+                 QString::fromLocal8Bit(strerror(EFBIG)) + u'\n' + i18n::tr("save_old_kept"));
+        QCOMPARE(readBytes(path), QByteArray("OLD RESULTS - keep me\n"));
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
     }
 

@@ -2,6 +2,7 @@
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
+#include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "run/elskoworker.h"
 
@@ -96,6 +97,25 @@ private slots:
         QCOMPARE(w->anchor_rows.at(3)->combo->count(), 3);
         QCOMPARE(w->table->rowCount(), 0);
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
+    }
+
+    // A stored result above the limit is not read at start-up, and the status bar says why.
+    void storedResultAboveTheLimitIsNotRead()
+    {
+        QTemporaryDir dir;
+        const QString result = writeFile(dir.filePath("rating.txt"), "   1 Zeta : 2600.0 3.0 4 75%\n");
+        {
+            QFile f(result);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(textfile::READ_LIMIT + 1)); // sparse: no room taken on the disk
+        }
+        store({{"file_out_txt", result}});
+        TestWindow w(true);
+        QCOMPARE(w->_engines, QStringList());
+        QCOMPARE(w->lbl_engines->text(), i18n::tr("lbl_no_engine"));
+        QCOMPARE(w->status->currentMessage(),
+                 i18n::tr("status_result_too_large", {{"file", "rating.txt"}, {"size", "65"}, {"limit", "64"}}));
+        QCOMPARE(w->_fle.value("out_txt")->text(), result);
     }
 
     void blankPathsAreKept()
