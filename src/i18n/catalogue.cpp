@@ -129,6 +129,12 @@ const auto &frenchTable()
         {"dlg_h2h_save_image",    "Enregistrer l'image du graphique"},
         {"dlg_h2h_nothing",       "Rien à enregistrer."},
         {"status_h2h_saved",      "Enregistré → {file}"},
+        {"btn_stop",              "■  Arrêter"},
+        {"tip_stop",              "Arrête le calcul en cours et tous les processus lancés par Elsko (Échap)"},
+        {"tip_elapsed",           "Temps écoulé depuis le début du calcul"},
+        {"console_stopped",       "[Calcul arrêté]"},
+        {"status_stopped",        "Calcul arrêté — le classement est inchangé."},
+        {"status_no_result",      "Elsko n'a écrit aucun fichier de résultat — le classement est inchangé."},
     };
     return table;
 }
@@ -228,6 +234,12 @@ const auto &englishTable()
         {"dlg_h2h_save_image",    "Save the chart image"},
         {"dlg_h2h_nothing",       "Nothing to save."},
         {"status_h2h_saved",      "Saved → {file}"},
+        {"btn_stop",              "■  Stop"},
+        {"tip_stop",              "Stop the running calculation and every process Elsko started (Esc)"},
+        {"tip_elapsed",           "Time since the calculation started"},
+        {"console_stopped",       "[Calculation stopped]"},
+        {"status_stopped",        "Calculation stopped — the ranking is unchanged."},
+        {"status_no_result",      "Elsko wrote no result file — the ranking is unchanged."},
     };
     return table;
 }
@@ -327,6 +339,12 @@ const auto &spanishTable()
         {"dlg_h2h_save_image",    "Guardar la imagen del gráfico"},
         {"dlg_h2h_nothing",       "Nada que guardar."},
         {"status_h2h_saved",      "Guardado → {file}"},
+        {"btn_stop",              "■  Detener"},
+        {"tip_stop",              "Detiene el cálculo en curso y todos los procesos iniciados por Elsko (Esc)"},
+        {"tip_elapsed",           "Tiempo transcurrido desde el inicio del cálculo"},
+        {"console_stopped",       "[Cálculo detenido]"},
+        {"status_stopped",        "Cálculo detenido — la clasificación no ha cambiado."},
+        {"status_no_result",      "Elsko no escribió ningún archivo de resultado — la clasificación no ha cambiado."},
     };
     return table;
 }
@@ -426,6 +444,12 @@ const auto &dutchTable()
         {"dlg_h2h_save_image",    "Grafiekafbeelding opslaan"},
         {"dlg_h2h_nothing",       "Niets om op te slaan."},
         {"status_h2h_saved",      "Opgeslagen → {file}"},
+        {"btn_stop",              "■  Stoppen"},
+        {"tip_stop",              "Stopt de lopende berekening en alle processen die Elsko heeft gestart (Esc)"},
+        {"tip_elapsed",           "Tijd sinds het begin van de berekening"},
+        {"console_stopped",       "[Berekening gestopt]"},
+        {"status_stopped",        "Berekening gestopt — de rangschikking is ongewijzigd."},
+        {"status_no_result",      "Elsko heeft geen resultaatbestand geschreven — de rangschikking is ongewijzigd."},
     };
     return table;
 }
@@ -525,6 +549,12 @@ const auto &germanTable()
         {"dlg_h2h_save_image",    "Diagrammbild speichern"},
         {"dlg_h2h_nothing",       "Nichts zu speichern."},
         {"status_h2h_saved",      "Gespeichert → {file}"},
+        {"btn_stop",              "■  Stoppen"},
+        {"tip_stop",              "Beendet die laufende Berechnung und alle von Elsko gestarteten Prozesse (Esc)"},
+        {"tip_elapsed",           "Zeit seit Beginn der Berechnung"},
+        {"console_stopped",       "[Berechnung gestoppt]"},
+        {"status_stopped",        "Berechnung gestoppt — die Rangliste ist unverändert."},
+        {"status_no_result",      "Elsko hat keine Ergebnisdatei geschrieben — die Rangliste ist unverändert."},
     };
     return table;
 }
