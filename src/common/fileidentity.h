@@ -7,7 +7,7 @@
 namespace fileidentity {
 
 struct Identity {
-    bool exists = false;  // something that a read would open (links are followed)
+    bool exists = false; // something that a read would open (links are followed)
     qint64 size = 0;
     qint64 modifiedNs = 0; // modification time, in nanoseconds where the platform has them
     qint64 changedNs = 0;  // status-change time (Unix); 0 elsewhere

@@ -12,6 +12,12 @@
 #include <csignal>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#endif
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #include <vector>
@@ -20,6 +26,8 @@
 namespace {
 // How often the end looks whether the group is gone.
 constexpr int POLL_MS = 20;
+// How long the end waits, at most, for killed processes to be gone.
+constexpr int KILL_WAIT_MS = 500;
 } // namespace
 
 #ifdef Q_OS_UNIX
@@ -28,8 +36,51 @@ struct ProcessGroup::Platform {
     pid_t leader = 0; // the group's id: the leader's pid
 
     void signal(int sig) const { ::kill(-leader, sig); }
-    // No member left. A member that only awaits its reaping still counts, as does one we may not signal.
-    bool empty() const { return ::kill(-leader, 0) != 0 && errno == ESRCH; }
+    // No live member left. The members that have ended but await their reaping count as gone: an
+    // orphan is reaped by whoever adopted it, and some init processes (in containers) never do.
+    bool empty() const
+    {
+        if (::kill(-leader, 0) != 0 && errno == ESRCH) return true;
+#ifdef Q_OS_LINUX
+        return !hasLiveMember();
+#else
+        return false;
+#endif
+    }
+
+#ifdef Q_OS_LINUX
+    // Looks through /proc for a process of the group that is not a zombie; true when /proc cannot tell.
+    bool hasLiveMember() const
+    {
+        DIR *proc = ::opendir("/proc");
+        if (!proc) return true;
+        bool live = false;
+        while (dirent *entry = ::readdir(proc)) {
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+            char path[300];
+            std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+            const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            char buffer[512];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+            ::close(fd);
+            if (n <= 0) continue;
+            buffer[n] = '\0';
+            // "pid (comm) state ppid pgrp ...": the command may hold blanks and parentheses.
+            const char *close = std::strrchr(buffer, ')');
+            char state = 0;
+            long ppid = 0;
+            long pgrp = 0;
+            if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) continue;
+            if (pgrp == long(leader) && state != 'Z' && state != 'X') {
+                live = true;
+                break;
+            }
+        }
+        ::closedir(proc);
+        return live;
+    }
+#endif
 };
 
 ProcessGroup::ProcessGroup()
@@ -65,8 +116,12 @@ void ProcessGroup::end(QProcess &process, int graceMs)
         else
             QThread::msleep(POLL_MS);
     }
-    if (process.state() != QProcess::NotRunning || !platform->empty()) platform->signal(SIGKILL);
+    if (process.state() == QProcess::NotRunning && platform->empty()) return;
+    platform->signal(SIGKILL);
     process.waitForFinished(-1);
+    // A kill takes effect a moment after it is sent; the end returns once it has, within a bound.
+    const QDeadlineTimer killed(KILL_WAIT_MS);
+    while (!platform->empty() && !killed.hasExpired()) QThread::msleep(POLL_MS / 4);
 }
 
 #elif defined(Q_OS_WIN)
@@ -94,8 +149,8 @@ ProcessGroup::ProcessGroup()
 
 ProcessGroup::~ProcessGroup()
 {
-    if (platform->attributes.size()) DeleteProcThreadAttributeList(
-        reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(platform->attributes.data()));
+    if (platform->attributes.size())
+        DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(platform->attributes.data()));
     if (platform->job) CloseHandle(platform->job);
 }
 
