@@ -118,6 +118,9 @@ private slots:
         QCOMPARE(run.w->stop_btn->text(), i18n::tr("btn_stop"));
         QCOMPARE(run.w->stop_btn->toolTip(), i18n::tr("tip_stop"));
         QVERIFY(!run.w->stop_btn->isEnabled());
+        // Tab goes from Calculate to Stop to the next button of the row (a disabled one is passed over).
+        QCOMPARE(run.w->btn_run->nextInFocusChain(), run.w->stop_btn);
+        QCOMPARE(run.w->stop_btn->nextInFocusChain(), run.w->btn_load_res);
 
         run.useTool("elsko-wait");
         run.w->_run();
@@ -298,6 +301,7 @@ private slots:
         QVERIFY(run.w->lbl_elapsed->isCounting());
         QTRY_VERIFY(run.w->lbl_elapsed->geometry().right() > run.w->status->width() - 40);
         QCOMPARE(run.w->lbl_elapsed->toolTip(), i18n::tr("tip_elapsed"));
+        QCOMPARE(run.w->lbl_elapsed->accessibleName(), i18n::tr("tip_elapsed"));
 
         const struct {
             qint64 at;
