@@ -5,6 +5,8 @@
 #include "app/accessibility.h"
 #include "app/shortcuts.h"
 #include "i18n/catalogue.h"
+#include "run/elapsedlabel.h"
+#include "run/runsession.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +21,7 @@ ElskoGUI::ElskoGUI()
 {
     // The state fields start empty by their initialisers; the paths are restored only once every widget exists.
     _build_ui();
+    _runs();
     _restore_settings();
     new WindowShortcuts(*this);
     _accessible = new AccessibleNames(*this);
@@ -46,6 +49,10 @@ void ElskoGUI::_build_ui()
     btn_run = new QPushButton(central);
     btn_run->setObjectName("run_btn");
     connect(btn_run, &QPushButton::clicked, this, &ElskoGUI::_run);
+    stop_btn = new QPushButton(central);
+    stop_btn->setObjectName("stop_btn");
+    stop_btn->setEnabled(false);
+    connect(stop_btn, &QPushButton::clicked, this, &ElskoGUI::_stop);
     btn_load_res = new QPushButton(central);
     btn_load_res->setObjectName("load_btn");
     connect(btn_load_res, &QPushButton::clicked, this, &ElskoGUI::_load_result_file);
@@ -53,6 +60,7 @@ void ElskoGUI::_build_ui()
     btn_clr->setFixedWidth(80);
     connect(btn_clr, &QPushButton::clicked, this, &ElskoGUI::_clear_results);
     buttons->addWidget(btn_run);
+    buttons->addWidget(stop_btn);
     buttons->addWidget(btn_load_res);
     buttons->addWidget(btn_clr);
     root->addLayout(buttons);
@@ -78,6 +86,10 @@ void ElskoGUI::_build_ui()
     status = new QStatusBar(this);
     setStatusBar(status);
     status->showMessage(i18n::tr("status_ready"));
+    lbl_elapsed = new ElapsedLabel(status);
+    status->addPermanentWidget(lbl_elapsed);
+    lbl_elapsed->hide();
+    lbl_elapsed->setToolTip(i18n::tr("tip_elapsed"));
     // Styled now, top-down, while every engine choice holds one entry: a font that arrives later, at the
     // first show, makes each choice lay out its whole popup list again, thousands of names once a
     // rating text has filled them.
@@ -100,9 +112,12 @@ void ElskoGUI::_retranslate_window(int passes)
         setWindowTitle(i18n::tr("window_title"));
         btn_run->setText(i18n::tr("btn_run"));
         btn_run->setToolTip(i18n::tr("tip_run"));
+        stop_btn->setText(i18n::tr("btn_stop"));
+        stop_btn->setToolTip(i18n::tr("tip_stop"));
         btn_load_res->setText(i18n::tr("btn_load_res"));
         btn_load_res->setToolTip(i18n::tr("tip_load_res"));
         btn_clr->setText(i18n::tr("btn_clear"));
+        if (lbl_elapsed) lbl_elapsed->setToolTip(i18n::tr("tip_elapsed"));
     }
     if (passes & GroupTitle) _grp_console->setTitle(i18n::tr("grp_console"));
 }

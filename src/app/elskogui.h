@@ -19,6 +19,7 @@
 
 class AccessibleNames;
 class AnchorRow;
+class ElapsedLabel;
 class ElskoWorker;
 class HeadToHeadWindow;
 class QCheckBox;
@@ -30,6 +31,8 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
+class RunSession;
+enum class RunOutcome;
 
 inline constexpr int MAX_ANCHORS = 10;
 inline constexpr const char *ORG = "Nimbrel";
@@ -103,9 +106,16 @@ public:
     void _on_log(const QString &line);
     void _on_finished(const QString &text, const QString &anchors_tmp);
     void _on_error(const QString &msg);
-    // Stops a run in progress (its child ended, its thread waited for); nothing it emits afterwards
-    // reaches the window. Does nothing when no run is in progress.
+    // Elsko succeeded without writing the result file: the table stays, and the status says so.
+    void _on_no_result(const QString &anchors_tmp);
+    // The click handler of stop_btn: ends the run and every process it started; _on_stopped follows.
+    void _stop();
+    void _on_stopped(const QString &anchors_tmp);
+    // Stops a run in progress for the close (its processes ended, its thread waited for); nothing it
+    // emits afterwards reaches the window. Does nothing when no run is in progress.
     void _stop_worker();
+    // The bookkeeping of the runs: start, stop and the end of each run with its outcome.
+    RunSession &_runs();
 
     // --- results ---
     void _load_result_file();
@@ -137,6 +147,8 @@ public:
 
     // --- widgets: window skeleton ---
     QPushButton *btn_run = nullptr;
+    // Enabled only while a run is active.
+    QPushButton *stop_btn = nullptr;
     QPushButton *btn_load_res = nullptr;
     QPushButton *btn_clr = nullptr;
     QGroupBox *_grp_files = nullptr;
@@ -146,6 +158,8 @@ public:
     // A QTextEdit: it takes the style sheet's console rule.
     ConsolePane *console = nullptr;
     QStatusBar *status = nullptr;
+    // At the right of the status bar while a run is active: the time since it started.
+    ElapsedLabel *lbl_elapsed = nullptr;
 
     // --- widgets: file panel ---
     QMap<QString, QLineEdit *> _fle;
@@ -173,11 +187,10 @@ public:
     AccessibleNames *_accessible = nullptr;
 
 private:
-    // The run's own state (run/runcontroller.cpp): whether the latest run is live, the connections of its
-    // worker; a child of the window, made at the first run.
-    class RunState;
-    RunState &_runs();
-    RunState *_run_state = nullptr;
+    // Made with the window, so that the Stop button and the clock follow every run.
+    RunSession *_run_session = nullptr;
+    void _on_run_ended(RunOutcome outcome, const QString &detail, const QString &anchors_tmp);
+    void _delete_anchors_tmp(const QString &anchors_tmp);
 
     std::unique_ptr<Dialogs> _dialogs;
 };

@@ -5,6 +5,7 @@
 #include "app/elskogui.h"
 #include "app/windowparts.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -46,11 +47,14 @@ QList<QKeySequence> WindowShortcuts::quitKeys()
     return standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
+QList<QKeySequence> WindowShortcuts::stopKeys() { return {QKeySequence(Qt::Key_Escape)}; }
+
 WindowShortcuts::WindowShortcuts(ElskoGUI &w)
     : QObject(&w)
     , window(w)
 {
     pressOn(calculateKeys(), window.btn_run);
+    pressOn(stopKeys(), window.stop_btn, true);
     pressOn(browsePgnKeys(), windowparts::browseButton(window, QStringLiteral("pgn")));
     pressOn(loadResultKeys(), window.btn_load_res);
     pressOn(saveResultsKeys(), window._btn_save_res);
@@ -62,12 +66,26 @@ WindowShortcuts::WindowShortcuts(ElskoGUI &w)
     connect(quit, &QShortcut::activated, &window, &QWidget::close);
 }
 
-void WindowShortcuts::pressOn(const QList<QKeySequence> &keys, QPushButton *button)
+void WindowShortcuts::pressOn(const QList<QKeySequence> &keys, QPushButton *button, bool whileEnabled)
 {
     if (!button) return;
     auto *shortcut = new QShortcut(&window);
     shortcut->setKeys(keys);
+    if (whileEnabled) {
+        shortcut->setEnabled(button->isEnabled());
+        followEnabled.insert(button, shortcut);
+        button->installEventFilter(this);
+    }
     connect(shortcut, &QShortcut::activated, button, [button] {
         if (button->isEnabled()) button->click();
     });
+}
+
+bool WindowShortcuts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        if (QShortcut *shortcut = followEnabled.value(watched))
+            shortcut->setEnabled(static_cast<QWidget *>(watched)->isEnabled());
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -4,10 +4,12 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <QMap>
 #include <QObject>
 
 class ElskoGUI;
 class QPushButton;
+class QShortcut;
 
 class WindowShortcuts : public QObject {
     Q_OBJECT
@@ -23,9 +25,16 @@ public:
     static QList<QKeySequence> saveResultsKeys();
     static QList<QKeySequence> copyCommandKeys();
     static QList<QKeySequence> quitKeys();
+    static QList<QKeySequence> stopKeys();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void pressOn(const QList<QKeySequence> &keys, QPushButton *button);
+    // With `whileEnabled`, the keys are taken only while the button is enabled and are left to the
+    // focused control otherwise (Esc belongs to the Stop button only during a run).
+    void pressOn(const QList<QKeySequence> &keys, QPushButton *button, bool whileEnabled = false);
 
     ElskoGUI &window;
+    QMap<QObject *, QShortcut *> followEnabled; // button -> the shortcut that follows its enabled state
 };

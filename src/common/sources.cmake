@@ -2,4 +2,6 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/textfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codepoint.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/rangescan.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/rangescan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fileidentity.h
+  ${CMAKE_CURRENT_LIST_DIR}/fileidentity.cpp)

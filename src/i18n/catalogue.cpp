@@ -134,6 +134,12 @@ const auto &frenchTable()
         {"status_result_too_large", "Résultat {file} non lu : {size} Mo, au-delà de la limite de {limit} Mo."},
         {"save_old_kept",         "L'ancien fichier a été conservé."},
         {"save_old_cut",          "L'ancien fichier n'a pas pu être rétabli : il est tronqué."},
+        {"btn_stop",              "■  Arrêter"},
+        {"tip_stop",              "Arrête le calcul en cours et tous les processus lancés par Elsko (Échap)"},
+        {"tip_elapsed",           "Temps écoulé depuis le début du calcul"},
+        {"console_stopped",       "[Calcul arrêté]"},
+        {"status_stopped",        "Calcul arrêté — le classement est inchangé."},
+        {"status_no_result",      "Elsko n'a écrit aucun fichier de résultat — le classement est inchangé."},
     };
     return table;
 }
@@ -238,6 +244,12 @@ const auto &englishTable()
         {"status_result_too_large", "Result {file} not read: {size} MB, above the limit of {limit} MB."},
         {"save_old_kept",         "The earlier file was kept."},
         {"save_old_cut",          "The earlier file could not be put back: it is cut short."},
+        {"btn_stop",              "■  Stop"},
+        {"tip_stop",              "Stop the running calculation and every process Elsko started (Esc)"},
+        {"tip_elapsed",           "Time since the calculation started"},
+        {"console_stopped",       "[Calculation stopped]"},
+        {"status_stopped",        "Calculation stopped — the ranking is unchanged."},
+        {"status_no_result",      "Elsko wrote no result file — the ranking is unchanged."},
     };
     return table;
 }
@@ -342,6 +354,12 @@ const auto &spanishTable()
         {"status_result_too_large", "Resultado {file} no leído: {size} MB, por encima del límite de {limit} MB."},
         {"save_old_kept",         "Se ha conservado el archivo anterior."},
         {"save_old_cut",          "No se pudo restaurar el archivo anterior: ha quedado truncado."},
+        {"btn_stop",              "■  Detener"},
+        {"tip_stop",              "Detiene el cálculo en curso y todos los procesos iniciados por Elsko (Esc)"},
+        {"tip_elapsed",           "Tiempo transcurrido desde el inicio del cálculo"},
+        {"console_stopped",       "[Cálculo detenido]"},
+        {"status_stopped",        "Cálculo detenido — la clasificación no ha cambiado."},
+        {"status_no_result",      "Elsko no escribió ningún archivo de resultado — la clasificación no ha cambiado."},
     };
     return table;
 }
@@ -446,6 +464,12 @@ const auto &dutchTable()
         {"status_result_too_large", "Resultaat {file} niet gelezen: {size} MB, boven de grens van {limit} MB."},
         {"save_old_kept",         "Het vorige bestand is behouden."},
         {"save_old_cut",          "Het vorige bestand kon niet worden teruggezet: het is afgekapt."},
+        {"btn_stop",              "■  Stoppen"},
+        {"tip_stop",              "Stopt de lopende berekening en alle processen die Elsko heeft gestart (Esc)"},
+        {"tip_elapsed",           "Tijd sinds het begin van de berekening"},
+        {"console_stopped",       "[Berekening gestopt]"},
+        {"status_stopped",        "Berekening gestopt — de rangschikking is ongewijzigd."},
+        {"status_no_result",      "Elsko heeft geen resultaatbestand geschreven — de rangschikking is ongewijzigd."},
     };
     return table;
 }
@@ -550,6 +574,12 @@ const auto &germanTable()
         {"status_result_too_large", "Ergebnis {file} nicht gelesen: {size} MB, über der Grenze von {limit} MB."},
         {"save_old_kept",         "Die vorherige Datei wurde beibehalten."},
         {"save_old_cut",          "Die vorherige Datei konnte nicht wiederhergestellt werden: Sie ist abgeschnitten."},
+        {"btn_stop",              "■  Stoppen"},
+        {"tip_stop",              "Beendet die laufende Berechnung und alle von Elsko gestarteten Prozesse (Esc)"},
+        {"tip_elapsed",           "Zeit seit Beginn der Berechnung"},
+        {"console_stopped",       "[Berechnung gestoppt]"},
+        {"status_stopped",        "Berechnung gestoppt — die Rangliste ist unverändert."},
+        {"status_no_result",      "Elsko hat keine Ergebnisdatei geschrieben — die Rangliste ist unverändert."},
     };
     return table;
 }

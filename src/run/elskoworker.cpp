@@ -1,10 +1,12 @@
 // The worker thread: one QProcess with merged output, read without blocking the stop request.
 #include "run/elskoworker.h"
 
+#include "common/fileidentity.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "run/commandline.h"
 #include "run/linesplitter.h"
+#include "run/processgroup.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -25,9 +27,13 @@ ElskoWorker::ElskoWorker(const QStringList &command, const QString &resultPath, 
 void ElskoWorker::run()
 {
     const QString executable = cmd.value(0);
+    // Taken before Elsko starts: a result path that looks the same afterwards was not written by it.
+    const fileidentity::Identity before = fileidentity::of(out_txt);
     QProcess process;
+    ProcessGroup group;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    group.prepare(process);
     process.start(commandline::programPath(executable), cmd.mid(1));
     if (!process.waitForStarted(-1)) {
         if (isInterruptionRequested()) return;
@@ -37,6 +43,7 @@ void ElskoWorker::run()
             emit error(process.errorString());
         return;
     }
+    group.started(process);
 
     LineSplitter splitter;
     const auto emitLines = [this](const QList<LineSplitter::Line> &lines) {
@@ -45,10 +52,9 @@ void ElskoWorker::run()
             if (line.isLine()) emit log(line.text());
         }
     };
-    const auto stopped = [this, &process] {
+    const auto stopped = [this, &process, &group] {
         if (!isInterruptionRequested()) return false;
-        process.kill();
-        process.waitForFinished(-1);
+        group.end(process);
         return true;
     };
 
@@ -76,14 +82,15 @@ void ElskoWorker::run()
         return;
     }
 
-    QString text;
-    if (QFileInfo::exists(out_txt)) {
-        const textfile::ReadResult read = textfile::readWhole(out_txt, textfile::READ_LIMIT);
-        if (!read.ok()) {
-            emit error(read.error);
-            return;
-        }
-        text = read.text;
+    const fileidentity::Identity after = fileidentity::of(out_txt);
+    if (!after.exists || after == before) {
+        emit nothingWritten();
+        return;
     }
-    emit finished(text);
+    const textfile::ReadResult read = textfile::readWhole(out_txt, textfile::READ_LIMIT);
+    if (!read.ok()) {
+        emit error(read.error);
+        return;
+    }
+    emit finished(read.text);
 }

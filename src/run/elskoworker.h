@@ -18,9 +18,12 @@ signals:
     // The worker's own completion; distinct from QThread::finished, which it hides by name.
     void finished(const QString &text);
     void error(const QString &msg);
+    // Elsko succeeded but left the result path as it was before the run (or with nothing there): there
+    // is no new rating text, and an earlier file must not pass for one.
+    void nothingWritten();
 
 protected:
-    // Stopped by requestInterruption(): the child is killed, the thread ends within a poll interval and
-    // nothing more is emitted.
+    // Stopped by requestInterruption(): Elsko and every process it started are ended (terminated, then
+    // killed after ProcessGroup::GRACE_MS), the thread ends and nothing more is emitted.
     void run() override;
 };

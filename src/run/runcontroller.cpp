@@ -1,5 +1,5 @@
 // The Calculate button's run: the input checks, the anchors temporary file, the worker and the handlers
-// that end a run; the copy-command button. The run's own state lives here, in ElskoGUI::RunState.
+// that end a run, the Stop button; the copy-command button. The runs' bookkeeping is RunSession's.
 #include "anchors/anchor.h"
 #include "app/elskogui.h"
 #include "common/paths.h"
@@ -8,8 +8,10 @@
 #include "inputs/pathfields.h"
 #include "run/commandline.h"
 #include "run/consolepane.h"
+#include "run/elapsedlabel.h"
 #include "run/elskoworker.h"
 #include "run/runchecks.h"
+#include "run/runsession.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -21,65 +23,32 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
-// Whether the latest run is still live, and the connections that hand its signals to the window. A child
-// of the window, made at the first run.
-class ElskoGUI::RunState : public QObject {
-public:
-    explicit RunState(ElskoGUI &window)
-        : QObject(&window)
-        , w(window)
-    {
-    }
-
-    // Makes `worker` the live run and connects its signals to the window's handlers; the run's last
-    // signal waits for the console to catch up with the output before its handler runs.
-    void begin(ElskoWorker *worker, const QString &anchorsTmp)
-    {
-        active = true;
-        // Each handler first checks that its run is still the live one: signals already queued when a run
-        // is stopped are delivered all the same, and must then do nothing.
-        const auto live = [this, worker] { return active && w._worker == worker; };
-        connect(worker, &ElskoWorker::log, this, [this, live](const QString &line) {
-            if (live()) w._on_log(line);
-        });
-        connect(worker, &ElskoWorker::finished, this, [this, live, anchorsTmp](const QString &text) {
-            if (live()) w.console->afterCaughtUp([this, text, anchorsTmp] { w._on_finished(text, anchorsTmp); });
-        });
-        connect(worker, &ElskoWorker::error, this, [this, live](const QString &msg) {
-            if (live()) w.console->afterCaughtUp([this, msg] { w._on_error(msg); });
-        });
-    }
-
-    // The run's completion or error handler runs.
-    void end() { active = false; }
-
-    // Whatever is still queued from a stopped run must find it no longer live.
-    void stop()
-    {
-        active = false;
-        if (ElskoWorker *worker = w._worker) {
-            disconnect(worker, nullptr, this, nullptr);
-            if (worker->isRunning()) {
-                worker->requestInterruption();
-                worker->wait();
-            }
-        }
-        // Workers replaced earlier have sent their last signal and are ending; none may outlive the window.
-        for (ElskoWorker *old : w.findChildren<ElskoWorker *>(Qt::FindDirectChildrenOnly)) {
-            if (old != w._worker) old->wait();
-        }
-    }
-
-private:
-    ElskoGUI &w;
-    // A run has started and neither its completion nor its error handler has run, nor has it been stopped.
-    bool active = false;
-};
-
-ElskoGUI::RunState &ElskoGUI::_runs()
+RunSession &ElskoGUI::_runs()
 {
-    if (!_run_state) _run_state = new RunState(*this);
-    return *_run_state;
+    if (_run_session) return *_run_session;
+    _run_session = new RunSession(this);
+    // A run's end waits for the console to show every line of its output first; a long backlog then
+    // goes in pass by pass instead of in one freeze before the handler.
+    _run_session->setEndGate([this](std::function<void()> report) { console->afterCaughtUp(std::move(report)); });
+    connect(_run_session, &RunSession::log, this, &ElskoGUI::_on_log);
+    connect(_run_session, &RunSession::started, this, [this] {
+        stop_btn->setEnabled(true);
+        lbl_elapsed->start();
+    });
+    connect(_run_session, &RunSession::ended, this, &ElskoGUI::_on_run_ended);
+    return *_run_session;
+}
+
+void ElskoGUI::_on_run_ended(RunOutcome outcome, const QString &detail, const QString &anchors_tmp)
+{
+    stop_btn->setEnabled(false);
+    lbl_elapsed->stop();
+    switch (outcome) {
+    case RunOutcome::Success: _on_finished(detail, anchors_tmp); return;
+    case RunOutcome::Error: _on_error(detail); return;
+    case RunOutcome::Stopped: _on_stopped(anchors_tmp); return;
+    case RunOutcome::NoResult: _on_no_result(anchors_tmp); return;
+    }
 }
 
 QStringList ElskoGUI::_build_cmd(const QString &out_txt, const QString &out_csv, const QString &anchors_tmp) const
@@ -156,30 +125,24 @@ void ElskoGUI::_run()
     btn_run->setEnabled(false);
     status->showMessage(i18n::tr("status_calc"));
 
-    // The previous worker has emitted its last signal; it goes once its thread has ended. QThread::finished
-    // is named explicitly: ElskoWorker::finished is the run's result, not the end of the thread.
-    if (ElskoWorker *previous = _worker) {
-        connect(previous, &QThread::finished, previous, &QObject::deleteLater);
-        if (previous->isFinished()) previous->deleteLater();
-    }
-    RunState &runs = _runs();
-    auto *worker = new ElskoWorker(cmd, result, this);
-    _worker = worker;
-    runs.begin(worker, anchorsTmp);
-    worker->start();
+    _worker = _runs().start(cmd, result, anchorsTmp);
 }
 
 void ElskoGUI::_on_log(const QString &line) { console->queueLine(line); }
 
-void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
+void ElskoGUI::_delete_anchors_tmp(const QString &anchors_tmp)
 {
-    console->flush();
-    _runs().end();
-    btn_run->setEnabled(true);
     // Only the run's own file: a link put in its place (the folder may be shared) is not followed to a
     // regular file and removed.
     if (!anchors_tmp.isEmpty() && !QFileInfo(anchors_tmp).isSymLink() && paths::isRegularFile(anchors_tmp))
         QFile::remove(anchors_tmp);
+}
+
+void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
+{
+    console->flush();
+    btn_run->setEnabled(true);
+    _delete_anchors_tmp(anchors_tmp);
     if (_engines.isEmpty()) {
         const QString result = _field_path(QStringLiteral("out_txt"));
         if (paths::isRegularFile(result)) _load_from_rating_file(result);
@@ -191,18 +154,43 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
 void ElskoGUI::_on_error(const QString &msg)
 {
     // The error line goes through appendPlain, which puts the queued output first.
-    _runs().end();
     btn_run->setEnabled(true);
     console->appendPlain(QStringLiteral("\n[ERREUR] ") + msg);
     status->showMessage(i18n::tr("status_error", {{"msg", msg}}));
     dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_elsko_err"), msg);
 }
 
+void ElskoGUI::_on_no_result(const QString &anchors_tmp)
+{
+    // The file at the result path, if any, is the previous run's: it is neither read nor shown.
+    btn_run->setEnabled(true);
+    _delete_anchors_tmp(anchors_tmp);
+    console->appendPlain(i18n::tr("console_no_result"));
+    status->showMessage(i18n::tr("status_no_result"));
+}
+
+void ElskoGUI::_stop()
+{
+    if (!_runs().isActive()) return;
+    // Pressed once: the run ends within the processes' grace, then _on_stopped.
+    stop_btn->setEnabled(false);
+    _runs().stop();
+}
+
+void ElskoGUI::_on_stopped(const QString &anchors_tmp)
+{
+    // Neither a success nor an error: the table and the engine list stay as they were, no box.
+    btn_run->setEnabled(true);
+    _delete_anchors_tmp(anchors_tmp);
+    console->appendPlain(i18n::tr("console_stopped"));
+    status->showMessage(i18n::tr("status_stopped"));
+}
+
 void ElskoGUI::_stop_worker()
 {
-    // Without a run state no run has started, so there is no worker to stop; none is made now, when the
-    // window may be going.
-    if (_run_state) _run_state->stop();
+    if (_run_session) _run_session->shutdown();
+    if (stop_btn) stop_btn->setEnabled(false);
+    if (lbl_elapsed) lbl_elapsed->stop();
     // The lines handed over but not shown yet are dropped: the window is going, and inserting a long
     // backlog would hold up the close.
     console->abandon();

@@ -6,10 +6,18 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/consolesplit.h
   ${CMAKE_CURRENT_LIST_DIR}/consolesplit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runchecks.h
-  ${CMAKE_CURRENT_LIST_DIR}/runchecks.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/runchecks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/processgroup.h
+  ${CMAKE_CURRENT_LIST_DIR}/processgroup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/elapsed.h
+  ${CMAKE_CURRENT_LIST_DIR}/elapsed.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/elskoworker.h
   ${CMAKE_CURRENT_LIST_DIR}/elskoworker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/consolepane.h
   ${CMAKE_CURRENT_LIST_DIR}/consolepane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runsession.h
+  ${CMAKE_CURRENT_LIST_DIR}/runsession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/elapsedlabel.h
+  ${CMAKE_CURRENT_LIST_DIR}/elapsedlabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runcontroller.cpp)

@@ -192,6 +192,8 @@ private slots:
                                         << "  ·  " << 1 << 2;
         QTest::newRow("btn_h2h") << "btn_h2h"
                                  << "⚔  " << 1 << 1;
+        QTest::newRow("btn_stop") << "btn_stop"
+                                  << "■  " << 1 << 1;
     }
 
     void doubleBlanks()
@@ -211,7 +213,7 @@ private slots:
     {
         const QSet<QString> withDoubles = {"window_title",   "btn_run",     "chk_white",         "grp_anchors",
                                            "status_ready",   "status_done", "status_res_loaded", "status_anc_full",
-                                           "lbl_classified", "btn_h2h"};
+                                           "lbl_classified", "btn_h2h",     "btn_stop"};
         for (const Text &t : allTexts())
             if (!withDoubles.contains(t.key)) QVERIFY2(!t.text.contains(u"  "), qPrintable(t.code + u' ' + t.key));
     }

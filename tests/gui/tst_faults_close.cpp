@@ -25,7 +25,13 @@ const QString STEPS_TOOL = QStringLiteral(KELLMARK_FIXTURES "/faults/elsko-steps
 
 pid_t pidIn(const QString &path) { return pid_t(readBytes(path).trimmed().toLongLong()); }
 
-bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+// Gone, or only awaiting its reaping by whoever adopted it (some init processes never reap).
+bool processGone(pid_t pid)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat == "<unreadable>" || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
 
 QVariant stored(const QString &key)
 {
@@ -136,9 +142,13 @@ private slots:
         QCOMPARE(stored(QStringLiteral("file_out_txt")).toString(), out + QStringLiteral("  "));
         QVERIFY(!stored(QStringLiteral("geometry")).toByteArray().isEmpty());
 
-        // The tool itself is gone; a process it started on its own may outlive it, and is ended here.
+        // The tool is gone, and so is a process it started on its own.
         if (const pid_t tool = pidIn(started)) QVERIFY(processGone(tool));
-        if (const pid_t orphan = pidIn(child)) ::kill(orphan, SIGKILL);
+        if (const pid_t orphan = pidIn(child)) {
+            const bool orphanGone = processGone(orphan);
+            if (!orphanGone) ::kill(orphan, SIGKILL);
+            QVERIFY(orphanGone);
+        }
     }
 };
 

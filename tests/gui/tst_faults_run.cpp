@@ -141,9 +141,9 @@ private slots:
         QVERIFY(QFile::exists(run.anchorsTmp()));
     }
 
-    // The result folder is gone when the tool ends: no rating text, so the run completes with the
-    // console line for no results; nothing is shown as an error and nothing breaks on the missing
-    // anchors temporary file.
+    // The result folder is gone when the tool ends: no rating text, so the run ends with the console
+    // line for no results and the status that nothing was written; nothing is shown as an error and
+    // nothing breaks on the missing anchors temporary file.
     void resultFolderGone_data()
     {
         QTest::addColumn<QByteArray>("steps");
@@ -171,7 +171,7 @@ private slots:
         QVERIFY(!QFile::exists(run.resultDir));
         QCOMPARE(run.w.dialogs->messageCount(), 0);
         QCOMPARE(run.w->console->toPlainText().split(u'\n').last(), i18n::tr("console_no_result"));
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 0}}));
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_no_result"));
         QCOMPARE(run.w->table->rowCount(), 0);
         QCOMPARE(run.field("out_txt")->text(), run.out);
     }
@@ -204,7 +204,7 @@ private slots:
         } else {
             QCOMPARE(run.w.dialogs->messageCount(), 0);
             QCOMPARE(run.w->console->toPlainText().split(u'\n').last(), i18n::tr("console_no_result"));
-            QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 0}}));
+            QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_no_result"));
         }
         QCOMPARE(run.w->table->rowCount(), 0);
     }

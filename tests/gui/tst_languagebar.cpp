@@ -4,6 +4,7 @@
 #include "anchors/anchorrow.h"
 #include "app/theme.h"
 #include "i18n/catalogue.h"
+#include "run/elapsedlabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,6 +133,9 @@ private slots:
         QCOMPARE(w->windowTitle(), tr("window_title"));
         QCOMPARE(w->btn_run->text(), tr("btn_run"));
         QCOMPARE(w->btn_run->toolTip(), tr("tip_run"));
+        QCOMPARE(w->stop_btn->text(), tr("btn_stop"));
+        QCOMPARE(w->stop_btn->toolTip(), tr("tip_stop"));
+        QCOMPARE(w->lbl_elapsed->toolTip(), tr("tip_elapsed"));
         QCOMPARE(w->btn_load_res->text(), tr("btn_load_res"));
         QCOMPARE(w->btn_load_res->toolTip(), tr("tip_load_res"));
         QCOMPARE(w->btn_clr->text(), tr("btn_clear"));
@@ -216,6 +220,8 @@ private slots:
         expect({"window", [&] { return w->windowTitle(); }}, tr("window_title"));
         expect(button("btn_run", w->btn_run), tr("btn_run"));
         expect(tip("btn_run", w->btn_run), tr("tip_run"));
+        expect(button("stop_btn", w->stop_btn), tr("btn_stop"));
+        expect(tip("stop_btn", w->stop_btn), tr("tip_stop"));
         expect(button("btn_load_res", w->btn_load_res), tr("btn_load_res"));
         expect(tip("btn_load_res", w->btn_load_res), tr("tip_load_res"));
         expect(button("btn_clr", w->btn_clr), tr("btn_clear"));

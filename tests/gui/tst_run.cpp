@@ -262,7 +262,7 @@ private slots:
         run.w->console->clear();
         QVERIFY(run.waitForEnd());
         QVERIFY(!run.w->console->toPlainText().contains(QStringLiteral("20000")));
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", run.w->table->rowCount()}}));
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_no_result"));
     }
 
     // The completion waits for a backlog of output; stopping then drops it as well.

@@ -4,7 +4,9 @@
 
 #include "i18n/catalogue.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -18,6 +20,9 @@ const QByteArray RATING = "   # PLAYER : RATING POINTS PLAYED (%)\n"
                           "   1 EngineB : 2950.0 7.5 10 75%\n"
                           "   2 EngineA : 2900.0 5.0 10 50%\n"
                           "   3 Engine C : 2800.0 2.5 10 25%\n";
+
+// What an earlier run left at the result path; the runs here must not show it.
+const QByteArray OTHER_RATING = "   1 Stale One : 3100.0 9.0 10 90%\n   2 Stale Two : 2500.0 1.0 10 10%\n";
 
 } // namespace
 
@@ -36,32 +41,69 @@ private slots:
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
     }
 
-    // No rating text: the note follows the output, the earlier table stays, the status counts it.
-    void noRatingText()
+    // The tool succeeds and leaves the result path as it was: nothing there, or the previous run's file.
+    // The note follows the output, the status says nothing was written, and the earlier table, count and
+    // engine list stay; the old file is never shown as the new ranking.
+    void noRatingWritten_data()
     {
+        QTest::addColumn<QString>("toolName");
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("nothing at the path") << "elsko-norating" << false;
+        QTest::newRow("the previous file left, exit 0") << "elsko-norating" << true;
+        QTest::newRow("the previous file left, exit 1") << "@exit1" << true;
+    }
+    void noRatingWritten()
+    {
+        QFETCH(QString, toolName);
+        QFETCH(bool, earlierFile);
         Run run;
+        if (earlierFile) writeFile(run.out, OTHER_RATING);
         run.w->_display(QString::fromUtf8(RATING));
         QCOMPARE(run.w->table->rowCount(), 3);
-        run.useTool("elsko-norating");
+        const QString count = run.w->lbl_count->text();
+        run.w->_set_engines({QStringLiteral("Kept")});
+        if (toolName == "@exit1") {
+            const QString exe =
+                writeFile(run.dir.filePath(QStringLiteral("elsko")), "#!/bin/sh\necho \"nothing written\"\nexit 1\n");
+            QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            run.field("elsko")->setText(exe);
+        } else {
+            run.useTool(toolName.toLatin1().constData());
+        }
         run.twoAnchors();
         run.w->_run();
         QVERIFY(run.waitForEnd());
         QCOMPARE(consoleLines(run.w), (QStringList{"nothing written", i18n::tr("console_no_result")}));
         QCOMPARE(run.w->table->rowCount(), 3);
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
+        QCOMPARE(run.w->table->item(0, 1)->text(), QStringLiteral("EngineB"));
+        QCOMPARE(run.w->lbl_count->text(), count);
+        QCOMPARE(run.w->_last_n_results, 3);
+        QCOMPARE(run.w->_engines, QStringList{"Kept"});
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_no_result"));
         QCOMPARE(run.w.dialogs->messageCount(), 0);
         QVERIFY(!QFile::exists(run.anchorsTmp()));
+        if (earlierFile) QCOMPARE(readBytes(run.out), OTHER_RATING);
     }
 
-    // Nothing written, but an earlier rating text lies at the result path: that text is shown.
-    void earlierRatingShown()
+    // A tool that writes the very bytes of the previous file writes a new file all the same: it is shown.
+    void sameBytesWrittenAgainShown()
     {
         Run run;
-        writeFile(run.out, RATING);
-        run.useTool("elsko-norating");
+        run.useTool("elsko-ok");
         run.w->_run();
         QVERIFY(run.waitForEnd());
+        const QByteArray first = readBytes(run.out);
+        // The previous result is from an hour ago, as it would be in use.
+        QFile file(run.out);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        file.close();
+        run.w->_clear_results();
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(readBytes(run.out), first);
         QCOMPARE(run.w->table->rowCount(), 3);
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
     }
 
     // An empty engine list is filled from the rating text named by the result field at completion,

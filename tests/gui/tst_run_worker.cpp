@@ -36,6 +36,7 @@ Outcome runWorker(const QStringList &cmd, const QString &out)
         o.error << m;
         o.order << "error";
     });
+    QObject::connect(&worker, &ElskoWorker::nothingWritten, &worker, [&o] { o.order << "nothingWritten"; });
     bool threadEnded = false;
     QObject::connect(&worker, &QThread::finished, &worker, [&threadEnded] { threadEnded = true; });
     worker.start();
@@ -110,21 +111,24 @@ private slots:
         const Outcome o = runWorker(cmdFor(QStringLiteral("sh"), QStringLiteral("r.txt")), QStringLiteral("r.txt"));
         QDir::setCurrent(cwd);
         QCOMPARE(o.log, QStringList{"local tool"});
-        QCOMPARE(o.order, (QStringList{"log", "finished"}));
+        QCOMPARE(o.order, (QStringList{"log", "nothingWritten"}));
     }
 
-    // The rating text: what lies at the result path after a success (written now or earlier),
-    // decoded and with LF line ends; nothing there gives an empty text; an unreadable one is an error.
+    // The rating text: what the tool wrote at the result path, decoded and with LF line ends. A result
+    // path left as it was before the run (an earlier file, or nothing at all) gives no text: the earlier
+    // file is never handed back as the run's.
     void ratingText_data()
     {
         QTest::addColumn<QString>("toolName");
-        QTest::addColumn<QByteArray>("earlier"); // "@dir" makes the result path a folder
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<QString>("text"); // "@none": nothingWritten instead of finished
         QTest::newRow("written by the tool") << "elsko-ok" << QByteArray() << "@fixed";
-        QTest::newRow("earlier text, CR LF and a bad byte")
-            << "elsko-norating" << QByteArray("a\r\nb\xff\rc") << QString::fromUtf8("a\nb\xef\xbf\xbd\nc");
-        QTest::newRow("no text at all") << "elsko-norating" << QByteArray() << "";
+        QTest::newRow("written over an earlier text") << "elsko-ok" << QByteArray("old\n") << "@fixed";
         QTest::newRow("exit 1 with a text") << "elsko-exit1" << QByteArray() << "@fixed";
+        QTest::newRow("earlier text left alone") << "elsko-norating" << QByteArray("a\r\nb\xff\rc") << "@none";
+        QTest::newRow("no text at all") << "elsko-norating" << QByteArray() << "@none";
+        QTest::newRow("written CR LF with a bad byte")
+            << "@crlf" << QByteArray() << QString::fromUtf8("a\nb\xef\xbf\xbd\nc");
     }
     void ratingText()
     {
@@ -134,22 +138,43 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("rating.txt"));
         if (!earlier.isEmpty()) writeFile(out, earlier);
-        const Outcome o = runWorker(cmdFor(tool(toolName.toLatin1().constData()), out), out);
-        QCOMPARE(o.order.last(), QStringLiteral("finished"));
+        QString exe = tool(toolName.toLatin1().constData());
+        if (toolName == "@crlf") {
+            exe = writeFile(
+                dir.filePath(QStringLiteral("elsko")),
+                "#!/bin/sh\nfor a; do [ \"$p\" = -o ] && o=$a; p=$a; done\nprintf 'a\\r\\nb\\377\\rc' > \"$o\"\n");
+            QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const Outcome o = runWorker(cmdFor(exe, out), out);
         QVERIFY(o.error.isEmpty());
+        if (text == "@none") {
+            QCOMPARE(o.order.last(), QStringLiteral("nothingWritten"));
+            QVERIFY(o.finished.isEmpty());
+            return;
+        }
+        QCOMPARE(o.order.last(), QStringLiteral("finished"));
         if (text == "@fixed")
             QVERIFY(o.finished.first().startsWith(QStringLiteral("   # PLAYER")));
         else
             QCOMPARE(o.finished.first(), text);
     }
 
-    void unreadableRatingText()
+    // A folder that stood at the result path before the run and still does is no new rating text; one
+    // that the tool put there cannot be read, and that is an error.
+    void folderAtResultPath()
     {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("rating.txt"));
         QDir().mkpath(out);
-        const Outcome o = runWorker(cmdFor(tool("elsko-norating"), out), out);
-        QCOMPARE(o.order, (QStringList{"log", "error"}));
+        Outcome o = runWorker(cmdFor(tool("elsko-norating"), out), out);
+        QCOMPARE(o.order, (QStringList{"log", "nothingWritten"}));
+
+        QDir().rmdir(out);
+        const QString exe = writeFile(dir.filePath(QStringLiteral("elsko")),
+                                      "#!/bin/sh\nfor a; do [ \"$p\" = -o ] && o=$a; p=$a; done\nmkdir \"$o\"\n");
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        o = runWorker(cmdFor(exe, out), out);
+        QCOMPARE(o.order, QStringList{"error"});
         QVERIFY(!o.error.first().isEmpty());
     }
 };

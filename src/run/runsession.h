@@ -1,0 +1,64 @@
+// The bookkeeping of the window's runs: which worker is the live run, how it ended, and the stop. The
+// window starts runs here and hears of each run's end once, with its outcome, through `ended`.
+#pragma once
+
+#include "run/elskoworker.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+enum class RunOutcome {
+    Success,  // Elsko succeeded and wrote a rating text, handed over as the detail
+    Error,    // the run failed; the detail is the message for the user
+    Stopped,  // stop() ended it; Elsko and everything it started are gone
+    NoResult, // Elsko succeeded but wrote no rating text
+};
+
+class RunSession : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RunSession(QObject *parent = nullptr);
+    ~RunSession() override;
+
+    // Runs `handler` when the run may report its end: the window waits there for its console to show
+    // every line first. Without a gate the end is reported at once.
+    using Gate = std::function<void(std::function<void()>)>;
+    void setEndGate(Gate gate);
+
+    // Starts a run of `cmd` writing to `resultPath`; the previous worker, which has ended, is released
+    // once its thread has. The run is active until `ended`. Returns the new worker (owned here).
+    ElskoWorker *start(const QStringList &cmd, const QString &resultPath, const QString &anchorsTmp);
+    // Ends the active run: Elsko and every process it started are ended on the worker's thread (within
+    // the grace of ProcessGroup), then `ended(Stopped)` follows. Whatever the run had sent on its way
+    // besides its output is ignored. Does nothing when no run is active or it is already stopping.
+    void stop();
+    // For the window's close: ends the run and waits for its thread; `ended` is not emitted, and what
+    // the run had already sent is ignored.
+    void shutdown();
+
+    bool isActive() const { return active; }
+    bool isStopping() const { return active && stopping; }
+    ElskoWorker *worker() const { return current; }
+
+signals:
+    void started();
+    // One line of the live run's output.
+    void log(const QString &line);
+    // Once per run, last: `detail` is the rating text (Success) or the message (Error), else empty;
+    // `anchorsTmp` is the run's anchors temporary path (empty when it had none).
+    void ended(RunOutcome outcome, const QString &detail, const QString &anchorsTmp);
+
+private:
+    void finish(ElskoWorker *worker, RunOutcome outcome, const QString &detail);
+    bool isLive(const ElskoWorker *worker) const { return active && worker == current; }
+
+    QPointer<ElskoWorker> current;
+    QString currentAnchorsTmp;
+    bool active = false;
+    bool stopping = false;
+    Gate gate;
+};

@@ -1,0 +1,114 @@
+// Ending a child and everything it started: a wrapper script (no exec) whose own child would write a
+// marker file later. Real processes, as the run starts them.
+#include "run/processgroup.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const QString WRAPPER = QStringLiteral(KELLMARK_FIXTURES "/tools/elsko-wrapper");
+
+pid_t pidIn(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().trimmed().toLongLong()) : 0;
+}
+
+// Gone, or only awaiting its reaping by whoever adopted it.
+bool gone(pid_t pid)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+class TestProcessGroup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void endsTheWholeGroup_data()
+    {
+        QTest::addColumn<bool>("stubborn");
+        QTest::newRow("the child ends on SIGTERM") << false;
+        QTest::newRow("the child ignores SIGTERM: killed after the grace") << true;
+    }
+    void endsTheWholeGroup()
+    {
+        QFETCH(bool, stubborn);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("rating.txt"));
+        if (stubborn) touch(out + QStringLiteral(".stubborn"));
+
+        QProcess process;
+        ProcessGroup group;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        group.prepare(process);
+        process.start(WRAPPER, {QStringLiteral("-o"), out});
+        QVERIFY(process.waitForStarted(30000));
+        group.started(process);
+        // Its first line says that the child runs with its signal handling in place.
+        QByteArray output;
+        while (!output.contains("child started") && process.waitForReadyRead(30000)) output += process.readAll();
+        QVERIFY(output.contains("child started"));
+        const pid_t wrapper = pid_t(process.processId());
+        const pid_t child = pidIn(out + QStringLiteral(".child"));
+        // The wrapper leads a group of its own, and its child is in it.
+        QCOMPARE(::getpgid(wrapper), wrapper);
+        QCOMPARE(::getpgid(child), wrapper);
+        QVERIFY(::getpgid(0) != wrapper);
+
+        QElapsedTimer clock;
+        clock.start();
+        group.end(process, 1000);
+        QCOMPARE(process.state(), QProcess::NotRunning);
+        QVERIFY(gone(wrapper));
+        QVERIFY(gone(child));
+        if (stubborn)
+            QVERIFY2(clock.elapsed() >= 1000, "killed before the grace was over");
+        else
+            QVERIFY(QFile::exists(out + QStringLiteral(".term"))); // asked first, not killed outright
+
+        // Nothing is left to write the marker.
+        touch(out + QStringLiteral(".go"));
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(out + QStringLiteral(".marker")));
+    }
+
+    // A child that ended by itself leaves nothing to end: end() returns at once.
+    void endAfterTheChildEnded()
+    {
+        QProcess process;
+        ProcessGroup group;
+        group.prepare(process);
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")});
+        QVERIFY(process.waitForStarted(30000));
+        group.started(process);
+        QVERIFY(process.waitForFinished(30000));
+        QElapsedTimer clock;
+        clock.start();
+        group.end(process);
+        QVERIFY(clock.elapsed() < ProcessGroup::GRACE_MS);
+        QCOMPARE(process.exitCode(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcessGroup)
+#include "tst_processgroup.moc"

@@ -1,0 +1,343 @@
+// A run's life from the outside: Stop (its button and Esc) and the close end the tool and every process it
+// started; the end of a run waits for the console to show all of its output; the status bar's clock.
+#include "support/runfixture.h"
+
+#include "anchors/anchorrow.h"
+#include "i18n/catalogue.h"
+#include "run/elapsedlabel.h"
+#include "run/elskoworker.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+
+namespace {
+
+const QString STEPS_TOOL = QStringLiteral(KELLMARK_FIXTURES "/faults/elsko-steps");
+
+const QByteArray RATING = "   1 EngineB : 2950.0 7.5 10 75%\n   2 EngineA : 2900.0 5.0 10 50%\n";
+
+pid_t pidIn(const QString &path) { return pid_t(readBytes(path).trimmed().toLongLong()); }
+
+// Gone, or only awaiting its reaping by whoever adopted it.
+bool gone(pid_t pid)
+{
+    if (pid <= 0) return false;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat == "<unreadable>" || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// Calls `look` whenever `watched` changes its enabled state.
+class EnabledWatch : public QObject {
+public:
+    EnabledWatch(QWidget *watched, std::function<void()> look)
+        : look(std::move(look))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange) look();
+        return false;
+    }
+
+private:
+    std::function<void()> look;
+};
+
+// The run fixture with the wrapper stand-in, a ranking on show and two anchors: what a stop must leave.
+struct WrapperRun : Run {
+    explicit WrapperRun(bool stubborn)
+    {
+        useTool("elsko-wrapper");
+        if (stubborn) writeFile(out + QStringLiteral(".stubborn"), "");
+        w->_display(QString::fromUtf8(RATING));
+        w->_set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta One")});
+        w->anchor_rows.at(0)->set_anchor(QStringLiteral("Alpha"), 3000);
+        w->anchor_rows.at(1)->set_anchor(QStringLiteral("Beta One"), 2000);
+    }
+    pid_t wrapper() const { return pidIn(out + QStringLiteral(".pid")); }
+    pid_t child() const { return pidIn(out + QStringLiteral(".child")); }
+    bool waitForChild() const
+    {
+        return QTest::qWaitFor([this] { return child() > 0 && consoleLines(w).contains("child started"); },
+                               RUN_TIMEOUT_MS);
+    }
+    // Neither process is left, and the child, told it may go on, writes nothing.
+    void verifyNothingLeft() const
+    {
+        QVERIFY(gone(wrapper()));
+        QVERIFY(gone(child()));
+        writeFile(out + QStringLiteral(".go"), "");
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(out + QStringLiteral(".marker")));
+    }
+};
+
+void addStubbornRows()
+{
+    QTest::addColumn<bool>("stubborn");
+    QTest::newRow("the child ends on SIGTERM") << false;
+    QTest::newRow("the child ignores SIGTERM") << true;
+}
+
+} // namespace
+
+class TestRunLifecycle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { i18n::setCurrentLanguage(QStringLiteral("fr")); }
+
+    // ---- the Stop button ----
+
+    // Right after Calculate in the button row; enabled only while a run is active.
+    void stopButtonFollowsTheRun()
+    {
+        Run run;
+        auto *row = qobject_cast<QHBoxLayout *>(run.w->centralWidget()->layout()->itemAt(1)->layout());
+        QVERIFY(row);
+        QCOMPARE(row->indexOf(run.w->btn_run), 0);
+        QCOMPARE(row->indexOf(run.w->stop_btn), 1);
+        QCOMPARE(run.w->stop_btn->text(), i18n::tr("btn_stop"));
+        QCOMPARE(run.w->stop_btn->toolTip(), i18n::tr("tip_stop"));
+        QVERIFY(!run.w->stop_btn->isEnabled());
+        // Tab goes from Calculate to Stop to the next button of the row (a disabled one is passed over).
+        QCOMPARE(run.w->btn_run->nextInFocusChain(), run.w->stop_btn);
+        QCOMPARE(run.w->stop_btn->nextInFocusChain(), run.w->btn_load_res);
+
+        run.useTool("elsko-wait");
+        run.w->_run();
+        QVERIFY(run.w->stop_btn->isEnabled());
+        run.release("0");
+        QVERIFY(run.waitForEnd());
+        QVERIFY(!run.w->stop_btn->isEnabled());
+        QCOMPARE(run.w->table->rowCount(), 3);
+
+        // A refused Calculate starts nothing, so there is nothing to stop.
+        run.field("elsko")->clear();
+        run.w->_run();
+        QVERIFY(!run.w->stop_btn->isEnabled());
+    }
+
+    // Stop ends the wrapper and its child within the grace, says so on the console and in the status bar,
+    // keeps the table and the engine list, deletes the anchors temporary file and shows no box.
+    void stopEndsTheWholeRun_data() { addStubbornRows(); }
+    void stopEndsTheWholeRun()
+    {
+        QFETCH(bool, stubborn);
+        WrapperRun run(stubborn);
+        run.w->_run();
+        QVERIFY(QFile::exists(run.anchorsTmp()));
+        QVERIFY(run.waitForChild());
+        QPointer<ElskoWorker> worker = run.w->_worker;
+
+        QTest::mouseClick(run.w->stop_btn, Qt::LeftButton);
+        // The processes end on the worker's thread: the window goes on meanwhile, Stop pressed once.
+        QVERIFY(!run.w->stop_btn->isEnabled());
+        QVERIFY(!run.w->btn_run->isEnabled());
+        QVERIFY(run.waitForEnd());
+        QVERIFY(worker && worker->isFinished());
+
+        run.verifyNothingLeft();
+        QCOMPARE(consoleLines(run.w).last(), i18n::tr("console_stopped"));
+        QVERIFY(!run.w->console->toPlainText().contains(QStringLiteral("wrapper done")));
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_stopped"));
+        QCOMPARE(run.w->table->rowCount(), 2);
+        QCOMPARE(run.w->table->item(0, 1)->text(), QStringLiteral("EngineB"));
+        QCOMPARE(run.w->_engines, (QStringList{"Alpha", "Beta One"}));
+        QVERIFY(!QFile::exists(run.anchorsTmp()));
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        QVERIFY(!run.w->stop_btn->isEnabled());
+        QVERIFY(run.w->lbl_elapsed->isHidden());
+
+        // Nothing of the stopped run arrives later, and the next run goes as usual.
+        const QString console = run.w->console->toPlainText();
+        QTest::qWait(100);
+        QCOMPARE(run.w->console->toPlainText(), console);
+        run.useTool("elsko-ok");
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.w->table->rowCount(), 3);
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
+    }
+
+    // A stop pressed while the run's end waits for the console wins: the run reports that it was stopped.
+    void stopWhileTheEndWaitsForTheConsole()
+    {
+        Run run;
+        writeFile(run.pgn + QStringLiteral(".steps"), "flood 30000\nrating\nexit 0\n");
+        run.field("elsko")->setText(STEPS_TOOL);
+        run.w->_run();
+        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
+        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->hasWaitingHandler(), RUN_TIMEOUT_MS);
+        run.w->stop_btn->click();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(consoleLines(run.w).size(), 30001);
+        QCOMPARE(consoleLines(run.w).last(), i18n::tr("console_stopped"));
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_stopped"));
+        QCOMPARE(run.w->table->rowCount(), 0);
+    }
+
+    // Esc presses Stop while a run is active, from wherever the focus is; otherwise it is left alone.
+    void escapeStopsARun()
+    {
+        WrapperRun run(false);
+        run.w->show();
+        run.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&*run.w));
+        QLineEdit *away = run.field("out_txt");
+        away->setFocus();
+        QSignalSpy clicks(run.w->stop_btn, &QAbstractButton::clicked);
+        QTest::keyClick(away, Qt::Key_Escape);
+        QCOMPARE(clicks.count(), 0);
+
+        run.w->_run();
+        QVERIFY(run.waitForChild());
+        run.w->table->setFocus();
+        QTest::keyClick(run.w->table, Qt::Key_Escape);
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(run.waitForEnd());
+        run.verifyNothingLeft();
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_stopped"));
+
+        QTest::keyClick(away, Qt::Key_Escape);
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    // ---- the close ----
+
+    // Closing during a run ends the wrapper and its child within the close's wait; no message.
+    void closeEndsTheWholeRun_data() { addStubbornRows(); }
+    void closeEndsTheWholeRun()
+    {
+        QFETCH(bool, stubborn);
+        WrapperRun run(stubborn);
+        run.w->show();
+        run.w->_run();
+        QVERIFY(run.waitForChild());
+        QVERIFY(run.w->close());
+        QVERIFY(run.w->_worker->isFinished());
+        run.verifyNothingLeft();
+        QCOMPARE(run.w.dialogs->messageCount(), 0);
+        // As before: a run cut short by the close leaves its anchors temporary file.
+        QVERIFY(QFile::exists(run.anchorsTmp()));
+    }
+
+    // ---- the end waits for the console ----
+
+    // Every line of the output is on the console before anything of the run's end shows: Calculate
+    // enabled again, the status, the ranking. The worker has ended and every signal waits in the queue
+    // when the window first looks, so the order does not depend on timing.
+    void endComesAfterEveryLine_data()
+    {
+        QTest::addColumn<QByteArray>("steps");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("a ranking") << QByteArray("flood 30000\nrating\nexit 0\n") << "status_done";
+        QTest::newRow("no result written") << QByteArray("flood 30000\nexit 0\n") << "status_no_result";
+        QTest::newRow("an error") << QByteArray("flood 30000\nexit 2\n") << "status_error";
+    }
+    void endComesAfterEveryLine()
+    {
+        QFETCH(QByteArray, steps);
+        QFETCH(QString, status);
+        Run run;
+        writeFile(run.pgn + QStringLiteral(".steps"), steps);
+        run.field("elsko")->setText(STEPS_TOOL);
+        run.w->_run();
+        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
+
+        QStringList seen; // what the console held at each sign of the end
+        const auto look = [&] {
+            const QTextDocument *doc = run.w->console->document();
+            QTextBlock last = doc->findBlockByNumber(29999);
+            seen << (last.isValid() && last.text() == QStringLiteral("30000") ? "all" : "missing");
+        };
+        EnabledWatch enabled(run.w->btn_run, look);
+        connect(run.w->status, &QStatusBar::messageChanged, this, look);
+        connect(run.w->table->model(), &QAbstractItemModel::rowsInserted, this, look);
+
+        QVERIFY(run.waitForEnd());
+        QVERIFY(run.w->status->currentMessage().startsWith(i18n::tr(status).section(u'{', 0, 0)));
+        QVERIFY(seen.size() >= 2);
+        QCOMPARE(seen, QStringList(seen.size(), QStringLiteral("all")));
+    }
+
+    // ---- the elapsed time ----
+
+    // Shown at the right of the status bar only while a run is active, counting whole seconds on the
+    // clock it is given and changing on each second; no sleeping.
+    void elapsedClock()
+    {
+        Run run;
+        qint64 now = 5000;
+        run.w->lbl_elapsed->setClock([&now] { return now; });
+        run.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*run.w));
+        QVERIFY(run.w->lbl_elapsed->isHidden());
+        QCOMPARE(run.w->lbl_elapsed->parentWidget(), run.w->status);
+
+        run.useTool("elsko-wait");
+        run.w->_run();
+        QVERIFY(run.w->lbl_elapsed->isVisible());
+        QCOMPARE(run.w->lbl_elapsed->text(), QStringLiteral("0:00"));
+        QCOMPARE(run.w->lbl_elapsed->timer()->interval(), 1000);
+        QVERIFY(run.w->lbl_elapsed->isCounting());
+        QTRY_VERIFY(run.w->lbl_elapsed->geometry().right() > run.w->status->width() - 40);
+        QCOMPARE(run.w->lbl_elapsed->toolTip(), i18n::tr("tip_elapsed"));
+        QCOMPARE(run.w->lbl_elapsed->accessibleName(), i18n::tr("tip_elapsed"));
+
+        const struct {
+            qint64 at;
+            const char *text;
+            int next;
+        } ticks[] = {{5999, "0:00", 1},  {6000, "0:01", 1000},  {6250, "0:01", 750},
+                     {64999, "0:59", 1}, {65000, "1:00", 1000}, {5000 + 754321, "12:34", 679}};
+        for (const auto &t : ticks) {
+            now = t.at;
+            run.w->lbl_elapsed->tick();
+            QCOMPARE(run.w->lbl_elapsed->text(), QString::fromLatin1(t.text));
+            QCOMPARE(run.w->lbl_elapsed->timer()->interval(), t.next);
+        }
+        // The timer is what ticks: fired by hand, it shows the clock's time.
+        now = 5000 + 3000;
+        QMetaObject::invokeMethod(const_cast<QTimer *>(run.w->lbl_elapsed->timer()), "timeout");
+        QCOMPARE(run.w->lbl_elapsed->text(), QStringLiteral("0:03"));
+
+        // The status texts of the run stay where they were.
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
+        run.release("0");
+        QVERIFY(run.waitForEnd());
+        QVERIFY(run.w->lbl_elapsed->isHidden());
+        QVERIFY(!run.w->lbl_elapsed->isCounting());
+
+        // The next run counts from its own start.
+        now = 100000;
+        QFile::remove(run.out + QStringLiteral(".go"));
+        run.w->_run();
+        QCOMPARE(run.w->lbl_elapsed->text(), QStringLiteral("0:00"));
+        QVERIFY(run.w->lbl_elapsed->isVisible());
+        run.w->stop_btn->click();
+        QVERIFY(run.waitForEnd());
+        QVERIFY(run.w->lbl_elapsed->isHidden());
+    }
+};
+
+QTEST_MAIN(TestRunLifecycle)
+#include "tst_run_lifecycle.moc"
