@@ -2,4 +2,5 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/textfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codepoint.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/rangescan.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/rangescan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/csvguard.cpp)
