@@ -129,6 +129,9 @@ const auto &frenchTable()
         {"dlg_h2h_save_image",    "Enregistrer l'image du graphique"},
         {"dlg_h2h_nothing",       "Rien à enregistrer."},
         {"status_h2h_saved",      "Enregistré → {file}"},
+        {"dlg_anchor_unset",       "Ancres incomplètes"},
+        {"dlg_anchor_unset_d",     "Les lignes {rows} sont cochées mais n'ont pas de moteur ou pas d'Elo."},
+        {"dlg_anchor_unset_one_d", "La ligne {rows} est cochée mais n'a pas de moteur ou pas d'Elo."},
     };
     return table;
 }
@@ -228,6 +231,9 @@ const auto &englishTable()
         {"dlg_h2h_save_image",    "Save the chart image"},
         {"dlg_h2h_nothing",       "Nothing to save."},
         {"status_h2h_saved",      "Saved → {file}"},
+        {"dlg_anchor_unset",       "Incomplete anchors"},
+        {"dlg_anchor_unset_d",     "Rows {rows} are ticked but have no engine or no Elo."},
+        {"dlg_anchor_unset_one_d", "Row {rows} is ticked but has no engine or no Elo."},
     };
     return table;
 }
@@ -327,6 +333,9 @@ const auto &spanishTable()
         {"dlg_h2h_save_image",    "Guardar la imagen del gráfico"},
         {"dlg_h2h_nothing",       "Nada que guardar."},
         {"status_h2h_saved",      "Guardado → {file}"},
+        {"dlg_anchor_unset",       "Anclas incompletas"},
+        {"dlg_anchor_unset_d",     "Las filas {rows} están marcadas pero no tienen motor o no tienen Elo."},
+        {"dlg_anchor_unset_one_d", "La fila {rows} está marcada pero no tiene motor o no tiene Elo."},
     };
     return table;
 }
@@ -426,6 +435,9 @@ const auto &dutchTable()
         {"dlg_h2h_save_image",    "Grafiekafbeelding opslaan"},
         {"dlg_h2h_nothing",       "Niets om op te slaan."},
         {"status_h2h_saved",      "Opgeslagen → {file}"},
+        {"dlg_anchor_unset",       "Onvolledige ankers"},
+        {"dlg_anchor_unset_d",     "De rijen {rows} zijn aangevinkt maar hebben geen engine of geen Elo."},
+        {"dlg_anchor_unset_one_d", "Rij {rows} is aangevinkt maar heeft geen engine of geen Elo."},
     };
     return table;
 }
@@ -525,6 +537,9 @@ const auto &germanTable()
         {"dlg_h2h_save_image",    "Diagrammbild speichern"},
         {"dlg_h2h_nothing",       "Nichts zu speichern."},
         {"status_h2h_saved",      "Gespeichert → {file}"},
+        {"dlg_anchor_unset",       "Unvollständige Anker"},
+        {"dlg_anchor_unset_d",     "Die Zeilen {rows} sind angehakt, haben aber keine Engine oder kein Elo."},
+        {"dlg_anchor_unset_one_d", "Zeile {rows} ist angehakt, hat aber keine Engine oder kein Elo."},
     };
     return table;
 }
