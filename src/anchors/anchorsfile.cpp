@@ -110,8 +110,8 @@ ReadResult readAnchors(QStringView text)
         // A name written between quotes, as the writer writes it, is taken exactly; only a hand-written
         // name is trimmed and stripped of the quotes around it.
         const Field &first = fields.at(0);
-        const QStringView name =
-            first.exact ? QStringView(first.quoted) : stripAll(stripAll(QStringView(first.text).trimmed(), QUOTE), u'\'');
+        const QStringView name = first.exact ? QStringView(first.quoted)
+                                             : stripAll(stripAll(QStringView(first.text).trimmed(), QUOTE), u'\'');
         const std::optional<qint64> elo = eloFromText(fields.at(1).text);
         if (!elo) {
             ReadResult failed;

@@ -33,8 +33,8 @@ QString guarded(const QString &cell)
 {
     if (cell.isEmpty()) return cell;
     const QChar first = cell.front();
-    const bool risky = first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' ||
-                       first == u'\r';
+    const bool risky =
+        first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
     if (!risky || isNumber(cell)) return cell;
     return u'\'' + cell;
 }

@@ -8,10 +8,10 @@ namespace runchecks {
 
 enum class Failure {
     None,
-    ElskoMissing,  // the tool path is empty
-    ElskoNotFound, // the tool path is not an existing regular file
-    PgnMissing,    // the PGN path is empty or not an existing regular file
-    TooFewAnchors, // exactly one active anchor: a run needs none or at least two
+    ElskoMissing,        // the tool path is empty
+    ElskoNotFound,       // the tool path is not an existing regular file
+    PgnMissing,          // the PGN path is empty or not an existing regular file
+    TooFewAnchors,       // exactly one active anchor: a run needs none or at least two
     TickedWithoutAnchor, // a ticked row yields no anchor (no engine, or an Elo that is not a number)
 };
 

@@ -155,19 +155,32 @@ private slots:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain path unchanged") << "/opt/elsko-1.2/bin/elsko_x64" << "/opt/elsko-1.2/bin/elsko_x64";
-        QTest::newRow("option unchanged") << "-W" << "-W";
-        QTest::newRow("other plain characters") << "a,b:c+d@e%f" << "a,b:c+d@e%f";
-        QTest::newRow("letters beyond ASCII unchanged") << QString::fromUtf8("/jeux/Čapek_Ω") << QString::fromUtf8("/jeux/Čapek_Ω");
-        QTest::newRow("empty") << "" << "''";
-        QTest::newRow("blank") << "/my games/a.pgn" << "'/my games/a.pgn'";
-        QTest::newRow("single quote") << "it's" << "'it'\\''s'";
-        QTest::newRow("only a single quote") << "'" << "''\\'''";
-        QTest::newRow("double quote and dollar") << "a\"$HOME\"" << "'a\"$HOME\"'";
-        QTest::newRow("backslash kept literally") << "a\\b" << "'a\\b'";
-        QTest::newRow("glob, tilde, hash, bang") << "~/x*#!" << "'~/x*#!'";
-        QTest::newRow("assignment-like first word") << "a=b" << "'a=b'";
-        QTest::newRow("line feed") << "a\nb" << "'a\nb'";
+        QTest::newRow("plain path unchanged") << "/opt/elsko-1.2/bin/elsko_x64"
+                                              << "/opt/elsko-1.2/bin/elsko_x64";
+        QTest::newRow("option unchanged") << "-W"
+                                          << "-W";
+        QTest::newRow("other plain characters") << "a,b:c+d@e%f"
+                                                << "a,b:c+d@e%f";
+        QTest::newRow("letters beyond ASCII unchanged")
+            << QString::fromUtf8("/jeux/Čapek_Ω") << QString::fromUtf8("/jeux/Čapek_Ω");
+        QTest::newRow("empty") << ""
+                               << "''";
+        QTest::newRow("blank") << "/my games/a.pgn"
+                               << "'/my games/a.pgn'";
+        QTest::newRow("single quote") << "it's"
+                                      << "'it'\\''s'";
+        QTest::newRow("only a single quote") << "'"
+                                             << "''\\'''";
+        QTest::newRow("double quote and dollar") << "a\"$HOME\""
+                                                 << "'a\"$HOME\"'";
+        QTest::newRow("backslash kept literally") << "a\\b"
+                                                  << "'a\\b'";
+        QTest::newRow("glob, tilde, hash, bang") << "~/x*#!"
+                                                 << "'~/x*#!'";
+        QTest::newRow("assignment-like first word") << "a=b"
+                                                    << "'a=b'";
+        QTest::newRow("line feed") << "a\nb"
+                                   << "'a\nb'";
     }
     void quotePosix()
     {
@@ -178,9 +191,19 @@ private slots:
     // The quoted words read back by a real sh give the very arguments, whatever they hold.
     void quotePosixReadBackBySh()
     {
-        QStringList arguments{"", " ", "'", "''", "\"", "\\", "\\'", "a b", "$(echo no)", "`echo no`", "$HOME",
-                              "*", "~", "#x", "!1", "a;b|c&d", "<in", ">out", "(x)", "{a,b}", "[ab]", "x=y", "\t\n",
-                              QString::fromUtf8("Méridien Ω\u00A0x"), "-p", "/plain/path.pgn"};
+        QStringList arguments{"",           " ",
+                              "'",          "''",
+                              "\"",         "\\",
+                              "\\'",        "a b",
+                              "$(echo no)", "`echo no`",
+                              "$HOME",      "*",
+                              "~",          "#x",
+                              "!1",         "a;b|c&d",
+                              "<in",        ">out",
+                              "(x)",        "{a,b}",
+                              "[ab]",       "x=y",
+                              "\t\n",       QString::fromUtf8("Méridien Ω\u00A0x"),
+                              "-p",         "/plain/path.pgn"};
         QRandomGenerator random(20261221);
         const QString alphabet = QStringLiteral("ab '\"\\$`*?~#!;&|<>(){}[]=\t\n%@,.:-_/");
         for (int i = 0; i < 300; ++i) {
@@ -192,7 +215,8 @@ private slots:
         QStringList words;
         for (const QString &argument : arguments) words << commandline::quotePosix(argument);
         QProcess sh;
-        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s\\0' ") + words.join(u' ')});
+        sh.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("printf '%s\\0' ") + words.join(u' ')});
         QVERIFY(sh.waitForFinished(30000));
         QCOMPARE(sh.exitCode(), 0);
         QStringList back = QString::fromUtf8(sh.readAllStandardOutput()).split(QChar(u'\0'));
@@ -204,15 +228,24 @@ private slots:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain path unchanged") << "C:\\Elsko\\elsko-win64.exe" << "C:\\Elsko\\elsko-win64.exe";
-        QTest::newRow("single quote and shell signs unchanged") << "it's&$x" << "it's&$x";
-        QTest::newRow("empty") << "" << "\"\"";
-        QTest::newRow("blank") << "C:\\My Games\\a.pgn" << "\"C:\\My Games\\a.pgn\"";
-        QTest::newRow("trailing backslash doubled before the closing quote") << "C:\\My Dir\\" << "\"C:\\My Dir\\\\\"";
-        QTest::newRow("double quote escaped") << "a\"b" << "\"a\\\"b\"";
-        QTest::newRow("backslashes before a double quote doubled") << "a\\\\\"b" << "\"a\\\\\\\\\\\"b\"";
-        QTest::newRow("backslashes elsewhere literal") << "a\\\\b c" << "\"a\\\\b c\"";
-        QTest::newRow("tab") << "a\tb" << "\"a\tb\"";
+        QTest::newRow("plain path unchanged") << "C:\\Elsko\\elsko-win64.exe"
+                                              << "C:\\Elsko\\elsko-win64.exe";
+        QTest::newRow("single quote and shell signs unchanged") << "it's&$x"
+                                                                << "it's&$x";
+        QTest::newRow("empty") << ""
+                               << "\"\"";
+        QTest::newRow("blank") << "C:\\My Games\\a.pgn"
+                               << "\"C:\\My Games\\a.pgn\"";
+        QTest::newRow("trailing backslash doubled before the closing quote") << "C:\\My Dir\\"
+                                                                             << "\"C:\\My Dir\\\\\"";
+        QTest::newRow("double quote escaped") << "a\"b"
+                                              << "\"a\\\"b\"";
+        QTest::newRow("backslashes before a double quote doubled") << "a\\\\\"b"
+                                                                   << "\"a\\\\\\\\\\\"b\"";
+        QTest::newRow("backslashes elsewhere literal") << "a\\\\b c"
+                                                       << "\"a\\\\b c\"";
+        QTest::newRow("tab") << "a\tb"
+                             << "\"a\tb\"";
     }
     void quoteWindows()
     {

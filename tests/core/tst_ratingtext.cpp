@@ -99,13 +99,14 @@ private slots:
             << "1 Engine: v2 beta : 2800 5 10 50" << QList<ResultRecord>{rec(1, "Engine: v2 beta", 2800, 5, 10, 50)};
         QTest::newRow("no blank around the colon")
             << "1 A:2800 5 10 50" << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 50)};
-        QTest::newRow("negative Elo")
-            << "1 A : -20 5 10 50\n2 B : 2700 5 10 50" << QList<ResultRecord>{rec(1, "A", -20, 5, 10, 50), b};
+        QTest::newRow("negative Elo") << "1 A : -20 5 10 50\n2 B : 2700 5 10 50"
+                                      << QList<ResultRecord>{rec(1, "A", -20, 5, 10, 50), b};
         QTest::newRow("negative Elo with decimals and full stops at either end")
             << "1 A : -312.4 5 10 50\n2 B : -.5 5 10 50\n3 C : -7. 5 10 50"
             << QList<ResultRecord>{rec(1, "A", -312.4, 5, 10, 50), rec(2, "B", -0.5, 5, 10, 50),
                                    rec(3, "C", -7, 5, 10, 50)};
-        QTest::newRow("minus zero reads as zero") << "1 A : -0.0 5 10 50" << QList<ResultRecord>{rec(1, "A", 0, 5, 10, 50)};
+        QTest::newRow("minus zero reads as zero")
+            << "1 A : -0.0 5 10 50" << QList<ResultRecord>{rec(1, "A", 0, 5, 10, 50)};
         QTest::newRow("minus sign alone or with a full stop alone skipped")
             << "1 A : - 5 10 50\n1 A : -. 5 10 50\n2 B : 2700 5 10 50" << QList<ResultRecord>{b};
         QTest::newRow("one sign only: plus, two minus, blank after it skipped")

@@ -44,8 +44,9 @@ private slots:
         QTest::newRow("ticked rows without an anchor")
             << "file"
             << "file" << 2 << QList<int>{1, 4} << Failure::TickedWithoutAnchor;
-        QTest::newRow("ticked rows only, none yielding") << "file"
-                                                         << "file" << 0 << QList<int>{2} << Failure::TickedWithoutAnchor;
+        QTest::newRow("ticked rows only, none yielding")
+            << "file"
+            << "file" << 0 << QList<int>{2} << Failure::TickedWithoutAnchor;
         QTest::newRow("single anchor told first") << "file"
                                                   << "file" << 1 << QList<int>{3} << Failure::TooFewAnchors;
         QTest::newRow("missing PGN before the unset rows") << "file"

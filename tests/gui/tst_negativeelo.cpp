@@ -36,8 +36,9 @@ struct Ranked {
 // The rating text's ranking lines, read here by a pattern of the test's own.
 QList<Ranked> rankingLines(const QByteArray &text)
 {
-    static const QRegularExpression line(QStringLiteral(R"(^\s*\d+\s+(.+?)\s*:\s*(-?[0-9.]+)\s+([0-9.]+)\s+(\d+)\s+\d+)"),
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression line(
+        QStringLiteral(R"(^\s*\d+\s+(.+?)\s*:\s*(-?[0-9.]+)\s+([0-9.]+)\s+(\d+)\s+\d+)"),
+        QRegularExpression::MultilineOption);
     QList<Ranked> out;
     for (auto it = line.globalMatch(QString::fromUtf8(text)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -92,7 +93,8 @@ private slots:
         QHash<QString, QString> eloOf;
         for (int r = 0; r < w->table->rowCount(); ++r) {
             const QString name = w->table->item(r, 1)->text();
-            const auto found = std::find_if(ranked.begin(), ranked.end(), [&](const Ranked &x) { return x.name == name; });
+            const auto found =
+                std::find_if(ranked.begin(), ranked.end(), [&](const Ranked &x) { return x.name == name; });
             QVERIFY2(found != ranked.end(), qPrintable(name));
             QCOMPARE(w->table->item(r, 2)->text(), QString::number(found->elo, 'f', 1));
             const double p = found->pts / found->games;
@@ -112,8 +114,9 @@ private slots:
         QVERIFY(std::is_sorted(values.rbegin(), values.rend()));
         QVERIFY(values.last() < -300);
         const QHeaderView *header = w->table->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
         values = eloColumn();
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         QVERIFY(values.first() < -300);

@@ -145,9 +145,8 @@ private slots:
         QTest::newRow("en: one row") << "en" << QList<int>{4} << "dlg_anchor_unset_one_d"
                                      << "05";
         for (const QString &code : i18n::languages())
-            QTest::newRow(qPrintable(code + ": three rows"))
-                << code << QList<int>{1, 4, 6} << "dlg_anchor_unset_d"
-                << "02, 05, 07";
+            QTest::newRow(qPrintable(code + ": three rows")) << code << QList<int>{1, 4, 6} << "dlg_anchor_unset_d"
+                                                             << "02, 05, 07";
     }
     void tickedRowsWithoutAnchorRefused()
     {
