@@ -97,8 +97,8 @@ std::optional<double> realNumber(QStringView text, std::string &buffer)
     return value;
 }
 
-// The Elo: a real number as above with one optional leading minus sign; "-0" reads as 0, so that no
-// rating shows as "-0.0".
+// The Elo: a real number as above with one optional leading minus sign; a zero written with the sign
+// reads as plain 0.
 std::optional<double> signedRealNumber(QStringView text, std::string &buffer)
 {
     if (!text.startsWith(u'-')) return realNumber(text, buffer);
