@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "i18n/catalogue.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -82,6 +83,16 @@ void ElskoGUI::_retranslate_anchors(int passes)
 void ElskoGUI::_clear_anchors()
 {
     for (AnchorRow *row : anchor_rows) row->clear();
+}
+
+QList<int> ElskoGUI::_ticked_without_anchor() const
+{
+    QList<int> rows;
+    for (int i = 0; i < int(anchor_rows.size()); ++i) {
+        const AnchorRow *row = anchor_rows.at(i);
+        if (row->chk->isChecked() && !row->get_anchor()) rows.append(i + 1);
+    }
+    return rows;
 }
 
 AnchorList ElskoGUI::_get_anchors() const

@@ -86,6 +86,8 @@ void AnchorRow::set_anchor(const QString &name, qint64 elo)
     const int found = int(names->stringList().indexOf(name));
     if (found >= 0) combo->setCurrentIndex(found);
     elo_edit->setText(QString::number(elo));
+    // A value wider than the field shows its start, so that a minus sign is never scrolled out of view.
+    elo_edit->setCursorPosition(0);
 }
 
 std::optional<Anchor> AnchorRow::get_anchor() const

@@ -35,39 +35,64 @@ QString shownField(QStringView field)
 
 } // namespace
 
-QStringList splitCsvLine(QStringView line)
+namespace {
+
+struct Field {
+    QString text;
+    // The field is a closed quoted text followed by white space at most; `quoted` is then exactly what
+    // stood between the quotes, "" read as one.
+    bool exact = false;
+    QString quoted;
+};
+
+QList<Field> splitFields(QStringView line)
 {
-    QStringList fields;
+    QList<Field> fields;
     const qsizetype n = line.size();
     qsizetype i = 0;
     while (true) {
-        QString field;
-        if (i < n && line.at(i) == QUOTE) {
+        Field field;
+        bool closed = false;
+        const bool quoted = i < n && line.at(i) == QUOTE;
+        if (quoted) {
             ++i;
             while (i < n) {
                 if (line.at(i) == QUOTE) {
                     if (i + 1 < n && line.at(i + 1) == QUOTE) {
-                        field.append(QUOTE);
+                        field.text.append(QUOTE);
                         i += 2;
                         continue;
                     }
                     ++i; // the closing quote
+                    closed = true;
                     break;
                 }
-                field.append(line.at(i++));
+                field.text.append(line.at(i++));
             }
         }
         // What precedes the next comma belongs to the field as it is: all of an unquoted field, and
         // whatever follows the closing quote of a quoted one.
         const qsizetype comma = line.indexOf(COMMA, i);
         const qsizetype stop = comma < 0 ? n : comma;
-        field.append(line.sliced(i, stop - i));
+        const QStringView rest = line.sliced(i, stop - i);
+        field.exact = quoted && closed && rest.trimmed().isEmpty();
+        if (field.exact) field.quoted = field.text;
+        field.text.append(rest);
         i = stop;
         fields.append(field);
         if (i >= n) break;
         ++i; // past the comma; a comma at the very end still opens one more, empty, field
     }
     return fields;
+}
+
+} // namespace
+
+QStringList splitCsvLine(QStringView line)
+{
+    QStringList texts;
+    for (const Field &field : splitFields(line)) texts.append(field.text);
+    return texts;
 }
 
 ReadResult readAnchors(QStringView text)
@@ -80,15 +105,20 @@ ReadResult readAnchors(QStringView text)
         ++lineNumber;
         const QStringView line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(u'#')) continue;
-        const QStringList fields = splitCsvLine(line);
+        const QList<Field> fields = splitFields(line);
         if (fields.size() < 2) continue;
-        const QStringView name = stripAll(stripAll(QStringView(fields.at(0)).trimmed(), QUOTE), u'\'');
-        const std::optional<qint64> elo = eloFromText(fields.at(1));
+        // A name written between quotes, as the writer writes it, is taken exactly; only a hand-written
+        // name is trimmed and stripped of the quotes around it.
+        const Field &first = fields.at(0);
+        const QStringView name = first.exact ? QStringView(first.quoted)
+                                             : stripAll(stripAll(QStringView(first.text).trimmed(), QUOTE), u'\'');
+        const std::optional<qint64> elo = eloFromText(fields.at(1).text);
         if (!elo) {
             ReadResult failed;
             failed.failedLine = lineNumber;
-            failed.error =
-                QStringLiteral("line %1: Elo \"%2\" is not a number").arg(lineNumber).arg(shownField(fields.at(1)));
+            failed.error = QStringLiteral("line %1: Elo \"%2\" is not a number")
+                               .arg(lineNumber)
+                               .arg(shownField(fields.at(1).text));
             return failed;
         }
         result.anchors.append(Anchor{name.toString(), *elo});
@@ -102,8 +132,10 @@ QByteArray writeAnchors(const AnchorList &anchors)
 {
     QString text;
     for (const Anchor &anchor : anchors) {
+        QString name = anchor.name;
+        name.replace(QUOTE, QStringLiteral("\"\""));
         text.append(QUOTE);
-        text.append(anchor.name);
+        text.append(name);
         text.append(QStringLiteral("\", "));
         text.append(QString::number(anchor.elo));
         text.append(u'\n');

@@ -25,15 +25,18 @@ struct ReadResult {
 };
 
 // Reads decoded text (any line ends). Each line is trimmed; blank lines, lines starting with '#' and
-// lines of fewer than two fields are skipped. The name is the first field trimmed, then stripped of
-// double quotes and then of single quotes at both ends; the Elo is the second field under the Elo text
-// rule, and a line whose Elo is not a number fails the whole read. A byte-order mark is an ordinary
-// character of the first line.
+// lines of fewer than two fields are skipped. A first field that is a closed quoted text, with at most
+// white space after its closing quote, gives the name exactly as quoted ("" read as one), so that every
+// name the writer wrote comes back unchanged. Any other first field is trimmed, then stripped of double
+// quotes and then of single quotes at both ends. The Elo is the second field under the Elo text rule,
+// and a line whose Elo is not a number fails the whole read. A byte-order mark is an ordinary character
+// of the first line.
 ReadResult readAnchors(QStringView text);
 // The same from the file's bytes: UTF-8 with undecodable bytes replaced.
 ReadResult readAnchors(QByteArrayView bytes);
 
-// One line per anchor: "name", elo LF in UTF-8, without BOM. A double quote inside a name is not doubled.
+// One line per anchor: "name", elo LF in UTF-8, without BOM; a double quote inside a name is doubled.
+// A name holding a line break cannot be kept on one line and does not come back from a read.
 QByteArray writeAnchors(const AnchorList &anchors);
 
 } // namespace anchorsfile

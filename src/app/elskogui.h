@@ -95,6 +95,8 @@ public:
     void _save_anchors();
     void _clear_anchors();
     AnchorList _get_anchors() const;
+    // The numbers (from 1) of the ticked rows that yield no anchor.
+    QList<int> _ticked_without_anchor() const;
     // Re-sets the anchor panel's title, its toolbar and, with the data texts, every row's texts.
     void _retranslate_anchors(int passes = AllTexts);
 

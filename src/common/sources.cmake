@@ -4,4 +4,5 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/codepoint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rangescan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fileidentity.h
-  ${CMAKE_CURRENT_LIST_DIR}/fileidentity.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/fileidentity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/csvguard.cpp)

@@ -140,6 +140,9 @@ const auto &frenchTable()
         {"console_stopped",       "[Calcul arrêté]"},
         {"status_stopped",        "Calcul arrêté — le classement est inchangé."},
         {"status_no_result",      "Elsko n'a écrit aucun fichier de résultat — le classement est inchangé."},
+        {"dlg_anchor_unset",       "Ancres incomplètes"},
+        {"dlg_anchor_unset_d",     "Les lignes {rows} sont cochées mais n'ont pas de moteur ou pas d'Elo."},
+        {"dlg_anchor_unset_one_d", "La ligne {rows} est cochée mais n'a pas de moteur ou pas d'Elo."},
     };
     return table;
 }
@@ -250,6 +253,9 @@ const auto &englishTable()
         {"console_stopped",       "[Calculation stopped]"},
         {"status_stopped",        "Calculation stopped — the ranking is unchanged."},
         {"status_no_result",      "Elsko wrote no result file — the ranking is unchanged."},
+        {"dlg_anchor_unset",       "Incomplete anchors"},
+        {"dlg_anchor_unset_d",     "Rows {rows} are ticked but have no engine or no Elo."},
+        {"dlg_anchor_unset_one_d", "Row {rows} is ticked but has no engine or no Elo."},
     };
     return table;
 }
@@ -360,6 +366,9 @@ const auto &spanishTable()
         {"console_stopped",       "[Cálculo detenido]"},
         {"status_stopped",        "Cálculo detenido — la clasificación no ha cambiado."},
         {"status_no_result",      "Elsko no escribió ningún archivo de resultado — la clasificación no ha cambiado."},
+        {"dlg_anchor_unset",       "Anclas incompletas"},
+        {"dlg_anchor_unset_d",     "Las filas {rows} están marcadas pero no tienen motor o no tienen Elo."},
+        {"dlg_anchor_unset_one_d", "La fila {rows} está marcada pero no tiene motor o no tiene Elo."},
     };
     return table;
 }
@@ -470,6 +479,9 @@ const auto &dutchTable()
         {"console_stopped",       "[Berekening gestopt]"},
         {"status_stopped",        "Berekening gestopt — de rangschikking is ongewijzigd."},
         {"status_no_result",      "Elsko heeft geen resultaatbestand geschreven — de rangschikking is ongewijzigd."},
+        {"dlg_anchor_unset",       "Onvolledige ankers"},
+        {"dlg_anchor_unset_d",     "De rijen {rows} zijn aangevinkt maar hebben geen engine of geen Elo."},
+        {"dlg_anchor_unset_one_d", "Rij {rows} is aangevinkt maar heeft geen engine of geen Elo."},
     };
     return table;
 }
@@ -580,6 +592,9 @@ const auto &germanTable()
         {"console_stopped",       "[Berechnung gestoppt]"},
         {"status_stopped",        "Berechnung gestoppt — die Rangliste ist unverändert."},
         {"status_no_result",      "Elsko hat keine Ergebnisdatei geschrieben — die Rangliste ist unverändert."},
+        {"dlg_anchor_unset",       "Unvollständige Anker"},
+        {"dlg_anchor_unset_d",     "Die Zeilen {rows} sind angehakt, haben aber keine Engine oder kein Elo."},
+        {"dlg_anchor_unset_one_d", "Zeile {rows} ist angehakt, hat aber keine Engine oder kein Elo."},
     };
     return table;
 }

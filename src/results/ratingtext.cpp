@@ -11,7 +11,7 @@ namespace ratingtext {
 
 namespace {
 
-// The ranking line:  ^\s*(\d+)\s+(.+?)\s*:\s*([\d.]+)\s+([\d.]+)\s+(\d+)\s+(\d+)
+// The ranking line:  ^\s*(\d+)\s+(.+?)\s*:\s*(-?[\d.]+)\s+([\d.]+)\s+(\d+)\s+(\d+)
 // written so that it matches exactly the same records while staying linear on long blank runs:
 // - every run that cannot give back characters to what follows is possessive;
 // - inside the name a run of blanks is taken whole, since ending the name anywhere inside such a
@@ -24,7 +24,7 @@ const QRegularExpression &rankingLine()
 {
     static const QRegularExpression re(
         QStringLiteral(R"((*LF)^\s*+(\d++)(?:(?>\s+)((?:(?>[^\S\n]+)|\S)+?)|\s\n*+[^\S\n]\s*+))"
-                       R"(\s*+:\s*+([\d.]++)\s++([\d.]++)\s++(\d++)\s++(\d++))"),
+                       R"(\s*+:\s*+(-?[\d.]++)\s++([\d.]++)\s++(\d++)\s++(\d++))"),
         QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption);
     return re;
 }
@@ -97,6 +97,16 @@ std::optional<double> realNumber(QStringView text, std::string &buffer)
     return value;
 }
 
+// The Elo: a real number as above with one optional leading minus sign; a zero written with the sign
+// reads as plain 0.
+std::optional<double> signedRealNumber(QStringView text, std::string &buffer)
+{
+    if (!text.startsWith(u'-')) return realNumber(text, buffer);
+    const std::optional<double> magnitude = realNumber(text.sliced(1), buffer);
+    if (!magnitude) return std::nullopt;
+    return *magnitude == 0.0 ? 0.0 : -*magnitude;
+}
+
 // A text with lone surrogates (never produced by the decoder, but possible from elsewhere) with each
 // of them turned into U+FFFD, so that the searches may skip their own validity check.
 QString validUtf16(const QString &text)
@@ -133,7 +143,7 @@ QList<ResultRecord> parse(const QString &input)
         qsizetype resume = 0;
         if (m.hasMatch()) {
             const std::optional<qint64> rank = wholeNumber(m.capturedView(1), buffer);
-            const std::optional<double> elo = realNumber(m.capturedView(3), buffer);
+            const std::optional<double> elo = signedRealNumber(m.capturedView(3), buffer);
             const std::optional<double> pts = realNumber(m.capturedView(4), buffer);
             const std::optional<qint64> played = wholeNumber(m.capturedView(5), buffer);
             const std::optional<qint64> pct = wholeNumber(m.capturedView(6), buffer);

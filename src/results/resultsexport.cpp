@@ -1,12 +1,15 @@
 // The CSV and aligned-text writers of the results export.
 #include "results/resultsexport.h"
 
+#include "common/csvguard.h"
+
 namespace resultsexport {
 
 namespace {
 
-void appendCsvField(QString &out, const QString &field)
+void appendCsvField(QString &out, const QString &cell)
 {
+    const QString field = csvguard::guarded(cell);
     const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
     if (!quote) {
         out += field;

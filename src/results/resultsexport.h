@@ -31,7 +31,8 @@ constexpr int alignedWidth(ranking::Column column)
 bool isCsvPath(const QString &path);
 
 // One record per line ending in CR LF (the last too), fields quoted only when they hold a comma, a
-// double quote, a CR or an LF; UTF-8 without byte-order mark.
+// double quote, a CR or an LF; UTF-8 without byte-order mark. A cell a spreadsheet would run as a
+// formula gets a leading apostrophe first (csvguard::guarded).
 QByteArray csv(const QStringList &headers, const QList<QStringList> &rows);
 
 // The header line, a line of hyphens as long as it, then one line per row: each text right-aligned in

@@ -69,7 +69,7 @@ void ElskoGUI::_copy_cmd()
     if (result.isEmpty()) result = pathfields::proposedResultName();
     const commandline::CompanionPaths paths = commandline::companionPaths(result);
     const QString anchorsTmp = _get_anchors().isEmpty() ? QString() : paths.anchorsTmp;
-    QGuiApplication::clipboard()->setText(_build_cmd(result, paths.csv, anchorsTmp).join(u' '));
+    QGuiApplication::clipboard()->setText(commandline::shellCommand(_build_cmd(result, paths.csv, anchorsTmp)));
     status->showMessage(i18n::tr("status_copied"));
 }
 
@@ -80,7 +80,8 @@ void ElskoGUI::_run()
     const QString pgn = _field_path(QStringLiteral("pgn"));
     QString result = _field_path(QStringLiteral("out_txt"));
     const AnchorList anchors = _get_anchors();
-    const Failure failure = runchecks::firstFailure({elsko, pgn, anchors.size()});
+    const QList<int> unanchored = _ticked_without_anchor();
+    const Failure failure = runchecks::firstFailure({elsko, pgn, anchors.size(), unanchored});
 
     switch (failure) {
     case Failure::ElskoMissing:
@@ -94,6 +95,7 @@ void ElskoGUI::_run()
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
         return;
     case Failure::TooFewAnchors:
+    case Failure::TickedWithoutAnchor:
     case Failure::None: break;
     }
     // The field keeps its default even when the anchors check then fails.
@@ -106,6 +108,12 @@ void ElskoGUI::_run()
     QString anchorsTmp;
     if (failure == Failure::TooFewAnchors) {
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_anchor_min"), i18n::tr("dlg_anchor_min_d"));
+        return;
+    }
+    if (failure == Failure::TickedWithoutAnchor) {
+        const char *body = unanchored.size() == 1 ? "dlg_anchor_unset_one_d" : "dlg_anchor_unset_d";
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_anchor_unset"),
+                          i18n::tr(body, {{"rows", runchecks::rowNumbers(unanchored)}}));
         return;
     }
     if (!anchors.isEmpty()) {

@@ -103,8 +103,20 @@ private slots:
         QTest::newRow("single-quoted name") << QByteArray("'Engine A', 2900\n") << QStringList{"Engine A|2900"} << 0;
         QTest::newRow("blanks around a quoted name")
             << QByteArray("  \"Engine A\"   , 2900\n") << QStringList{"Engine A|2900"} << 0;
-        QTest::newRow("double then single quotes stripped")
-            << QByteArray("\"'A'\", 1\n'\"B\"', 2\n") << QStringList{"A|1", "\"B\"|2"} << 0;
+        QTest::newRow("quoted name exact, unquoted one stripped of double then single quotes")
+            << QByteArray("\"'A'\", 1\n'\"B\"', 2\n") << QStringList{"'A'|1", "\"B\"|2"} << 0;
+        QTest::newRow("quoted name: doubled quotes and commas kept")
+            << QByteArray("\"Evil\"\",3000,\", 2900\n\"Quote\"\"Mid\", 5\n")
+            << QStringList{"Evil\",3000,|2900", "Quote\"Mid|5"} << 0;
+        QTest::newRow("quoted name: quotes at its ends kept")
+            << QByteArray("\"\"\"Lead\", 1\n\"Trail\"\"\", 2\n\"\"\"\"\"\", 3\n")
+            << QStringList{"\"Lead|1", "Trail\"|2", "\"\"|3"} << 0;
+        QTest::newRow("quoted name: inner blanks at its ends kept")
+            << QByteArray("\"  padded \", 1\n") << QStringList{"  padded |1"} << 0;
+        QTest::newRow("text after the closing quote: trimmed and stripped")
+            << QByteArray("\"A\" x', 1\n\"'B\"'  , 2\n") << QStringList{"A x|1", "B|2"} << 0;
+        QTest::newRow("quoted name starting with # is a record")
+            << QByteArray("\"#1\", 1\n") << QStringList{"#1|1"} << 0;
         QTest::newRow("unquoted name trimmed") << QByteArray("   Engine A   , 1\n") << QStringList{"Engine A|1"} << 0;
         QTest::newRow("more fields ignored") << QByteArray("\"A\", 2900, x, \"y\n") << QStringList{"A|2900"} << 0;
         QTest::newRow("undecodable byte replaced")
@@ -161,7 +173,8 @@ private slots:
         QTest::newRow("row order, negative, duplicate")
             << AnchorList{{"Engine A", 2900}, {"B", -12}, {"Engine A", 0}}
             << QByteArray("\"Engine A\", 2900\n\"B\", -12\n\"Engine A\", 0\n");
-        QTest::newRow("quote inside a name not doubled") << AnchorList{{"a\"b", 1}} << QByteArray("\"a\"b\", 1\n");
+        QTest::newRow("quotes inside a name doubled")
+            << AnchorList{{"a\"b", 1}, {"\"", 2}, {"'s'", 3}} << QByteArray("\"a\"\"b\", 1\n\"\"\"\", 2\n\"'s'\", 3\n");
         QTest::newRow("UTF-8 without BOM") << AnchorList{{QStringLiteral("Éléphant ♞"), 2500}}
                                            << QByteArray("\"\xC3\x89l\xC3\xA9phant \xE2\x99\x9E\", 2500\n");
         QTest::newRow("wide Elo") << AnchorList{{"A", 9000000000LL}} << QByteArray("\"A\", 9000000000\n");
@@ -175,9 +188,14 @@ private slots:
 
     void writeThenReadGivesTheSameAnchors()
     {
-        const AnchorList anchors{{"Engine A", 2900}, {"", 5},
-                                 {"x, y", -1},       {QStringLiteral("Ünï 😀"), 3100},
-                                 {"Engine A", 2800}, {"#not a comment", 7}};
+        const AnchorList anchors{{"Engine A", 2900},  {"", 5},
+                                 {"x, y", -1},        {QStringLiteral("Ünï 😀"), 3100},
+                                 {"Engine A", 2800},  {"#not a comment", 7},
+                                 {"Evil\",3000,", 1}, {"Quote\"Mid", 2},
+                                 {"'Single'", 3},     {"\"Both\"", 4},
+                                 {"\"", 5},           {"'", 6},
+                                 {" padded  ", 7},    {"a\"\",b", 8},
+                                 {"\t=x; \"y\" ", 9}};
         const anchorsfile::ReadResult read =
             anchorsfile::readAnchors(QByteArrayView(anchorsfile::writeAnchors(anchors)));
         QVERIFY(read.ok());

@@ -118,7 +118,7 @@ private slots:
 
     void placeholdersMatchEnglish()
     {
-        static const QSet<QString> names = {"n", "file", "name", "elo", "code", "path", "msg", "size", "limit"};
+        static const QSet<QString> names = {"n", "file", "name", "elo", "code", "path", "msg", "size", "limit", "rows"};
         int keysWithPlaceholders = 0;
         const QStringList keys = i18n::keys(kEn);
         for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -397,6 +397,9 @@ private slots:
                                          << "btn_h2h" << QStringLiteral("⚔  Head-to-head");
         QTest::newRow("fr head-to-head") << "fr"
                                          << "btn_h2h" << QStringLiteral("⚔  Confrontations");
+        QTest::newRow("en ticked rows without anchor")
+            << "en"
+            << "dlg_anchor_unset_d" << QStringLiteral("Rows {rows} are ticked but have no engine or no Elo.");
     }
 
     void texts()

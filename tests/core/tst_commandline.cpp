@@ -1,6 +1,8 @@
 // The companion path rule, the argument list, the anchors temporary file and the started program path.
 #include "run/commandline.h"
 
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 
 using commandline::CompanionPaths;
@@ -147,6 +149,177 @@ private slots:
     {
         QFETCH(QString, executable);
         QTEST(commandline::programPath(executable), "program");
+    }
+
+    void quotePosix_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain path unchanged") << "/opt/elsko-1.2/bin/elsko_x64"
+                                              << "/opt/elsko-1.2/bin/elsko_x64";
+        QTest::newRow("option unchanged") << "-W"
+                                          << "-W";
+        QTest::newRow("other plain characters") << "a,b:c+d@e%f"
+                                                << "a,b:c+d@e%f";
+        QTest::newRow("letters beyond ASCII unchanged")
+            << QString::fromUtf8("/jeux/Čapek_Ω") << QString::fromUtf8("/jeux/Čapek_Ω");
+        QTest::newRow("empty") << ""
+                               << "''";
+        QTest::newRow("blank") << "/my games/a.pgn"
+                               << "'/my games/a.pgn'";
+        QTest::newRow("single quote") << "it's"
+                                      << "'it'\\''s'";
+        QTest::newRow("only a single quote") << "'"
+                                             << "''\\'''";
+        QTest::newRow("double quote and dollar") << "a\"$HOME\""
+                                                 << "'a\"$HOME\"'";
+        QTest::newRow("backslash kept literally") << "a\\b"
+                                                  << "'a\\b'";
+        QTest::newRow("glob, tilde, hash, bang") << "~/x*#!"
+                                                 << "'~/x*#!'";
+        QTest::newRow("assignment-like first word") << "a=b"
+                                                    << "'a=b'";
+        QTest::newRow("line feed") << "a\nb"
+                                   << "'a\nb'";
+    }
+    void quotePosix()
+    {
+        QFETCH(QString, argument);
+        QTEST(commandline::quotePosix(argument), "quoted");
+    }
+
+    // The quoted words read back by a real sh give the very arguments, whatever they hold.
+    void quotePosixReadBackBySh()
+    {
+        QStringList arguments{"",           " ",
+                              "'",          "''",
+                              "\"",         "\\",
+                              "\\'",        "a b",
+                              "$(echo no)", "`echo no`",
+                              "$HOME",      "*",
+                              "~",          "#x",
+                              "!1",         "a;b|c&d",
+                              "<in",        ">out",
+                              "(x)",        "{a,b}",
+                              "[ab]",       "x=y",
+                              "\t\n",       QString::fromUtf8("Méridien Ω\u00A0x"),
+                              "-p",         "/plain/path.pgn"};
+        QRandomGenerator random(20261221);
+        const QString alphabet = QStringLiteral("ab '\"\\$`*?~#!;&|<>(){}[]=\t\n%@,.:-_/");
+        for (int i = 0; i < 300; ++i) {
+            QString word;
+            const int length = int(random.bounded(8));
+            for (int j = 0; j < length; ++j) word += alphabet.at(int(random.bounded(int(alphabet.size()))));
+            arguments << word;
+        }
+        QStringList words;
+        for (const QString &argument : arguments) words << commandline::quotePosix(argument);
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("printf '%s\\0' ") + words.join(u' ')});
+        QVERIFY(sh.waitForFinished(30000));
+        QCOMPARE(sh.exitCode(), 0);
+        QStringList back = QString::fromUtf8(sh.readAllStandardOutput()).split(QChar(u'\0'));
+        QCOMPARE(back.takeLast(), QString());
+        QCOMPARE(back, arguments);
+    }
+
+    void quoteWindows_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain path unchanged") << "C:\\Elsko\\elsko-win64.exe"
+                                              << "C:\\Elsko\\elsko-win64.exe";
+        QTest::newRow("single quote and shell signs unchanged") << "it's&$x"
+                                                                << "it's&$x";
+        QTest::newRow("empty") << ""
+                               << "\"\"";
+        QTest::newRow("blank") << "C:\\My Games\\a.pgn"
+                               << "\"C:\\My Games\\a.pgn\"";
+        QTest::newRow("trailing backslash doubled before the closing quote") << "C:\\My Dir\\"
+                                                                             << "\"C:\\My Dir\\\\\"";
+        QTest::newRow("double quote escaped") << "a\"b"
+                                              << "\"a\\\"b\"";
+        QTest::newRow("backslashes before a double quote doubled") << "a\\\\\"b"
+                                                                   << "\"a\\\\\\\\\\\"b\"";
+        QTest::newRow("backslashes elsewhere literal") << "a\\\\b c"
+                                                       << "\"a\\\\b c\"";
+        QTest::newRow("tab") << "a\tb"
+                             << "\"a\tb\"";
+    }
+    void quoteWindows()
+    {
+        QFETCH(QString, argument);
+        QTEST(commandline::quoteWindows(argument), "quoted");
+    }
+
+    // Random arguments joined by blanks split back into themselves under the C runtime's rules, read here
+    // by a splitter of the test's own.
+    void quoteWindowsReadBack()
+    {
+        // Backslashes count only before a double quote: 2n of them give n and the quote toggles quoting,
+        // 2n+1 give n and a literal double quote. Inside quotes "" gives one double quote. Blanks and
+        // tabs outside quotes separate the arguments.
+        const auto split = [](const QString &line) {
+            QStringList out;
+            qsizetype i = 0;
+            const qsizetype n = line.size();
+            const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+            while (true) {
+                while (i < n && blank(line[i])) ++i;
+                if (i >= n) break;
+                QString arg;
+                bool inQuotes = false;
+                while (i < n && (inQuotes || !blank(line[i]))) {
+                    qsizetype backslashes = 0;
+                    while (i < n && line[i] == u'\\') ++backslashes, ++i;
+                    if (i < n && line[i] == u'"') {
+                        arg += QString(backslashes / 2, u'\\');
+                        if (backslashes % 2 == 1) {
+                            arg += u'"';
+                            ++i;
+                        } else if (inQuotes && i + 1 < n && line[i + 1] == u'"') {
+                            arg += u'"';
+                            i += 2;
+                        } else {
+                            inQuotes = !inQuotes;
+                            ++i;
+                        }
+                    } else {
+                        arg += QString(backslashes, u'\\');
+                        if (i < n && (inQuotes || !blank(line[i]))) arg += line[i++];
+                    }
+                }
+                out << arg;
+            }
+            return out;
+        };
+        QRandomGenerator random(1221);
+        const QString alphabet = QStringLiteral("ab \t\"\"\\\\\\:'&^%");
+        for (int round = 0; round < 5000; ++round) {
+            QStringList arguments;
+            const int count = int(random.bounded(1, 5));
+            for (int a = 0; a < count; ++a) {
+                QString word;
+                const int length = int(random.bounded(7));
+                for (int j = 0; j < length; ++j) word += alphabet.at(int(random.bounded(int(alphabet.size()))));
+                arguments << word;
+            }
+            QStringList words;
+            for (const QString &argument : arguments) words << commandline::quoteWindows(argument);
+            const QString line = words.join(u' ');
+            if (split(line) != arguments) {
+                qWarning() << "line:" << line;
+                QCOMPARE(split(line), arguments);
+            }
+        }
+    }
+
+    // Arguments that need no quotes give the plain blank-joined text of before.
+    void shellCommandOfPlainArguments()
+    {
+        const QStringList plain{"/t/elsko", "-W", "-p", "/g/a.pgn", "-o", "/g/r.txt", "-c", "/g/r.csv"};
+        QCOMPARE(commandline::shellCommand(plain), plain.join(u' '));
     }
 };
 

@@ -38,17 +38,22 @@ ResultRecord rec(qint64 rank, const QString &name, double elo, double pts, qint6
 QList<ResultRecord> referenceParse(const QString &text)
 {
     static const QRegularExpression re(
-        QStringLiteral(R"((*LF)^\s*(\d+)\s+(.+?)\s*:\s*([\d.]+)\s+([\d.]+)\s+(\d+)\s+(\d+))"),
+        QStringLiteral(R"((*LF)^\s*(\d+)\s+(.+?)\s*:\s*(-?[\d.]+)\s+([\d.]+)\s+(\d+)\s+(\d+))"),
         QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption);
     const auto ascii = [](QStringView s) {
         std::string out;
-        for (char32_t cp : s.toUcs4()) out.push_back(cp == U'.' ? '.' : char('0' + QChar::digitValue(cp)));
+        for (char32_t cp : s.toUcs4())
+            out.push_back(cp == U'.' || cp == U'-' ? char(cp) : char('0' + QChar::digitValue(cp)));
         return out;
     };
     const auto real = [&](QStringView s, double &v) {
         const std::string a = ascii(s);
-        if (std::count(a.begin(), a.end(), '.') > 1 || a == ".") return false;
-        return std::from_chars(a.data(), a.data() + a.size(), v).ec == std::errc();
+        if (std::count(a.begin(), a.end(), '.') > 1 || a == "." || a == "-.") return false;
+        const char *end = a.data() + a.size();
+        const std::from_chars_result read = std::from_chars(a.data(), end, v);
+        if (read.ec != std::errc() || read.ptr != end) return false;
+        v += 0.0; // "-0" is 0
+        return true;
     };
     const auto whole = [&](QStringView s, qint64 &v) {
         const std::string a = ascii(s);
@@ -94,8 +99,25 @@ private slots:
             << "1 Engine: v2 beta : 2800 5 10 50" << QList<ResultRecord>{rec(1, "Engine: v2 beta", 2800, 5, 10, 50)};
         QTest::newRow("no blank around the colon")
             << "1 A:2800 5 10 50" << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 50)};
-        QTest::newRow("negative Elo yields nothing")
-            << "1 A : -20 5 10 50\n2 B : 2700 5 10 50" << QList<ResultRecord>{b};
+        QTest::newRow("negative Elo") << "1 A : -20 5 10 50\n2 B : 2700 5 10 50"
+                                      << QList<ResultRecord>{rec(1, "A", -20, 5, 10, 50), b};
+        QTest::newRow("negative Elo with decimals and full stops at either end")
+            << "1 A : -312.4 5 10 50\n2 B : -.5 5 10 50\n3 C : -7. 5 10 50"
+            << QList<ResultRecord>{rec(1, "A", -312.4, 5, 10, 50), rec(2, "B", -0.5, 5, 10, 50),
+                                   rec(3, "C", -7, 5, 10, 50)};
+        QTest::newRow("minus zero reads as zero")
+            << "1 A : -0.0 5 10 50" << QList<ResultRecord>{rec(1, "A", 0, 5, 10, 50)};
+        QTest::newRow("minus sign alone or with a full stop alone skipped")
+            << "1 A : - 5 10 50\n1 A : -. 5 10 50\n2 B : 2700 5 10 50" << QList<ResultRecord>{b};
+        QTest::newRow("one sign only: plus, two minus, blank after it skipped")
+            << "1 A : +20 5 10 50\n1 A : --20 5 10 50\n1 A : - 20 5 10 50 9\n2 B : 2700 5 10 50"
+            << QList<ResultRecord>{b};
+        QTest::newRow("minus on the points or games skipped")
+            << "1 A : 20 -5 10 50\n1 A : 20 5 -10 50\n2 B : 2700 5 10 50" << QList<ResultRecord>{b};
+        QTest::newRow("Unicode minus sign is no sign")
+            << QString::fromUtf8("1 A : \u221220 5 10 50\n2 B : 2700 5 10 50") << QList<ResultRecord>{b};
+        QTest::newRow("a sign-carrying colon ends the name at the first fit")
+            << "1 A: -5 x : -20 5 10 50" << QList<ResultRecord>{rec(1, "A: -5 x", -20, 5, 10, 50)};
         QTest::newRow("three numbers take the next line's rank as pct")
             << "1 A : 2800 5 10\n2 B : 2700 5 10 50" << QList<ResultRecord>{rec(1, "A", 2800, 5, 10, 2)};
         QTest::newRow("colon at the start of the next line")

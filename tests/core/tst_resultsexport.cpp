@@ -52,6 +52,13 @@ private slots:
         QTest::newRow("carriage return") << "a\rb" << QByteArray("\"a\rb\"\r\n");
         QTest::newRow("semicolon and blanks unquoted") << " a; b " << QByteArray(" a; b \r\n");
         QTest::newRow("single quote unquoted") << "it's" << QByteArray("it's\r\n");
+        // Formula guard: a cell a spreadsheet would run gets an apostrophe, then the usual quoting.
+        QTest::newRow("formula with commas: guarded, then quoted")
+            << "=HYPERLINK(\"http://x\",\"y\")" << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n");
+        QTest::newRow("plus command") << "+cmd" << QByteArray("'+cmd\r\n");
+        QTest::newRow("at sign") << "@SUM(1)" << QByteArray("'@SUM(1)\r\n");
+        QTest::newRow("carriage return first: guarded and quoted") << "\rx" << QByteArray("\"'\rx\"\r\n");
+        QTest::newRow("negative Elo unchanged") << "-312.4" << QByteArray("-312.4\r\n");
     }
 
     void csvQuoting()

@@ -19,33 +19,45 @@ private slots:
         QTest::addColumn<QString>("elsko"); // "file", "folder", "missing" or "" (an empty path)
         QTest::addColumn<QString>("pgn");
         QTest::addColumn<int>("anchors");
+        QTest::addColumn<QList<int>>("unanchored"); // ticked rows without an anchor
         QTest::addColumn<Failure>("failure");
         QTest::newRow("everything there, no anchor") << "file"
-                                                     << "file" << 0 << Failure::None;
+                                                     << "file" << 0 << QList<int>{} << Failure::None;
         QTest::newRow("two anchors") << "file"
-                                     << "file" << 2 << Failure::None;
+                                     << "file" << 2 << QList<int>{} << Failure::None;
         QTest::newRow("ten anchors") << "file"
-                                     << "file" << 10 << Failure::None;
+                                     << "file" << 10 << QList<int>{} << Failure::None;
         QTest::newRow("one anchor") << "file"
-                                    << "file" << 1 << Failure::TooFewAnchors;
+                                    << "file" << 1 << QList<int>{} << Failure::TooFewAnchors;
         QTest::newRow("empty tool path before all else") << ""
-                                                         << "" << 1 << Failure::ElskoMissing;
+                                                         << "" << 1 << QList<int>{} << Failure::ElskoMissing;
         QTest::newRow("missing tool before the PGN") << "missing"
-                                                     << "" << 1 << Failure::ElskoNotFound;
+                                                     << "" << 1 << QList<int>{} << Failure::ElskoNotFound;
         QTest::newRow("a folder is no tool") << "folder"
-                                             << "file" << 0 << Failure::ElskoNotFound;
+                                             << "file" << 0 << QList<int>{} << Failure::ElskoNotFound;
         QTest::newRow("empty PGN path") << "file"
-                                        << "" << 0 << Failure::PgnMissing;
+                                        << "" << 0 << QList<int>{} << Failure::PgnMissing;
         QTest::newRow("missing PGN before the anchors") << "file"
-                                                        << "missing" << 1 << Failure::PgnMissing;
+                                                        << "missing" << 1 << QList<int>{} << Failure::PgnMissing;
         QTest::newRow("a folder is no PGN") << "file"
-                                            << "folder" << 2 << Failure::PgnMissing;
+                                            << "folder" << 2 << QList<int>{} << Failure::PgnMissing;
+        QTest::newRow("ticked rows without an anchor")
+            << "file"
+            << "file" << 2 << QList<int>{1, 4} << Failure::TickedWithoutAnchor;
+        QTest::newRow("ticked rows only, none yielding")
+            << "file"
+            << "file" << 0 << QList<int>{2} << Failure::TickedWithoutAnchor;
+        QTest::newRow("single anchor told first") << "file"
+                                                  << "file" << 1 << QList<int>{3} << Failure::TooFewAnchors;
+        QTest::newRow("missing PGN before the unset rows") << "file"
+                                                           << "missing" << 2 << QList<int>{3} << Failure::PgnMissing;
     }
     void firstFailure()
     {
         QFETCH(QString, elsko);
         QFETCH(QString, pgn);
         QFETCH(int, anchors);
+        QFETCH(QList<int>, unanchored);
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("a file")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -56,7 +68,21 @@ private slots:
             if (kind == "missing") return dir.filePath(QStringLiteral("none"));
             return QString();
         };
-        QTEST(runchecks::firstFailure({path(elsko), path(pgn), anchors}), "failure");
+        QTEST(runchecks::firstFailure({path(elsko), path(pgn), anchors, unanchored}), "failure");
+    }
+
+    void rowNumbers_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QList<int>{} << "";
+        QTest::newRow("one") << QList<int>{4} << "04";
+        QTest::newRow("several, ten with two digits") << QList<int>{1, 4, 10} << "01, 04, 10";
+    }
+    void rowNumbers()
+    {
+        QFETCH(QList<int>, rows);
+        QTEST(runchecks::rowNumbers(rows), "text");
     }
 };
 

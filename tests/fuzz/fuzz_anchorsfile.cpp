@@ -1,4 +1,4 @@
-// The anchors-file reader takes any bytes; what it accepts survives a write and a second read.
+// The anchors-file reader takes any bytes; every name it gives survives a write and a second read.
 #include "anchors/anchorsfile.h"
 
 #include <cstdint>
@@ -11,14 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (first.failedLine < 1 || first.error.isEmpty() || !first.anchors.isEmpty()) __builtin_trap();
         return 0;
     }
-    // Names holding a quote, a comma or a line break do not survive the writer's plain quoting; the rest
-    // come back exactly, as does every Elo.
+    // Every name comes back exactly, whatever quotes, commas or blanks it holds, as does every Elo; only
+    // a line break cannot be kept inside one line. Each name is also tried with blanks and both kinds of
+    // quote added at its ends, which a hand-written line would lose.
     AnchorList plain;
     for (const Anchor &a : first.anchors) {
-        if (a.name.contains(u'"') || a.name.contains(u'\'') || a.name.contains(u',') || a.name.contains(u'\n') ||
-            a.name.contains(u'\r') || a.name != a.name.trimmed() || a.name.startsWith(u'#') || a.name.isEmpty())
-            continue;
+        if (a.name.contains(u'\n') || a.name.contains(u'\r')) continue;
         plain.append(a);
+        plain.append(Anchor{QStringLiteral(" \"'") + a.name + QStringLiteral("'\" "), a.elo});
     }
     const anchorsfile::ReadResult second = anchorsfile::readAnchors(QByteArrayView(anchorsfile::writeAnchors(plain)));
     if (!second.ok() || second.anchors != plain) __builtin_trap();

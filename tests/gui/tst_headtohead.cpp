@@ -289,7 +289,8 @@ private slots:
     {
         QFETCH(int, tab);
         QFETCH(QString, proposed);
-        Fixture f(kThreeGames + "[White \"Comma, Engine\"]\n[Black \"Alpha\"]\n[Result \"1-0\"]\n\n1-0\n");
+        // An engine named like a spreadsheet formula is written as text, behind an apostrophe.
+        Fixture f(kThreeGames + "[White \"=Comma, Engine\"]\n[Black \"Alpha\"]\n[Result \"1-0\"]\n\n1-0\n");
         f.w->_set_lang("en");
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
@@ -314,7 +315,8 @@ private slots:
         const QByteArray bytes = readBytes(out);
         QVERIFY(bytes.startsWith(tab == 0 ? QByteArray("#,Engine,Elo,\xc2\xb1\x39\x35,Points,Games,%,1,2,3,4\r\n")
                                           : QByteArray("#,Engine,1,2,3,4\r\n")));
-        QVERIFY(bytes.contains("\"Comma, Engine\""));
+        QVERIFY(bytes.contains("\"'=Comma, Engine\""));
+        QVERIFY(!bytes.contains(",=Comma"));
         QCOMPARE(h->lbl_status->text(), QStringLiteral("Saved → out.csv"));
         QCOMPARE(f.w.dialogs->messageCount(), 0);
     }

@@ -2,10 +2,12 @@
 // tests/fixtures/tools), through the checks, the anchors temporary file, the worker and both handlers.
 #include "support/runfixture.h"
 
+#include "anchors/anchorrow.h"
 #include "i18n/catalogue.h"
 #include "run/elskoworker.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -128,6 +130,70 @@ private slots:
         QVERIFY(run.w->_worker == nullptr);
         QVERIFY(run.w->btn_run->isEnabled());
         QCOMPARE(run.w->console->toPlainText(), QStringLiteral("earlier"));
+    }
+
+    // Ticked rows that yield no anchor (no engine, an empty Elo, an Elo that is not a number) are named
+    // in a warning, in every language, and nothing runs; the check follows the single-anchor one.
+    void tickedRowsWithoutAnchorRefused_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QList<int>>("broken"); // rows (from 0) ticked without an anchor
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("en: two rows") << "en" << QList<int>{1, 9} << "dlg_anchor_unset_d"
+                                      << "02, 10";
+        QTest::newRow("en: one row") << "en" << QList<int>{4} << "dlg_anchor_unset_one_d"
+                                     << "05";
+        for (const QString &code : i18n::languages())
+            QTest::newRow(qPrintable(code + ": three rows")) << code << QList<int>{1, 4, 6} << "dlg_anchor_unset_d"
+                                                             << "02, 05, 07";
+    }
+    void tickedRowsWithoutAnchorRefused()
+    {
+        QFETCH(QString, code);
+        QFETCH(QList<int>, broken);
+        QFETCH(QString, key);
+        QFETCH(QString, rows);
+        Run run;
+        run.w->_set_lang(code);
+        run.useTool("elsko-ok");
+        run.twoAnchors(); // rows 1 and 4
+        // Each way a ticked row yields nothing: no engine chosen, an empty Elo, an Elo that is no number.
+        for (int i = 0; i < int(broken.size()); ++i) {
+            AnchorRow *row = run.w->anchor_rows.at(broken.at(i));
+            row->set_engines({QStringLiteral("Alpha")});
+            row->set_anchor(QStringLiteral("Alpha"), 2800);
+            if (i % 3 == 0) row->combo->setCurrentIndex(0);
+            if (i % 3 == 1) row->elo_edit->clear();
+            if (i % 3 == 2) row->elo_edit->setText(QStringLiteral("2,900"));
+        }
+        run.w->status->showMessage(QStringLiteral("before"));
+
+        run.w->_run();
+
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
+        QCOMPARE(box.box, Box::Warning);
+        QCOMPARE(box.caption, i18n::rawText(code, "dlg_anchor_unset"));
+        QCOMPARE(box.text, i18n::rawText(code, key).replace(QStringLiteral("{rows}"), rows));
+        QVERIFY(run.w->_worker == nullptr);
+        QVERIFY(!QFile::exists(run.anchorsTmp()));
+        QVERIFY(run.w->btn_run->isEnabled());
+        QCOMPARE(run.w->status->currentMessage(), QStringLiteral("before"));
+    }
+
+    // With a single anchor, the single-anchor warning is the one shown, even beside a broken row.
+    void singleAnchorToldBeforeBrokenRows()
+    {
+        Run run;
+        run.useTool("elsko-ok");
+        run.setAnchor(0, QStringLiteral("Alpha"), 3000);
+        run.setAnchor(1, QStringLiteral("Beta One"), 2900);
+        run.w->anchor_rows.at(1)->elo_edit->clear();
+        run.w->_run();
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr("dlg_anchor_min"));
+        QVERIFY(run.w->_worker == nullptr);
     }
 
     // The anchors temporary file cannot be written: a critical box with the system's words, nothing started.

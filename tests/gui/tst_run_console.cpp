@@ -4,16 +4,20 @@
 
 #include "anchors/anchorrow.h"
 #include "i18n/catalogue.h"
+#include "run/commandline.h"
 #include "run/consolesplit.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -216,12 +220,12 @@ private slots:
                                      << "e -m R.TXT_anchors_tmp.csv -p p -o R.TXT -c R.TXT.csv";
         QTest::newRow("empty tool and PGN fields") << ""
                                                    << ""
-                                                   << "r.txt" << false << 0 << " -p  -o r.txt -c r.csv";
-        QTest::newRow("blanks: trimmed ends, no quotes")
+                                                   << "r.txt" << false << 0 << "'' -p '' -o r.txt -c r.csv";
+        QTest::newRow("blanks: trimmed ends, quoted")
             << "  /my tools/elsko  "
             << " /my games/a.pgn "
             << " /my out/r.txt " << true << 0
-            << "/my tools/elsko -W -p /my games/a.pgn -o /my out/r.txt -c /my out/r.csv";
+            << "'/my tools/elsko' -W -p '/my games/a.pgn' -o '/my out/r.txt' -c '/my out/r.csv'";
     }
     void copyCommand()
     {
@@ -251,6 +255,45 @@ private slots:
         QCOMPARE(w.field("out_txt")->text(), out);
         QCOMPARE(w.dialogs->requests.size(), 0);
         QVERIFY(!QFile::exists(QStringLiteral("rating_anchors_tmp.csv")));
+    }
+
+    // The copied text pasted into sh starts the tool with exactly the arguments a run would give it,
+    // whatever blanks, quotes and shell signs the paths hold.
+    void copiedCommandRunsInSh()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("it's a \"tool\" $HOME `x` ; & *"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString elsko = folder + QStringLiteral("/elsko");
+        QVERIFY(QFile::copy(QStringLiteral(KELLMARK_FIXTURES "/tools/elsko-argv"), elsko));
+        QVERIFY(QFile::setPermissions(elsko, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString games = dir.filePath(QStringLiteral("my games 'best' (2024)!"));
+        QVERIFY(QDir().mkpath(games));
+
+        TestWindow w;
+        w.field("elsko")->setText(elsko);
+        w.field("pgn")->setText(games + QStringLiteral("/a b.pgn"));
+        w.field("out_txt")->setText(games + QStringLiteral("/~rating #1.txt"));
+        w->anchor_rows.at(0)->set_engines({QStringLiteral("E")});
+        w->anchor_rows.at(0)->set_anchor(QStringLiteral("E"), 2000);
+        QTest::mouseClick(w->_btn_copy, Qt::LeftButton);
+        const QString copied = QGuiApplication::clipboard()->text();
+
+        const QString argvFile = dir.filePath(QStringLiteral("argv"));
+        QProcess sh;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ARGV_OUT"), argvFile);
+        sh.setProcessEnvironment(env);
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), copied});
+        QVERIFY(sh.waitForFinished(30000));
+        QCOMPARE(sh.exitCode(), 0);
+
+        QStringList argv = QString::fromUtf8(readBytes(argvFile)).split(QChar(u'\0'));
+        QCOMPARE(argv.takeLast(), QString());
+        const QString out = games + QStringLiteral("/~rating #1.txt");
+        const commandline::CompanionPaths paths = commandline::companionPaths(out);
+        QCOMPARE(argv, w->_build_cmd(out, paths.csv, paths.anchorsTmp));
+        QCOMPARE(argv.size(), 10);
     }
 };
 
