@@ -5,6 +5,7 @@
 #include "app/accessibility.h"
 #include "app/shortcuts.h"
 #include "i18n/catalogue.h"
+#include "inputs/pgndrops.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ ElskoGUI::ElskoGUI()
     _restore_settings();
     new WindowShortcuts(*this);
     _accessible = new AccessibleNames(*this);
+    new PgnDrops(*this);
 }
 
 ElskoGUI::~ElskoGUI() { _stop_worker(); }

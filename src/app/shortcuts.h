@@ -22,6 +22,8 @@ public:
     static QList<QKeySequence> loadResultKeys();
     static QList<QKeySequence> saveResultsKeys();
     static QList<QKeySequence> copyCommandKeys();
+    static QList<QKeySequence> loadEnginesKeys();
+    static QList<QKeySequence> headToHeadKeys();
     static QList<QKeySequence> quitKeys();
 
 private:

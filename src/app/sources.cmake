@@ -1,3 +1,6 @@
+list(APPEND KELLMARK_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/startoptions.h
+  ${CMAKE_CURRENT_LIST_DIR}/startoptions.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/elskogui.h
   ${CMAKE_CURRENT_LIST_DIR}/elskogui.cpp

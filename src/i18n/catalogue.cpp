@@ -129,6 +129,11 @@ const auto &frenchTable()
         {"dlg_h2h_save_image",    "Enregistrer l'image du graphique"},
         {"dlg_h2h_nothing",       "Rien à enregistrer."},
         {"status_h2h_saved",      "Enregistré → {file}"},
+        {"status_bundled",        "Utilisation du calculateur de référence fourni."},
+        {"dlg_pgn_notfound",      "PGN introuvable"},
+        {"dlg_pgn_notfound_d",    "Fichier non trouvé : {path}"},
+        {"dlg_not_pgn",           "Pas un fichier PGN"},
+        {"dlg_not_pgn_d",         "Seuls les fichiers PGN (*.pgn) s'ouvrent ici : {path}"},
     };
     return table;
 }
@@ -228,6 +233,11 @@ const auto &englishTable()
         {"dlg_h2h_save_image",    "Save the chart image"},
         {"dlg_h2h_nothing",       "Nothing to save."},
         {"status_h2h_saved",      "Saved → {file}"},
+        {"status_bundled",        "Using the bundled reference calculator."},
+        {"dlg_pgn_notfound",      "PGN not found"},
+        {"dlg_pgn_notfound_d",    "File not found: {path}"},
+        {"dlg_not_pgn",           "Not a PGN file"},
+        {"dlg_not_pgn_d",         "Only PGN files (*.pgn) can be opened here: {path}"},
     };
     return table;
 }
@@ -327,6 +337,11 @@ const auto &spanishTable()
         {"dlg_h2h_save_image",    "Guardar la imagen del gráfico"},
         {"dlg_h2h_nothing",       "Nada que guardar."},
         {"status_h2h_saved",      "Guardado → {file}"},
+        {"status_bundled",        "Se usa la calculadora de referencia incluida."},
+        {"dlg_pgn_notfound",      "PGN no encontrado"},
+        {"dlg_pgn_notfound_d",    "Archivo no encontrado: {path}"},
+        {"dlg_not_pgn",           "No es un archivo PGN"},
+        {"dlg_not_pgn_d",         "Aquí solo se abren archivos PGN (*.pgn): {path}"},
     };
     return table;
 }
@@ -426,6 +441,11 @@ const auto &dutchTable()
         {"dlg_h2h_save_image",    "Grafiekafbeelding opslaan"},
         {"dlg_h2h_nothing",       "Niets om op te slaan."},
         {"status_h2h_saved",      "Opgeslagen → {file}"},
+        {"status_bundled",        "De meegeleverde referentiecalculator wordt gebruikt."},
+        {"dlg_pgn_notfound",      "PGN niet gevonden"},
+        {"dlg_pgn_notfound_d",    "Bestand niet gevonden: {path}"},
+        {"dlg_not_pgn",           "Geen PGN-bestand"},
+        {"dlg_not_pgn_d",         "Hier openen alleen PGN-bestanden (*.pgn): {path}"},
     };
     return table;
 }
@@ -525,6 +545,11 @@ const auto &germanTable()
         {"dlg_h2h_save_image",    "Diagrammbild speichern"},
         {"dlg_h2h_nothing",       "Nichts zu speichern."},
         {"status_h2h_saved",      "Gespeichert → {file}"},
+        {"status_bundled",        "Der mitgelieferte Referenzrechner wird verwendet."},
+        {"dlg_pgn_notfound",      "PGN nicht gefunden"},
+        {"dlg_pgn_notfound_d",    "Datei nicht gefunden: {path}"},
+        {"dlg_not_pgn",           "Keine PGN-Datei"},
+        {"dlg_not_pgn_d",         "Hier öffnen sich nur PGN-Dateien (*.pgn): {path}"},
     };
     return table;
 }
