@@ -3,6 +3,7 @@
 #include "app/elskogui.h"
 
 #include "app/accessibility.h"
+#include "app/focusframes.h"
 #include "app/shortcuts.h"
 #include "i18n/catalogue.h"
 #include "inputs/pgndrops.h"
@@ -24,6 +25,7 @@ ElskoGUI::ElskoGUI()
     new WindowShortcuts(*this);
     _accessible = new AccessibleNames(*this);
     new PgnDrops(*this);
+    new FocusFrames(*this);
 }
 
 ElskoGUI::~ElskoGUI() { _stop_worker(); }

@@ -26,7 +26,7 @@ int main(int argc, char **argv)
     // Wayland compositors and task switchers find the entry, and with it the icon, by this id.
     QGuiApplication::setDesktopFileName(QLatin1String(appicon::DESKTOP_ID));
     app.setWindowIcon(appicon::windowIcon());
-    app.setStyleSheet(theme::QSS);
+    app.setStyleSheet(theme::applicationSheet());
     ElskoGUI window;
     window.show();
     // After the restore, exactly as if browsed: the detection beside it and the proposed result path.
