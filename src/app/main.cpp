@@ -14,7 +14,8 @@ int main(int argc, char **argv)
     QStringList given;
     for (int i = 0; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
     const startoptions::Ask early = startoptions::read(given).ask;
-    if (early != startoptions::Ask::Window && early != startoptions::Ask::Error) startoptions::answer(argc, argv, early);
+    if (early != startoptions::Ask::Window && early != startoptions::Ask::Error)
+        startoptions::answer(argc, argv, early);
 
     QApplication app(argc, argv);
     // Read again without the toolkit's own options, which the application object has taken.

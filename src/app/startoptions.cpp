@@ -35,19 +35,20 @@ Start read(const QStringList &arguments)
     Parser p;
     const bool parsed = p.parser.parse(arguments);
     Start start;
-    if (p.parser.isSet(QStringLiteral("version"))) start.ask = Ask::Version;
-    else if (p.parser.isSet(QStringLiteral("help"))) start.ask = Ask::Help;
-    else if (p.parser.isSet(QStringLiteral("help-all"))) start.ask = Ask::HelpAll;
+    if (p.parser.isSet(QStringLiteral("version")))
+        start.ask = Ask::Version;
+    else if (p.parser.isSet(QStringLiteral("help")))
+        start.ask = Ask::Help;
+    else if (p.parser.isSet(QStringLiteral("help-all")))
+        start.ask = Ask::HelpAll;
     else if (!parsed) {
         start.ask = Ask::Error;
         start.error = p.parser.errorText();
-    }
-    else if (p.parser.positionalArguments().size() > 1) {
+    } else if (p.parser.positionalArguments().size() > 1) {
         start.ask = Ask::Error;
         start.error = QStringLiteral("Only one PGN file can be opened: %1")
                           .arg(p.parser.positionalArguments().join(QLatin1String(", ")));
-    }
-    else if (!p.parser.positionalArguments().isEmpty()) {
+    } else if (!p.parser.positionalArguments().isEmpty()) {
         start.file = p.parser.positionalArguments().constFirst();
     }
     return start;
@@ -59,7 +60,7 @@ void answer(int &argc, char **argv, Ask ask)
     // window system's options beside it cannot turn the answer into an error.
     QCoreApplication core(argc, argv);
     Parser p;
-    const QString option = ask == Ask::Version ? QStringLiteral("--version")
+    const QString option = ask == Ask::Version   ? QStringLiteral("--version")
                            : ask == Ask::HelpAll ? QStringLiteral("--help-all")
                                                  : QStringLiteral("--help");
     p.parser.process(QStringList{QCoreApplication::arguments().value(0, QString::fromLatin1(PROGRAM)), option});

@@ -86,7 +86,10 @@ QString flagButtonStyle(const QString &barColour)
         .arg(barColour, GOLD);
 }
 
-QString flagFocusStyle() { return QStringLiteral("QPushButton#flag_btn:focus { background: %1; color: #0f0e0c; }").arg(FG); }
+QString flagFocusStyle()
+{
+    return QStringLiteral("QPushButton#flag_btn:focus { background: %1; color: #0f0e0c; }").arg(FG);
+}
 
 QString contextMenuStyle()
 {

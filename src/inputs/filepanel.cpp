@@ -119,8 +119,7 @@ void ElskoGUI::_auto_detect_elsko(const QString &pgn)
     if (const std::optional<pathfields::Detected> found = pathfields::findElsko(folder)) {
         _fle.value(QStringLiteral("elsko"))->setText(found->path);
         status->showMessage(i18n::tr("status_elsko_det", {{"name", found->name}}));
-    }
-    else if (!_restoring_paths) {
+    } else if (!_restoring_paths) {
         _propose_bundled_elsko();
     }
     QLineEdit *result = _fle.value(QStringLiteral("out_txt"));

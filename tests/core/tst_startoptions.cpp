@@ -36,8 +36,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("nothing") << QStringList{"kellmark"} << Ask::Window << "";
         QTest::newRow("a PGN") << QStringList{"kellmark", "/g/games.pgn"} << Ask::Window << "/g/games.pgn";
-        QTest::newRow("a relative name, as given") << QStringList{"kellmark", "games.pgn"} << Ask::Window
-                                                    << "games.pgn";
+        QTest::newRow("a relative name, as given")
+            << QStringList{"kellmark", "games.pgn"} << Ask::Window << "games.pgn";
         QTest::newRow("a name after --") << QStringList{"kellmark", "--", "-odd.pgn"} << Ask::Window << "-odd.pgn";
         QTest::newRow("--help") << QStringList{"kellmark", "--help"} << Ask::Help << "";
         QTest::newRow("-h") << QStringList{"kellmark", "-h"} << Ask::Help << "";
@@ -94,18 +94,20 @@ private slots:
         QTest::newRow("installed: bin and lib/kellmark")
             << QStringList{"usr/bin/kellmark", "usr/lib/kellmark/elsko-ref"} << QStringList{} << "usr/bin"
             << "usr/lib/kellmark/elsko-ref";
-        QTest::newRow("build tree") << QStringList{"build/kellmark", "build/tools/elsko-ref/elsko-ref"}
-                                    << QStringList{} << "build"
+        QTest::newRow("build tree") << QStringList{"build/kellmark", "build/tools/elsko-ref/elsko-ref"} << QStringList{}
+                                    << "build"
                                     << "build/tools/elsko-ref/elsko-ref";
         QTest::newRow("installed wins over a build tree beside it")
             << QStringList{"p/bin/tools/elsko-ref/elsko-ref", "p/lib/kellmark/elsko-ref"} << QStringList{} << "p/bin"
             << "p/lib/kellmark/elsko-ref";
-        QTest::newRow("none bundled") << QStringList{"usr/bin/kellmark"} << QStringList{} << "usr/bin" << "";
+        QTest::newRow("none bundled") << QStringList{"usr/bin/kellmark"} << QStringList{} << "usr/bin"
+                                      << "";
         QTest::newRow("a folder of that name is passed over")
             << QStringList{"build/tools/elsko-ref/elsko-ref"} << QStringList{"usr/lib/kellmark/elsko-ref"} << "build"
             << "build/tools/elsko-ref/elsko-ref";
         QTest::newRow("not beside the program itself")
-            << QStringList{"usr/bin/elsko-ref", "usr/bin/elsko"} << QStringList{} << "usr/bin" << "";
+            << QStringList{"usr/bin/elsko-ref", "usr/bin/elsko"} << QStringList{} << "usr/bin"
+            << "";
     }
     void bundledCalculator()
     {

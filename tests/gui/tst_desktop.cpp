@@ -109,10 +109,10 @@ void addKeyRows()
     QTest::newRow("Ctrl+S saves the results") << int(Qt::Key_S) << int(Qt::ControlModifier) << "save results";
     QTest::newRow("Ctrl+Shift+C copies the command")
         << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier) << "copy command";
-    QTest::newRow("Ctrl+E loads the engines from the PGN") << int(Qt::Key_E) << int(Qt::ControlModifier)
-                                                           << "load engines";
-    QTest::newRow("Ctrl+H opens the head-to-head window") << int(Qt::Key_H) << int(Qt::ControlModifier)
-                                                          << "head-to-head";
+    QTest::newRow("Ctrl+E loads the engines from the PGN")
+        << int(Qt::Key_E) << int(Qt::ControlModifier) << "load engines";
+    QTest::newRow("Ctrl+H opens the head-to-head window")
+        << int(Qt::Key_H) << int(Qt::ControlModifier) << "head-to-head";
 }
 
 } // namespace

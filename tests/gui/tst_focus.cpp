@@ -109,10 +109,10 @@ private slots:
     void focusChangesEnough_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"gold button", "narrow gold button", "Calculate button", "Load existing result button",
-                                 "path field", "Elo field", "engine list", "check box, ticked",
-                                 "check box, not ticked", "results table", "console", "flag of another language",
-                                 "flag of the current language"})
+        for (const char *kind :
+             {"gold button", "narrow gold button", "Calculate button", "Load existing result button", "path field",
+              "Elo field", "engine list", "check box, ticked", "check box, not ticked", "results table", "console",
+              "flag of another language", "flag of the current language"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void focusChangesEnough()

@@ -111,12 +111,24 @@ private slots:
         QTest::addColumn<QString>("beside");   // a calculator name put beside the PGN, or none
         QTest::addColumn<QString>("typed");    // the Elsko field's text before the PGN is chosen
         QTest::addColumn<QString>("expected"); // "bundled", "beside", "typed" or "" (empty field)
-        QTest::newRow("nothing beside: the bundled one") << true << "" << "" << "bundled";
-        QTest::newRow("found beside the PGN wins") << true << "elsko" << "" << "beside";
-        QTest::newRow("found beside wins over a typed path too") << true << "elsko.exe" << "/my/elsko" << "beside";
-        QTest::newRow("a typed path is kept") << true << "" << "/my/elsko" << "typed";
-        QTest::newRow("typed blanks are kept") << true << "" << "  " << "typed";
-        QTest::newRow("none bundled: the field stays empty") << false << "" << "" << "";
+        QTest::newRow("nothing beside: the bundled one") << true << ""
+                                                         << ""
+                                                         << "bundled";
+        QTest::newRow("found beside the PGN wins") << true << "elsko"
+                                                   << ""
+                                                   << "beside";
+        QTest::newRow("found beside wins over a typed path too") << true << "elsko.exe"
+                                                                 << "/my/elsko"
+                                                                 << "beside";
+        QTest::newRow("a typed path is kept") << true << ""
+                                              << "/my/elsko"
+                                              << "typed";
+        QTest::newRow("typed blanks are kept") << true << ""
+                                               << "  "
+                                               << "typed";
+        QTest::newRow("none bundled: the field stays empty") << false << ""
+                                                             << ""
+                                                             << "";
     }
     void bundledWhenNothingBeside()
     {
@@ -141,12 +153,10 @@ private slots:
             QCOMPARE(elsko, installed.calculator());
             QCOMPARE(w->status->currentMessage(), i18n::tr("status_bundled"));
             QCOMPARE(w->status->currentMessage(), QStringLiteral("Utilisation du calculateur de référence fourni."));
-        }
-        else if (expected == "beside") {
+        } else if (expected == "beside") {
             QCOMPARE(elsko, games.filePath(beside));
             QCOMPARE(w->status->currentMessage(), i18n::tr("status_elsko_det", {{"name", beside}}));
-        }
-        else {
+        } else {
             QCOMPARE(elsko, expected == "typed" ? typed : QString());
             QCOMPARE(w->status->currentMessage(), ready);
         }
@@ -197,12 +207,10 @@ private slots:
         if (expected == "bundled") {
             QCOMPARE(elsko, installed.calculator());
             QCOMPARE(status, i18n::tr("status_bundled"));
-        }
-        else if (expected == "stored") {
+        } else if (expected == "stored") {
             QCOMPARE(elsko, storedElsko);
             QCOMPARE(status, i18n::tr("status_ready"));
-        }
-        else {
+        } else {
             QCOMPARE(elsko, games.filePath(QStringLiteral("elsko")));
             QCOMPARE(status, i18n::tr("status_elsko_det", {{"name", "elsko"}}));
         }
@@ -267,8 +275,7 @@ private slots:
             QCOMPARE(w.field("elsko")->text(), games.filePath(QStringLiteral("elsko")));
             QCOMPARE(w.field("out_txt")->text(), games.filePath(QStringLiteral("rating.txt")));
             QCOMPARE(w.dialogs->messageCount(), 0);
-        }
-        else {
+        } else {
             QCOMPARE(shown(w), before);
             QCOMPARE(w.dialogs->messageCount(), 1);
             QCOMPARE(w.dialogs->lastMessage().box, Dialogs::Box::Warning);
@@ -292,8 +299,8 @@ private slots:
         QTest::newRow("two PGNs are refused") << QStringList{"games.pgn", "other.pgn"} << "window" << false << "";
         QTest::newRow("a remote PGN is refused")
             << QStringList{"https://example.invalid/games.pgn"} << "window" << false << "";
-        QTest::newRow("a PGN gone before the drop") << QStringList{"gone.pgn"} << "window" << true
-                                                    << "dlg_pgn_notfound";
+        QTest::newRow("a PGN gone before the drop")
+            << QStringList{"gone.pgn"} << "window" << true << "dlg_pgn_notfound";
     }
     void dropOnTheWindow()
     {
@@ -320,8 +327,7 @@ private slots:
             QCOMPARE(w.field("pgn")->text(), paths.first());
             QCOMPARE(w.field("elsko")->text(), QString());
             QCOMPARE(w.dialogs->messageCount(), 0);
-        }
-        else {
+        } else {
             QCOMPARE(shown(w), before);
             QCOMPARE(w.dialogs->messageCount(), warning.isEmpty() ? 0 : 1);
             if (!warning.isEmpty()) QCOMPARE(w.dialogs->lastMessage().caption, i18n::tr(warning));
@@ -349,12 +355,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("pattern"); // the whole standard output
-        QTest::newRow("--help") << QStringList{"--help"}
-                                << "^Usage: \\S*kellmark \\[options\\] \\[FILE\\.pgn\\]\\n(.*\\n)*.*--version.*\\n(.*\\n)*$";
+        QTest::newRow("--help")
+            << QStringList{"--help"}
+            << "^Usage: \\S*kellmark \\[options\\] \\[FILE\\.pgn\\]\\n(.*\\n)*.*--version.*\\n(.*\\n)*$";
         QTest::newRow("-h") << QStringList{"-h"} << "^Usage: \\S*kellmark \\[options\\] \\[FILE\\.pgn\\]\\n(.*\\n)*$";
         QTest::newRow("--version") << QStringList{"--version"} << "^kellmark \\d+\\.\\d+\\.\\d+\\n$";
-        QTest::newRow("--version beside a PGN") << QStringList{"games.pgn", "--version"}
-                                                << "^kellmark \\d+\\.\\d+\\.\\d+\\n$";
+        QTest::newRow("--version beside a PGN")
+            << QStringList{"games.pgn", "--version"} << "^kellmark \\d+\\.\\d+\\.\\d+\\n$";
         QTest::newRow("--help beside the toolkit's options")
             << QStringList{"-platform", "xcb", "--help"} << "^Usage: \\S*kellmark (.*\\n)*$";
     }
