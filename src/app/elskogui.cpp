@@ -3,8 +3,10 @@
 #include "app/elskogui.h"
 
 #include "app/accessibility.h"
+#include "app/focusframes.h"
 #include "app/shortcuts.h"
 #include "i18n/catalogue.h"
+#include "inputs/pgndrops.h"
 #include "run/elapsedlabel.h"
 #include "run/runsession.h"
 
@@ -25,6 +27,8 @@ ElskoGUI::ElskoGUI()
     _restore_settings();
     new WindowShortcuts(*this);
     _accessible = new AccessibleNames(*this);
+    new PgnDrops(*this);
+    new FocusFrames(*this);
 }
 
 ElskoGUI::~ElskoGUI() { _stop_worker(); }

@@ -79,6 +79,16 @@ public:
     // retranslation.
     void _retranslate_files(int passes = AllTexts);
     void _auto_detect_elsko(const QString &pgn);
+    // When a PGN is set, the Elsko field is empty and nothing beside the PGN was detected: fills the field
+    // with the calculator that comes with Kellmark, when there is one, and says so in the status bar.
+    void _propose_bundled_elsko();
+    // A PGN named on the command line or dropped on the window: it becomes the PGN path as if browsed
+    // (made absolute). A name without the .pgn extension, or a file that does not exist, is refused
+    // with a warning and changes nothing. True when taken.
+    bool _open_pgn(const QString &path);
+    // The folder the bundled calculator is looked for from: the program's own, unless a test set another.
+    static QString programFolder();
+    static void setProgramFolder(const QString &folder);
     void _load_engines_pgn();
     void _load_from_rating_file(const QString &path);
     void _set_engines(const QStringList &engines);
@@ -146,6 +156,9 @@ public:
     QMap<QString, QPushButton *> _flag_btns;
     int _last_n_results = 0;
     int _last_n_engines = 0;
+    // True while the stored paths are put back: the bundled calculator is proposed only once the stored
+    // Elsko path has had its say.
+    bool _restoring_paths = false;
 
     // --- widgets: window skeleton ---
     QPushButton *btn_run = nullptr;

@@ -1,11 +1,13 @@
-// Entry point: the application object, the style sheet, the main window, the event loop.
+// Entry point: the command line, the application object, the style sheet, the main window, the event loop.
 #include "app/appicon.h"
 #include "app/elskogui.h"
+#include "app/startoptions.h"
 #include "app/theme.h"
 
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 #ifdef SIGXFSZ
@@ -22,12 +24,27 @@ int main(int argc, char **argv)
     // calculator that a run starts, so its own writes past the limit end it as they would anywhere.
     std::signal(SIGXFSZ, onFileSizeLimit);
 #endif
+    // Help and version are answered before the window system is reached, so they need no display.
+    QStringList given;
+    for (int i = 0; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
+    const startoptions::Ask early = startoptions::read(given).ask;
+    if (early != startoptions::Ask::Window && early != startoptions::Ask::Error)
+        startoptions::answer(argc, argv, early);
+
     QApplication app(argc, argv);
+    // Read again without the toolkit's own options, which the application object has taken.
+    const startoptions::Start start = startoptions::read(QCoreApplication::arguments());
+    if (start.ask == startoptions::Ask::Error) {
+        std::fprintf(stderr, "kellmark: %s\nTry 'kellmark --help'.\n", qPrintable(start.error));
+        return 1;
+    }
     // Wayland compositors and task switchers find the entry, and with it the icon, by this id.
     QGuiApplication::setDesktopFileName(QLatin1String(appicon::DESKTOP_ID));
     app.setWindowIcon(appicon::windowIcon());
-    app.setStyleSheet(theme::QSS);
+    app.setStyleSheet(theme::applicationSheet());
     ElskoGUI window;
     window.show();
+    // After the restore, exactly as if browsed: the detection beside it and the proposed result path.
+    if (!start.file.isEmpty()) window._open_pgn(start.file);
     return app.exec();
 }

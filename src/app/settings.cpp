@@ -55,11 +55,14 @@ QString pathSettingKey(const QString &key) { return QStringLiteral("file_") + ke
 void ElskoGUI::_restore_settings()
 {
     // Setting the PGN field first runs the Elsko detection, which the stored Elsko and result paths
-    // then override.
+    // then override; the bundled calculator comes only where neither gave an Elsko path.
+    _restoring_paths = true;
     for (const QString &key : FIELD_KEYS) {
         const QString value = settings.value(pathSettingKey(key), QString()).toString();
         if (!value.isEmpty()) _fle.value(key)->setText(value);
     }
+    _restoring_paths = false;
+    _propose_bundled_elsko();
 
     const QString result = _field_path(QStringLiteral("out_txt"));
     if (!result.isEmpty() && paths::isRegularFile(result)) {

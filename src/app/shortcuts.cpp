@@ -42,6 +42,10 @@ QList<QKeySequence> WindowShortcuts::saveResultsKeys()
 
 QList<QKeySequence> WindowShortcuts::copyCommandKeys() { return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}; }
 
+QList<QKeySequence> WindowShortcuts::loadEnginesKeys() { return {QKeySequence(Qt::CTRL | Qt::Key_E)}; }
+
+QList<QKeySequence> WindowShortcuts::headToHeadKeys() { return {QKeySequence(Qt::CTRL | Qt::Key_H)}; }
+
 QList<QKeySequence> WindowShortcuts::quitKeys()
 {
     return standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -59,6 +63,8 @@ WindowShortcuts::WindowShortcuts(ElskoGUI &w)
     pressOn(loadResultKeys(), window.btn_load_res);
     pressOn(saveResultsKeys(), window._btn_save_res);
     pressOn(copyCommandKeys(), window._btn_copy);
+    pressOn(loadEnginesKeys(), window._btn_pgn);
+    pressOn(headToHeadKeys(), window._btn_h2h);
 
     // The same path as the title bar's close button: closeEvent stores the settings and stops a run.
     auto *quit = new QShortcut(&window);

@@ -24,6 +24,8 @@ public:
     static QList<QKeySequence> loadResultKeys();
     static QList<QKeySequence> saveResultsKeys();
     static QList<QKeySequence> copyCommandKeys();
+    static QList<QKeySequence> loadEnginesKeys();
+    static QList<QKeySequence> headToHeadKeys();
     static QList<QKeySequence> quitKeys();
     static QList<QKeySequence> stopKeys();
 

@@ -1,3 +1,6 @@
+list(APPEND KELLMARK_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/startoptions.h
+  ${CMAKE_CURRENT_LIST_DIR}/startoptions.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/elskogui.h
   ${CMAKE_CURRENT_LIST_DIR}/elskogui.cpp
@@ -11,4 +14,6 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/accessibility.h
   ${CMAKE_CURRENT_LIST_DIR}/accessibility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/appicon.h
-  ${CMAKE_CURRENT_LIST_DIR}/appicon.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/appicon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/focusframes.h
+  ${CMAKE_CURRENT_LIST_DIR}/focusframes.cpp)

@@ -48,7 +48,23 @@ const QString QSS = QStringLiteral(
     "QCheckBox::indicator:checked { background: #b8960c; border-color: #D4AF37; }\n"
     "QCheckBox::indicator:unchecked:hover { border-color: #b8960c; }\n"
     "QLabel { color: #e8dfc0; }\n");
+
+// Dark controls take a cream ring, gold ones a ring of the window's near-black inside their edge, the
+// green and blue buttons a ring of their own text colour. Each ring is 2 px; the padding gives back
+// what the wider border takes. The button rules come in the order of QSS, so the named buttons win.
+const QString FOCUS_QSS = QStringLiteral(
+    "QPushButton:focus { border: 2px solid #0f0e0c; padding: 2px 8px; }\n"
+    "QPushButton#run_btn:focus { border: 2px solid #b0d8b0; padding: 7px 23px; }\n"
+    "QPushButton#load_btn:focus { border: 2px solid #a0c0e0; padding: 3px 9px; }\n"
+    "QLineEdit:focus { border: 2px solid #e8dfc0; padding: 2px 5px; }\n"
+    "QComboBox:focus { border: 2px solid #e8dfc0; }\n"
+    "QTableView:focus { border: 2px solid #e8dfc0; }\n"
+    "QTextEdit:focus { border: 2px solid #e8dfc0; }\n"
+    "QCheckBox::indicator:focus { width: 11px; height: 11px; border: 2px solid #e8dfc0; }\n"
+    "QCheckBox::indicator:checked:focus { border-color: #0f0e0c; }\n");
 // clang-format on
+
+QString applicationSheet() { return QSS + FOCUS_QSS; }
 
 QString anchorRowLabelStyle() { return QStringLiteral("color: %1; font-size: 10px;").arg(FGDIM); }
 QString dimEnginesLabelStyle() { return QStringLiteral("color: %1; font-size: 11px;").arg(FGDIM); }
@@ -68,6 +84,11 @@ QString flagButtonStyle(const QString &barColour)
                           "QPushButton#flag_btn[active='true'] { border: 2px solid %2; border-bottom: 3px solid %1; "
                           "background: #211e11; }")
         .arg(barColour, GOLD);
+}
+
+QString flagFocusStyle()
+{
+    return QStringLiteral("QPushButton#flag_btn:focus { background: %1; color: #0f0e0c; }").arg(FG);
 }
 
 QString contextMenuStyle()

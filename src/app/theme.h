@@ -11,6 +11,12 @@ extern const QString FGDIM; // "#7a7050"
 
 // The application-wide style sheet, installed once before any widget exists.
 extern const QString QSS;
+// The focused look of each kind of control that takes focus, laid over QSS: a change of at least 3:1
+// against the unfocused look, in the theme's colours, that moves nothing (borders and paddings keep
+// their sums). Without focus nothing of QSS changes.
+extern const QString FOCUS_QSS;
+// What the application installs: QSS, then FOCUS_QSS.
+QString applicationSheet();
 
 QString anchorRowLabelStyle();
 QString dimEnginesLabelStyle();
@@ -20,6 +26,9 @@ QString anchorScrollAreaStyle();
 QString anchorListStyle();
 // The two-rule style of one flag button with its language's bar colour.
 QString flagButtonStyle(const QString &barColour);
+// A flag's focused look, set after its flag button style: a filled button, never a ring, so that the
+// gold ring keeps meaning "current language" only.
+QString flagFocusStyle();
 QString contextMenuStyle();
 
 } // namespace theme

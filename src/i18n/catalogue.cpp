@@ -143,6 +143,11 @@ const auto &frenchTable()
         {"dlg_anchor_unset",       "Ancres incomplètes"},
         {"dlg_anchor_unset_d",     "Les lignes {rows} sont cochées mais n'ont pas de moteur ou pas d'Elo."},
         {"dlg_anchor_unset_one_d", "La ligne {rows} est cochée mais n'a pas de moteur ou pas d'Elo."},
+        {"status_bundled",        "Utilisation du calculateur de référence fourni."},
+        {"dlg_pgn_notfound",      "PGN introuvable"},
+        {"dlg_pgn_notfound_d",    "Fichier non trouvé : {path}"},
+        {"dlg_not_pgn",           "Pas un fichier PGN"},
+        {"dlg_not_pgn_d",         "Seuls les fichiers PGN (*.pgn) s'ouvrent ici : {path}"},
     };
     return table;
 }
@@ -256,6 +261,11 @@ const auto &englishTable()
         {"dlg_anchor_unset",       "Incomplete anchors"},
         {"dlg_anchor_unset_d",     "Rows {rows} are ticked but have no engine or no Elo."},
         {"dlg_anchor_unset_one_d", "Row {rows} is ticked but has no engine or no Elo."},
+        {"status_bundled",        "Using the bundled reference calculator."},
+        {"dlg_pgn_notfound",      "PGN not found"},
+        {"dlg_pgn_notfound_d",    "File not found: {path}"},
+        {"dlg_not_pgn",           "Not a PGN file"},
+        {"dlg_not_pgn_d",         "Only PGN files (*.pgn) can be opened here: {path}"},
     };
     return table;
 }
@@ -369,6 +379,11 @@ const auto &spanishTable()
         {"dlg_anchor_unset",       "Anclas incompletas"},
         {"dlg_anchor_unset_d",     "Las filas {rows} están marcadas pero no tienen motor o no tienen Elo."},
         {"dlg_anchor_unset_one_d", "La fila {rows} está marcada pero no tiene motor o no tiene Elo."},
+        {"status_bundled",        "Se usa la calculadora de referencia incluida."},
+        {"dlg_pgn_notfound",      "PGN no encontrado"},
+        {"dlg_pgn_notfound_d",    "Archivo no encontrado: {path}"},
+        {"dlg_not_pgn",           "No es un archivo PGN"},
+        {"dlg_not_pgn_d",         "Aquí solo se abren archivos PGN (*.pgn): {path}"},
     };
     return table;
 }
@@ -482,6 +497,11 @@ const auto &dutchTable()
         {"dlg_anchor_unset",       "Onvolledige ankers"},
         {"dlg_anchor_unset_d",     "De rijen {rows} zijn aangevinkt maar hebben geen engine of geen Elo."},
         {"dlg_anchor_unset_one_d", "Rij {rows} is aangevinkt maar heeft geen engine of geen Elo."},
+        {"status_bundled",        "De meegeleverde referentiecalculator wordt gebruikt."},
+        {"dlg_pgn_notfound",      "PGN niet gevonden"},
+        {"dlg_pgn_notfound_d",    "Bestand niet gevonden: {path}"},
+        {"dlg_not_pgn",           "Geen PGN-bestand"},
+        {"dlg_not_pgn_d",         "Hier openen alleen PGN-bestanden (*.pgn): {path}"},
     };
     return table;
 }
@@ -595,6 +615,11 @@ const auto &germanTable()
         {"dlg_anchor_unset",       "Unvollständige Anker"},
         {"dlg_anchor_unset_d",     "Die Zeilen {rows} sind angehakt, haben aber keine Engine oder kein Elo."},
         {"dlg_anchor_unset_one_d", "Zeile {rows} ist angehakt, hat aber keine Engine oder kein Elo."},
+        {"status_bundled",        "Der mitgelieferte Referenzrechner wird verwendet."},
+        {"dlg_pgn_notfound",      "PGN nicht gefunden"},
+        {"dlg_pgn_notfound_d",    "Datei nicht gefunden: {path}"},
+        {"dlg_not_pgn",           "Keine PGN-Datei"},
+        {"dlg_not_pgn_d",         "Hier öffnen sich nur PGN-Dateien (*.pgn): {path}"},
     };
     return table;
 }

@@ -22,7 +22,7 @@ QLayout *ElskoGUI::_build_flag_bar()
         button->setObjectName("flag_btn");
         button->setFixedHeight(26);
         button->setToolTip(language.name);
-        button->setStyleSheet(theme::flagButtonStyle(language.bar));
+        button->setStyleSheet(theme::flagButtonStyle(language.bar) + theme::flagFocusStyle());
         connect(button, &QPushButton::clicked, this, [this, code] { _set_lang(code); });
         _flag_btns.insert(code, button);
         bar->addWidget(button);

@@ -4,7 +4,11 @@
 #include "app/theme.h"
 #include "common/paths.h"
 #include "i18n/catalogue.h"
+#include "inputs/bundled.h"
 #include "inputs/pathfields.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -115,7 +119,55 @@ void ElskoGUI::_auto_detect_elsko(const QString &pgn)
     if (const std::optional<pathfields::Detected> found = pathfields::findElsko(folder)) {
         _fle.value(QStringLiteral("elsko"))->setText(found->path);
         status->showMessage(i18n::tr("status_elsko_det", {{"name", found->name}}));
+    } else if (!_restoring_paths) {
+        _propose_bundled_elsko();
     }
     QLineEdit *result = _fle.value(QStringLiteral("out_txt"));
     if (result->text().isEmpty()) result->setText(paths::joinPath(folder, pathfields::proposedResultName()));
+}
+
+namespace {
+// Null until a test sets a folder: then the program's own folder is used.
+QString &programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString ElskoGUI::programFolder()
+{
+    const QString &set = programFolderOverride();
+    return set.isNull() ? QCoreApplication::applicationDirPath() : set;
+}
+
+void ElskoGUI::setProgramFolder(const QString &folder) { programFolderOverride() = folder; }
+
+void ElskoGUI::_propose_bundled_elsko()
+{
+    // A path in the field, even one the user typed that leads nowhere, is the user's choice.
+    QLineEdit *elsko = _fle.value(QStringLiteral("elsko"));
+    if (_field_path(QStringLiteral("pgn")).isEmpty() || !elsko->text().isEmpty()) return;
+    const QString calculator = bundled::referenceCalculator(programFolder());
+    if (calculator.isEmpty()) return;
+    elsko->setText(calculator);
+    status->showMessage(i18n::tr("status_bundled"));
+}
+
+bool ElskoGUI::_open_pgn(const QString &path)
+{
+    if (!pathfields::isPgnName(path)) {
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_not_pgn"),
+                          i18n::tr("dlg_not_pgn_d", {{"path", path}}));
+        return false;
+    }
+    // Absolute, so that the stored path still holds from another working folder at the next start.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!paths::isRegularFile(absolute)) {
+        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_notfound"),
+                          i18n::tr("dlg_pgn_notfound_d", {{"path", path}}));
+        return false;
+    }
+    _fle.value(QStringLiteral("pgn"))->setText(absolute);
+    return true;
 }

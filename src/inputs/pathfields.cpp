@@ -39,4 +39,10 @@ std::optional<Detected> findElsko(const QString &folder)
     return std::nullopt;
 }
 
+bool isPgnName(const QString &path)
+{
+    const QString name = paths::baseName(path);
+    return name.size() > 4 && name.endsWith(QLatin1String(".pgn"), Qt::CaseInsensitive);
+}
+
 } // namespace pathfields

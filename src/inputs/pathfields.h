@@ -42,4 +42,8 @@ struct Detected {
 // The first candidate in `folder` that is an existing regular file; a folder of that name is passed over.
 std::optional<Detected> findElsko(const QString &folder);
 
+// Whether `path` names a PGN file by its extension, ".pgn" in any case: what a file named on the
+// command line or dropped on the window must be to become the PGN path.
+bool isPgnName(const QString &path);
+
 } // namespace pathfields

@@ -2,7 +2,10 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pgnscan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pgnbytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ratingnames.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pathfields.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/pathfields.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bundled.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/filepanel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/enginelist.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/enginelist.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pgndrops.h
+  ${CMAKE_CURRENT_LIST_DIR}/pgndrops.cpp)

@@ -6,6 +6,7 @@
 #include "anchors/anchorrow.h"
 #include "app/appicon.h"
 #include "app/windowparts.h"
+#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "run/elskoworker.h"
 
@@ -37,10 +38,13 @@ QPushButton *buttonNamed(const ElskoGUI &w, const QString &which)
     if (which == "load result") return w.btn_load_res;
     if (which == "save results") return w._btn_save_res;
     if (which == "copy command") return w._btn_copy;
+    if (which == "load engines") return w._btn_pgn;
+    if (which == "head-to-head") return w._btn_h2h;
     return nullptr;
 }
 
-const QStringList SHORTCUT_BUTTONS = {"run", "browse pgn", "load result", "save results", "copy command"};
+const QStringList SHORTCUT_BUTTONS = {"run",          "browse pgn",   "load result", "save results",
+                                      "copy command", "load engines", "head-to-head"};
 
 // The window shown and active, as shortcuts need; focus on the result field, away from every button.
 QWidget *showAndFocusElsewhere(const TestWindow &w)
@@ -105,6 +109,10 @@ void addKeyRows()
     QTest::newRow("Ctrl+S saves the results") << int(Qt::Key_S) << int(Qt::ControlModifier) << "save results";
     QTest::newRow("Ctrl+Shift+C copies the command")
         << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier) << "copy command";
+    QTest::newRow("Ctrl+E loads the engines from the PGN")
+        << int(Qt::Key_E) << int(Qt::ControlModifier) << "load engines";
+    QTest::newRow("Ctrl+H opens the head-to-head window")
+        << int(Qt::Key_H) << int(Qt::ControlModifier) << "head-to-head";
 }
 
 } // namespace
@@ -168,6 +176,18 @@ private slots:
 
         QTest::keyClick(away, Qt::Key_F5);
         QCOMPARE(w.dialogs->lastMessage().caption, i18n::tr("dlg_elsko_missing"));
+
+        QTest::keyClick(away, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(w.dialogs->lastMessage().caption, i18n::tr("dlg_pgn_missing"));
+
+        const int before = w.dialogs->messageCount();
+        QTest::keyClick(away, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(w.dialogs->messageCount(), before + 1);
+        QCOMPARE(w.dialogs->lastMessage().caption, i18n::tr("dlg_pgn_missing"));
+        w.field("pgn")->setText(QStringLiteral(KELLMARK_EXAMPLES "/sample.pgn"));
+        QTest::keyClick(away, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(w->_h2h && w->_h2h->isVisible());
+        w->_h2h->close();
     }
 
     void shortcutInertWhileItsButtonIsDisabled_data()

@@ -60,7 +60,7 @@ TestWindow::TestWindow(bool keepSettings)
     requireIsolatedSettings();
     if (!keepSettings) clearTestSettings();
     i18n::setCurrentLanguage(QStringLiteral("fr"));
-    if (qApp && qApp->styleSheet().isEmpty()) qApp->setStyleSheet(theme::QSS);
+    if (qApp && qApp->styleSheet().isEmpty()) qApp->setStyleSheet(theme::applicationSheet());
     window = std::make_unique<ElskoGUI>();
     auto scripted = std::make_unique<ScriptedDialogs>();
     dialogs = scripted.get();

@@ -1,0 +1,133 @@
+// What the program is started with: the command line (a PGN to open, help and version, mistakes), the
+// name rule a file must meet to become the PGN path, and where the bundled calculator is found from
+// the program's folder.
+#include "app/startoptions.h"
+#include "inputs/bundled.h"
+#include "inputs/pathfields.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using startoptions::Ask;
+Q_DECLARE_METATYPE(startoptions::Ask)
+
+namespace {
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+class TestStartOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Ask>("ask");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("nothing") << QStringList{"kellmark"} << Ask::Window << "";
+        QTest::newRow("a PGN") << QStringList{"kellmark", "/g/games.pgn"} << Ask::Window << "/g/games.pgn";
+        QTest::newRow("a relative name, as given")
+            << QStringList{"kellmark", "games.pgn"} << Ask::Window << "games.pgn";
+        QTest::newRow("a name after --") << QStringList{"kellmark", "--", "-odd.pgn"} << Ask::Window << "-odd.pgn";
+        QTest::newRow("--help") << QStringList{"kellmark", "--help"} << Ask::Help << "";
+        QTest::newRow("-h") << QStringList{"kellmark", "-h"} << Ask::Help << "";
+        QTest::newRow("--help-all") << QStringList{"kellmark", "--help-all"} << Ask::HelpAll << "";
+        QTest::newRow("--version") << QStringList{"kellmark", "--version"} << Ask::Version << "";
+        QTest::newRow("-v beside a file") << QStringList{"kellmark", "a.pgn", "-v"} << Ask::Version << "";
+        // Before the application object has taken them, the toolkit's options look unknown: help and
+        // version must still be found among them.
+        QTest::newRow("help among the toolkit's options")
+            << QStringList{"kellmark", "-platform", "offscreen", "--help"} << Ask::Help << "";
+        QTest::newRow("version among the toolkit's options")
+            << QStringList{"kellmark", "-style", "fusion", "--version"} << Ask::Version << "";
+        QTest::newRow("an unknown option") << QStringList{"kellmark", "--frobnicate"} << Ask::Error << "";
+        QTest::newRow("two files") << QStringList{"kellmark", "a.pgn", "b.pgn"} << Ask::Error << "";
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Ask, ask);
+        QFETCH(QString, file);
+        const startoptions::Start start = startoptions::read(arguments);
+        QCOMPARE(start.ask, ask);
+        QCOMPARE(start.file, file);
+        QCOMPARE(start.error.isEmpty(), ask != Ask::Error);
+    }
+
+    void pgnNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("pgn");
+        QTest::newRow("a .pgn") << "/g/games.pgn" << true;
+        QTest::newRow("upper case") << "/g/GAMES.PGN" << true;
+        QTest::newRow("a bare name") << "games.pgn" << true;
+        QTest::newRow("a text file") << "/g/rating.txt" << false;
+        QTest::newRow("pgn inside the name") << "/g/games.pgn.txt" << false;
+        QTest::newRow("no extension") << "/g/pgn" << false;
+        QTest::newRow("nothing before the dot") << "/g/.pgn" << false;
+        QTest::newRow("a folder named so, with its slash") << "/g/games.pgn/" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void pgnNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, pgn);
+        QCOMPARE(pathfields::isPgnName(path), pgn);
+    }
+
+    void bundledCalculator_data()
+    {
+        QTest::addColumn<QStringList>("files");   // made below a temporary root
+        QTest::addColumn<QStringList>("folders"); // likewise
+        QTest::addColumn<QString>("program");     // the program's folder, below the root
+        QTest::addColumn<QString>("found");       // expected, below the root; empty for none
+        QTest::newRow("installed: bin and lib/kellmark")
+            << QStringList{"usr/bin/kellmark", "usr/lib/kellmark/elsko-ref"} << QStringList{} << "usr/bin"
+            << "usr/lib/kellmark/elsko-ref";
+        QTest::newRow("build tree") << QStringList{"build/kellmark", "build/tools/elsko-ref/elsko-ref"} << QStringList{}
+                                    << "build"
+                                    << "build/tools/elsko-ref/elsko-ref";
+        QTest::newRow("installed wins over a build tree beside it")
+            << QStringList{"p/bin/tools/elsko-ref/elsko-ref", "p/lib/kellmark/elsko-ref"} << QStringList{} << "p/bin"
+            << "p/lib/kellmark/elsko-ref";
+        QTest::newRow("none bundled") << QStringList{"usr/bin/kellmark"} << QStringList{} << "usr/bin"
+                                      << "";
+        QTest::newRow("a folder of that name is passed over")
+            << QStringList{"build/tools/elsko-ref/elsko-ref"} << QStringList{"usr/lib/kellmark/elsko-ref"} << "build"
+            << "build/tools/elsko-ref/elsko-ref";
+        QTest::newRow("not beside the program itself")
+            << QStringList{"usr/bin/elsko-ref", "usr/bin/elsko"} << QStringList{} << "usr/bin"
+            << "";
+    }
+    void bundledCalculator()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, program);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        for (const QString &file : files) touch(root.filePath(file));
+        for (const QString &folder : folders) QVERIFY(QDir().mkpath(root.filePath(folder)));
+        QDir().mkpath(root.filePath(program));
+        const QString expected = found.isEmpty() ? QString() : QDir::cleanPath(root.filePath(found));
+        QCOMPARE(bundled::referenceCalculator(root.filePath(program)), expected);
+        // Given with a trailing separator, the program's folder is the same folder.
+        QCOMPARE(bundled::referenceCalculator(root.filePath(program) + u'/'), expected);
+    }
+
+    void noProgramFolderNoCalculator() { QCOMPARE(bundled::referenceCalculator(QString()), QString()); }
+};
+
+QTEST_GUILESS_MAIN(TestStartOptions)
+#include "tst_startoptions.moc"
