@@ -45,7 +45,7 @@ const Case CASES[] = {
     {"round robin", Schedule::RoundRobin, 10, 12, 200.0, 300},
     {"gauntlet", Schedule::Gauntlet, 16, 40, 150.0, 200},
     {"wide random", Schedule::WideRandom, 400, 40, 300.0, 8},
-    {"ladder", Schedule::Ladder, 60, 30, 200.0, 50},
+    {"ladder", Schedule::Ladder, 60, 30, 200.0, 300},
 };
 
 // Draw rates aimed at, and the spread of the true ratings that each leaves feasible: a game whose expected
@@ -104,7 +104,8 @@ struct Replicate {
     double seconds = 0.0;
 };
 
-Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed, const QString &dir, const QString &elskoRef)
+Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed, const QString &dir,
+                       const QString &elskoRef)
 {
     Replicate rep;
     Random random{seed};
@@ -117,9 +118,10 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
     static const char *const RESULT[] = {"0-1", "1/2-1/2", "1-0"};
     long long draws = 0, games = 0;
     for (const auto &[white, black] : pairings(c, truth, random)) {
-        const double p = 1.0 / (1.0 + std::pow(10.0, -(truth[size_t(white)] - truth[size_t(black)] + WHITE_ADVANTAGE) / 400.0));
+        const double p =
+            1.0 / (1.0 + std::pow(10.0, -(truth[size_t(white)] - truth[size_t(black)] + WHITE_ADVANTAGE) / 400.0));
         // Draws at (nearly) the rate aimed at wherever the expectation allows it; the expected score stays p.
-        const double draw = std::fmin(0.96 * level.target, 2.0 * std::fmin(p, 1.0 - p));
+        const double draw = std::fmin(1.06 * level.target, 2.0 * std::fmin(p, 1.0 - p));
         const double u = random.uniform();
         const int result = u < p - draw / 2.0 ? 2 : u < p + draw / 2.0 ? 1 : 0;
         draws += result == 1;
@@ -195,8 +197,10 @@ int main(int argc, char **argv)
     bool quick = false;
     int replicates = 0;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--quick")) quick = true;
-        else if (!std::strcmp(argv[i], "--replicates") && i + 1 < argc) replicates = std::atoi(argv[++i]);
+        if (!std::strcmp(argv[i], "--quick"))
+            quick = true;
+        else if (!std::strcmp(argv[i], "--replicates") && i + 1 < argc)
+            replicates = std::atoi(argv[++i]);
     }
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
@@ -204,8 +208,8 @@ int main(int argc, char **argv)
 
     std::printf("95 %% intervals against the truth (goal 93.5-96.5 %% inside), white advantage %.0f Elo\n",
                 WHITE_ADVANTAGE);
-    std::printf("%-12s %7s %6s %9s %8s %9s %6s %8s %8s %8s %9s\n", "schedule", "engines", "games", "aimed",
-                "drawn", "reps", "φ", "inside", "± s.e.", "mean ±", "cov. ms");
+    std::printf("%-12s %7s %6s %9s %8s %9s %6s %8s %8s %8s %9s\n", "schedule", "engines", "games", "aimed", "drawn",
+                "reps", "φ", "inside", "± s.e.", "mean ±", "cov. ms");
     for (const Case &c : CASES) {
         for (const DrawLevel &level : DRAW_LEVELS) {
             const int reps = replicates > 0 ? replicates : quick ? std::max(2, c.replicates / 10) : c.replicates;
@@ -236,7 +240,7 @@ int main(int argc, char **argv)
             double var = 0.0;
             for (double s : shares) var += (s - share) * (s - share);
             const double se = ok > 1 ? std::sqrt(var / (ok - 1) / ok) : 0.0;
-            const int perRep = c.schedule == Schedule::WideRandom ? c.engines * c.gamesPerLink / 2
+            const int perRep = c.schedule == Schedule::WideRandom   ? c.engines * c.gamesPerLink / 2
                                : c.schedule == Schedule::RoundRobin ? c.engines * (c.engines - 1) / 2 * c.gamesPerLink
                                                                     : (c.engines - 1) * c.gamesPerLink;
             std::printf("%-12s %7d %6d %8.0f%% %7.1f%% %9d %6.3f %7.2f%% %7.2f%% %8.1f %9.2f%s\n", c.name, c.engines,
@@ -249,7 +253,7 @@ int main(int argc, char **argv)
 
     // The cost of the dense covariance as a pool grows: a random field of n engines with 20 games each.
     std::printf("\ncovariance of one pool (random field, 20 games per engine)\n%8s %10s\n", "engines", "seconds");
-    for (int n : quick ? std::vector<int>{250, 500} : std::vector<int>{250, 500, 1000, 2000, 2500}) {
+    for (int n : quick ? std::vector<int>{250, 500} : std::vector<int>{250, 500, 1000, 2000, 10000}) {
         Random random{std::uint64_t(n)};
         headtohead::RatingInput input;
         for (int i = 0; i < n; ++i) input.elo.push_back(2500.0 + 200.0 * random.normal());
@@ -262,7 +266,7 @@ int main(int argc, char **argv)
         const Clock::time_point start = Clock::now();
         const headtohead::RatingCovariance cov = headtohead::RatingCovariance::compute(input);
         std::printf("%8d %10.2f%s\n", n, std::chrono::duration<double>(Clock::now() - start).count(),
-                    cov.poolTooLarge(0) ? " (too large)" : "");
+                    cov.poolWithoutCovariance(0) ? " (no covariance)" : "");
         std::fflush(stdout);
     }
     return 0;

@@ -1,6 +1,10 @@
 // The match test's pairing, figures, log-likelihood ratio and texts.
 #include "headtohead/matchtest.h"
 
+#include "common/textfile.h"
+
+#include <QIODevice>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,9 +30,12 @@ double pointsForA(const MatchGame &game, bool aWhite)
 
 void addPoints(Score &score, double points)
 {
-    if (points == 1.0) ++score.wins;
-    else if (points == 0.5) ++score.draws;
-    else ++score.losses;
+    if (points == 1.0)
+        ++score.wins;
+    else if (points == 0.5)
+        ++score.draws;
+    else
+        ++score.losses;
 }
 
 // The distribution q that maximises Σ pᵢ ln qᵢ under Σ qᵢ yᵢ = 0: qᵢ = pᵢ/(1 + θ yᵢ) with θ the root of
@@ -77,6 +84,85 @@ double phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 double eloOfScore(double mu) { return -400.0 * std::log10(1.0 / mu - 1.0); }
 
 } // namespace
+
+MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize)
+{
+    MatchGamesOutcome out;
+    static const QRegularExpression tag(QStringLiteral("\\[(White|Black|Result|FEN)\\s+\"(.+?)\"\\]"));
+    struct Tags {
+        std::optional<QString> white, black, result, fen;
+    } game;
+    bool open = false;
+    bool inMoves = true; // before the first tag section, as if after move text: the first tag opens a game
+    const auto close = [&] {
+        if (open && game.white && game.black && game.result &&
+            ((*game.white == a && *game.black == b) || (*game.white == b && *game.black == a))) {
+            const QString &r = *game.result;
+            const Result result = r == u"1-0"       ? Result::WhiteWins
+                                  : r == u"0-1"     ? Result::BlackWins
+                                  : r == u"1/2-1/2" ? Result::Draw
+                                                    : Result::Other;
+            out.games.push_back(MatchGame{*game.white, *game.black, result, game.fen});
+        }
+        game = Tags();
+    };
+    const auto line = [&](QByteArrayView bytes) {
+        const QString text = textfile::decodeUtf8(bytes).trimmed();
+        if (text.isEmpty()) return;
+        if (!text.startsWith(u'[')) {
+            inMoves = true;
+            return;
+        }
+        if (inMoves) {
+            close();
+            open = true;
+        }
+        inMoves = false;
+        const QRegularExpressionMatch m =
+            tag.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch()) return;
+        const QStringView name = m.capturedView(1);
+        std::optional<QString> &field = name == u"White"   ? game.white
+                                        : name == u"Black" ? game.black
+                                        : name == u"FEN"   ? game.fen
+                                                           : game.result;
+        if (!field) field = m.captured(2).trimmed();
+    };
+
+    QByteArray pending; // the start of a line cut by a block end
+    bool afterCr = false;
+    QByteArray block;
+    for (;;) {
+        block = device.read(std::max<qint64>(1, blockSize));
+        if (block.isEmpty()) {
+            if (!device.atEnd()) {
+                out.error = device.errorString().isNull() ? QStringLiteral("") : device.errorString();
+                return out;
+            }
+            break;
+        }
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < block.size(); ++i) {
+            const char c = block[i];
+            if (c != '\n' && c != '\r') continue;
+            if (c == '\n' && afterCr && i == start && pending.isEmpty()) { // the LF of a CR LF
+                afterCr = false;
+                start = i + 1;
+                continue;
+            }
+            pending.append(QByteArrayView(block).sliced(start, i - start));
+            line(pending);
+            pending.clear();
+            afterCr = c == '\r';
+            start = i + 1;
+        }
+        pending.append(QByteArrayView(block).sliced(start));
+        if (start < block.size()) afterCr = false;
+    }
+    if (!pending.isEmpty()) line(pending);
+    close();
+    return out;
+}
 
 qint64 MatchCounts::pairs() const { return std::accumulate(pentanomial.begin(), pentanomial.end(), qint64(0)); }
 
@@ -247,8 +333,8 @@ QString llrText(const std::optional<double> &llr, const SprtBounds &bounds)
 
 QString wdlText(const Score &score)
 {
-    return QString::number(score.wins) + QStringLiteral(" / ") + QString::number(score.draws) +
-           QStringLiteral(" / ") + QString::number(score.losses);
+    return QString::number(score.wins) + QStringLiteral(" / ") + QString::number(score.draws) + QStringLiteral(" / ") +
+           QString::number(score.losses);
 }
 
 QString pentanomialText(const std::array<qint64, 5> &pairs)

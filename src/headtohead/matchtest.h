@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -22,13 +24,25 @@ struct MatchGame {
     std::optional<QString> fen; // the FEN tag's value; none when the game has no FEN tag
 };
 
+struct MatchGamesOutcome {
+    std::vector<MatchGame> games;
+    QString error; // the system's description of a read failure; null on success
+    bool ok() const { return error.isNull(); }
+};
+
+// The games between `a` and `b` (either colour) of a PGN read from `device` in blocks, in file order, with the
+// line rule of the game count (gamescan.h): lines end at LF, CR LF or a lone CR, are decoded as UTF-8 and
+// trimmed; a tag line after move text opens a game; the first White, Black, Result and FEN tags of a game
+// (\[(White|Black|Result|FEN)\s+"(.+?)"\] at the line's start, the value trimmed) are its own.
+MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize = 1 << 20);
+
 // The games of A against B, from A's side.
 struct MatchCounts {
-    Score total;                          // every game with a result of 1-0, 0-1 or 1/2-1/2
-    Score asWhite;                        // those where A had White
-    Score asBlack;                        // those where A had Black
-    std::array<qint64, 5> pentanomial{};  // pairs where A scored 0, ½, 1, 1½ and 2 points
-    qint64 unpaired = 0;                  // games in no pair
+    Score total;                         // every game with a result of 1-0, 0-1 or 1/2-1/2
+    Score asWhite;                       // those where A had White
+    Score asBlack;                       // those where A had Black
+    std::array<qint64, 5> pentanomial{}; // pairs where A scored 0, ½, 1, 1½ and 2 points
+    qint64 unpaired = 0;                 // games in no pair
 
     qint64 pairs() const;
 };
@@ -57,10 +71,10 @@ inline constexpr double MATCH_Z95 = 1.96;
 inline constexpr double NELO_SCALE = 347.43558552260146;
 
 struct MatchFigures {
-    double samples = 0;    // games, or pairs
-    double mean = 0;       // μ, the mean score per sample
-    double sigma = 0;      // σ, the standard deviation of one sample's score
-    double drawRatio = 0;  // draws per game (by game), pairs scoring 1 point per pair (by pair)
+    double samples = 0;   // games, or pairs
+    double mean = 0;      // μ, the mean score per sample
+    double sigma = 0;     // σ, the standard deviation of one sample's score
+    double drawRatio = 0; // draws per game (by game), pairs scoring 1 point per pair (by pair)
     // −400 log10(1/μ − 1); its ± is half the width of μ ± 1.96 σ/√N mapped the same way. None when μ is 0 or
     // 1 (the ±: when either end leaves (0, 1)).
     std::optional<double> elo;

@@ -48,34 +48,36 @@ bool invertPositiveDefinite(std::vector<double> &a, int n)
             }
         }
     }
-    // X = L⁻¹, lower triangular, row by row: row i of L X = e_i.
-    std::vector<double> x(N * N, 0.0);
-    for (size_t i = 0; i < N; ++i) {
-        double *xi = &x[i * N];
-        const double *li = &a[i * N];
-        for (size_t k = 0; k < i; ++k) {
-            const double f = li[k];
-            if (f == 0.0) continue;
-            const double *xk = &x[k * N];
-            for (size_t j = 0; j <= k; ++j) xi[j] -= f * xk[j];
-        }
-        const double d = li[i];
-        for (size_t j = 0; j < i; ++j) xi[j] /= d;
-        xi[i] = 1.0 / d;
-    }
-    // a⁻¹ = Xᵀ X, as rank-one updates by the rows of X into the lower triangle.
-    std::fill(a.begin(), a.end(), 0.0);
-    for (size_t k = 0; k < N; ++k) {
-        const double *xk = &x[k * N];
-        for (size_t i = 0; i <= k; ++i) {
-            const double f = xk[i];
-            if (f == 0.0) continue;
-            double *ci = &a[i * N];
-            for (size_t j = 0; j <= i; ++j) ci[j] += f * xk[j];
-        }
-    }
+    // U = L⁻ᵀ, upper triangular, row by row from the last: Lᵀ U = I read from the bottom gives row i of U
+    // from the rows below it, U_i = (e_i − Σ_{k>i} L_ki U_k) / L_ii, and L_ki for k > i is column i of L,
+    // so first copy L's transpose into the upper triangle of `u`.
+    std::vector<double> u(N * N, 0.0);
     for (size_t i = 0; i < N; ++i)
-        for (size_t j = 0; j < i; ++j) a[j * N + i] = a[i * N + j];
+        for (size_t k = i; k < N; ++k) u[i * N + k] = a[k * N + i];
+    std::vector<double> row(N);
+    for (size_t ii = N; ii-- > 0;) {
+        double *ui = &u[ii * N];
+        std::fill(row.begin(), row.end(), 0.0);
+        row[ii] = 1.0;
+        for (size_t k = ii + 1; k < N; ++k) {
+            const double f = ui[k]; // L_k,ii
+            if (f == 0.0) continue;
+            const double *uk = &u[k * N];
+            for (size_t j = k; j < N; ++j) row[j] -= f * uk[j];
+        }
+        const double d = ui[ii];
+        for (size_t j = ii; j < N; ++j) ui[j] = row[j] / d;
+    }
+    // a⁻¹ = L⁻ᵀ L⁻¹ = U Uᵀ: entry (i, j) is the dot product of rows i and j of U from max(i, j) on.
+    for (size_t i = 0; i < N; ++i) {
+        const double *ui = &u[i * N];
+        for (size_t j = i; j < N; ++j) {
+            const double *uj = &u[j * N];
+            double sum = 0.0;
+            for (size_t k = j; k < N; ++k) sum += ui[k] * uj[k];
+            a[i * N + j] = a[j * N + i] = sum;
+        }
+    }
     return true;
 }
 
@@ -149,7 +151,8 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, int denseLi
     Dispersion &d = out.spread;
     for (const ColouredScore &g : input.games) {
         if (!usable(g)) continue;
-        const double e = expectedScore(out.rating[size_t(g.white)] - out.rating[size_t(g.black)] + input.whiteAdvantage);
+        const double e =
+            expectedScore(out.rating[size_t(g.white)] - out.rating[size_t(g.black)] + input.whiteAdvantage);
         const double games = double(g.score.games());
         d.residual += double(g.score.wins) * (1.0 - e) * (1.0 - e) + double(g.score.draws) * (0.5 - e) * (0.5 - e) +
                       double(g.score.losses) * e * e;
@@ -177,8 +180,7 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, int denseLi
         const size_t m = out.poolMembers[size_t(p)].size();
         const size_t r = m - 1;
         std::vector<double> reduced(r * r);
-        for (size_t i = 0; i < r; ++i)
-            std::copy(&block[i * m], &block[i * m] + r, &reduced[i * r]);
+        for (size_t i = 0; i < r; ++i) std::copy(&block[i * m], &block[i * m] + r, &reduced[i * r]);
         if (!invertPositiveDefinite(reduced, int(r))) {
             block.clear(); // no usable covariance: no interval rather than a wrong one
             continue;
@@ -215,14 +217,14 @@ double RatingCovariance::at(int p, int i, int j) const
 std::optional<double> RatingCovariance::variance(int engine) const
 {
     const int p = poolOf(engine);
-    if (p < 0 || poolTooLarge(p)) return std::nullopt;
+    if (p < 0 || poolWithoutCovariance(p)) return std::nullopt;
     return at(p, engine, engine);
 }
 
 std::optional<double> RatingCovariance::covariance(int a, int b) const
 {
     const int p = poolOf(a);
-    if (p < 0 || p != poolOf(b) || poolTooLarge(p)) return std::nullopt;
+    if (p < 0 || p != poolOf(b) || poolWithoutCovariance(p)) return std::nullopt;
     return at(p, a, b);
 }
 
@@ -237,7 +239,7 @@ std::optional<double> RatingCovariance::superiority(int a, int b) const
 {
     if (a == b) return std::nullopt;
     const int p = poolOf(a);
-    if (p < 0 || p != poolOf(b) || poolTooLarge(p)) return std::nullopt;
+    if (p < 0 || p != poolOf(b) || poolWithoutCovariance(p)) return std::nullopt;
     const double v = at(p, a, a) + at(p, b, b) - 2.0 * at(p, a, b);
     if (!(v > 0.0)) return std::nullopt;
     return 0.5 * std::erfc(-(rating[size_t(a)] - rating[size_t(b)]) / std::sqrt(2.0 * v));

@@ -35,20 +35,21 @@ std::vector<ColouredScore> colouredScores(const Tally &tally);
 // How far the game scores scatter around the model's expectation: 1 when every game is won or lost as the
 // logistic model expects, lower with draws.
 struct Dispersion {
-    double residual = 0.0;   // Σ (score − E)² over the games between rated engines
-    double expected = 0.0;   // Σ E (1 − E) over the same games
-    qint64 games = 0;        // those games
-    int parameters = 0;      // ratings estimated from them: engines in pools, less one per pool
-    double factor = 1.0;     // what scales the covariance (see RatingCovariance::dispersionFactor())
+    double residual = 0.0; // Σ (score − E)² over the games between rated engines
+    double expected = 0.0; // Σ E (1 − E) over the same games
+    qint64 games = 0;      // those games
+    int parameters = 0;    // ratings estimated from them: engines in pools, less one per pool
+    double factor = 1.0;   // what scales the covariance (see RatingCovariance::dispersionFactor())
 };
 
 class RatingCovariance {
 public:
-    // Engines of one pool beyond which no covariance is computed: the dense inverse costs about m³
-    // floating-point operations and 2·m² doubles of memory for m engines (2,500 engines: about 1.6·10¹⁰
-    // operations, a few seconds, 100 MB), so 10,000 engines (10¹², 1.6 GB) would stall the window for
-    // minutes. The engines of a larger pool get no interval and poolTooLarge() says so.
-    static constexpr int DENSE_LIMIT = 2500;
+    // Engines of one pool beyond which no covariance is computed. The dense inverse of a pool of m engines
+    // costs about m³ floating-point operations and three m × m matrices of doubles at its peak: 2,000 engines
+    // take about 8·10⁹ operations (some 5 s on one core of a current machine) and 100 MB, while 10,000 would
+    // take 10¹² operations (a quarter of an hour) and 2.4 GB. The engines of a larger pool get no interval and
+    // no superiority, and poolWithoutCovariance() says so.
+    static constexpr int DENSE_LIMIT = 2000;
     // The 95 % quantile of the normal distribution that the intervals use.
     static constexpr double Z95 = 1.96;
 
@@ -75,8 +76,9 @@ public:
     int poolOf(int engine) const;
     // The engines of `pool`, in index order.
     const std::vector<int> &members(int pool) const { return poolMembers[size_t(pool)]; }
-    // The pool is larger than the dense limit: its engines have no covariance.
-    bool poolTooLarge(int pool) const { return poolBlocks[size_t(pool)].empty(); }
+    // The pool has no covariance: it is larger than the dense limit, or its information matrix is not
+    // positive definite in floating point (ratings thousands of Elo apart).
+    bool poolWithoutCovariance(int pool) const { return poolBlocks[size_t(pool)].empty(); }
     const Dispersion &dispersion() const { return spread; }
 
     // Variance of the engine's rating relative to its pool's mean, in Elo²; none outside a pool (or in one
@@ -93,9 +95,9 @@ public:
 private:
     double at(int pool, int i, int j) const;
 
-    std::vector<double> rating;          // by engine; NaN when unrated
-    std::vector<int> pool;               // by engine; -1 outside a pool
-    std::vector<int> slot;               // by engine; its place in its pool
+    std::vector<double> rating; // by engine; NaN when unrated
+    std::vector<int> pool;      // by engine; -1 outside a pool
+    std::vector<int> slot;      // by engine; its place in its pool
     std::vector<std::vector<int>> poolMembers;
     std::vector<std::vector<double>> poolBlocks; // by pool, m × m covariance in Elo², row-major
     Dispersion spread;

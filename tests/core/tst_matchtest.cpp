@@ -3,6 +3,7 @@
 // published case and against a direct maximisation in the test, the bounds, the verdict and the texts.
 #include "headtohead/matchtest.h"
 
+#include <QBuffer>
 #include <QTest>
 
 #include <cmath>
@@ -25,7 +26,6 @@ MatchGame game(const QString &white, const QString &black, Result result, const 
     if (fen) g.fen = QString::fromUtf8(fen);
     return g;
 }
-
 
 // Σ pᵢ ln qᵢ of a distribution, for the check that a fit is the maximum.
 double logLikelihood(const std::vector<double> &p, const std::vector<double> &q)
@@ -111,6 +111,49 @@ private slots:
         for (size_t i = 0; i < 5; ++i) QCOMPARE(mirrored.pentanomial[i], pairs[4 - i]);
     }
 
+    // The PGN reader keeps the games of the two engines in file order with their FEN tags, whatever the line
+    // ends, and only the first tag of each kind.
+    void readGames()
+    {
+        QByteArray pgn = "[Event \"x\"]\r\n[White \"A\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n"
+                         "[FEN \" 8/8/8/8/8/8/8/K6k w - - 0 1 \"]\r\n\r\n1. e4 1-0\r\n"
+                         "[White \"B\"]\r[Black \"A\"]\r[Result \"1/2-1/2\"]\r[White \"C\"]\r"
+                         "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\r\r1/2-1/2\r"
+                         "[White \"A\"]\n[Black \"C\"]\n[Result \"0-1\"]\n\n0-1\n"
+                         "[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n*\n"
+                         "[White \"A\"]\n[Black \"B\"]\n\n1. d4\n"
+                         "[White \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n  [FEN \"start\"]\n0-1";
+        QBuffer buffer(&pgn);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const MatchGamesOutcome read = readMatchGames(buffer, "A", "B");
+        QVERIFY(read.ok());
+        QCOMPARE(read.games.size(), size_t(4));
+        QCOMPARE(read.games[0].white, QStringLiteral("A"));
+        QCOMPARE(read.games[0].result, Result::WhiteWins);
+        QCOMPARE(read.games[0].fen, std::optional<QString>(QStringLiteral("8/8/8/8/8/8/8/K6k w - - 0 1")));
+        QCOMPARE(read.games[1].white, QStringLiteral("B"));
+        QCOMPARE(read.games[1].result, Result::Draw);
+        QCOMPARE(read.games[1].fen, read.games[0].fen);
+        QCOMPARE(read.games[2].result, Result::Other);
+        QCOMPARE(read.games[3].fen, std::optional<QString>(QStringLiteral("start")));
+        QCOMPARE(read.games[3].result, Result::BlackWins);
+        const MatchCounts counts = countMatch(read.games, "A", "B");
+        QCOMPARE(counts.pentanomial, (Penta{0, 0, 0, 1, 0}));
+        QCOMPARE(counts.unpaired, qint64(1));
+
+        // Blocks that cut lines, and a CR from its LF, anywhere read the same games.
+        for (qint64 blockSize : {1, 2, 3, 5, 7, 64}) {
+            buffer.seek(0);
+            const MatchGamesOutcome cut = readMatchGames(buffer, "A", "B", blockSize);
+            QCOMPARE(cut.games.size(), read.games.size());
+            for (size_t i = 0; i < cut.games.size(); ++i) {
+                QCOMPARE(cut.games[i].white, read.games[i].white);
+                QCOMPARE(cut.games[i].result, read.games[i].result);
+                QCOMPARE(cut.games[i].fen, read.games[i].fen);
+            }
+        }
+    }
+
     // The published case: normalized bounds [0, 2] on 141,152 games.
     void publishedCheck()
     {
@@ -129,17 +172,17 @@ private slots:
         // mean, sigma, elo, elo ±, nElo, nElo ±, LOS, computed apart
         QTest::addColumn<QList<double>>("expected");
         QTest::newRow("published games") << trinomial(Score{36433, 68692, 36027})
-                                         << QList<double>{0.501438165949, 0.358238412321, 0.999342812931,
-                                                          1.2986574594, 1.39479746253, 1.81253687834, 0.93425784761};
+                                         << QList<double>{0.501438165949, 0.358238412321, 0.999342812931, 1.2986574594,
+                                                          1.39479746253,  1.81253687834,  0.93425784761};
         QTest::newRow("published pairs") << pentanomial(Penta{365, 16618, 36229, 16974, 390})
-                                         << QList<double>{0.501438165949, 0.180056731554, 0.999342812931,
-                                                          0.92309377552, 1.96227079349, 1.81253687834, 0.98307759797};
+                                         << QList<double>{0.501438165949, 0.180056731554, 0.999342812931, 0.92309377552,
+                                                          1.96227079349,  1.81253687834,  0.98307759797};
         QTest::newRow("+30 =50 -20") << trinomial(Score{30, 50, 20})
-                                     << QList<double>{0.55, 0.35, 34.8600702876, 48.4711306903, 49.6336550747,
-                                                      68.0973747624, 0.92343627449};
+                                     << QList<double>{0.55,          0.35,          34.8600702876, 48.4711306903,
+                                                      49.6336550747, 68.0973747624, 0.92343627449};
         QTest::newRow("50 pairs") << pentanomial(Penta{2, 10, 25, 11, 2})
-                                  << QList<double>{0.505, 0.215, 3.47447167404, 41.6128669848, 5.7133501988,
-                                                   68.0973747624, 0.565308964598};
+                                  << QList<double>{0.505,        0.215,         3.47447167404, 41.6128669848,
+                                                   5.7133501988, 68.0973747624, 0.565308964598};
     }
 
     void figures()
@@ -151,7 +194,10 @@ private slots:
         const double got[] = {f.mean, f.sigma, *f.elo, *f.eloHalfWidth, *f.nElo, *f.nEloHalfWidth, *f.los};
         for (int i = 0; i < 7; ++i) {
             if (std::fabs(got[i] - expected[i]) > 1e-9 * std::max(1.0, std::fabs(expected[i])))
-                QFAIL(qPrintable(QStringLiteral("figure %1: %2, expected %3").arg(i).arg(got[i], 0, 'g', 15).arg(expected[i], 0, 'g', 15)));
+                QFAIL(qPrintable(QStringLiteral("figure %1: %2, expected %3")
+                                     .arg(i)
+                                     .arg(got[i], 0, 'g', 15)
+                                     .arg(expected[i], 0, 'g', 15)));
         }
     }
 
@@ -187,8 +233,8 @@ private slots:
         QTest::newRow("published pairs, [0, 5]")
             << pentanomial(Penta{365, 16618, 36229, 16974, 390}) << 0.0 << 5.0 << -33.8170225196;
         QTest::newRow("+30 =50 -20, [-10, 10]") << trinomial(Score{30, 50, 20}) << -10.0 << 10.0 << 1.15037969199;
-        QTest::newRow("a count of zero, [0, 10]") << pentanomial(Penta{0, 10, 25, 11, 2}) << 0.0 << 10.0
-                                                  << 0.361811380155;
+        QTest::newRow("a count of zero, [0, 10]")
+            << pentanomial(Penta{0, 10, 25, 11, 2}) << 0.0 << 10.0 << 0.361811380155;
     }
 
     void eloModel()
@@ -276,7 +322,8 @@ private slots:
         QCOMPARE(llrText(2.2549, sprtBounds(0.05, 0.05)), QStringLiteral("2.25 (-2.94, 2.94)"));
         QCOMPARE(llrText(std::nullopt, sprtBounds(0.05, 0.05)), QStringLiteral("—"));
         QCOMPARE(wdlText(Score{36433, 68692, 36027}), QStringLiteral("36433 / 68692 / 36027"));
-        QCOMPARE(pentanomialText(Penta{365, 16618, 36229, 16974, 390}), QStringLiteral("365, 16618, 36229, 16974, 390"));
+        QCOMPARE(pentanomialText(Penta{365, 16618, 36229, 16974, 390}),
+                 QStringLiteral("365, 16618, 36229, 16974, 390"));
     }
 };
 
