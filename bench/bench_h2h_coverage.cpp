@@ -3,9 +3,11 @@
 // draw rates, are written as PGN files, rated by the bundled calculator (elsko-ref, with the white advantage),
 // scanned as the window scans them, and given their covariance; each engine's true rating relative to the
 // pool's mean is then inside its interval or not. Prints the share inside per case (the goal is 93.5–96.5 %),
-// its standard error over the replicates, the mean half-width and the time of the covariance.
+// its standard error over the replicates, the mean half-width, the time of the covariance, and beside it the
+// share inside the former interval (each engine's own score taken as a performance against known ratings).
 // Usage: bench_h2h_coverage [--quick] [--replicates N]
 #include "headtohead/gamescan.h"
+#include "headtohead/h2hstats.h"
 #include "headtohead/ratingcovariance.h"
 #include "synthgames.h"
 
@@ -96,6 +98,7 @@ std::vector<std::pair<int, int>> pairings(const Case &c, const std::vector<doubl
 struct Replicate {
     bool ok = false;
     int inside = 0;
+    int insideOld = 0; // inside the performance interval of the engine's own score (h2hstats.h)
     int engines = 0;
     int withoutInterval = 0;
     double halfWidthSum = 0.0;
@@ -159,6 +162,11 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
         truthById.push_back(truth[size_t(name.mid(6).toInt())]);
     }
     input.games = headtohead::colouredScores(scan.tally);
+    std::vector<headtohead::Score> totals(input.elo.size());
+    for (const headtohead::ColouredScore &g : input.games) {
+        totals[size_t(g.white)] += g.score;
+        totals[size_t(g.black)] += g.score.reversed();
+    }
     const Clock::time_point start = Clock::now();
     const headtohead::RatingCovariance cov = headtohead::RatingCovariance::compute(input);
     rep.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -183,6 +191,8 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
             rep.halfWidthSum += *half;
             const double error = (*input.elo[size_t(e)] - meanEstimate) - (truthById[size_t(e)] - meanTruth);
             rep.inside += std::fabs(error) <= *half;
+            const std::optional<double> old = headtohead::eloHalfWidth95(totals[size_t(e)]);
+            rep.insideOld += old && std::fabs(error) <= *old;
         }
     }
     rep.ok = true;
@@ -208,12 +218,12 @@ int main(int argc, char **argv)
 
     std::printf("95 %% intervals against the truth (goal 93.5-96.5 %% inside), white advantage %.0f Elo\n",
                 WHITE_ADVANTAGE);
-    std::printf("%-12s %7s %6s %9s %8s %9s %6s %8s %8s %8s %9s\n", "schedule", "engines", "games", "aimed", "drawn",
-                "reps", "φ", "inside", "± s.e.", "mean ±", "cov. ms");
+    std::printf("%-12s %7s %6s %9s %8s %9s %6s %8s %8s %8s %9s %10s\n", "schedule", "engines", "games", "aimed",
+                "drawn", "reps", "φ", "inside", "± s.e.", "mean ±", "cov. ms", "old inside");
     for (const Case &c : CASES) {
         for (const DrawLevel &level : DRAW_LEVELS) {
             const int reps = replicates > 0 ? replicates : quick ? std::max(2, c.replicates / 10) : c.replicates;
-            long long inside = 0, engines = 0, missing = 0;
+            long long inside = 0, insideOld = 0, engines = 0, missing = 0;
             double halfSum = 0.0, drawn = 0.0, factor = 0.0, seconds = 0.0;
             std::vector<double> shares;
             int ok = 0;
@@ -224,6 +234,7 @@ int main(int argc, char **argv)
                 if (!rep.ok) continue;
                 ++ok;
                 inside += rep.inside;
+                insideOld += rep.insideOld;
                 engines += rep.engines;
                 missing += rep.withoutInterval;
                 halfSum += rep.halfWidthSum;
@@ -243,10 +254,10 @@ int main(int argc, char **argv)
             const int perRep = c.schedule == Schedule::WideRandom   ? c.engines * c.gamesPerLink / 2
                                : c.schedule == Schedule::RoundRobin ? c.engines * (c.engines - 1) / 2 * c.gamesPerLink
                                                                     : (c.engines - 1) * c.gamesPerLink;
-            std::printf("%-12s %7d %6d %8.0f%% %7.1f%% %9d %6.3f %7.2f%% %7.2f%% %8.1f %9.2f%s\n", c.name, c.engines,
-                        perRep, level.target * 100, 100 * drawn / ok, ok, factor / ok, 100 * share, 100 * se,
+            std::printf("%-12s %7d %6d %8.0f%% %7.1f%% %9d %6.3f %7.2f%% %7.2f%% %8.1f %9.2f %9.2f%%%s\n", c.name,
+                        c.engines, perRep, level.target * 100, 100 * drawn / ok, ok, factor / ok, 100 * share, 100 * se,
                         halfSum / double(engines - missing), 1000 * seconds / ok,
-                        missing ? "  (engines without interval!)" : "");
+                        100.0 * double(insideOld) / double(engines), missing ? "  (engines without interval!)" : "");
             std::fflush(stdout);
         }
     }
