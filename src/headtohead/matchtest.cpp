@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace headtohead {
 
@@ -301,6 +302,27 @@ Verdict verdict(double llr, const SprtBounds &bounds)
     if (llr >= bounds.upper) return Verdict::AcceptH1;
     if (llr <= bounds.lower) return Verdict::AcceptH0;
     return Verdict::Continue;
+}
+
+MatchReport matchReport(const MatchCounts &counts, MatchModel model, double elo0, double elo1, double alpha,
+                        double beta)
+{
+    MatchReport report;
+    report.counts = counts;
+    const auto column = [&](Sample sample) {
+        MatchColumn c;
+        c.figures = matchFigures(sample);
+        c.llr = logLikelihoodRatio(sample, model, elo0, elo1);
+        c.sample = std::move(sample);
+        return c;
+    };
+    report.byGame = column(trinomial(counts.total));
+    report.byPair = column(pentanomial(counts.pentanomial));
+    report.bounds = sprtBounds(alpha, beta);
+    const std::optional<double> &llr = counts.pairs() > 0 ? report.byPair.llr : report.byGame.llr;
+    const bool validBounds = alpha > 0.0 && beta > 0.0 && alpha + beta < 1.0;
+    if (llr && validBounds) report.verdict = verdict(*llr, report.bounds);
+    return report;
 }
 
 QString twoDecimals(double value)

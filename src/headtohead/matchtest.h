@@ -120,6 +120,26 @@ SprtBounds sprtBounds(double alpha, double beta);
 enum class Verdict { Continue, AcceptH0, AcceptH1 };
 Verdict verdict(double llr, const SprtBounds &bounds);
 
+// Everything the match table shows for A against B: the figures and the LLR by game and by pair, the bounds
+// and the verdict, taken from the pairs when there are any, else from the games. No verdict without an LLR
+// or with bounds that do not open an interval (α and β each in (0, 1) with α + β < 1).
+struct MatchColumn {
+    Sample sample;
+    MatchFigures figures;
+    std::optional<double> llr;
+};
+
+struct MatchReport {
+    MatchCounts counts;
+    MatchColumn byGame;
+    MatchColumn byPair;
+    SprtBounds bounds;
+    std::optional<Verdict> verdict;
+};
+
+MatchReport matchReport(const MatchCounts &counts, MatchModel model, double elo0, double elo1, double alpha,
+                        double beta);
+
 // Texts of the figures, the same in every language.
 // Two decimals, never "-0.00".
 QString twoDecimals(double value);

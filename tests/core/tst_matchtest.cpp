@@ -308,6 +308,30 @@ private slots:
         QCOMPARE(verdict(b.lower, b), Verdict::AcceptH0);
     }
 
+    // The report takes its verdict from the pairs when there are any, else from the games.
+    void report()
+    {
+        MatchCounts counts;
+        counts.total = Score{36433, 68692, 36027};
+        counts.pentanomial = Penta{365, 16618, 36229, 16974, 390};
+        MatchReport r = matchReport(counts, MatchModel::NormalizedElo, 0.0, 2.0, 0.05, 0.05);
+        QCOMPARE(twoDecimals(*r.byPair.llr), QStringLiteral("2.25"));
+        QCOMPARE(twoDecimals(*r.byGame.llr), QStringLiteral("0.92"));
+        QCOMPARE(r.verdict, std::optional<Verdict>(Verdict::Continue));
+        // Wider error rates bring the upper bound under the pairs' 2.25, not under the games' 0.92.
+        r = matchReport(counts, MatchModel::NormalizedElo, 0.0, 2.0, 0.10, 0.10);
+        QVERIFY(r.bounds.upper < 2.25 && r.bounds.upper > 0.92);
+        QCOMPARE(r.verdict, std::optional<Verdict>(Verdict::AcceptH1));
+        counts.pentanomial = Penta{};
+        r = matchReport(counts, MatchModel::NormalizedElo, 0.0, 2.0, 0.10, 0.10);
+        QCOMPARE(r.verdict, std::optional<Verdict>(Verdict::Continue));
+        QVERIFY(!r.byPair.llr && !r.byPair.figures.elo);
+        // Bounds that open no interval give no verdict; nor does a match without games.
+        QVERIFY(!matchReport(counts, MatchModel::Elo, 0.0, 5.0, 0.6, 0.5).verdict);
+        QVERIFY(!matchReport(counts, MatchModel::Elo, 0.0, 5.0, 0.0, 0.05).verdict);
+        QVERIFY(!matchReport(MatchCounts{}, MatchModel::Elo, 0.0, 5.0, 0.05, 0.05).verdict);
+    }
+
     void texts()
     {
         QCOMPARE(twoDecimals(2.2549), QStringLiteral("2.25"));
