@@ -215,6 +215,8 @@ MatchFigures matchFigures(const Sample &sample)
     if (!(n > 0.0)) return out;
     for (size_t i = 0; i < sample.counts.size(); ++i) out.mean += sample.counts[i] * sample.scores[i];
     out.mean /= n;
+    out.games = n * sample.gamesPerSample;
+    out.points = out.mean * out.games;
     double var = 0.0;
     for (size_t i = 0; i < sample.counts.size(); ++i)
         var += sample.counts[i] * (sample.scores[i] - out.mean) * (sample.scores[i] - out.mean);

@@ -72,6 +72,8 @@ inline constexpr double NELO_SCALE = 347.43558552260146;
 
 struct MatchFigures {
     double samples = 0;   // games, or pairs
+    double games = 0;     // the games behind them
+    double points = 0;    // A's points in those games
     double mean = 0;      // μ, the mean score per sample
     double sigma = 0;     // σ, the standard deviation of one sample's score
     double drawRatio = 0; // draws per game (by game), pairs scoring 1 point per pair (by pair)

@@ -321,6 +321,10 @@ private slots:
         // Wider error rates bring the upper bound under the pairs' 2.25, not under the games' 0.92.
         r = matchReport(counts, MatchModel::NormalizedElo, 0.0, 2.0, 0.10, 0.10);
         QVERIFY(r.bounds.upper < 2.25 && r.bounds.upper > 0.92);
+        QCOMPARE(r.byGame.figures.games, 141152.0);
+        QCOMPARE(r.byPair.figures.games, 141152.0);
+        QCOMPARE(r.byGame.figures.points, 36433 + 68692 / 2.0);
+        QCOMPARE(r.byPair.figures.points, (16618 + 2 * 36229 + 3 * 16974 + 4 * 390) / 2.0);
         QCOMPARE(r.verdict, std::optional<Verdict>(Verdict::AcceptH1));
         counts.pentanomial = Penta{};
         r = matchReport(counts, MatchModel::NormalizedElo, 0.0, 2.0, 0.10, 0.10);
