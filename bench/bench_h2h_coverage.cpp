@@ -5,7 +5,8 @@
 // pool's mean is then inside its interval or not. Prints the share inside per case (the goal is 93.5–96.5 %),
 // its standard error over the replicates, the mean half-width, the time of the covariance, and beside it the
 // share inside the former interval (each engine's own score taken as a performance against known ratings).
-// Usage: bench_h2h_coverage [--quick] [--replicates N]
+// Usage: bench_h2h_coverage [--quick] [--replicates N] [--cost]
+//   --cost  only the cost of the covariance as a pool grows (dense up to the limit, sparse solves beyond)
 #include "headtohead/gamescan.h"
 #include "headtohead/h2hstats.h"
 #include "headtohead/ratingcovariance.h"
@@ -205,22 +206,28 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool quick = false;
+    bool costOnly = false; // the covariance's cost alone
     int replicates = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick"))
             quick = true;
         else if (!std::strcmp(argv[i], "--replicates") && i + 1 < argc)
             replicates = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--cost"))
+            costOnly = true;
     }
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
     const QString elskoRef = QStringLiteral(KELLMARK_ELSKO_REF);
 
-    std::printf("95 %% intervals against the truth (goal 93.5-96.5 %% inside), white advantage %.0f Elo\n",
-                WHITE_ADVANTAGE);
-    std::printf("%-12s %7s %6s %9s %8s %9s %6s %8s %8s %8s %9s %10s\n", "schedule", "engines", "games", "aimed",
-                "drawn", "reps", "φ", "inside", "± s.e.", "mean ±", "cov. ms", "old inside");
+    if (!costOnly)
+        std::printf("95 %% intervals against the truth (goal 93.5-96.5 %% inside), white advantage %.0f Elo\n",
+                    WHITE_ADVANTAGE);
+    if (!costOnly)
+        std::printf("%-12s %7s %6s %9s %8s %9s %6s %8s %8s %8s %9s %10s\n", "schedule", "engines", "games", "aimed",
+                    "drawn", "reps", "φ", "inside", "± s.e.", "mean ±", "cov. ms", "old inside");
     for (const Case &c : CASES) {
+        if (costOnly) break;
         for (const DrawLevel &level : DRAW_LEVELS) {
             const int reps = replicates > 0 ? replicates : quick ? std::max(2, c.replicates / 10) : c.replicates;
             long long inside = 0, insideOld = 0, engines = 0, missing = 0;
@@ -262,23 +269,37 @@ int main(int argc, char **argv)
         }
     }
 
-    // The cost of the dense covariance as a pool grows: a random field of n engines with 20 games each.
-    std::printf("\ncovariance of one pool (random field, 20 games per engine)\n%8s %10s\n", "engines", "seconds");
-    for (int n : quick ? std::vector<int>{250, 500} : std::vector<int>{250, 500, 1000, 2000, 10000}) {
-        Random random{std::uint64_t(n)};
-        headtohead::RatingInput input;
-        for (int i = 0; i < n; ++i) input.elo.push_back(2500.0 + 200.0 * random.normal());
-        for (long long g = 0; g < 10LL * n; ++g) {
-            const int a = random.below(n);
-            int b = a;
-            while (b == a) b = random.below(n);
-            input.games.push_back({a, b, headtohead::Score{1, 0, 0}});
+    // The cost of the covariance as a pool grows: a random field of n engines with 20 games each, dense up
+    // to the first limit and solved per engine beyond it (then also one superiority, a solve of its own); and a
+    // chain of n engines that meet only their neighbours, the worst case of the solves.
+    std::printf(
+        "\ncovariance of one pool (dense up to %d engines, beyond as long as the solves fail)\n%-14s %8s %10s %14s\n",
+        headtohead::RatingCovariance::Limits().sparseFrom, "field", "engines", "seconds", "superiority ms");
+    const std::vector<int> sizes =
+        quick ? std::vector<int>{250, 500, 3000} : std::vector<int>{250, 500, 501, 1000, 2000, 2001, 5000, 10000};
+    for (int chain = 0; chain < 2; ++chain) {
+        for (int n : sizes) {
+            if (chain && n < 500) continue;
+            Random random{std::uint64_t(n)};
+            headtohead::RatingInput input;
+            for (int i = 0; i < n; ++i) input.elo.push_back(2500.0 + 200.0 * random.normal());
+            for (long long g = 0; g < 10LL * n; ++g) {
+                const int a = chain ? int(g % (n - 1)) : random.below(n);
+                int b = chain ? a + 1 : a;
+                while (b == a) b = random.below(n);
+                input.games.push_back({a, b, headtohead::Score{1, 1, 1}});
+            }
+            Clock::time_point start = Clock::now();
+            const headtohead::RatingCovariance cov = headtohead::RatingCovariance::compute(input);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            start = Clock::now();
+            const std::optional<double> los = cov.superiority(0, n - 1);
+            const double ms = 1000 * std::chrono::duration<double>(Clock::now() - start).count();
+            std::printf("%-14s %8d %10.2f %14.3f%s%s\n", chain ? "chain" : "random", n, seconds, ms,
+                        cov.poolIsDense(0) ? " (dense)" : " (sparse)",
+                        cov.poolWithoutCovariance(0) || !los ? " no covariance" : "");
+            std::fflush(stdout);
         }
-        const Clock::time_point start = Clock::now();
-        const headtohead::RatingCovariance cov = headtohead::RatingCovariance::compute(input);
-        std::printf("%8d %10.2f%s\n", n, std::chrono::duration<double>(Clock::now() - start).count(),
-                    cov.poolWithoutCovariance(0) ? " (no covariance)" : "");
-        std::fflush(stdout);
     }
     return 0;
 }

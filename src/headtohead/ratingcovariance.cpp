@@ -1,12 +1,15 @@
 // The covariance of a ranking's Elo: pools by union-find over the games between rated engines, the
 // information matrix of each pool, its inverse relative to the pool's mean by a Cholesky factorisation of the
-// matrix with one engine held fixed, and the dispersion factor of the draws.
+// matrix with one engine held fixed (or, for a large pool, by conjugate-gradient solves of the sparse
+// matrix), and the dispersion factor of the draws.
 #include "headtohead/ratingcovariance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <thread>
 
 namespace headtohead {
 
@@ -101,14 +104,15 @@ double RatingCovariance::dispersionFactor(double residual, double expected, qint
     return (residual + DISPERSION_PRIOR) / (expected * kept + DISPERSION_PRIOR);
 }
 
-RatingCovariance RatingCovariance::compute(const RatingInput &input, int denseLimit)
+RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limits &limits)
 {
     RatingCovariance out;
+    out.iterations = limits.iterations;
     const int n = int(input.elo.size());
     out.rating.assign(size_t(n), std::numeric_limits<double>::quiet_NaN());
     for (int i = 0; i < n; ++i)
         if (input.elo[size_t(i)] && std::isfinite(*input.elo[size_t(i)])) out.rating[size_t(i)] = *input.elo[size_t(i)];
-    out.pool.assign(size_t(n), -1);
+    out.poolIndex.assign(size_t(n), -1);
     out.slot.assign(size_t(n), -1);
 
     const auto usable = [&](const ColouredScore &g) {
@@ -132,21 +136,25 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, int denseLi
         if (!played[size_t(i)]) continue;
         const int root = findRoot(parent, i);
         if (poolOfRoot[size_t(root)] < 0) {
-            poolOfRoot[size_t(root)] = int(out.poolMembers.size());
-            out.poolMembers.emplace_back();
+            poolOfRoot[size_t(root)] = int(out.pools.size());
+            out.pools.emplace_back();
         }
         const int p = poolOfRoot[size_t(root)];
-        out.pool[size_t(i)] = p;
-        out.slot[size_t(i)] = int(out.poolMembers[size_t(p)].size());
-        out.poolMembers[size_t(p)].push_back(i);
+        out.poolIndex[size_t(i)] = p;
+        out.slot[size_t(i)] = int(out.pools[size_t(p)].members.size());
+        out.pools[size_t(p)].members.push_back(i);
     }
 
-    // The information of each pool (a weighted graph Laplacian, in Elo⁻²) and the dispersion sums.
-    const int pools = out.poolCount();
-    out.poolBlocks.assign(size_t(pools), {});
-    for (int p = 0; p < pools; ++p) {
-        const size_t m = out.poolMembers[size_t(p)].size();
-        if (int(m) <= denseLimit) out.poolBlocks[size_t(p)].assign(m * m, 0.0);
+    // The information of each pool (a weighted graph Laplacian, in Elo⁻²): dense up to the limit, else as
+    // a list of links merged below; and the dispersion sums.
+    struct Link {
+        int a, b;
+        double w;
+    };
+    std::vector<std::vector<Link>> links(out.pools.size());
+    for (Pool &pool : out.pools) {
+        const size_t m = pool.members.size();
+        if (int(m) <= limits.sparseFrom) pool.dense.assign(m * m, 0.0);
     }
     Dispersion &d = out.spread;
     for (const ColouredScore &g : input.games) {
@@ -158,32 +166,35 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, int denseLi
                       double(g.score.losses) * e * e;
         d.expected += games * e * (1.0 - e);
         d.games += g.score.games();
-        std::vector<double> &block = out.poolBlocks[size_t(out.pool[size_t(g.white)])];
-        if (block.empty()) continue;
-        const size_t m = out.poolMembers[size_t(out.pool[size_t(g.white)])].size();
-        const size_t a = size_t(out.slot[size_t(g.white)]), b = size_t(out.slot[size_t(g.black)]);
+        const int p = out.poolIndex[size_t(g.white)];
+        Pool &pool = out.pools[size_t(p)];
+        const int a = out.slot[size_t(g.white)], b = out.slot[size_t(g.black)];
         const double w = games * K * K * e * (1.0 - e);
-        block[a * m + a] += w;
-        block[b * m + b] += w;
-        block[a * m + b] -= w;
-        block[b * m + a] -= w;
+        if (pool.dense.empty()) {
+            links[size_t(p)].push_back(Link{std::min(a, b), std::max(a, b), w});
+            continue;
+        }
+        const size_t m = pool.members.size();
+        pool.dense[size_t(a) * m + size_t(a)] += w;
+        pool.dense[size_t(b) * m + size_t(b)] += w;
+        pool.dense[size_t(a) * m + size_t(b)] -= w;
+        pool.dense[size_t(b) * m + size_t(a)] -= w;
     }
-    for (const std::vector<int> &members : out.poolMembers) d.parameters += int(members.size()) - 1;
+    for (const Pool &pool : out.pools) d.parameters += int(pool.members.size()) - 1;
     d.factor = dispersionFactor(d.residual, d.expected, d.games, d.parameters);
 
-    // The Laplacian has the constant vector as its null space; holding the pool's last engine fixed leaves
-    // a positive definite matrix M whose inverse G is the covariance relative to that engine. Relative to
-    // the mean instead: C = P G P with P = I − 11ᵀ/m (G padded with a zero row and column).
-    for (int p = 0; p < pools; ++p) {
-        std::vector<double> &block = out.poolBlocks[size_t(p)];
-        if (block.empty()) continue;
-        const size_t m = out.poolMembers[size_t(p)].size();
+    // The Laplacian has the constant vector as its null space; holding the pool's last engine fixed leaves a
+    // positive definite matrix M whose inverse G is the covariance relative to that engine. Relative to the
+    // mean instead: C = P G P with P = I − 11ᵀ/m (G padded with a zero row and column). In place of the
+    // information in `pool.dense`; false, and `pool.dense` empty, when M is not positive definite.
+    const auto invertDense = [&d](Pool &pool) {
+        const size_t m = pool.members.size();
         const size_t r = m - 1;
         std::vector<double> reduced(r * r);
-        for (size_t i = 0; i < r; ++i) std::copy(&block[i * m], &block[i * m] + r, &reduced[i * r]);
+        for (size_t i = 0; i < r; ++i) std::copy(&pool.dense[i * m], &pool.dense[i * m] + r, &reduced[i * r]);
         if (!invertPositiveDefinite(reduced, int(r))) {
-            block.clear(); // no usable covariance: no interval rather than a wrong one
-            continue;
+            pool.dense.clear(); // no usable covariance: no interval rather than a wrong one
+            return false;
         }
         std::vector<double> rowMean(m, 0.0);
         double total = 0.0;
@@ -197,35 +208,177 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, int denseLi
         for (size_t i = 0; i < m; ++i)
             for (size_t j = 0; j < m; ++j) {
                 const double g = i < r && j < r ? reduced[i * r + j] : 0.0;
-                block[i * m + j] = d.factor * (g - rowMean[i] - rowMean[j] + total);
+                pool.dense[i * m + j] = d.factor * (g - rowMean[i] - rowMean[j] + total);
             }
+        return true;
+    };
+
+    for (size_t p = 0; p < out.pools.size(); ++p) {
+        Pool &pool = out.pools[p];
+        const size_t m = pool.members.size();
+        if (!pool.dense.empty()) {
+            pool.ok = invertDense(pool);
+            continue;
+        }
+
+        // Sparse: merge the links of each pair, then rows of the symmetric matrix.
+        std::vector<Link> &list = links[p];
+        std::sort(list.begin(), list.end(),
+                  [](const Link &x, const Link &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+        std::vector<Link> merged;
+        for (const Link &l : list) {
+            if (!merged.empty() && merged.back().a == l.a && merged.back().b == l.b)
+                merged.back().w += l.w;
+            else
+                merged.push_back(l);
+        }
+        list.clear();
+        list.shrink_to_fit();
+        pool.diagonal.assign(m, 0.0);
+        std::vector<int> degree(m, 0);
+        for (const Link &l : merged) {
+            ++degree[size_t(l.a)];
+            ++degree[size_t(l.b)];
+            pool.diagonal[size_t(l.a)] += l.w;
+            pool.diagonal[size_t(l.b)] += l.w;
+        }
+        pool.rowStart.assign(m + 1, 0);
+        for (size_t i = 0; i < m; ++i) pool.rowStart[i + 1] = pool.rowStart[i] + degree[i];
+        pool.column.resize(size_t(pool.rowStart[m]));
+        pool.entry.resize(size_t(pool.rowStart[m]));
+        std::vector<int> fill(pool.rowStart.begin(), pool.rowStart.end() - 1);
+        for (const Link &l : merged) {
+            pool.column[size_t(fill[size_t(l.a)])] = l.b;
+            pool.entry[size_t(fill[size_t(l.a)]++)] = -l.w;
+            pool.column[size_t(fill[size_t(l.b)])] = l.a;
+            pool.entry[size_t(fill[size_t(l.b)]++)] = -l.w;
+        }
+        // Each engine's variance about the mean: x = L⁺ (e_i − 1/m), whose i-th entry is (L⁺)_ii.
+        pool.variances.assign(m, 0.0);
+        std::atomic<size_t> next{0};
+        std::atomic<bool> failed{false};
+        const auto work = [&] {
+            std::vector<double> b(m), x(m);
+            for (size_t i; !failed && (i = next++) < m;) {
+                std::fill(b.begin(), b.end(), -1.0 / double(m));
+                b[i] += 1.0;
+                if (!out.solve(pool, b, x)) {
+                    failed = true;
+                    return;
+                }
+                pool.variances[i] = d.factor * x[i];
+            }
+        };
+        const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+        work();
+        for (std::thread &w : workers) w.join();
+        pool.ok = !failed;
+        if (pool.ok || int(m) > limits.denseLimit) continue;
+        // The solves did not converge: the dense inverse, from the same links.
+        pool.dense.assign(m * m, 0.0);
+        for (const Link &l : merged) {
+            pool.dense[size_t(l.a) * m + size_t(l.a)] += l.w;
+            pool.dense[size_t(l.b) * m + size_t(l.b)] += l.w;
+            pool.dense[size_t(l.a) * m + size_t(l.b)] -= l.w;
+            pool.dense[size_t(l.b) * m + size_t(l.a)] -= l.w;
+        }
+        pool.rowStart.clear();
+        pool.column.clear();
+        pool.entry.clear();
+        pool.diagonal.clear();
+        pool.variances.clear();
+        pool.ok = invertDense(pool);
     }
     return out;
 }
 
-int RatingCovariance::poolOf(int engine) const
+bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x) const
 {
-    return engine >= 0 && engine < engineCount() ? pool[size_t(engine)] : -1;
+    // Conjugate gradients with the diagonal as preconditioner. L is singular along the constant vector, but
+    // b is orthogonal to it, so the residual stays in L's range; the iterate may drift along the constant,
+    // which the final centring removes.
+    const size_t m = pool.diagonal.size();
+    const auto multiply = [&](const std::vector<double> &v, std::vector<double> &out) {
+        for (size_t i = 0; i < m; ++i) {
+            double sum = pool.diagonal[i] * v[i];
+            for (int k = pool.rowStart[i]; k < pool.rowStart[i + 1]; ++k)
+                sum += pool.entry[size_t(k)] * v[size_t(pool.column[size_t(k)])];
+            out[i] = sum;
+        }
+    };
+    x.assign(m, 0.0);
+    std::vector<double> r = b, z(m), q(m), lq(m);
+    double bNorm = 0.0;
+    for (double v : b) bNorm += v * v;
+    bNorm = std::sqrt(bNorm);
+    if (!(bNorm > 0.0)) return true;
+    for (size_t i = 0; i < m; ++i) z[i] = r[i] / pool.diagonal[i];
+    q = z;
+    double rz = 0.0;
+    for (size_t i = 0; i < m; ++i) rz += r[i] * z[i];
+    bool converged = false;
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        multiply(q, lq);
+        double qlq = 0.0;
+        for (size_t i = 0; i < m; ++i) qlq += q[i] * lq[i];
+        if (!(qlq > 0.0)) break;
+        const double alpha = rz / qlq;
+        double rNorm = 0.0;
+        for (size_t i = 0; i < m; ++i) {
+            x[i] += alpha * q[i];
+            r[i] -= alpha * lq[i];
+            rNorm += r[i] * r[i];
+        }
+        if (std::sqrt(rNorm) <= 1e-10 * bNorm) {
+            converged = true;
+            break;
+        }
+        double rzNext = 0.0;
+        for (size_t i = 0; i < m; ++i) {
+            z[i] = r[i] / pool.diagonal[i];
+            rzNext += r[i] * z[i];
+        }
+        const double beta = rzNext / rz;
+        rz = rzNext;
+        for (size_t i = 0; i < m; ++i) q[i] = z[i] + beta * q[i];
+    }
+    const double mean = std::accumulate(x.begin(), x.end(), 0.0) / double(m);
+    for (double &v : x) v -= mean;
+    return converged;
 }
 
-double RatingCovariance::at(int p, int i, int j) const
+int RatingCovariance::poolOf(int engine) const
 {
-    const size_t m = poolMembers[size_t(p)].size();
-    return poolBlocks[size_t(p)][size_t(slot[size_t(i)]) * m + size_t(slot[size_t(j)])];
+    return engine >= 0 && engine < engineCount() ? poolIndex[size_t(engine)] : -1;
+}
+
+std::optional<double> RatingCovariance::pooled(int p, int i, int j) const
+{
+    const Pool &pool = pools[size_t(p)];
+    if (!pool.ok) return std::nullopt;
+    const size_t m = pool.members.size();
+    if (!pool.dense.empty()) return pool.dense[size_t(i) * m + size_t(j)];
+    if (i == j) return pool.variances[size_t(i)];
+    std::vector<double> b(m, -1.0 / double(m)), x;
+    b[size_t(j)] += 1.0;
+    if (!solve(pool, b, x)) return std::nullopt;
+    return spread.factor * x[size_t(i)];
 }
 
 std::optional<double> RatingCovariance::variance(int engine) const
 {
     const int p = poolOf(engine);
-    if (p < 0 || poolWithoutCovariance(p)) return std::nullopt;
-    return at(p, engine, engine);
+    if (p < 0) return std::nullopt;
+    return pooled(p, slot[size_t(engine)], slot[size_t(engine)]);
 }
 
 std::optional<double> RatingCovariance::covariance(int a, int b) const
 {
     const int p = poolOf(a);
-    if (p < 0 || p != poolOf(b) || poolWithoutCovariance(p)) return std::nullopt;
-    return at(p, a, b);
+    if (p < 0 || p != poolOf(b)) return std::nullopt;
+    return pooled(p, slot[size_t(a)], slot[size_t(b)]);
 }
 
 std::optional<double> RatingCovariance::halfWidth95(int engine) const
@@ -239,8 +392,22 @@ std::optional<double> RatingCovariance::superiority(int a, int b) const
 {
     if (a == b) return std::nullopt;
     const int p = poolOf(a);
-    if (p < 0 || p != poolOf(b) || poolWithoutCovariance(p)) return std::nullopt;
-    const double v = at(p, a, a) + at(p, b, b) - 2.0 * at(p, a, b);
+    if (p < 0 || p != poolOf(b)) return std::nullopt;
+    const Pool &pool = pools[size_t(p)];
+    if (!pool.ok) return std::nullopt;
+    const size_t sa = size_t(slot[size_t(a)]), sb = size_t(slot[size_t(b)]);
+    double v = 0.0;
+    if (!pool.dense.empty()) {
+        const size_t m = pool.members.size();
+        v = pool.dense[sa * m + sa] + pool.dense[sb * m + sb] - 2.0 * pool.dense[sa * m + sb];
+    } else {
+        // Var(Ra − Rb) = (e_a − e_b)ᵀ L⁺ (e_a − e_b): one solve.
+        std::vector<double> rhs(pool.members.size(), 0.0), x;
+        rhs[sa] = 1.0;
+        rhs[sb] = -1.0;
+        if (!solve(pool, rhs, x)) return std::nullopt;
+        v = spread.factor * (x[sa] - x[sb]);
+    }
     if (!(v > 0.0)) return std::nullopt;
     return 0.5 * std::erfc(-(rating[size_t(a)] - rating[size_t(b)]) / std::sqrt(2.0 * v));
 }

@@ -44,12 +44,20 @@ struct Dispersion {
 
 class RatingCovariance {
 public:
-    // Engines of one pool beyond which no covariance is computed. The dense inverse of a pool of m engines
-    // costs about m³ floating-point operations and three m × m matrices of doubles at its peak: 2,000 engines
-    // take about 8·10⁹ operations (some 5 s on one core of a current machine) and 100 MB, while 10,000 would
-    // take 10¹² operations (a quarter of an hour) and 2.4 GB. The engines of a larger pool get no interval and
-    // no superiority, and poolWithoutCovariance() says so.
-    static constexpr int DENSE_LIMIT = 2000;
+    // How a pool's covariance is found. The dense inverse of m engines costs about m³ floating-point
+    // operations and three m × m matrices of doubles (2,000 engines: 8·10⁹ operations, some 5 s on one core,
+    // 100 MB; 10,000 would take 10¹², a quarter of an hour, and 2.4 GB). A pool of more than `sparseFrom`
+    // engines keeps its information matrix sparse instead: each engine's variance is one conjugate-gradient
+    // solve, a few dozen sweeps over the pairs that met on a well-mixed field (10,000 engines with 20 games
+    // each: some 15 s on the threads of compute()), and a covariance or a superiority is one more solve per
+    // call (milliseconds). A pool whose solves do not converge within `iterations` (a long chain of engines
+    // that only meet their neighbours) falls back to the dense inverse when it has at most `denseLimit`
+    // engines, and otherwise gets no covariance.
+    struct Limits {
+        int sparseFrom = 500;
+        int denseLimit = 2000;
+        int iterations = 1000;
+    };
     // The 95 % quantile of the normal distribution that the intervals use.
     static constexpr double Z95 = 1.96;
 
@@ -57,7 +65,8 @@ public:
     static constexpr double DISPERSION_PRIOR = 1.0;
 
     RatingCovariance() = default;
-    static RatingCovariance compute(const RatingInput &input, int denseLimit = DENSE_LIMIT);
+    static RatingCovariance compute(const RatingInput &input, const Limits &limits);
+    static RatingCovariance compute(const RatingInput &input) { return compute(input, Limits()); }
 
     // The factor that scales the inverse information for draws:
     //     (Σ (score − E)² + c) / (Σ E (1 − E) · (1 − p/N) + c),   c = DISPERSION_PRIOR,
@@ -71,36 +80,55 @@ public:
 
     int engineCount() const { return int(rating.size()); }
     // Pools of two or more rated engines, numbered in the order of their first engine.
-    int poolCount() const { return int(poolMembers.size()); }
+    int poolCount() const { return int(pools.size()); }
     // The pool of `engine`, or -1 when it belongs to none.
     int poolOf(int engine) const;
     // The engines of `pool`, in index order.
-    const std::vector<int> &members(int pool) const { return poolMembers[size_t(pool)]; }
-    // The pool has no covariance: it is larger than the dense limit, or its information matrix is not
-    // positive definite in floating point (ratings thousands of Elo apart).
-    bool poolWithoutCovariance(int pool) const { return poolBlocks[size_t(pool)].empty(); }
+    const std::vector<int> &members(int pool) const { return pools[size_t(pool)].members; }
+    // The pool has no covariance: its information matrix is not positive definite in floating point
+    // (ratings thousands of Elo apart), or its solves did not converge and it is too large for the dense
+    // inverse.
+    bool poolWithoutCovariance(int pool) const { return !pools[size_t(pool)].ok; }
+    // The pool's covariance is held whole rather than solved per call.
+    bool poolIsDense(int pool) const { return !pools[size_t(pool)].dense.empty(); }
     const Dispersion &dispersion() const { return spread; }
 
     // Variance of the engine's rating relative to its pool's mean, in Elo²; none outside a pool (or in one
-    // too large).
+    // without covariance).
     std::optional<double> variance(int engine) const;
     // Covariance of two engines' ratings relative to their pool's mean; none across pools.
     std::optional<double> covariance(int a, int b) const;
     // Half-width of the 95 % interval, Z95 · √variance.
     std::optional<double> halfWidth95(int engine) const;
     // Probability that `a` is stronger than `b`: Φ((Ra − Rb) / √(Va + Vb − 2 Cab)). None on the diagonal and
-    // across pools. Computed per call from the stored covariance, so a large list costs nothing until asked.
+    // across pools. Computed per call, never for every pair at once: a lookup in a dense pool, one solve in
+    // a larger one.
     std::optional<double> superiority(int a, int b) const;
 
 private:
-    double at(int pool, int i, int j) const;
+    struct Pool {
+        std::vector<int> members;
+        bool ok = false;
+        std::vector<double> dense; // m × m covariance in Elo², row-major, when held whole
+        // Otherwise: the information matrix by rows (off-diagonal entries, negative), its diagonal, and the
+        // variances.
+        std::vector<int> rowStart;
+        std::vector<int> column;
+        std::vector<double> entry;
+        std::vector<double> diagonal;
+        std::vector<double> variances;
+    };
+    // Solves L x = b (b summing to zero) for the sparse pool, x with mean zero; false without convergence.
+    bool solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x) const;
+    // Relative to the mean, in Elo²: covariance of the pool's i-th and j-th engines.
+    std::optional<double> pooled(int pool, int i, int j) const;
 
     std::vector<double> rating; // by engine; NaN when unrated
-    std::vector<int> pool;      // by engine; -1 outside a pool
+    std::vector<int> poolIndex; // by engine; -1 outside a pool
     std::vector<int> slot;      // by engine; its place in its pool
-    std::vector<std::vector<int>> poolMembers;
-    std::vector<std::vector<double>> poolBlocks; // by pool, m × m covariance in Elo², row-major
+    std::vector<Pool> pools;
     Dispersion spread;
+    int iterations = 0;
 };
 
 } // namespace headtohead

@@ -124,8 +124,16 @@ private slots:
 
     // On a random pool (a ladder plus random games, Elo far apart), the covariance C satisfies L C = φ (I − J/m)
     // and C 1 = 0, L built here from the games.
+    void pseudoInverseOfRandomPool_data()
+    {
+        QTest::addColumn<int>("sparseFrom");
+        QTest::newRow("dense") << RatingCovariance::Limits().sparseFrom;
+        QTest::newRow("sparse solves") << 1;
+    }
+
     void pseudoInverseOfRandomPool()
     {
+        QFETCH(int, sparseFrom);
         const int m = 40;
         std::mt19937_64 random(7);
         std::normal_distribution<double> spread(2500.0, 300.0);
@@ -138,8 +146,9 @@ private slots:
             const int a = pick(random), b = pick(random);
             input.games.push_back({a, b, Score{qint64(count(random)), qint64(count(random)), qint64(count(random))}});
         }
-        const RatingCovariance cov = RatingCovariance::compute(input);
+        const RatingCovariance cov = RatingCovariance::compute(input, RatingCovariance::Limits{sparseFrom, 2000, 1000});
         QCOMPARE(cov.poolCount(), 1);
+        QCOMPARE(cov.poolIsDense(0), sparseFrom > 1);
         std::vector<double> L(size_t(m * m), 0.0);
         for (const ColouredScore &g : input.games) {
             if (g.white == g.black || g.score.games() == 0) continue;
@@ -162,8 +171,39 @@ private slots:
             }
             rowSum = std::max(rowSum, std::fabs(sum) / *cov.variance(i));
         }
-        QVERIFY2(worst < 1e-9, qPrintable(QString::number(worst)));
-        QVERIFY2(rowSum < 1e-9, qPrintable(QString::number(rowSum)));
+        QVERIFY2(worst < 1e-7, qPrintable(QString::number(worst)));
+        QVERIFY2(rowSum < 1e-7, qPrintable(QString::number(rowSum)));
+        // The superiority follows from the same covariance.
+        for (int a = 0; a < m; a += 7)
+            for (int b = 1; b < m; b += 5) {
+                if (a == b) continue;
+                const double v = *cov.variance(a) + *cov.variance(b) - 2 * *cov.covariance(a, b);
+                const double want = normalCdf((*input.elo[size_t(a)] - *input.elo[size_t(b)]) / std::sqrt(v));
+                QVERIFY(std::fabs(*cov.superiority(a, b) - want) < 1e-9);
+            }
+    }
+
+    // A chain whose solves stop short falls back to the dense inverse, or, too large for it, gets nothing.
+    void solvesThatDoNotConverge()
+    {
+        const int m = 30;
+        RatingInput input;
+        for (int i = 0; i < m; ++i) input.elo.push_back(2500.0 + 10.0 * i);
+        for (int i = 0; i + 1 < m; ++i) input.games.push_back({i, i + 1, Score{2, 3, 1}});
+        const RatingCovariance dense = RatingCovariance::compute(input);
+        QVERIFY(dense.poolIsDense(0));
+        const RatingCovariance fallback = RatingCovariance::compute(input, RatingCovariance::Limits{1, 2000, 5});
+        QVERIFY(fallback.poolIsDense(0) && !fallback.poolWithoutCovariance(0));
+        for (int i = 0; i < m; ++i) VERIFY_CLOSE(*fallback.variance(i), *dense.variance(i));
+        VERIFY_CLOSE(*fallback.superiority(m - 1, 0), *dense.superiority(m - 1, 0));
+        const RatingCovariance none = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 5});
+        QVERIFY(none.poolWithoutCovariance(0));
+        QVERIFY(!none.halfWidth95(3) && !none.superiority(0, 1) && !none.covariance(0, 1));
+        // Enough sweeps, and the solves agree with the dense inverse.
+        const RatingCovariance sparse = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 1000});
+        QVERIFY(!sparse.poolIsDense(0) && !sparse.poolWithoutCovariance(0));
+        for (int i = 0; i < m; ++i) QVERIFY(close(*sparse.variance(i), *dense.variance(i), 1e-7));
+        QVERIFY(close(*sparse.superiority(m - 1, 0), *dense.superiority(m - 1, 0), 1e-7));
     }
 
     // Who belongs to a pool and who gets an interval.
@@ -195,11 +235,17 @@ private slots:
         QCOMPARE(cov.poolOf(-1), -1);
         QCOMPARE(cov.poolOf(99), -1);
 
-        // Beyond the dense limit a pool keeps its members but no covariance.
-        const RatingCovariance small = RatingCovariance::compute(input, 1);
-        QCOMPARE(small.poolCount(), 2);
-        QVERIFY(small.poolWithoutCovariance(0) && small.poolWithoutCovariance(1));
-        QVERIFY(!small.halfWidth95(0) && !small.superiority(0, 1));
+        // Beyond the dense limit the same pools, solved per engine, give the same figures.
+        const RatingCovariance sparse = RatingCovariance::compute(input, RatingCovariance::Limits{1, 2000, 1000});
+        QCOMPARE(sparse.poolCount(), 2);
+        QVERIFY(!sparse.poolIsDense(0) && !sparse.poolWithoutCovariance(0));
+        for (int e = 0; e < 8; ++e) {
+            QCOMPARE(bool(sparse.halfWidth95(e)), bool(cov.halfWidth95(e)));
+            if (cov.halfWidth95(e)) VERIFY_CLOSE(*sparse.halfWidth95(e), *cov.halfWidth95(e));
+        }
+        VERIFY_CLOSE(*sparse.superiority(3, 2), *cov.superiority(3, 2));
+        VERIFY_CLOSE(*sparse.covariance(0, 1), *cov.covariance(0, 1));
+        QVERIFY(!sparse.superiority(0, 2) && !sparse.covariance(1, 3));
     }
 
     // The dispersion rule keeps every interval above zero: samples of all draws, a single game, one sided.
