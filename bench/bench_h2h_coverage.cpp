@@ -48,6 +48,7 @@ const Case CASES[] = {
     {"round robin", Schedule::RoundRobin, 10, 12, 200.0, 300},
     {"gauntlet", Schedule::Gauntlet, 16, 40, 150.0, 200},
     {"wide random", Schedule::WideRandom, 400, 40, 300.0, 8},
+    {"large field", Schedule::WideRandom, 1500, 30, 300.0, 3}, // beyond the dense size: the sparse solves
     {"ladder", Schedule::Ladder, 60, 30, 200.0, 300},
 };
 
@@ -272,9 +273,10 @@ int main(int argc, char **argv)
     // The cost of the covariance as a pool grows: a random field of n engines with 20 games each, dense up
     // to the first limit and solved per engine beyond it (then also one superiority, a solve of its own); and a
     // chain of n engines that meet only their neighbours, the worst case of the solves.
-    std::printf(
-        "\ncovariance of one pool (dense up to %d engines, beyond as long as the solves fail)\n%-14s %8s %10s %14s\n",
-        headtohead::RatingCovariance::Limits().sparseFrom, "field", "engines", "seconds", "superiority ms");
+    std::printf("\ncovariance of one pool (dense up to %d engines; beyond, sparse solves, and dense again up to %d "
+                "when they fail)\n%-14s %8s %10s %14s\n",
+                headtohead::RatingCovariance::Limits().sparseFrom, headtohead::RatingCovariance::Limits().denseLimit,
+                "field", "engines", "seconds", "superiority ms");
     const std::vector<int> sizes =
         quick ? std::vector<int>{250, 500, 3000} : std::vector<int>{250, 500, 501, 1000, 2000, 2001, 5000, 10000};
     for (int chain = 0; chain < 2; ++chain) {
