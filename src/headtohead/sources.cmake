@@ -1,7 +1,9 @@
 list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gamescan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hstats.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/h2htable.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/h2htable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/matchtest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ratingcovariance.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hmodels.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hmodels.cpp

@@ -1,0 +1,159 @@
+// The match test of two engines: their games paired (colours reversed, same start), the counts by game and by
+// pair, Elo and normalized Elo with their 95 % intervals, the likelihood of superiority, the generalized
+// sequential probability ratio test (log-likelihood ratio of two bounds, in the Elo or normalized-Elo model)
+// and the texts of these figures.
+#pragma once
+
+#include "headtohead/gamescan.h"
+
+#include <QString>
+
+class QIODevice;
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace headtohead {
+
+// One game of a PGN, in file order, as the match test reads it.
+struct MatchGame {
+    QString white;
+    QString black;
+    Result result = Result::Absent;
+    std::optional<QString> fen; // the FEN tag's value; none when the game has no FEN tag
+};
+
+struct MatchGamesOutcome {
+    std::vector<MatchGame> games;
+    QString error; // the system's description of a read failure; null on success
+    bool ok() const { return error.isNull(); }
+};
+
+// The games between `a` and `b` (either colour) of a PGN read from `device` in blocks, in file order, with the
+// line rule of the game count (gamescan.h): lines end at LF, CR LF or a lone CR, are decoded as UTF-8 and
+// trimmed; a tag line after move text opens a game; the first White, Black, Result and FEN tags of a game
+// (\[(White|Black|Result|FEN)\s+"(.+?)"\] at the line's start, the value trimmed) are its own.
+MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize = 1 << 20);
+
+// The games of A against B, from A's side.
+struct MatchCounts {
+    Score total;                         // every game with a result of 1-0, 0-1 or 1/2-1/2
+    Score asWhite;                       // those where A had White
+    Score asBlack;                       // those where A had Black
+    std::array<qint64, 5> pentanomial{}; // pairs where A scored 0, ½, 1, 1½ and 2 points
+    qint64 unpaired = 0;                 // games in no pair
+
+    qint64 pairs() const;
+};
+
+// The games between `a` and `b` (either colour) with a decisive or drawn result, taken in file order: a game
+// pairs with the next such game not yet paired when that one has the colours reversed and starts from the
+// same position (the same FEN tag value, or no FEN tag in either); otherwise it stays unpaired.
+MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, const QString &b);
+
+// Outcomes and how often each occurred, the score of each outcome as a fraction of the sample's points.
+struct Sample {
+    std::vector<double> scores;
+    std::vector<double> counts;
+    int gamesPerSample = 1; // 1 for games, 2 for pairs
+
+    double size() const; // number of samples
+};
+
+// A's games as a sample of loss, draw, win (scores 0, ½, 1).
+Sample trinomial(const Score &score);
+// A's pairs as a sample of 0, ½, 1, 1½, 2 points, halved (scores 0, ¼, ½, ¾, 1).
+Sample pentanomial(const std::array<qint64, 5> &pairs);
+
+inline constexpr double MATCH_Z95 = 1.96;
+// Elo per unit of normalized t-value: 800 / ln 10.
+inline constexpr double NELO_SCALE = 347.43558552260146;
+
+struct MatchFigures {
+    double samples = 0;   // games, or pairs
+    double games = 0;     // the games behind them
+    double points = 0;    // A's points in those games
+    double mean = 0;      // μ, the mean score per sample
+    double sigma = 0;     // σ, the standard deviation of one sample's score
+    double drawRatio = 0; // draws per game (by game), pairs scoring 1 point per pair (by pair)
+    // −400 log10(1/μ − 1); its ± is half the width of μ ± 1.96 σ/√N mapped the same way. None when μ is 0 or
+    // 1 (the ±: when either end leaves (0, 1)).
+    std::optional<double> elo;
+    std::optional<double> eloHalfWidth;
+    // (μ − ½)/σ_game · 800/ln 10, σ_game = σ for games and σ·√2 for pairs; ± 1.96 · (800/ln 10)/√games.
+    // None without spread.
+    std::optional<double> nElo;
+    std::optional<double> nEloHalfWidth;
+    // Φ((μ − ½)/(σ/√N)); with σ = 0 it is 1 above ½, 0 below and none at ½.
+    std::optional<double> los;
+};
+
+// None of the figures is set for an empty sample.
+MatchFigures matchFigures(const Sample &sample);
+
+enum class MatchModel { NormalizedElo, Elo };
+
+// The expected score of an Elo difference: 1 / (1 + 10^(−elo/400)).
+double logisticScore(double elo);
+
+// The maximum-likelihood distribution on the sample's outcomes (Σ pᵢ ln qᵢ largest, pᵢ the observed
+// frequencies) whose expected score is `score`; none unless `score` lies strictly between the lowest and
+// the highest outcome.
+std::optional<std::vector<double>> fittedToScore(const std::vector<double> &frequencies,
+                                                 const std::vector<double> &scores, double score);
+// The same with (μ − ½)/σ = t instead, found by the fixed-point iteration that refits a linearised constraint
+// around the last μ and σ until the distribution stops moving.
+std::optional<std::vector<double>> fittedToT(const std::vector<double> &frequencies, const std::vector<double> &scores,
+                                             double t);
+
+// The generalized log-likelihood ratio of H1 (bound `elo1`) against H0 (bound `elo0`): N Σ pᵢ ln(q1ᵢ/q0ᵢ),
+// the counts of outcomes never seen taken as 10⁻³. In the Elo model a bound is a logistic Elo; in the nElo
+// model a normalized Elo, whose t-value is nElo/(800/ln 10), times √2 for pairs. None for an empty sample or
+// a bound that no distribution on the outcomes reaches.
+std::optional<double> logLikelihoodRatio(const Sample &sample, MatchModel model, double elo0, double elo1);
+
+struct SprtBounds {
+    double lower = 0; // ln(β/(1−α)): at or below it H0 is accepted
+    double upper = 0; // ln((1−β)/α): at or above it H1 is accepted
+};
+SprtBounds sprtBounds(double alpha, double beta);
+
+enum class Verdict { Continue, AcceptH0, AcceptH1 };
+Verdict verdict(double llr, const SprtBounds &bounds);
+
+// Everything the match table shows for A against B: the figures and the LLR by game and by pair, the bounds
+// and the verdict, taken from the pairs when there are any, else from the games. No verdict without an LLR
+// or with bounds that do not open an interval (α and β each in (0, 1) with α + β < 1).
+struct MatchColumn {
+    Sample sample;
+    MatchFigures figures;
+    std::optional<double> llr;
+};
+
+struct MatchReport {
+    MatchCounts counts;
+    MatchColumn byGame;
+    MatchColumn byPair;
+    SprtBounds bounds;
+    std::optional<Verdict> verdict;
+};
+
+MatchReport matchReport(const MatchCounts &counts, MatchModel model, double elo0, double elo1, double alpha,
+                        double beta);
+
+// Texts of the figures, the same in every language.
+// Two decimals, never "-0.00".
+QString twoDecimals(double value);
+// A ratio or probability as a percent with one decimal and "%" ("52.3%"), never "-0.0%".
+QString percentOneDecimal(double ratio);
+// "12.34 ± 5.67"; the value alone without a half-width; "—" without a value.
+QString plusMinusText(const std::optional<double> &value, const std::optional<double> &halfWidth);
+// The LLR and its bounds: "2.25 (-2.94, 2.94)"; "—" without a value.
+QString llrText(const std::optional<double> &llr, const SprtBounds &bounds);
+// Wins, draws and losses: "36433 / 68692 / 36027".
+QString wdlText(const Score &score);
+// The five pair counts: "365, 16618, 36229, 16974, 390".
+QString pentanomialText(const std::array<qint64, 5> &pairs);
+
+} // namespace headtohead

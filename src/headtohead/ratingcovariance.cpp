@@ -1,0 +1,415 @@
+// The covariance of a ranking's Elo: pools by union-find over the games between rated engines, the
+// information matrix of each pool, its inverse relative to the pool's mean by a Cholesky factorisation of the
+// matrix with one engine held fixed (or, for a large pool, by conjugate-gradient solves of the sparse
+// matrix), and the dispersion factor of the draws.
+#include "headtohead/ratingcovariance.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <thread>
+
+namespace headtohead {
+
+namespace {
+
+constexpr double LN10 = 2.302585092994046;
+constexpr double K = LN10 / 400.0; // natural units per Elo
+
+double expectedScore(double gap) { return 1.0 / (1.0 + std::pow(10.0, -gap / 400.0)); }
+
+int findRoot(std::vector<int> &parent, int i)
+{
+    while (parent[size_t(i)] != i) {
+        parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+        i = parent[size_t(i)];
+    }
+    return i;
+}
+
+// The inverse of the symmetric positive definite n × n matrix `a` (row-major, lower triangle read), in place
+// as a full symmetric matrix. False when a pivot is not positive (the matrix is not positive definite in
+// floating point).
+bool invertPositiveDefinite(std::vector<double> &a, int n)
+{
+    const size_t N = size_t(n);
+    // Cholesky a = L Lᵀ, L in the lower triangle of `a`; rows are contiguous, so each inner sum is a dot
+    // product of two rows.
+    for (size_t i = 0; i < N; ++i) {
+        double *ri = &a[i * N];
+        for (size_t j = 0; j <= i; ++j) {
+            const double *rj = &a[j * N];
+            double sum = ri[j];
+            for (size_t k = 0; k < j; ++k) sum -= ri[k] * rj[k];
+            if (j == i) {
+                if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+                ri[i] = std::sqrt(sum);
+            } else {
+                ri[j] = sum / rj[j];
+            }
+        }
+    }
+    // U = L⁻ᵀ, upper triangular, row by row from the last: Lᵀ U = I read from the bottom gives row i of U
+    // from the rows below it, U_i = (e_i − Σ_{k>i} L_ki U_k) / L_ii, and L_ki for k > i is column i of L,
+    // so first copy L's transpose into the upper triangle of `u`.
+    std::vector<double> u(N * N, 0.0);
+    for (size_t i = 0; i < N; ++i)
+        for (size_t k = i; k < N; ++k) u[i * N + k] = a[k * N + i];
+    std::vector<double> row(N);
+    for (size_t ii = N; ii-- > 0;) {
+        double *ui = &u[ii * N];
+        std::fill(row.begin(), row.end(), 0.0);
+        row[ii] = 1.0;
+        for (size_t k = ii + 1; k < N; ++k) {
+            const double f = ui[k]; // L_k,ii
+            if (f == 0.0) continue;
+            const double *uk = &u[k * N];
+            for (size_t j = k; j < N; ++j) row[j] -= f * uk[j];
+        }
+        const double d = ui[ii];
+        for (size_t j = ii; j < N; ++j) ui[j] = row[j] / d;
+    }
+    // a⁻¹ = L⁻ᵀ L⁻¹ = U Uᵀ: entry (i, j) is the dot product of rows i and j of U from max(i, j) on.
+    for (size_t i = 0; i < N; ++i) {
+        const double *ui = &u[i * N];
+        for (size_t j = i; j < N; ++j) {
+            const double *uj = &u[j * N];
+            double sum = 0.0;
+            for (size_t k = j; k < N; ++k) sum += ui[k] * uj[k];
+            a[i * N + j] = a[j * N + i] = sum;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<ColouredScore> colouredScores(const Tally &tally)
+{
+    std::vector<ColouredScore> out;
+    out.reserve(size_t(tally.pairs().size()));
+    for (auto it = tally.pairs().cbegin(); it != tally.pairs().cend(); ++it)
+        out.push_back(ColouredScore{int(it.key() >> 32), int(it.key() & 0xFFFFFFFFu), it.value()});
+    std::sort(out.begin(), out.end(), [](const ColouredScore &x, const ColouredScore &y) {
+        return x.white != y.white ? x.white < y.white : x.black < y.black;
+    });
+    return out;
+}
+
+double RatingCovariance::dispersionFactor(double residual, double expected, qint64 games, int parameters)
+{
+    const double kept = games > 0 ? std::max(0.0, 1.0 - double(parameters) / double(games)) : 0.0;
+    return (residual + DISPERSION_PRIOR) / (expected * kept + DISPERSION_PRIOR);
+}
+
+RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limits &limits)
+{
+    RatingCovariance out;
+    out.iterations = limits.iterations;
+    const int n = int(input.elo.size());
+    out.rating.assign(size_t(n), std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i < n; ++i)
+        if (input.elo[size_t(i)] && std::isfinite(*input.elo[size_t(i)])) out.rating[size_t(i)] = *input.elo[size_t(i)];
+    out.poolIndex.assign(size_t(n), -1);
+    out.slot.assign(size_t(n), -1);
+
+    const auto usable = [&](const ColouredScore &g) {
+        return g.white >= 0 && g.black >= 0 && g.white < n && g.black < n && g.white != g.black &&
+               g.score.games() > 0 && std::isfinite(out.rating[size_t(g.white)]) &&
+               std::isfinite(out.rating[size_t(g.black)]);
+    };
+
+    // Pools: engines linked by games between rated engines.
+    std::vector<int> parent(static_cast<size_t>(n));
+    std::iota(parent.begin(), parent.end(), 0);
+    std::vector<char> played(size_t(n), 0);
+    for (const ColouredScore &g : input.games) {
+        if (!usable(g)) continue;
+        played[size_t(g.white)] = played[size_t(g.black)] = 1;
+        const int a = findRoot(parent, g.white), b = findRoot(parent, g.black);
+        if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
+    }
+    std::vector<int> poolOfRoot(size_t(n), -1);
+    for (int i = 0; i < n; ++i) {
+        if (!played[size_t(i)]) continue;
+        const int root = findRoot(parent, i);
+        if (poolOfRoot[size_t(root)] < 0) {
+            poolOfRoot[size_t(root)] = int(out.pools.size());
+            out.pools.emplace_back();
+        }
+        const int p = poolOfRoot[size_t(root)];
+        out.poolIndex[size_t(i)] = p;
+        out.slot[size_t(i)] = int(out.pools[size_t(p)].members.size());
+        out.pools[size_t(p)].members.push_back(i);
+    }
+
+    // The information of each pool (a weighted graph Laplacian, in Elo⁻²): dense up to the limit, else as
+    // a list of links merged below; and the dispersion sums.
+    struct Link {
+        int a, b;
+        double w;
+    };
+    std::vector<std::vector<Link>> links(out.pools.size());
+    for (Pool &pool : out.pools) {
+        const size_t m = pool.members.size();
+        if (int(m) <= limits.sparseFrom) pool.dense.assign(m * m, 0.0);
+    }
+    Dispersion &d = out.spread;
+    for (const ColouredScore &g : input.games) {
+        if (!usable(g)) continue;
+        const double e =
+            expectedScore(out.rating[size_t(g.white)] - out.rating[size_t(g.black)] + input.whiteAdvantage);
+        const double games = double(g.score.games());
+        d.residual += double(g.score.wins) * (1.0 - e) * (1.0 - e) + double(g.score.draws) * (0.5 - e) * (0.5 - e) +
+                      double(g.score.losses) * e * e;
+        d.expected += games * e * (1.0 - e);
+        d.games += g.score.games();
+        const int p = out.poolIndex[size_t(g.white)];
+        Pool &pool = out.pools[size_t(p)];
+        const int a = out.slot[size_t(g.white)], b = out.slot[size_t(g.black)];
+        const double w = games * K * K * e * (1.0 - e);
+        if (pool.dense.empty()) {
+            links[size_t(p)].push_back(Link{std::min(a, b), std::max(a, b), w});
+            continue;
+        }
+        const size_t m = pool.members.size();
+        pool.dense[size_t(a) * m + size_t(a)] += w;
+        pool.dense[size_t(b) * m + size_t(b)] += w;
+        pool.dense[size_t(a) * m + size_t(b)] -= w;
+        pool.dense[size_t(b) * m + size_t(a)] -= w;
+    }
+    for (const Pool &pool : out.pools) d.parameters += int(pool.members.size()) - 1;
+    d.factor = dispersionFactor(d.residual, d.expected, d.games, d.parameters);
+
+    // The Laplacian has the constant vector as its null space; holding the pool's last engine fixed leaves a
+    // positive definite matrix M whose inverse G is the covariance relative to that engine. Relative to the
+    // mean instead: C = P G P with P = I − 11ᵀ/m (G padded with a zero row and column). In place of the
+    // information in `pool.dense`; false, and `pool.dense` empty, when M is not positive definite.
+    const auto invertDense = [&d](Pool &pool) {
+        const size_t m = pool.members.size();
+        const size_t r = m - 1;
+        std::vector<double> reduced(r * r);
+        for (size_t i = 0; i < r; ++i) std::copy(&pool.dense[i * m], &pool.dense[i * m] + r, &reduced[i * r]);
+        if (!invertPositiveDefinite(reduced, int(r))) {
+            pool.dense.clear(); // no usable covariance: no interval rather than a wrong one
+            return false;
+        }
+        std::vector<double> rowMean(m, 0.0);
+        double total = 0.0;
+        for (size_t i = 0; i < r; ++i) {
+            double sum = 0.0;
+            for (size_t j = 0; j < r; ++j) sum += reduced[i * r + j];
+            rowMean[i] = sum / double(m);
+            total += sum;
+        }
+        total /= double(m) * double(m);
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = 0; j < m; ++j) {
+                const double g = i < r && j < r ? reduced[i * r + j] : 0.0;
+                pool.dense[i * m + j] = d.factor * (g - rowMean[i] - rowMean[j] + total);
+            }
+        return true;
+    };
+
+    for (size_t p = 0; p < out.pools.size(); ++p) {
+        Pool &pool = out.pools[p];
+        const size_t m = pool.members.size();
+        if (!pool.dense.empty()) {
+            pool.ok = invertDense(pool);
+            continue;
+        }
+
+        // Sparse: merge the links of each pair, then rows of the symmetric matrix.
+        std::vector<Link> &list = links[p];
+        std::sort(list.begin(), list.end(),
+                  [](const Link &x, const Link &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+        std::vector<Link> merged;
+        for (const Link &l : list) {
+            if (!merged.empty() && merged.back().a == l.a && merged.back().b == l.b)
+                merged.back().w += l.w;
+            else
+                merged.push_back(l);
+        }
+        list.clear();
+        list.shrink_to_fit();
+        pool.diagonal.assign(m, 0.0);
+        std::vector<int> degree(m, 0);
+        for (const Link &l : merged) {
+            ++degree[size_t(l.a)];
+            ++degree[size_t(l.b)];
+            pool.diagonal[size_t(l.a)] += l.w;
+            pool.diagonal[size_t(l.b)] += l.w;
+        }
+        pool.rowStart.assign(m + 1, 0);
+        for (size_t i = 0; i < m; ++i) pool.rowStart[i + 1] = pool.rowStart[i] + degree[i];
+        pool.column.resize(size_t(pool.rowStart[m]));
+        pool.entry.resize(size_t(pool.rowStart[m]));
+        std::vector<int> fill(pool.rowStart.begin(), pool.rowStart.end() - 1);
+        for (const Link &l : merged) {
+            pool.column[size_t(fill[size_t(l.a)])] = l.b;
+            pool.entry[size_t(fill[size_t(l.a)]++)] = -l.w;
+            pool.column[size_t(fill[size_t(l.b)])] = l.a;
+            pool.entry[size_t(fill[size_t(l.b)]++)] = -l.w;
+        }
+        // Each engine's variance about the mean: x = L⁺ (e_i − 1/m), whose i-th entry is (L⁺)_ii.
+        pool.variances.assign(m, 0.0);
+        std::atomic<size_t> next{0};
+        std::atomic<bool> failed{false};
+        const auto work = [&] {
+            std::vector<double> b(m), x(m);
+            for (size_t i; !failed && (i = next++) < m;) {
+                std::fill(b.begin(), b.end(), -1.0 / double(m));
+                b[i] += 1.0;
+                if (!out.solve(pool, b, x)) {
+                    failed = true;
+                    return;
+                }
+                pool.variances[i] = d.factor * x[i];
+            }
+        };
+        const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+        work();
+        for (std::thread &w : workers) w.join();
+        pool.ok = !failed;
+        if (pool.ok || int(m) > limits.denseLimit) continue;
+        // The solves did not converge: the dense inverse, from the same links.
+        pool.dense.assign(m * m, 0.0);
+        for (const Link &l : merged) {
+            pool.dense[size_t(l.a) * m + size_t(l.a)] += l.w;
+            pool.dense[size_t(l.b) * m + size_t(l.b)] += l.w;
+            pool.dense[size_t(l.a) * m + size_t(l.b)] -= l.w;
+            pool.dense[size_t(l.b) * m + size_t(l.a)] -= l.w;
+        }
+        pool.rowStart.clear();
+        pool.column.clear();
+        pool.entry.clear();
+        pool.diagonal.clear();
+        pool.variances.clear();
+        pool.ok = invertDense(pool);
+    }
+    return out;
+}
+
+bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x) const
+{
+    // Conjugate gradients with the diagonal as preconditioner. L is singular along the constant vector, but
+    // b is orthogonal to it, so the residual stays in L's range; the iterate may drift along the constant,
+    // which the final centring removes.
+    const size_t m = pool.diagonal.size();
+    const auto multiply = [&](const std::vector<double> &v, std::vector<double> &out) {
+        for (size_t i = 0; i < m; ++i) {
+            double sum = pool.diagonal[i] * v[i];
+            for (int k = pool.rowStart[i]; k < pool.rowStart[i + 1]; ++k)
+                sum += pool.entry[size_t(k)] * v[size_t(pool.column[size_t(k)])];
+            out[i] = sum;
+        }
+    };
+    x.assign(m, 0.0);
+    std::vector<double> r = b, z(m), q(m), lq(m);
+    double bNorm = 0.0;
+    for (double v : b) bNorm += v * v;
+    bNorm = std::sqrt(bNorm);
+    if (!(bNorm > 0.0)) return true;
+    for (size_t i = 0; i < m; ++i) z[i] = r[i] / pool.diagonal[i];
+    q = z;
+    double rz = 0.0;
+    for (size_t i = 0; i < m; ++i) rz += r[i] * z[i];
+    bool converged = false;
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        multiply(q, lq);
+        double qlq = 0.0;
+        for (size_t i = 0; i < m; ++i) qlq += q[i] * lq[i];
+        if (!(qlq > 0.0)) break;
+        const double alpha = rz / qlq;
+        double rNorm = 0.0;
+        for (size_t i = 0; i < m; ++i) {
+            x[i] += alpha * q[i];
+            r[i] -= alpha * lq[i];
+            rNorm += r[i] * r[i];
+        }
+        if (std::sqrt(rNorm) <= 1e-10 * bNorm) {
+            converged = true;
+            break;
+        }
+        double rzNext = 0.0;
+        for (size_t i = 0; i < m; ++i) {
+            z[i] = r[i] / pool.diagonal[i];
+            rzNext += r[i] * z[i];
+        }
+        const double beta = rzNext / rz;
+        rz = rzNext;
+        for (size_t i = 0; i < m; ++i) q[i] = z[i] + beta * q[i];
+    }
+    const double mean = std::accumulate(x.begin(), x.end(), 0.0) / double(m);
+    for (double &v : x) v -= mean;
+    return converged;
+}
+
+int RatingCovariance::poolOf(int engine) const
+{
+    return engine >= 0 && engine < engineCount() ? poolIndex[size_t(engine)] : -1;
+}
+
+std::optional<double> RatingCovariance::pooled(int p, int i, int j) const
+{
+    const Pool &pool = pools[size_t(p)];
+    if (!pool.ok) return std::nullopt;
+    const size_t m = pool.members.size();
+    if (!pool.dense.empty()) return pool.dense[size_t(i) * m + size_t(j)];
+    if (i == j) return pool.variances[size_t(i)];
+    std::vector<double> b(m, -1.0 / double(m)), x;
+    b[size_t(j)] += 1.0;
+    if (!solve(pool, b, x)) return std::nullopt;
+    return spread.factor * x[size_t(i)];
+}
+
+std::optional<double> RatingCovariance::variance(int engine) const
+{
+    const int p = poolOf(engine);
+    if (p < 0) return std::nullopt;
+    return pooled(p, slot[size_t(engine)], slot[size_t(engine)]);
+}
+
+std::optional<double> RatingCovariance::covariance(int a, int b) const
+{
+    const int p = poolOf(a);
+    if (p < 0 || p != poolOf(b)) return std::nullopt;
+    return pooled(p, slot[size_t(a)], slot[size_t(b)]);
+}
+
+std::optional<double> RatingCovariance::halfWidth95(int engine) const
+{
+    const std::optional<double> v = variance(engine);
+    if (!v || !(*v > 0.0)) return std::nullopt;
+    return Z95 * std::sqrt(*v);
+}
+
+std::optional<double> RatingCovariance::superiority(int a, int b) const
+{
+    if (a == b) return std::nullopt;
+    const int p = poolOf(a);
+    if (p < 0 || p != poolOf(b)) return std::nullopt;
+    const Pool &pool = pools[size_t(p)];
+    if (!pool.ok) return std::nullopt;
+    const size_t sa = size_t(slot[size_t(a)]), sb = size_t(slot[size_t(b)]);
+    double v = 0.0;
+    if (!pool.dense.empty()) {
+        const size_t m = pool.members.size();
+        v = pool.dense[sa * m + sa] + pool.dense[sb * m + sb] - 2.0 * pool.dense[sa * m + sb];
+    } else {
+        // Var(Ra − Rb) = (e_a − e_b)ᵀ L⁺ (e_a − e_b): one solve.
+        std::vector<double> rhs(pool.members.size(), 0.0), x;
+        rhs[sa] = 1.0;
+        rhs[sb] = -1.0;
+        if (!solve(pool, rhs, x)) return std::nullopt;
+        v = spread.factor * (x[sa] - x[sb]);
+    }
+    if (!(v > 0.0)) return std::nullopt;
+    return 0.5 * std::erfc(-(rating[size_t(a)] - rating[size_t(b)]) / std::sqrt(2.0 * v));
+}
+
+} // namespace headtohead

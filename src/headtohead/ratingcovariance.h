@@ -1,0 +1,134 @@
+// The uncertainty of a ranking's Elo from the games behind it: the pools of engines that games connect, the
+// covariance of the ratings relative to each pool's mean (the inverse of the logistic model's information at
+// the ranking's Elo, scaled for draws), the 95 % interval of each engine and the likelihood that one engine of
+// a pool is stronger than another.
+#pragma once
+
+#include "headtohead/gamescan.h"
+
+#include <optional>
+#include <vector>
+
+namespace headtohead {
+
+// The games that `white` (with the white pieces) played against `black`, from White's side. Engines are
+// indices into RatingInput::elo.
+struct ColouredScore {
+    int white = -1;
+    int black = -1;
+    Score score;
+};
+
+struct RatingInput {
+    // The ranking's Elo of each engine; none for an engine without a rating (unranked, or not a number).
+    std::vector<std::optional<double>> elo;
+    // The counted games; several entries of one ordered pair add up. Games with an unrated engine, an index
+    // out of range or an engine against itself take no part.
+    std::vector<ColouredScore> games;
+    // White's advantage in Elo that the ranking was computed with (0 without one).
+    double whiteAdvantage = 0.0;
+};
+
+// Every ordered pair of `tally` with its score, engines by tally id, in (white, black) order.
+std::vector<ColouredScore> colouredScores(const Tally &tally);
+
+// How far the game scores scatter around the model's expectation: 1 when every game is won or lost as the
+// logistic model expects, lower with draws.
+struct Dispersion {
+    double residual = 0.0; // Σ (score − E)² over the games between rated engines
+    double expected = 0.0; // Σ E (1 − E) over the same games
+    qint64 games = 0;      // those games
+    int parameters = 0;    // ratings estimated from them: engines in pools, less one per pool
+    double factor = 1.0;   // what scales the covariance (see RatingCovariance::dispersionFactor())
+};
+
+class RatingCovariance {
+public:
+    // How a pool's covariance is found. The dense inverse of m engines costs about m³ floating-point
+    // operations and three m × m matrices of doubles (2,000 engines: 8·10⁹ operations, some 5 s on one core,
+    // 100 MB; 10,000 would take 10¹², a quarter of an hour, and 2.4 GB). A pool of more than `sparseFrom`
+    // engines keeps its information matrix sparse instead: each engine's variance is one conjugate-gradient
+    // solve, a few dozen sweeps over the pairs that met on a well-mixed field (10,000 engines with 20 games
+    // each: some 15 s on the threads of compute()), and a covariance or a superiority is one more solve per
+    // call (milliseconds). A pool whose solves do not converge within `iterations` (a long chain of engines
+    // that only meet their neighbours) falls back to the dense inverse when it has at most `denseLimit`
+    // engines, and otherwise gets no covariance.
+    struct Limits {
+        int sparseFrom = 500;
+        int denseLimit = 2000;
+        int iterations = 1000;
+    };
+    // The 95 % quantile of the normal distribution that the intervals use.
+    static constexpr double Z95 = 1.96;
+
+    // The pseudo-observation weight of dispersionFactor(), in units of Σ E (1 − E).
+    static constexpr double DISPERSION_PRIOR = 1.0;
+
+    RatingCovariance() = default;
+    static RatingCovariance compute(const RatingInput &input, const Limits &limits);
+    static RatingCovariance compute(const RatingInput &input) { return compute(input, Limits()); }
+
+    // The factor that scales the inverse information for draws:
+    //     (Σ (score − E)² + c) / (Σ E (1 − E) · (1 − p/N) + c),   c = DISPERSION_PRIOR,
+    // with N games and p ratings estimated. The ratings were fitted to these very games, which shrinks the
+    // residuals by about p/N of their expectation; the second factor of the denominator gives that back
+    // (the usual degrees-of-freedom rule). The pseudo-observation c (the weight of four decisive games
+    // between equals) pulls a tiny sample toward 1, the value without draws, and keeps a sample without any
+    // decisive game above zero: N drawn games between equals give about 4/N, near the upper 95 % bound
+    // (3/N) of the decisive share that such a sample leaves open.
+    static double dispersionFactor(double residual, double expected, qint64 games, int parameters);
+
+    int engineCount() const { return int(rating.size()); }
+    // Pools of two or more rated engines, numbered in the order of their first engine.
+    int poolCount() const { return int(pools.size()); }
+    // The pool of `engine`, or -1 when it belongs to none.
+    int poolOf(int engine) const;
+    // The engines of `pool`, in index order.
+    const std::vector<int> &members(int pool) const { return pools[size_t(pool)].members; }
+    // The pool has no covariance: its information matrix is not positive definite in floating point
+    // (ratings thousands of Elo apart), or its solves did not converge and it is too large for the dense
+    // inverse.
+    bool poolWithoutCovariance(int pool) const { return !pools[size_t(pool)].ok; }
+    // The pool's covariance is held whole rather than solved per call.
+    bool poolIsDense(int pool) const { return !pools[size_t(pool)].dense.empty(); }
+    const Dispersion &dispersion() const { return spread; }
+
+    // Variance of the engine's rating relative to its pool's mean, in Elo²; none outside a pool (or in one
+    // without covariance).
+    std::optional<double> variance(int engine) const;
+    // Covariance of two engines' ratings relative to their pool's mean; none across pools.
+    std::optional<double> covariance(int a, int b) const;
+    // Half-width of the 95 % interval, Z95 · √variance.
+    std::optional<double> halfWidth95(int engine) const;
+    // Probability that `a` is stronger than `b`: Φ((Ra − Rb) / √(Va + Vb − 2 Cab)). None on the diagonal and
+    // across pools. Computed per call, never for every pair at once: a lookup in a dense pool, one solve in
+    // a larger one.
+    std::optional<double> superiority(int a, int b) const;
+
+private:
+    struct Pool {
+        std::vector<int> members;
+        bool ok = false;
+        std::vector<double> dense; // m × m covariance in Elo², row-major, when held whole
+        // Otherwise: the information matrix by rows (off-diagonal entries, negative), its diagonal, and the
+        // variances.
+        std::vector<int> rowStart;
+        std::vector<int> column;
+        std::vector<double> entry;
+        std::vector<double> diagonal;
+        std::vector<double> variances;
+    };
+    // Solves L x = b (b summing to zero) for the sparse pool, x with mean zero; false without convergence.
+    bool solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x) const;
+    // Relative to the mean, in Elo²: covariance of the pool's i-th and j-th engines.
+    std::optional<double> pooled(int pool, int i, int j) const;
+
+    std::vector<double> rating; // by engine; NaN when unrated
+    std::vector<int> poolIndex; // by engine; -1 outside a pool
+    std::vector<int> slot;      // by engine; its place in its pool
+    std::vector<Pool> pools;
+    Dispersion spread;
+    int iterations = 0;
+};
+
+} // namespace headtohead

@@ -1,0 +1,316 @@
+// The covariance of a ranking's Elo against values worked out apart in the test: two engines and a chain of
+// three in closed form, a complete field of equals, the pseudo-inverse property on a random pool, the pools
+// and who gets an interval, the dispersion rule for draws and tiny samples, and the superiority per pair.
+#include "headtohead/ratingcovariance.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <random>
+
+using namespace headtohead;
+
+namespace {
+
+const double K = std::log(10.0) / 400.0;
+
+double expected(double gap) { return 1.0 / (1.0 + std::pow(10.0, -gap / 400.0)); }
+double normalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+bool close(double got, double want, double relative = 1e-9)
+{
+    return std::fabs(got - want) <= relative * std::max(1.0, std::fabs(want));
+}
+
+#define VERIFY_CLOSE(got, want)                                                                                        \
+    QVERIFY2(close((got), (want)), qPrintable(QStringLiteral("%1 = %2, expected %3")                                   \
+                                                  .arg(QStringLiteral(#got))                                           \
+                                                  .arg((got), 0, 'g', 15)                                              \
+                                                  .arg((want), 0, 'g', 15)))
+
+} // namespace
+
+class TestRatingCovariance : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A at 2600, B at 2500: 10 games with A as White (+5 =3 −2) and 8 with B as White (+1 =4 −3).
+    void twoEngines()
+    {
+        RatingInput input;
+        input.elo = {2600.0, 2500.0};
+        input.games = {{0, 1, Score{5, 3, 2}}, {1, 0, Score{1, 4, 3}}};
+        const RatingCovariance cov = RatingCovariance::compute(input);
+
+        const double e = expected(100.0); // A's expected score in every game
+        const double residual = 5 * (1 - e) * (1 - e) + 3 * (0.5 - e) * (0.5 - e) + 2 * e * e    // A as White
+                                + 1 * e * e + 4 * (e - 0.5) * (e - 0.5) + 3 * (1 - e) * (1 - e); // B as White
+        const double sumVariance = 18 * e * (1 - e);
+        const double factor = (residual + 1.0) / (sumVariance * (1.0 - 1.0 / 18.0) + 1.0);
+        VERIFY_CLOSE(cov.dispersion().residual, residual);
+        VERIFY_CLOSE(cov.dispersion().expected, sumVariance);
+        QCOMPARE(cov.dispersion().games, qint64(18));
+        QCOMPARE(cov.dispersion().parameters, 1);
+        VERIFY_CLOSE(cov.dispersion().factor, factor);
+
+        // The difference is measured with variance φ / (n k² E(1 − E)); each rating about the mean is half
+        // the difference.
+        const double difference = factor / (18 * K * K * e * (1 - e));
+        VERIFY_CLOSE(*cov.variance(0), difference / 4);
+        VERIFY_CLOSE(*cov.variance(1), difference / 4);
+        VERIFY_CLOSE(*cov.covariance(0, 1), -difference / 4);
+        VERIFY_CLOSE(*cov.halfWidth95(0), 1.96 * std::sqrt(difference) / 2);
+        VERIFY_CLOSE(*cov.superiority(0, 1), normalCdf(100.0 / std::sqrt(difference)));
+        VERIFY_CLOSE(*cov.superiority(1, 0), 1.0 - *cov.superiority(0, 1));
+        QVERIFY(!cov.superiority(0, 0));
+    }
+
+    // A chain A – B – C with a white advantage: A meets B only as White, B meets C with both colours. The
+    // two links are measured independently, d1 = B − A and d2 = C − B; about the mean,
+    // A' = −(2 d1 + d2)/3, B' = (d1 − d2)/3, C' = (d1 + 2 d2)/3.
+    void chainOfThree()
+    {
+        RatingInput input;
+        input.elo = {2450.0, 2500.0, 2580.0};
+        input.whiteAdvantage = 35.0;
+        input.games = {{0, 1, Score{3, 8, 9}}, {1, 2, Score{2, 5, 7}}, {2, 1, Score{6, 4, 2}}};
+        const RatingCovariance cov = RatingCovariance::compute(input);
+        const double phi = cov.dispersion().factor;
+
+        const double eAB = expected(-50.0 + 35.0);
+        const double eBC = expected(-80.0 + 35.0), eCB = expected(80.0 + 35.0);
+        const double v1 = phi / (20 * K * K * eAB * (1 - eAB));
+        const double v2 = phi / (14 * K * K * eBC * (1 - eBC) + 12 * K * K * eCB * (1 - eCB));
+        VERIFY_CLOSE(*cov.variance(0), (4 * v1 + v2) / 9);
+        VERIFY_CLOSE(*cov.variance(1), (v1 + v2) / 9);
+        VERIFY_CLOSE(*cov.variance(2), (v1 + 4 * v2) / 9);
+        VERIFY_CLOSE(*cov.covariance(0, 1), (-2 * v1 + v2) / 9);
+        VERIFY_CLOSE(*cov.covariance(0, 2), -(2 * v1 + 2 * v2) / 9);
+        VERIFY_CLOSE(*cov.covariance(1, 2), (v1 - 2 * v2) / 9);
+        // A and C never met: their difference carries the error of both links.
+        VERIFY_CLOSE(*cov.superiority(2, 0), normalCdf(130.0 / std::sqrt(v1 + v2)));
+
+        // The dispersion sums use each game's own expectation, White's advantage included.
+        const double residual = 3 * (1 - eAB) * (1 - eAB) + 8 * (0.5 - eAB) * (0.5 - eAB) + 9 * eAB * eAB +
+                                2 * (1 - eBC) * (1 - eBC) + 5 * (0.5 - eBC) * (0.5 - eBC) + 7 * eBC * eBC +
+                                6 * (1 - eCB) * (1 - eCB) + 4 * (0.5 - eCB) * (0.5 - eCB) + 2 * eCB * eCB;
+        VERIFY_CLOSE(cov.dispersion().residual, residual);
+        VERIFY_CLOSE(
+            phi, (residual + 1) /
+                     ((20 * eAB * (1 - eAB) + 14 * eBC * (1 - eBC) + 12 * eCB * (1 - eCB)) * (1.0 - 2.0 / 46.0) + 1));
+    }
+
+    // m equals, every pair meeting equally: the information is w (m I − J), whose inverse about the mean is
+    // (I − J/m)/(m w).
+    void completeFieldOfEquals()
+    {
+        const int m = 5;
+        RatingInput input;
+        input.elo.assign(m, 2500.0);
+        for (int a = 0; a < m; ++a)
+            for (int b = 0; b < m; ++b)
+                if (a != b) input.games.push_back({a, b, Score{2, 4, 2}});
+        const RatingCovariance cov = RatingCovariance::compute(input);
+        const double w = 16 * K * K * 0.25; // both colours of a pair
+        const double phi = cov.dispersion().factor;
+        for (int a = 0; a < m; ++a) {
+            VERIFY_CLOSE(*cov.variance(a), phi * (1.0 - 1.0 / m) / (m * w));
+            for (int b = a + 1; b < m; ++b) {
+                VERIFY_CLOSE(*cov.covariance(a, b), -phi / (m * m * w));
+                VERIFY_CLOSE(*cov.superiority(a, b), 0.5);
+            }
+        }
+    }
+
+    // On a random pool (a ladder plus random games, Elo far apart), the covariance C satisfies L C = φ (I − J/m)
+    // and C 1 = 0, L built here from the games.
+    void pseudoInverseOfRandomPool_data()
+    {
+        QTest::addColumn<int>("sparseFrom");
+        QTest::newRow("dense") << RatingCovariance::Limits().sparseFrom;
+        QTest::newRow("sparse solves") << 1;
+    }
+
+    void pseudoInverseOfRandomPool()
+    {
+        QFETCH(int, sparseFrom);
+        const int m = 40;
+        std::mt19937_64 random(7);
+        std::normal_distribution<double> spread(2500.0, 300.0);
+        std::uniform_int_distribution<int> pick(0, m - 1), count(0, 6);
+        RatingInput input;
+        input.whiteAdvantage = 20.0;
+        for (int i = 0; i < m; ++i) input.elo.push_back(spread(random));
+        for (int i = 0; i + 1 < m; ++i) input.games.push_back({i, i + 1, Score{qint64(count(random)), 1, 1}});
+        for (int g = 0; g < 200; ++g) {
+            const int a = pick(random), b = pick(random);
+            input.games.push_back({a, b, Score{qint64(count(random)), qint64(count(random)), qint64(count(random))}});
+        }
+        const RatingCovariance cov = RatingCovariance::compute(input, RatingCovariance::Limits{sparseFrom, 2000, 1000});
+        QCOMPARE(cov.poolCount(), 1);
+        QCOMPARE(cov.poolIsDense(0), sparseFrom > 1);
+        std::vector<double> L(size_t(m * m), 0.0);
+        for (const ColouredScore &g : input.games) {
+            if (g.white == g.black || g.score.games() == 0) continue;
+            const double e = expected(*input.elo[size_t(g.white)] - *input.elo[size_t(g.black)] + 20.0);
+            const double w = double(g.score.games()) * K * K * e * (1 - e);
+            L[size_t(g.white * m + g.white)] += w;
+            L[size_t(g.black * m + g.black)] += w;
+            L[size_t(g.white * m + g.black)] -= w;
+            L[size_t(g.black * m + g.white)] -= w;
+        }
+        const double phi = cov.dispersion().factor;
+        double worst = 0.0, rowSum = 0.0;
+        for (int i = 0; i < m; ++i) {
+            double sum = 0.0;
+            for (int j = 0; j < m; ++j) {
+                double lc = 0.0;
+                for (int k = 0; k < m; ++k) lc += L[size_t(i * m + k)] * *cov.covariance(k, j);
+                worst = std::max(worst, std::fabs(lc - phi * ((i == j ? 1.0 : 0.0) - 1.0 / m)));
+                sum += *cov.covariance(i, j);
+            }
+            rowSum = std::max(rowSum, std::fabs(sum) / *cov.variance(i));
+        }
+        QVERIFY2(worst < 1e-7, qPrintable(QString::number(worst)));
+        QVERIFY2(rowSum < 1e-7, qPrintable(QString::number(rowSum)));
+        // The superiority follows from the same covariance.
+        for (int a = 0; a < m; a += 7)
+            for (int b = 1; b < m; b += 5) {
+                if (a == b) continue;
+                const double v = *cov.variance(a) + *cov.variance(b) - 2 * *cov.covariance(a, b);
+                const double want = normalCdf((*input.elo[size_t(a)] - *input.elo[size_t(b)]) / std::sqrt(v));
+                QVERIFY(std::fabs(*cov.superiority(a, b) - want) < 1e-9);
+            }
+    }
+
+    // A chain whose solves stop short falls back to the dense inverse, or, too large for it, gets nothing.
+    void solvesThatDoNotConverge()
+    {
+        const int m = 30;
+        RatingInput input;
+        for (int i = 0; i < m; ++i) input.elo.push_back(2500.0 + 10.0 * i);
+        for (int i = 0; i + 1 < m; ++i) input.games.push_back({i, i + 1, Score{2, 3, 1}});
+        const RatingCovariance dense = RatingCovariance::compute(input);
+        QVERIFY(dense.poolIsDense(0));
+        const RatingCovariance fallback = RatingCovariance::compute(input, RatingCovariance::Limits{1, 2000, 5});
+        QVERIFY(fallback.poolIsDense(0) && !fallback.poolWithoutCovariance(0));
+        for (int i = 0; i < m; ++i) VERIFY_CLOSE(*fallback.variance(i), *dense.variance(i));
+        VERIFY_CLOSE(*fallback.superiority(m - 1, 0), *dense.superiority(m - 1, 0));
+        const RatingCovariance none = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 5});
+        QVERIFY(none.poolWithoutCovariance(0));
+        QVERIFY(!none.halfWidth95(3) && !none.superiority(0, 1) && !none.covariance(0, 1));
+        // Enough sweeps, and the solves agree with the dense inverse.
+        const RatingCovariance sparse = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 1000});
+        QVERIFY(!sparse.poolIsDense(0) && !sparse.poolWithoutCovariance(0));
+        for (int i = 0; i < m; ++i) QVERIFY(close(*sparse.variance(i), *dense.variance(i), 1e-7));
+        QVERIFY(close(*sparse.superiority(m - 1, 0), *dense.superiority(m - 1, 0), 1e-7));
+    }
+
+    // Who belongs to a pool and who gets an interval.
+    void pools()
+    {
+        RatingInput input;
+        // 0 A, 1 B, 2 C, 3 D rated; 4 U unrated; 5 E rated, met only U; 6 F rated, no game; 7 G met only itself.
+        input.elo = {2500.0, 2400.0, 2700.0, 2650.0, std::nullopt, 2550.0, 2600.0, 2450.0};
+        input.games = {{0, 1, Score{1, 2, 1}}, {3, 2, Score{0, 1, 2}}, {5, 4, Score{3, 0, 0}},
+                       {7, 7, Score{1, 0, 0}}, {0, 9, Score{1, 0, 0}}, {1, 0, Score{}}};
+        const RatingCovariance cov = RatingCovariance::compute(input);
+        QCOMPARE(cov.poolCount(), 2);
+        QCOMPARE(cov.members(0), (std::vector<int>{0, 1}));
+        QCOMPARE(cov.members(1), (std::vector<int>{2, 3}));
+        const int expectedPool[] = {0, 0, 1, 1, -1, -1, -1, -1};
+        for (int e = 0; e < 8; ++e) {
+            QCOMPARE(cov.poolOf(e), expectedPool[e]);
+            const std::optional<double> half = cov.halfWidth95(e);
+            QCOMPARE(bool(half), expectedPool[e] >= 0);
+            if (half) QVERIFY(std::isfinite(*half) && *half > 0.0);
+        }
+        QCOMPARE(cov.dispersion().games, qint64(7)); // the games between rated engines only
+        QCOMPARE(cov.dispersion().parameters, 2);
+        QVERIFY(cov.superiority(0, 1) && cov.superiority(2, 3));
+        QVERIFY(!cov.superiority(0, 2)); // across pools
+        QVERIFY(!cov.superiority(1, 1));
+        QVERIFY(!cov.superiority(0, 5));
+        QVERIFY(!cov.covariance(1, 3));
+        QCOMPARE(cov.poolOf(-1), -1);
+        QCOMPARE(cov.poolOf(99), -1);
+
+        // Beyond the dense limit the same pools, solved per engine, give the same figures.
+        const RatingCovariance sparse = RatingCovariance::compute(input, RatingCovariance::Limits{1, 2000, 1000});
+        QCOMPARE(sparse.poolCount(), 2);
+        QVERIFY(!sparse.poolIsDense(0) && !sparse.poolWithoutCovariance(0));
+        for (int e = 0; e < 8; ++e) {
+            QCOMPARE(bool(sparse.halfWidth95(e)), bool(cov.halfWidth95(e)));
+            if (cov.halfWidth95(e)) VERIFY_CLOSE(*sparse.halfWidth95(e), *cov.halfWidth95(e));
+        }
+        VERIFY_CLOSE(*sparse.superiority(3, 2), *cov.superiority(3, 2));
+        VERIFY_CLOSE(*sparse.covariance(0, 1), *cov.covariance(0, 1));
+        QVERIFY(!sparse.superiority(0, 2) && !sparse.covariance(1, 3));
+    }
+
+    // The dispersion rule keeps every interval above zero: samples of all draws, a single game, one sided.
+    void dispersionRule_data()
+    {
+        QTest::addColumn<double>("residual");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<qint64>("games");
+        QTest::addColumn<int>("parameters");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("40 draws between equals") << 0.0 << 10.0 << qint64(40) << 1 << 1.0 / (10.0 * 39 / 40 + 1);
+        QTest::newRow("a single drawn game") << 0.0 << 0.25 << qint64(1) << 1 << 1.0;
+        QTest::newRow("fewer games than ratings") << 0.5 << 1.0 << qint64(4) << 9 << 1.5;
+        QTest::newRow("no game") << 0.0 << 0.0 << qint64(0) << 0 << 1.0;
+        QTest::newRow("a large sample keeps its ratio")
+            << 600.0 << 1000.0 << qint64(4000) << 100 << 601.0 / (1000.0 * 0.975 + 1);
+    }
+
+    void dispersionRule()
+    {
+        QFETCH(double, residual);
+        QFETCH(double, expected);
+        QFETCH(qint64, games);
+        QFETCH(int, parameters);
+        QFETCH(double, factor);
+        const double got = RatingCovariance::dispersionFactor(residual, expected, games, parameters);
+        VERIFY_CLOSE(got, factor);
+        QVERIFY(got > 0.0);
+    }
+
+    // Every game drawn (the count that showed ±0.0 before): an interval above zero, and one that narrows
+    // as the draws pile up.
+    void allDraws()
+    {
+        double last = INFINITY;
+        for (qint64 n : {1, 4, 40, 4000}) {
+            RatingInput input;
+            input.elo = {2500.0, 2500.0};
+            input.games = {{0, 1, Score{0, n, 0}}};
+            const RatingCovariance cov = RatingCovariance::compute(input);
+            const std::optional<double> half = cov.halfWidth95(0);
+            QVERIFY(half && std::isfinite(*half) && *half > 0.0);
+            QVERIFY(*half < last);
+            last = *half;
+        }
+    }
+
+    void colouredScoresOfTally()
+    {
+        Tally tally;
+        const int a = tally.idOf("A"), b = tally.idOf("B"), c = tally.idOf("C");
+        tally.addScore(c, a, Score{1, 0, 0});
+        tally.addScore(a, b, Score{0, 2, 1});
+        tally.addScore(b, a, Score{1, 1, 1});
+        tally.addScore(a, b, Score{1, 0, 0});
+        const std::vector<ColouredScore> scores = colouredScores(tally);
+        QCOMPARE(scores.size(), size_t(3));
+        QCOMPARE(scores[0].white, a);
+        QCOMPARE(scores[0].black, b);
+        QCOMPARE(scores[0].score, (Score{1, 2, 1}));
+        QCOMPARE(scores[1].white, b);
+        QCOMPARE(scores[2].white, c);
+        QCOMPARE(scores[2].score, (Score{1, 0, 0}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRatingCovariance)
+#include "tst_ratingcovariance.moc"
