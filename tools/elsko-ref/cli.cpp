@@ -121,6 +121,9 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     const Solution solution = solve(games, anchors, solveOptions);
     for (const std::string &note : solution.notes) out << "Note: " << note << std::endl;
     out << "Iterations: " << solution.iterations << (solution.converged ? "" : " (not converged)") << std::endl;
+    // Ratings short of the maximum are no ratings: better no result than one that looks right.
+    if (!solution.converged)
+        return fail("the ratings did not converge (" + solution.notes.back() + "); no result written");
     if (options.white) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%+.1f", solution.whiteAdvantage);
