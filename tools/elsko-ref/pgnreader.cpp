@@ -136,13 +136,19 @@ bool LineReader::next(std::string &line)
     return true;
 }
 
-std::string_view trimBlanks(std::string_view s)
+namespace {
+
+inline std::string_view trimmed(std::string_view s)
 {
     std::size_t b = 0, e = s.size();
     while (b < e && isBlank(s[b])) ++b;
     while (e > b && isBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
+
+} // namespace
+
+std::string_view trimBlanks(std::string_view s) { return trimmed(s); }
 
 std::string trimBlanks(const std::string &s) { return std::string(trimBlanks(std::string_view(s))); }
 
@@ -288,10 +294,13 @@ bool parseTag(std::string_view line, std::string_view &name, std::string_view &v
     const std::size_t afterName = i;
     while (i < line.size() && isBlank(line[i])) ++i;
     if (i == afterName || i >= line.size() || line[i] != '"') return false;
-    // Values are short: a plain loop beats a library search here.
-    for (std::size_t close = i + 1; close + 1 < line.size(); ++close) {
-        if (line[close] == '"' && line[close + 1] == ']') {
-            value = line.substr(i + 1, close - i - 1);
+    const char *data = line.data();
+    const char *end = data + line.size();
+    for (const char *q = data + i + 1; q + 1 < end; ++q) {
+        q = static_cast<const char *>(std::memchr(q, '"', static_cast<std::size_t>(end - 1 - q)));
+        if (!q) return false;
+        if (q[1] == ']') {
+            value = line.substr(i + 1, static_cast<std::size_t>(q - data) - i - 1);
             return true;
         }
     }
@@ -410,7 +419,7 @@ bool readPgn(std::istream &in, GameData &out, std::string &error, const Progress
             first = false;
             if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
         }
-        const std::string_view line = trimBlanks(raw);
+        const std::string_view line = trimmed(raw);
         std::size_t scanFrom = 0;
         if (inComment) {
             const std::size_t close = line.find('}');
@@ -425,13 +434,13 @@ bool readPgn(std::istream &in, GameData &out, std::string &error, const Progress
             inMoves = false;
             tags.see(name);
             if (isTag(name, "White", 5)) {
-                tags.white.assign(trimBlanks(value));
+                tags.white.assign(trimmed(value));
                 tags.hasWhite = true;
             } else if (isTag(name, "Black", 5)) {
-                tags.black.assign(trimBlanks(value));
+                tags.black.assign(trimmed(value));
                 tags.hasBlack = true;
             } else if (isTag(name, "Result", 6)) {
-                tags.result.assign(trimBlanks(value));
+                tags.result.assign(trimmed(value));
                 tags.hasResult = true;
             }
             return;
