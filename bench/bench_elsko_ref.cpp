@@ -242,10 +242,10 @@ bool writeBigPgn(const QString &path, long long bytes, long long &games)
     if (!f) return false;
     elsko::synthetic::Random random{12345};
     static const char *const RESULT[] = {"1-0", "1/2-1/2", "0-1", "1/2-1/2", "1-0", "*"};
-    static const char *const MOVES[] = {"e4",   "e5",  "Nf3", "Nc6", "Bb5",  "a6",   "Ba4", "Nf6", "O-O", "Be7",
-                                        "Re1",  "b5",  "Bb3", "d6",  "c3",   "O-O",  "h3",  "Nb8", "d4",  "Nbd7",
-                                        "Nbd2", "Bb7", "Bc2", "Re8", "Nf1",  "Bf8",  "Ng3", "g6",  "a4",  "c5",
-                                        "d5",   "c4",  "Be3", "Qc7", "Qd2",  "Nc5",  "Bh6", "Bg7", "Bxg7", "Kxg7"};
+    static const char *const MOVES[] = {"e4",   "e5",  "Nf3", "Nc6", "Bb5", "a6",  "Ba4", "Nf6", "O-O",  "Be7",
+                                        "Re1",  "b5",  "Bb3", "d6",  "c3",  "O-O", "h3",  "Nb8", "d4",   "Nbd7",
+                                        "Nbd2", "Bb7", "Bc2", "Re8", "Nf1", "Bf8", "Ng3", "g6",  "a4",   "c5",
+                                        "d5",   "c4",  "Be3", "Qc7", "Qd2", "Nc5", "Bh6", "Bg7", "Bxg7", "Kxg7"};
     const int engines = 40;
     std::string block;
     long long written = 0;
@@ -347,7 +347,8 @@ void readingCases(const std::string &newExe, const std::string &oldExe, long lon
     }
     if (!oldExe.empty())
         std::printf("  rating texts of old and new: %s\n",
-                    fileBytes(dir + "/big_new.txt") == fileBytes(dir + "/big_old.txt") ? "byte-identical" : "DIFFERENT");
+                    fileBytes(dir + "/big_new.txt") == fileBytes(dir + "/big_old.txt") ? "byte-identical"
+                                                                                       : "DIFFERENT");
     QFile::remove(pgn);
 
     // A tag line that never ends: 2 GB of NUL bytes after `[White "`, as a sparse file.
@@ -364,8 +365,8 @@ void readingCases(const std::string &newExe, const std::string &oldExe, long lon
     std::vector<std::pair<const char *, std::string>> tools{{"new", newExe}};
     if (!oldExe.empty()) tools.push_back({"old", oldExe});
     for (const auto &tool : tools) {
-        const ToolRun run = runPlain({tool.second, "-p", e, "-o", d + "/endless.txt", "-c", d + "/endless.csv"},
-                                     d + "/endless.log");
+        const ToolRun run =
+            runPlain({tool.second, "-p", e, "-o", d + "/endless.txt", "-c", d + "/endless.csv"}, d + "/endless.log");
         if (!run.ok) {
             std::printf("  %-4s failed\n", tool.first);
             continue;

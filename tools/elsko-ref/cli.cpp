@@ -115,8 +115,8 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
             << " without both players, " << games.selfPlay << " self-play)";
     out << std::endl;
     if (games.longLines > 0)
-        out << "Note: " << games.longLines << (games.longLines == 1 ? " line" : " lines") << " longer than "
-            << MAX_LINE << " bytes skipped" << std::endl;
+        out << "Note: " << games.longLines << (games.longLines == 1 ? " line" : " lines") << " longer than " << MAX_LINE
+            << " bytes skipped" << std::endl;
     out << "Engines: " << games.names.size() << std::endl;
 
     SolveOptions solveOptions;

@@ -113,8 +113,8 @@ std::uint64_t LineReader::lineEnds(std::size_t base) const
         const __m128i cr = _mm_set1_epi8('\r');
         for (int i = 0; i < 4; ++i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-            const auto bits = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+            const auto bits =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
             mask |= static_cast<std::uint64_t>(bits) << (16 * i);
         }
         return mask;
@@ -338,8 +338,7 @@ struct GameTags {
         if (!(seenBits & bitOf(tag))) return false;
         std::size_t from = 0;
         for (std::size_t end : seenEnds) {
-            if (end - from == tag.size() && sameBytes(seenNames.data() + from, tag.data(), tag.size()))
-                return true;
+            if (end - from == tag.size() && sameBytes(seenNames.data() + from, tag.data(), tag.size())) return true;
             from = end;
         }
         return false;

@@ -425,7 +425,8 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors, cons
         sol.converged = false;
         sol.notes.push_back("not converged after " + std::to_string(options.maxIterations) + " iterations");
     }
-    if (sol.converged && (!std::isfinite(w) || std::any_of(r.begin(), r.end(), [](double x) { return !std::isfinite(x); }))) {
+    if (sol.converged &&
+        (!std::isfinite(w) || std::any_of(r.begin(), r.end(), [](double x) { return !std::isfinite(x); }))) {
         sol.converged = false;
         sol.notes.push_back("a rating left the range of numbers");
     }

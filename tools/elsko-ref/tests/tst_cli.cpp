@@ -281,8 +281,7 @@ void TestCli::farAnchors()
     QFile pgn(ELSKO_SAMPLE_PGN);
     QVERIFY(pgn.open(QIODevice::ReadOnly));
     const QString games = QString::fromUtf8(pgn.readAll());
-    const QRegularExpression game(
-        R"re(\[White "([^"]+)"\]\s*\[Black "([^"]+)"\]\s*\[Result "(1-0|0-1|1/2-1/2)"\])re");
+    const QRegularExpression game(R"re(\[White "([^"]+)"\]\s*\[Black "([^"]+)"\]\s*\[Result "(1-0|0-1|1/2-1/2)"\])re");
     QHash<QString, double> surplus; // points minus expected points
     int counted = 0;
     auto g = game.globalMatch(games);
@@ -299,8 +298,9 @@ void TestCli::farAnchors()
     for (auto e = elo.begin(); e != elo.end(); ++e) {
         QVERIFY2(std::isfinite(e.value()), qPrintable(e.key()));
         if (e.value() == top || e.value() == bottom) continue;
-        QVERIFY2(std::fabs(surplus.value(e.key())) < 0.05,
-                 qPrintable(QString("%1 at %2: %3 points off").arg(e.key()).arg(e.value()).arg(surplus.value(e.key()))));
+        QVERIFY2(
+            std::fabs(surplus.value(e.key())) < 0.05,
+            qPrintable(QString("%1 at %2: %3 points off").arg(e.key()).arg(e.value()).arg(surplus.value(e.key()))));
     }
 }
 

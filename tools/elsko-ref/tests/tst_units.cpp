@@ -251,12 +251,15 @@ void TestUnits::pgnReading_data()
                                       << "A 1.0/1; B 0.0/1 | 0 1 0 0";
     QTest::newRow("empty Black") << ab + "[White \"A\"]\n[Black \"\"]\n[Result \"0-1\"]\n\n0-1\n"
                                  << "A 1.0/1; B 0.0/1 | 0 1 0 0";
-    QTest::newRow("no Black tag") << ab + "[White \"A\"]\n[Result \"0-1\"]\n\n0-1\n" << "A 1.0/1; B 0.0/1 | 0 1 0 0";
+    QTest::newRow("no Black tag") << ab + "[White \"A\"]\n[Result \"0-1\"]\n\n0-1\n"
+                                  << "A 1.0/1; B 0.0/1 | 0 1 0 0";
     QTest::newRow("lower-case tag name is another tag")
-        << ab + "[white \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n0-1\n" << "A 1.0/1; B 0.0/1 | 0 1 0 0";
+        << ab + "[white \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n0-1\n"
+        << "A 1.0/1; B 0.0/1 | 0 1 0 0";
     QTest::newRow("byte-order mark, then a blank line") << "\xEF\xBB\xBF\n" + ab << "A 1.0/1; B 0.0/1 | 0 0 0 0";
     QTest::newRow("byte-order mark after the first line is text")
-        << ab + "\xEF\xBB\xBF[White \"C\"]\n[Black \"D\"]\n[Result \"1-0\"]\n\n1-0\n" << "A 1.0/1; B 0.0/1 | 0 1 0 0";
+        << ab + "\xEF\xBB\xBF[White \"C\"]\n[Black \"D\"]\n[Result \"1-0\"]\n\n1-0\n"
+        << "A 1.0/1; B 0.0/1 | 0 1 0 0";
     QTest::newRow("three tag sections without move text")
         << QByteArray("[Event \"e\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n"
                       "[Event \"e\"]\n[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n"
@@ -265,8 +268,8 @@ void TestUnits::pgnReading_data()
     QTest::newRow("a repeated Result opens a game without players")
         << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n[Result \"0-1\"]\n\n0-1\n")
         << "A 1.0/1; B 0.0/1 | 0 1 0 0";
-    QTest::newRow("blanks inside the Result's quotes") << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \" 0-1 \"]\n")
-                                                       << "A 0.0/1; B 1.0/1 | 0 0 0 0";
+    QTest::newRow("blanks inside the Result's quotes")
+        << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \" 0-1 \"]\n") << "A 0.0/1; B 1.0/1 | 0 0 0 0";
     QTest::newRow("a result outside the three, and none")
         << ab + "[White \"A\"]\n[Black \"B\"]\n[Result \"1/2\"]\n\n[White \"A\"]\n[Black \"B\"]\n\n1-0\n"
         << "A 1.0/1; B 0.0/1 | 2 0 0 0";
@@ -278,14 +281,16 @@ void TestUnits::pgnReading_data()
     // which ends the tag section.
     const QByteArray atLimit(int(MAX_LINE), 'x'), overLimit(int(MAX_LINE) + 1, 'x');
     QTest::newRow("line over the limit inside the tags")
-        << "[White \"A\"]\n" + overLimit + "\n[Black \"B\"]\n[Result \"1-0\"]\n" << "A 1.0/1; B 0.0/1 | 0 0 0 1";
+        << "[White \"A\"]\n" + overLimit + "\n[Black \"B\"]\n[Result \"1-0\"]\n"
+        << "A 1.0/1; B 0.0/1 | 0 0 0 1";
     QTest::newRow("line at the limit inside the tags")
-        << "[White \"A\"]\n" + atLimit + "\n[Black \"B\"]\n[Result \"1-0\"]\n" << " | 0 2 0 0";
+        << "[White \"A\"]\n" + atLimit + "\n[Black \"B\"]\n[Result \"1-0\"]\n"
+        << " | 0 2 0 0";
     QTest::newRow("tag line without end at the end of the file")
         << ab + "[White \"" + QByteArray(3 * int(MAX_LINE), '\0') << "A 1.0/1; B 0.0/1 | 0 0 0 1";
-    QTest::newRow("CR LF lines over the limit")
-        << QByteArray(ab).replace("\n", "\r\n") + overLimit + "\r\n" + overLimit + "\r\n" + QByteArray(ab).replace("\n", "\r\n")
-        << "A 2.0/2; B 0.0/2 | 0 0 0 2";
+    QTest::newRow("CR LF lines over the limit") << QByteArray(ab).replace("\n", "\r\n") + overLimit + "\r\n" +
+                                                       overLimit + "\r\n" + QByteArray(ab).replace("\n", "\r\n")
+                                                << "A 2.0/2; B 0.0/2 | 0 0 0 2";
 }
 
 void TestUnits::pgnReading()
@@ -339,7 +344,9 @@ void TestUnits::lineEnds_data()
     QTest::addColumn<QByteArray>("end");
     for (int at : {62, 63, 64, 65, 127, 128, (1 << 18) - 2, (1 << 18) - 1, 1 << 18, (1 << 18) + 1})
         for (const char *end : {"\r\n", "\r", "\n"})
-            QTest::newRow(qPrintable(QString("%1, %2").arg(at).arg(end[1] ? "CR LF" : end[0] == '\r' ? "CR" : "LF")))
+            QTest::newRow(qPrintable(QString("%1, %2").arg(at).arg(end[1]           ? "CR LF"
+                                                                   : end[0] == '\r' ? "CR"
+                                                                                    : "LF")))
                 << at << QByteArray(end);
 }
 
@@ -393,8 +400,8 @@ void TestUnits::anchorsFile_data()
     QTest::newRow("no Elo") << QByteArray("\"A\",\n") << "error: line 1: the Elo";
     QTest::newRow("no comma") << QByteArray("\"A\" 2600\n") << "error: line 1:";
     QTest::newRow("empty name") << QByteArray("\"\",2600\n") << "error: line 1: empty";
-    QTest::newRow("line over the length limit")
-        << "\"A\",2500\n\"" + QByteArray(int(MAX_LINE), 'B') + "\",2400\n" << "error: line 2: longer than 1048576 bytes";
+    QTest::newRow("line over the length limit") << "\"A\",2500\n\"" + QByteArray(int(MAX_LINE), 'B') + "\",2400\n"
+                                                << "error: line 2: longer than 1048576 bytes";
     QTest::newRow("same engine at two Elo values")
         << QByteArray("\"A\",2500\n\"A\",2600\n") << "error: line 2: engine 'A' is already held";
 }
