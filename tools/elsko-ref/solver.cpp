@@ -1,5 +1,6 @@
-// Newton iterations with a backtracking line search on the concave log-likelihood; the pool
-// structure is inspected first so that the iterations always have a finite maximum to reach.
+// Newton iterations with a backtracking line search on the concave log-likelihood, damped inside a
+// trust radius where the plain step would fly off; the pool structure is inspected first so that
+// the iterations always have a finite maximum to reach.
 // Each Newton step is solved by conjugate gradients over the list of pairs that met, so the cost
 // of a step grows with the pairs, not with the cube of the engines.
 #include "solver.h"
