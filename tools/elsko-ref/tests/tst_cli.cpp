@@ -80,6 +80,7 @@ private slots:
     void farAnchors_data();
     void farAnchors();
     void longLineNoted();
+    void notConvergedFails();
 };
 
 void TestCli::badInput_data()
@@ -313,6 +314,34 @@ void TestCli::longLineNoted()
     const Outcome o = runTool({"-p", pgn, "-o", dir.filePath("r.txt"), "-c", dir.filePath("r.csv")});
     QCOMPARE(o.code, 0);
     QVERIFY2(o.out.contains("\nGames: 2 rated\nNote: 1 line longer than 1048576 bytes skipped\n"), o.out.constData());
+}
+
+void TestCli::notConvergedFails()
+{
+    // A chain of 300 engines, each meeting only its neighbours, held at its two ends four billion
+    // Elo apart: far more steps than allowed before the ratings settle.
+    QTemporaryDir dir;
+    QByteArray pgn;
+    static const char *const RESULTS[] = {"1-0", "0-1", "1/2-1/2"};
+    for (int i = 0; i < 299; ++i)
+        for (int g = 0; g < 6; ++g) {
+            const int white = g % 2 ? i : i + 1, black = g % 2 ? i + 1 : i;
+            const char *result = RESULTS[(i * 7 + g) % 3];
+            pgn += QString("[White \"C%1\"]\n[Black \"C%2\"]\n[Result \"%3\"]\n\n%3\n\n")
+                       .arg(white)
+                       .arg(black)
+                       .arg(result)
+                       .toUtf8();
+        }
+    writeFile(dir.filePath("g.pgn"), pgn);
+    writeFile(dir.filePath("a.csv"), "\"C0\",2000000000\n\"C299\",-2000000000\n");
+    const Outcome o = runTool({"-m", dir.filePath("a.csv"), "-p", dir.filePath("g.pgn"), "-o", dir.filePath("r.txt"),
+                               "-c", dir.filePath("r.csv")});
+    QCOMPARE(o.code, 2);
+    QVERIFY2(o.err.startsWith("elsko-ref: the ratings did not converge"), o.err.constData());
+    QCOMPARE(o.err.count('\n'), 1);
+    QVERIFY(!QFile::exists(dir.filePath("r.txt")));
+    QVERIFY(!QFile::exists(dir.filePath("r.csv")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
