@@ -424,7 +424,7 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors, cons
     }
     if (sol.converged && nv > 0 && sol.iterations >= options.maxIterations) {
         sol.converged = false;
-        sol.notes.push_back("not converged after " + std::to_string(options.maxIterations) + " iterations");
+        sol.notes.push_back("no maximum reached in " + std::to_string(options.maxIterations) + " iterations");
     }
     if (sol.converged &&
         (!std::isfinite(w) || std::any_of(r.begin(), r.end(), [](double x) { return !std::isfinite(x); }))) {

@@ -493,7 +493,7 @@ void TestUnits::notConvergedSaysSo()
     options.maxIterations = 2;
     const Solution s = solve(games, {{"A", 100000}, {"B", -100000}}, options);
     QVERIFY(!s.converged);
-    QVERIFY(!s.notes.empty() && s.notes.back().find("not converged") != std::string::npos);
+    QVERIFY(!s.notes.empty() && s.notes.back().find("no maximum reached in 2 iterations") != std::string::npos);
     options.maxIterations = 100;
     QVERIFY(solve(games, {{"A", 100000}, {"B", -100000}}, options).converged);
 }
