@@ -65,6 +65,7 @@ private slots:
     void lineEnds();
     void longLines_data();
     void longLines();
+    void linesAgreeWithPlainSplit();
     void anchorsFile_data();
     void anchorsFile();
     void ratingTextReadsBack();
@@ -382,6 +383,41 @@ void TestUnits::longLines()
         QCOMPARE(linesOf(text, true), expected);
         QCOMPARE(linesOf(text, false), expected);
     }
+}
+
+void TestUnits::linesAgreeWithPlainSplit()
+{
+    // Random text over many blocks, line ends of every kind in runs, lines of every length up to
+    // twice the limit: both ways of reading give what a byte-by-byte split gives.
+    std::uint64_t state = 42;
+    const auto next = [&]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned>(state >> 33);
+    };
+    std::string text;
+    while (text.size() < (6u << 20)) {
+        const unsigned kind = next() % 100;
+        const std::size_t length = kind < 90 ? next() % 100 : kind < 99 ? next() % 70000 : next() % (2 * MAX_LINE);
+        text.append(length, char('a' + next() % 26));
+        static const char *const ENDS[] = {"\n", "\r\n", "\r", "\n\n", "\r\r\n"};
+        text += ENDS[next() % 5];
+    }
+    text.append(next() % 1000, 'z');
+    QStringList expected;
+    QString current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            current += QChar(text[i]);
+            continue;
+        }
+        expected << (std::size_t(current.size()) > MAX_LINE ? QString("<long>") : current);
+        current.clear();
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    if (!current.isEmpty()) expected << current;
+    QVERIFY(expected.contains("<long>"));
+    QCOMPARE(linesOf(text, true), expected);
+    QCOMPARE(linesOf(text, false), expected);
 }
 
 void TestUnits::anchorsFile_data()
