@@ -41,9 +41,13 @@ bool parseAnchors(std::istream &in, std::vector<FixedElo> &out, std::string &err
     long long lineNo = 0;
     while (reader.next(raw)) {
         ++lineNo;
+        const std::string where = "anchors file line " + std::to_string(lineNo) + ": ";
+        if (reader.tooLong()) {
+            error = where + "longer than " + std::to_string(MAX_LINE) + " bytes";
+            return false;
+        }
         const std::string line = trimBlanks(raw);
         if (line.empty()) continue;
-        const std::string where = "anchors file line " + std::to_string(lineNo) + ": ";
         const std::size_t comma = line.rfind(',');
         if (line[0] != '"' || comma == std::string::npos) {
             error = where + "expected \"name\",elo";

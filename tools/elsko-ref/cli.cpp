@@ -114,6 +114,9 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
         out << ", " << skipped << " skipped (" << games.unfinished << " without a result, " << games.noPlayers
             << " without both players, " << games.selfPlay << " self-play)";
     out << std::endl;
+    if (games.longLines > 0)
+        out << "Note: " << games.longLines << (games.longLines == 1 ? " line" : " lines") << " longer than " << MAX_LINE
+            << " bytes skipped" << std::endl;
     out << "Engines: " << games.names.size() << std::endl;
 
     SolveOptions solveOptions;
@@ -121,6 +124,9 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     const Solution solution = solve(games, anchors, solveOptions);
     for (const std::string &note : solution.notes) out << "Note: " << note << std::endl;
     out << "Iterations: " << solution.iterations << (solution.converged ? "" : " (not converged)") << std::endl;
+    // Ratings short of the maximum are no ratings: better no result than one that looks right.
+    if (!solution.converged)
+        return fail("the ratings did not converge (" + solution.notes.back() + "); no result written");
     if (options.white) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%+.1f", solution.whiteAdvantage);

@@ -1,11 +1,13 @@
-// Newton iterations with a backtracking line search on the concave log-likelihood; the pool
-// structure is inspected first so that the iterations always have a finite maximum to reach.
+// Newton iterations with a backtracking line search on the concave log-likelihood, damped inside a
+// trust radius where the plain step would fly off; the pool structure is inspected first so that
+// the iterations always have a finite maximum to reach.
 // Each Newton step is solved by conjugate gradients over the list of pairs that met, so the cost
 // of a step grows with the pairs, not with the cube of the engines.
 #include "solver.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
@@ -121,6 +123,21 @@ struct PairSystem {
         d[static_cast<std::size_t>(unknowns)] = 0.0;
     }
 };
+
+// Trust radius of the damped steps, in natural units: no step of an ordinary pool comes near the
+// start value (about 3,500 Elo), so there the plain Newton step is always taken.
+constexpr double START_RADIUS = 20.0;
+constexpr double MIN_RADIUS = 1e-3;
+
+double largestOf(const std::vector<double> &v)
+{
+    double largest = 0.0;
+    for (double x : v) {
+        if (std::isnan(x)) return INFINITY;
+        largest = std::max(largest, std::fabs(x));
+    }
+    return largest;
+}
 
 double dot(const std::vector<double> &a, const std::vector<double> &b)
 {
@@ -326,6 +343,7 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors, cons
     // pools need a few dozen iterations whatever their size.
     const int cgLimit = 2 * nv + 100;
     double f = logLikelihood(r, w);
+    double radius = START_RADIUS;
     for (sol.iterations = 0; nv > 0 && sol.iterations < options.maxIterations; ++sol.iterations) {
         std::fill(grad.begin(), grad.end(), 0.0);
         system.extra.assign(at(nv), 0.0);
@@ -351,10 +369,32 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors, cons
             grad[at(wVar)] += gradWhite - w / wPriorVar;
             system.extra[at(wVar)] += 1.0 / wPriorVar;
         }
-        if (!solvePairs(system, grad, step, space, 1e-12, cgLimit)) {
-            sol.converged = false;
-            sol.notes.push_back("the equations became singular; stopped early");
-            break;
+        // The plain Newton step first: near the maximum, which is where ordinary pools start, it is
+        // the step to take. Far from it (anchors thousands of Elo apart put the free engines where
+        // every game is already decided) the curvature has all but vanished and the Newton step
+        // would fly off; the step is then damped, M + μ·I in place of M, with μ raised until the
+        // step fits in the trust radius, which grows while damped steps are taken whole.
+        double damping = 0.0;
+        bool solved = solvePairs(system, grad, step, space, 1e-12, cgLimit);
+        if (!solved || !(largestOf(step) <= radius)) {
+            const double steepest = largestOf(grad);
+            if (!(steepest > 0.0) || !std::isfinite(steepest)) {
+                sol.converged = solved && steepest == 0.0;
+                if (!sol.converged) sol.notes.push_back("the equations became singular; stopped early");
+                break;
+            }
+            const std::vector<double> plainExtra = system.extra;
+            damping = steepest / radius;
+            for (int attempt = 0; attempt < 200; ++attempt, damping *= 4.0) {
+                for (std::size_t i = 0; i < plainExtra.size(); ++i) system.extra[i] = plainExtra[i] + damping;
+                solved = solvePairs(system, grad, step, space, 1e-12, cgLimit);
+                if (solved && largestOf(step) <= radius) break;
+            }
+            if (!solved || !(largestOf(step) <= radius)) {
+                sol.converged = false;
+                sol.notes.push_back("the equations became singular; stopped early");
+                break;
+            }
         }
         // Halve the step until the likelihood does not drop; concavity makes the full step the
         // usual case near the maximum.
@@ -367,19 +407,29 @@ Solution solve(const GameData &games, const std::vector<FixedElo> &anchors, cons
             fNew = logLikelihood(rNew, wNew);
             if (fNew >= f - 1e-12 * std::fabs(f)) break;
         }
-        double largest = 0.0;
-        for (double s : step) largest = std::max(largest, std::fabs(t * s));
+        const double largest = t * largestOf(step);
+        if (damping > 0.0) radius = t == 1.0 ? 2.0 * radius : std::max(largest, MIN_RADIUS);
         r.swap(rNew); // the engines that are no unknowns hold the same values in both
         w = wNew;
         f = fNew;
-        if (largest < options.tolerance) {
+        // Far out a rating holds fewer digits after the point than the tolerance asks for; the
+        // last steps are then rounding, and a few units in the last place are as close as it gets.
+        double scale = std::fabs(w);
+        for (int i = 0; i < n; ++i) scale = std::max(scale, std::fabs(r[at(i)]));
+        const double reachable = std::max(options.tolerance, 64.0 * std::numeric_limits<double>::epsilon() * scale);
+        if (damping == 0.0 && largest < reachable) {
             ++sol.iterations;
             break;
         }
     }
-    if (nv > 0 && sol.iterations >= options.maxIterations) {
+    if (sol.converged && nv > 0 && sol.iterations >= options.maxIterations) {
         sol.converged = false;
-        sol.notes.push_back("not converged after " + std::to_string(options.maxIterations) + " iterations");
+        sol.notes.push_back("no maximum reached in " + std::to_string(options.maxIterations) + " iterations");
+    }
+    if (sol.converged &&
+        (!std::isfinite(w) || std::any_of(r.begin(), r.end(), [](double x) { return !std::isfinite(x); }))) {
+        sol.converged = false;
+        sol.notes.push_back("a rating left the range of numbers");
     }
 
     for (const Pool &pool : pools) {

@@ -33,7 +33,7 @@ struct Solution {
     bool withWhite = false;
     double whiteAdvantage = 0.0; // in Elo, when withWhite
     int iterations = 0;
-    bool converged = true;
+    bool converged = true;  // false: the ratings are no maximum and must not be shown (notes say why)
     int pools = 0;          // groups of engines linked by games (anchors link theirs)
     int poolsWithPrior = 0; // groups without a finite maximum, given the weak prior
     std::vector<std::string> notes;

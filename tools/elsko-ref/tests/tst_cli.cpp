@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 const QRegularExpression RANKING(R"(^\s*(\d+)\s+(.+?)\s*:\s*([\d.]+)\s+([\d.]+)\s+(\d+)\s+(\d+))",
@@ -75,6 +77,10 @@ private slots:
     void progressLines_data();
     void progressLines();
     void sample();
+    void farAnchors_data();
+    void farAnchors();
+    void longLineNoted();
+    void notConvergedFails();
 };
 
 void TestCli::badInput_data()
@@ -224,6 +230,118 @@ void TestCli::sample()
     QCOMPARE(names.size(), 10);
     QCOMPARE(names.first(), QString("Méridien 1.0"));
     QCOMPARE(names.last(), QString("Old Tortoise 0.9"));
+}
+
+void TestCli::farAnchors_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<bool>("white");
+    QTest::newRow("±10,000") << 10000 << -10000 << false;
+    QTest::newRow("±200,000") << 200000 << -200000 << false;
+    QTest::newRow("±200,000, -W") << 200000 << -200000 << true;
+    QTest::newRow("far up, both anchors on one side") << 1000000 << 990000 << false;
+}
+
+void TestCli::farAnchors()
+{
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    QFETCH(bool, white);
+    if (!QFile::exists(ELSKO_SAMPLE_PGN)) QSKIP("examples/sample.pgn not present");
+    QTemporaryDir dir;
+    const QString anchors = dir.filePath("anchors.csv"), txt = dir.filePath("r.txt");
+    writeFile(anchors, QString("\"Méridien 1.0\",%1\n\"Old Tortoise 0.9\",%2\n").arg(top).arg(bottom).toUtf8());
+    QStringList args{"-m", anchors, "-p", ELSKO_SAMPLE_PGN, "-o", txt, "-c", dir.filePath("r.csv")};
+    if (white) args.prepend("-W");
+    const Outcome o = runTool(args);
+    QVERIFY2(o.code == 0, o.out + o.err);
+
+    // Every engine with a finite Elo (signs allowed here), the anchors exactly as given.
+    const QString text = QString::fromUtf8(readFile(txt));
+    const QRegularExpression row(R"(^\s*\d+ (.+?)\s+: +(-?\d+\.\d) +(\d+\.\d) +(\d+) )",
+                                 QRegularExpression::MultilineOption);
+    QHash<QString, double> elo;
+    auto it = row.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        elo.insert(m.captured(1), m.captured(2).toDouble());
+    }
+    QCOMPARE(elo.size(), 10);
+    QCOMPARE(elo.value("Méridien 1.0"), double(top));
+    QCOMPARE(elo.value("Old Tortoise 0.9"), double(bottom));
+    double whiteElo = 0.0;
+    if (white) {
+        const QRegularExpressionMatch w = QRegularExpression("\nWhite advantage: ([-+]\\d+\\.\\d) Elo\n").match(text);
+        QVERIFY(w.hasMatch());
+        whiteElo = w.captured(1).toDouble();
+    }
+
+    // At the maximum of the likelihood each free engine's expected points, from the ratings as
+    // printed, equal its points: computed here game by game from the PGN's own tags.
+    QFile pgn(ELSKO_SAMPLE_PGN);
+    QVERIFY(pgn.open(QIODevice::ReadOnly));
+    const QString games = QString::fromUtf8(pgn.readAll());
+    const QRegularExpression game(R"re(\[White "([^"]+)"\]\s*\[Black "([^"]+)"\]\s*\[Result "(1-0|0-1|1/2-1/2)"\])re");
+    QHash<QString, double> surplus; // points minus expected points
+    int counted = 0;
+    auto g = game.globalMatch(games);
+    while (g.hasNext()) {
+        const QRegularExpressionMatch m = g.next();
+        const QString w = m.captured(1), b = m.captured(2);
+        const double score = m.captured(3) == "1-0" ? 1.0 : m.captured(3) == "0-1" ? 0.0 : 0.5;
+        const double expected = 1.0 / (1.0 + std::pow(10.0, -(elo.value(w) - elo.value(b) + whiteElo) / 400.0));
+        surplus[w] += score - expected;
+        surplus[b] -= score - expected;
+        ++counted;
+    }
+    QCOMPARE(counted, 358);
+    for (auto e = elo.begin(); e != elo.end(); ++e) {
+        QVERIFY2(std::isfinite(e.value()), qPrintable(e.key()));
+        if (e.value() == top || e.value() == bottom) continue;
+        QVERIFY2(
+            std::fabs(surplus.value(e.key())) < 0.05,
+            qPrintable(QString("%1 at %2: %3 points off").arg(e.key()).arg(e.value()).arg(surplus.value(e.key()))));
+    }
+}
+
+void TestCli::longLineNoted()
+{
+    QTemporaryDir dir;
+    const QString pgn = dir.filePath("g.pgn");
+    writeFile(pgn, "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n[White \"" + QByteArray(3 << 20, 'x') +
+                       "\n[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n");
+    const Outcome o = runTool({"-p", pgn, "-o", dir.filePath("r.txt"), "-c", dir.filePath("r.csv")});
+    QCOMPARE(o.code, 0);
+    QVERIFY2(o.out.contains("\nGames: 2 rated\nNote: 1 line longer than 1048576 bytes skipped\n"), o.out.constData());
+}
+
+void TestCli::notConvergedFails()
+{
+    // A chain of 300 engines, each meeting only its neighbours, held at its two ends four billion
+    // Elo apart: far more steps than allowed before the ratings settle.
+    QTemporaryDir dir;
+    QByteArray pgn;
+    static const char *const RESULTS[] = {"1-0", "0-1", "1/2-1/2"};
+    for (int i = 0; i < 299; ++i)
+        for (int g = 0; g < 6; ++g) {
+            const int white = g % 2 ? i : i + 1, black = g % 2 ? i + 1 : i;
+            const char *result = RESULTS[(i * 7 + g) % 3];
+            pgn += QString("[White \"C%1\"]\n[Black \"C%2\"]\n[Result \"%3\"]\n\n%3\n\n")
+                       .arg(white)
+                       .arg(black)
+                       .arg(result)
+                       .toUtf8();
+        }
+    writeFile(dir.filePath("g.pgn"), pgn);
+    writeFile(dir.filePath("a.csv"), "\"C0\",2000000000\n\"C299\",-2000000000\n");
+    const Outcome o = runTool({"-m", dir.filePath("a.csv"), "-p", dir.filePath("g.pgn"), "-o", dir.filePath("r.txt"),
+                               "-c", dir.filePath("r.csv")});
+    QCOMPARE(o.code, 2);
+    QVERIFY2(o.err.startsWith("elsko-ref: the ratings did not converge"), o.err.constData());
+    QCOMPARE(o.err.count('\n'), 1);
+    QVERIFY(!QFile::exists(dir.filePath("r.txt")));
+    QVERIFY(!QFile::exists(dir.filePath("r.csv")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -61,11 +61,16 @@ private slots:
     void degenerate();
     void pgnReading_data();
     void pgnReading();
-    void crLfAcrossReadBlocks();
+    void lineEnds_data();
+    void lineEnds();
+    void longLines_data();
+    void longLines();
+    void linesAgreeWithPlainSplit();
     void anchorsFile_data();
     void anchorsFile();
     void ratingTextReadsBack();
     void negativeRatingWrittenWithSign();
+    void notConvergedSaysSo();
     void percent_data();
     void percent();
     void csvQuoting();
@@ -202,13 +207,15 @@ void TestUnits::degenerate()
 void TestUnits::pgnReading_data()
 {
     QTest::addColumn<QByteArray>("pgn");
-    QTest::addColumn<QString>("expected"); // each engine "name points/games", then skipped counts
+    // Each engine "name points/games", then the games without a result, without both players and
+    // of self-play, then the lines skipped for their length.
+    QTest::addColumn<QString>("expected");
 
     const QByteArray twoGames = "[Event \"x\"]\n[White \"Engine A\"]\n[Black \"Lynx Ω\"]\n"
                                 "[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n"
                                 "[Event \"x\"]\n[White \"Lynx Ω\"]\n[Black \"Engine A\"]\n"
                                 "[Result \"1/2-1/2\"]\n\n1. d4 d5 1/2-1/2\n";
-    const QString twoExpected = "Engine A 1.5/2; Lynx Ω 0.5/2 | 0 0 0";
+    const QString twoExpected = "Engine A 1.5/2; Lynx Ω 0.5/2 | 0 0 0 0";
     QTest::newRow("LF") << twoGames << twoExpected;
     QTest::newRow("CR LF") << QByteArray(twoGames).replace("\n", "\r\n") << twoExpected;
     QTest::newRow("lone CR") << QByteArray(twoGames).replace("\n", "\r") << twoExpected;
@@ -218,26 +225,73 @@ void TestUnits::pgnReading_data()
         << twoGames + "\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n1. e4 *\n"
                       "\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-1\"]\n\n1. e4\n"
                       "\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 1-0\n"
-        << "Engine A 1.5/2; Lynx Ω 0.5/2 | 3 0 0";
+        << "Engine A 1.5/2; Lynx Ω 0.5/2 | 3 0 0 0";
     QTest::newRow("Result before the players, indented tags, blanks trimmed")
         << QByteArray("  [Result \"0-1\"]\n\t[Black   \"  Méridien 1.0 \"]\n[White \"Old.T 0.9\"]\n"
                       "[WhiteElo \"2400\"]\n\n1. e4 0-1\n")
-        << "Méridien 1.0 1.0/1; Old.T 0.9 0.0/1 | 0 0 0";
+        << "Méridien 1.0 1.0/1; Old.T 0.9 0.0/1 | 0 0 0 0";
     QTest::newRow("games without move text separate on a repeated tag")
         << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n"
                       "[White \"B\"]\n[Black \"A\"]\n[Result \"1-0\"]\n")
-        << "A 1.0/2; B 1.0/2 | 0 0 0";
+        << "A 1.0/2; B 1.0/2 | 0 0 0 0";
     QTest::newRow("tag lines inside a comment are move text")
         << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 { a note\n"
                       "[White \"Ghost\"]\n} e5 1-0\n")
-        << "A 1.0/1; B 0.0/1 | 0 0 0";
+        << "A 1.0/1; B 0.0/1 | 0 0 0 0";
     QTest::newRow("self-play and missing player skipped")
         << QByteArray("[White \"A\"]\n[Black \"A\"]\n[Result \"1-0\"]\n\n1-0\n\n"
                       "[White \"  \"]\n[Black \"A\"]\n[Result \"1-0\"]\n\n1-0\n")
-        << " | 0 1 1";
+        << " | 0 1 1 0";
     QTest::newRow("name ends at the first quote before the bracket")
         << QByteArray("[White \"Mr \"Q\" 2\"] trailing\n[Black \"B\"]\n[Result \"0-1\"]\n\n0-1\n")
-        << "B 1.0/1; Mr \"Q\" 2 0.0/1 | 0 0 0";
+        << "B 1.0/1; Mr \"Q\" 2 0.0/1 | 0 0 0 0";
+
+    // The rules that decide which games count, and so each engine's games in the ranking.
+    const QByteArray ab = "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n";
+    QTest::newRow("blank-only White") << QByteArray("[White \" \t \"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n") + ab
+                                      << "A 1.0/1; B 0.0/1 | 0 1 0 0";
+    QTest::newRow("empty Black") << ab + "[White \"A\"]\n[Black \"\"]\n[Result \"0-1\"]\n\n0-1\n"
+                                 << "A 1.0/1; B 0.0/1 | 0 1 0 0";
+    QTest::newRow("no Black tag") << ab + "[White \"A\"]\n[Result \"0-1\"]\n\n0-1\n"
+                                  << "A 1.0/1; B 0.0/1 | 0 1 0 0";
+    QTest::newRow("lower-case tag name is another tag")
+        << ab + "[white \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n0-1\n"
+        << "A 1.0/1; B 0.0/1 | 0 1 0 0";
+    QTest::newRow("byte-order mark, then a blank line") << "\xEF\xBB\xBF\n" + ab << "A 1.0/1; B 0.0/1 | 0 0 0 0";
+    QTest::newRow("byte-order mark after the first line is text")
+        << ab + "\xEF\xBB\xBF[White \"C\"]\n[Black \"D\"]\n[Result \"1-0\"]\n\n1-0\n"
+        << "A 1.0/1; B 0.0/1 | 0 1 0 0";
+    QTest::newRow("three tag sections without move text")
+        << QByteArray("[Event \"e\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n"
+                      "[Event \"e\"]\n[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n"
+                      "[Event \"e\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"0-1\"]\n")
+        << "A 1.5/3; B 1.5/3 | 0 0 0 0";
+    QTest::newRow("a repeated Result opens a game without players")
+        << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n[Result \"0-1\"]\n\n0-1\n")
+        << "A 1.0/1; B 0.0/1 | 0 1 0 0";
+    QTest::newRow("blanks inside the Result's quotes")
+        << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \" 0-1 \"]\n") << "A 0.0/1; B 1.0/1 | 0 0 0 0";
+    QTest::newRow("a result outside the three, and none")
+        << ab + "[White \"A\"]\n[Black \"B\"]\n[Result \"1/2\"]\n\n[White \"A\"]\n[Black \"B\"]\n\n1-0\n"
+        << "A 1.0/1; B 0.0/1 | 2 0 0 0";
+    QTest::newRow("self-play after trimming") << ab + "[White \"A \"]\n[Black \" A\"]\n[Result \"1-0\"]\n"
+                                              << "A 1.0/1; B 0.0/1 | 0 0 1 0";
+    QTest::newRow("engine only in games that do not count") << ab + "[White \"C\"]\n[Black \"A\"]\n[Result \"*\"]\n"
+                                                            << "A 1.0/1; B 0.0/1 | 1 0 0 0";
+    // A line past the limit is passed over as if it were not there; one at the limit is move text,
+    // which ends the tag section.
+    const QByteArray atLimit(int(MAX_LINE), 'x'), overLimit(int(MAX_LINE) + 1, 'x');
+    QTest::newRow("line over the limit inside the tags")
+        << "[White \"A\"]\n" + overLimit + "\n[Black \"B\"]\n[Result \"1-0\"]\n"
+        << "A 1.0/1; B 0.0/1 | 0 0 0 1";
+    QTest::newRow("line at the limit inside the tags")
+        << "[White \"A\"]\n" + atLimit + "\n[Black \"B\"]\n[Result \"1-0\"]\n"
+        << " | 0 2 0 0";
+    QTest::newRow("tag line without end at the end of the file")
+        << ab + "[White \"" + QByteArray(3 * int(MAX_LINE), '\0') << "A 1.0/1; B 0.0/1 | 0 0 0 1";
+    QTest::newRow("CR LF lines over the limit") << QByteArray(ab).replace("\n", "\r\n") + overLimit + "\r\n" +
+                                                       overLimit + "\r\n" + QByteArray(ab).replace("\n", "\r\n")
+                                                << "A 2.0/2; B 0.0/2 | 0 0 0 2";
 }
 
 void TestUnits::pgnReading()
@@ -256,25 +310,114 @@ void TestUnits::pgnReading()
                        .arg(data.played[i]);
     engines.sort();
     const QString got =
-        engines.join("; ") + QString(" | %1 %2 %3").arg(data.unfinished).arg(data.noPlayers).arg(data.selfPlay);
+        engines.join("; ") +
+        QString(" | %1 %2 %3 %4").arg(data.unfinished).arg(data.noPlayers).arg(data.selfPlay).arg(data.longLines);
     QCOMPARE(got, expected);
 }
 
-void TestUnits::crLfAcrossReadBlocks()
+namespace {
+
+// Every line of a text, by next() when oneByOne, else by forEach(); a skipped line shows as "<long>".
+QStringList linesOf(const std::string &text, bool oneByOne)
 {
-    // The reader takes 64 KiB at a time; a CR LF split between two blocks is still one line end.
-    for (std::size_t crAt : {std::size_t(65535), std::size_t(65536), std::size_t(65534)}) {
-        std::string text(crAt, 'x');
-        text += "\r\nlast";
-        std::istringstream in(text);
-        LineReader reader(in);
-        std::string line;
-        QVERIFY(reader.next(line));
-        QCOMPARE(line.size(), crAt);
-        QVERIFY(reader.next(line));
-        QCOMPARE(line, std::string("last"));
-        QVERIFY(!reader.next(line));
+    std::istringstream in(text);
+    LineReader reader(in);
+    QStringList lines;
+    const auto add = [&](std::string_view line, bool tooLong) {
+        lines << (tooLong ? QString("<long>") : QString::fromUtf8(line.data(), qsizetype(line.size())));
+    };
+    if (oneByOne) {
+        std::string_view line;
+        while (reader.next(line)) add(line, reader.tooLong());
+    } else {
+        reader.forEach(add);
     }
+    return lines;
+}
+
+} // namespace
+
+void TestUnits::lineEnds_data()
+{
+    // A line end placed just before, on and after the edges of the reader's 64-byte chunks and of
+    // its 256 KiB blocks; a CR LF split by an edge is still one line end.
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QByteArray>("end");
+    for (int at : {62, 63, 64, 65, 127, 128, (1 << 18) - 2, (1 << 18) - 1, 1 << 18, (1 << 18) + 1})
+        for (const char *end : {"\r\n", "\r", "\n"})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(at).arg(end[1]           ? "CR LF"
+                                                                   : end[0] == '\r' ? "CR"
+                                                                                    : "LF")))
+                << at << QByteArray(end);
+}
+
+void TestUnits::lineEnds()
+{
+    QFETCH(int, at);
+    QFETCH(QByteArray, end);
+    std::string text(std::size_t(at), 'x');
+    text += end.toStdString() + "second" + end.toStdString() + end.toStdString() + "last";
+    const QStringList expected{QString(at, 'x'), "second", "", "last"};
+    QCOMPARE(linesOf(text, true), expected);
+    QCOMPARE(linesOf(text, false), expected);
+}
+
+void TestUnits::longLines_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("skipped");
+    QTest::newRow("at the limit") << int(MAX_LINE) << false;
+    QTest::newRow("one byte over") << int(MAX_LINE) + 1 << true;
+    QTest::newRow("many blocks over") << 5 * int(MAX_LINE) + 7 << true;
+}
+
+void TestUnits::longLines()
+{
+    QFETCH(int, length);
+    QFETCH(bool, skipped);
+    // The long line starts inside a block, so that it runs over several of them.
+    for (const std::string &tail : {std::string("\nafter"), std::string()}) {
+        const std::string text = "before\r\n" + std::string(std::size_t(length), '\0') + tail;
+        QStringList expected{"before", skipped ? "<long>" : QString(length, QChar(0))};
+        if (!tail.empty()) expected << "after";
+        QCOMPARE(linesOf(text, true), expected);
+        QCOMPARE(linesOf(text, false), expected);
+    }
+}
+
+void TestUnits::linesAgreeWithPlainSplit()
+{
+    // Random text over many blocks, line ends of every kind in runs, lines of every length up to
+    // twice the limit: both ways of reading give what a byte-by-byte split gives.
+    std::uint64_t state = 42;
+    const auto next = [&]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned>(state >> 33);
+    };
+    std::string text;
+    while (text.size() < (6u << 20)) {
+        const unsigned kind = next() % 100;
+        const std::size_t length = kind < 90 ? next() % 100 : kind < 99 ? next() % 70000 : next() % (2 * MAX_LINE);
+        text.append(length, char('a' + next() % 26));
+        static const char *const ENDS[] = {"\n", "\r\n", "\r", "\n\n", "\r\r\n"};
+        text += ENDS[next() % 5];
+    }
+    text.append(next() % 1000, 'z');
+    QStringList expected;
+    QString current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            current += QChar(text[i]);
+            continue;
+        }
+        expected << (std::size_t(current.size()) > MAX_LINE ? QString("<long>") : current);
+        current.clear();
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    if (!current.isEmpty()) expected << current;
+    QVERIFY(expected.contains("<long>"));
+    QCOMPARE(linesOf(text, true), expected);
+    QCOMPARE(linesOf(text, false), expected);
 }
 
 void TestUnits::anchorsFile_data()
@@ -293,6 +436,8 @@ void TestUnits::anchorsFile_data()
     QTest::newRow("no Elo") << QByteArray("\"A\",\n") << "error: line 1: the Elo";
     QTest::newRow("no comma") << QByteArray("\"A\" 2600\n") << "error: line 1:";
     QTest::newRow("empty name") << QByteArray("\"\",2600\n") << "error: line 1: empty";
+    QTest::newRow("line over the length limit") << "\"A\",2500\n\"" + QByteArray(int(MAX_LINE), 'B') + "\",2400\n"
+                                                << "error: line 2: longer than 1048576 bytes";
     QTest::newRow("same engine at two Elo values")
         << QByteArray("\"A\",2500\n\"A\",2600\n") << "error: line 2: engine 'A' is already held";
 }
@@ -374,6 +519,19 @@ void TestUnits::negativeRatingWrittenWithSign()
     QVERIFY(it.hasNext());
     QCOMPARE(it.next().captured(2).trimmed(), QString("A"));
     QVERIFY(!it.hasNext());
+}
+
+void TestUnits::notConvergedSaysSo()
+{
+    // Anchors far apart need more steps than this; the answer must say it is no maximum.
+    const GameData games = gamesFrom("A>C C>A B>C C=B A>B C>B");
+    SolveOptions options;
+    options.maxIterations = 2;
+    const Solution s = solve(games, {{"A", 100000}, {"B", -100000}}, options);
+    QVERIFY(!s.converged);
+    QVERIFY(!s.notes.empty() && s.notes.back().find("no maximum reached in 2 iterations") != std::string::npos);
+    options.maxIterations = 100;
+    QVERIFY(solve(games, {{"A", 100000}, {"B", -100000}}, options).converged);
 }
 
 void TestUnits::percent_data()
