@@ -1,5 +1,5 @@
 // The main window: it owns every widget and every piece of state of the application. Its members are
-// defined in the files of their subsystems (app, i18n, inputs, anchors, run, results).
+// defined in the files of their subsystems (app, inputs, anchors, run, results).
 #pragma once
 
 #include "anchors/anchor.h"
@@ -63,7 +63,7 @@ public:
     // Re-sets the window title and the button row's texts; the console group's title is its group title.
     void _retranslate_window(int passes = AllTexts);
 
-    // --- language bar (i18n) ---
+    // --- language bar (app) ---
     QLayout *_build_flag_bar();
     void _set_lang(const QString &code);
     void _update_flag_active();
