@@ -4,6 +4,7 @@
 
 #include "app/accessibility.h"
 #include "app/shortcuts.h"
+#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 
 #include <QGroupBox>
@@ -60,6 +61,11 @@ void ElskoGUI::_build_ui()
     _grp_files = _build_files();
     _grp_anchors = _build_anchors();
     _grp_results = _build_results();
+    // The head-to-head window opens on the ranking as the table shows it and follows each change of it.
+    connect(_btn_h2h, &QPushButton::clicked, this, [this] { HeadToHeadWindow::openFrom(this, table->displayedRecords()); });
+    connect(table, &ResultsTableWidget::rankingChanged, this, [this](const QList<RankingRecord> &records) {
+        if (_h2h) _h2h->setRanking(records);
+    });
     root->addWidget(_grp_files, 0);
     root->addWidget(_grp_anchors, 0);
     root->addWidget(_grp_results, 1);

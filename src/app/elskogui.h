@@ -6,6 +6,7 @@
 #include "app/dialogs.h"
 #include "inputs/pathfields.h"
 #include "results/ratingtext.h"
+#include "results/resultstablewidget.h"
 #include "run/consolepane.h"
 
 #include <QList>
@@ -29,7 +30,6 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class QTableWidget;
 
 inline constexpr int MAX_ANCHORS = 10;
 inline constexpr const char *ORG = "Nimbrel";
@@ -161,12 +161,12 @@ public:
     QPushButton *_btn_clr_anchors = nullptr;
 
     // --- widgets: results group ---
-    QTableWidget *table = nullptr;
+    ResultsTableWidget *table = nullptr;
     QLabel *lbl_count = nullptr;
     QPushButton *_btn_copy = nullptr;
     QPushButton *_btn_save_res = nullptr;
     QPushButton *_btn_h2h = nullptr;
-    // The head-to-head window, made at the first click of _btn_h2h.
+    // The head-to-head window, made at the first click of _btn_h2h; it follows the table's ranking.
     HeadToHeadWindow *_h2h = nullptr;
 
     // --- desktop: accessible names and tab order (shortcuts are installed beside them) ---

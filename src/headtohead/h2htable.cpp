@@ -15,17 +15,17 @@ namespace {
 const QString kDash = QStringLiteral("—");
 } // namespace
 
-HeadToHead HeadToHead::build(const Tally &tally, const QList<RankedEngine> &ranking)
+HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ranking)
 {
     HeadToHead h;
     h.countedGames = tally.counted;
     h.leftOutGames = tally.leftOut;
     QHash<QString, int> rowOf;
-    for (const RankedEngine &engine : ranking) {
+    for (const RankingRecord &engine : ranking) {
         if (rowOf.contains(engine.name)) continue;
         rowOf.insert(engine.name, int(h.rowNames.size()));
         h.rowNames << engine.name;
-        h.eloTexts << engine.eloText;
+        h.elos.push_back(engine.elo);
     }
     h.rankedCount = int(h.rowNames.size());
     QStringList others;
@@ -35,7 +35,6 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankedEngine> &rank
     for (const QString &name : others) {
         rowOf.insert(name, int(h.rowNames.size()));
         h.rowNames << name;
-        h.eloTexts << kDash;
     }
 
     h.totals.assign(size_t(h.rowNames.size()), Score());
@@ -63,7 +62,7 @@ QString HeadToHead::crossCell(int row, int column) const
     switch (column) {
     case 0: return QString::number(row + 1);
     case 1: return rowNames.at(row);
-    case 2: return eloTexts.at(row);
+    case 2: return isRanked(row) ? oneDecimal(elos[size_t(row)]) : kDash;
     case 3: {
         const std::optional<double> half = eloHalfWidth95(score);
         return half ? u'±' + oneDecimal(*half) : kDash;
@@ -150,9 +149,8 @@ QList<ChartBar> HeadToHead::chartBars() const
 {
     QList<ChartBar> bars;
     for (int r = 0; r < rankedCount; ++r) {
-        bool ok = false;
-        const double elo = eloTexts.at(r).toDouble(&ok);
-        if (!ok || !std::isfinite(elo)) continue;
+        const double elo = elos[size_t(r)];
+        if (!std::isfinite(elo)) continue;
         bars.append(ChartBar{rowNames.at(r), elo, eloHalfWidth95(totals[size_t(r)])});
     }
     return bars;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "headtohead/gamescan.h"
+#include "results/rankingrecord.h"
 
 #include <QHash>
 #include <QList>
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace headtohead {
-
-// One row of the ranking table, as it shows: the engine's name and its Elo text.
-struct RankedEngine {
-    QString name;
-    QString eloText;
-};
 
 // A ranked engine on the chart: its Elo from the ranking and the 95 % half-width from the games.
 struct ChartBar {
@@ -36,7 +31,7 @@ public:
 
     HeadToHead() = default;
     // `ranking` in its display order; a name ranked twice keeps its first row.
-    static HeadToHead build(const Tally &tally, const QList<RankedEngine> &ranking);
+    static HeadToHead build(const Tally &tally, const QList<RankingRecord> &ranking);
 
     int engineCount() const { return int(rowNames.size()); }
     const QStringList &names() const { return rowNames; }
@@ -65,12 +60,12 @@ public:
     QList<QStringList> crossRows() const;
     QList<QStringList> losRows() const;
 
-    // The ranked engines whose Elo text is a number, in ranking order.
+    // The ranked engines whose Elo is a finite number, in ranking order.
     QList<ChartBar> chartBars() const;
 
 private:
     QStringList rowNames;
-    QStringList eloTexts;
+    std::vector<double> elos; // of the ranked rows
     int rankedCount = 0;
     std::vector<Score> totals;
     QHash<quint64, Score> scores; // (row, opponent) -> row's score, only for pairs that met

@@ -7,7 +7,6 @@
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hmodels.h"
 #include "i18n/catalogue.h"
-#include "results/rankingcolumns.h"
 #include "results/resultsexport.h"
 
 #include <QBuffer>
@@ -22,8 +21,6 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -123,17 +120,11 @@ HeadToHeadWindow::HeadToHeadWindow(ElskoGUI *gui)
     connect(btn_csv, &QPushButton::clicked, this, &HeadToHeadWindow::saveCsv);
     connect(btn_image, &QPushButton::clicked, this, &HeadToHeadWindow::saveImage);
     connect(tabs, &QTabWidget::currentChanged, this, &HeadToHeadWindow::updateButtons);
-    // The user may sort the ranking by another column, or clear it, while this window is open.
-    connect(gui->table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
-            &HeadToHeadWindow::scheduleRebuild);
-    connect(gui->table->model(), &QAbstractItemModel::rowsRemoved, this, &HeadToHeadWindow::scheduleRebuild);
-    connect(gui->table->model(), &QAbstractItemModel::layoutChanged, this, &HeadToHeadWindow::scheduleRebuild);
-
     retranslate();
     updateButtons();
 }
 
-void HeadToHeadWindow::openFrom(ElskoGUI *gui)
+void HeadToHeadWindow::openFrom(ElskoGUI *gui, const QList<RankingRecord> &ranking)
 {
     const QString path = gui->_field_path(QStringLiteral("pgn"));
     if (path.isEmpty() || !paths::isRegularFile(path)) {
@@ -147,6 +138,7 @@ void HeadToHeadWindow::openFrom(ElskoGUI *gui)
     }
     if (!gui->_h2h) gui->_h2h = new HeadToHeadWindow(gui);
     HeadToHeadWindow *window = gui->_h2h;
+    window->ranking = ranking;
     window->setGames(path, std::move(scan.tally));
     window->rebuild();
     window->show();
@@ -162,6 +154,12 @@ void HeadToHeadWindow::setGames(const QString &path, headtohead::Tally tally)
     pgnModified = info.lastModified();
     games = std::move(tally);
     setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", paths::baseName(path)}}));
+}
+
+void HeadToHeadWindow::setRanking(const QList<RankingRecord> &records)
+{
+    ranking = records;
+    refresh();
 }
 
 void HeadToHeadWindow::refresh()
@@ -180,33 +178,9 @@ void HeadToHeadWindow::refresh()
     rebuild();
 }
 
-void HeadToHeadWindow::scheduleRebuild()
-{
-    if (rebuildQueued || !isVisible()) return;
-    rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        rebuildQueued = false;
-        rebuild();
-    });
-}
-
-QList<headtohead::RankedEngine> HeadToHeadWindow::ranking() const
-{
-    QList<headtohead::RankedEngine> engines;
-    const QTableWidget *table = gui->table;
-    engines.reserve(table->rowCount());
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem *name = table->item(r, ranking::index(ranking::Column::Engine));
-        const QTableWidgetItem *elo = table->item(r, ranking::index(ranking::Column::Elo));
-        if (!name) continue;
-        engines.append({name->text(), elo ? elo->text() : QStringLiteral("—")});
-    }
-    return engines;
-}
-
 void HeadToHeadWindow::rebuild()
 {
-    current = std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(games, ranking()));
+    current = std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(games, ranking));
     crossModel->setTable(current);
     losModel->setTable(current);
     chart->setBars(current->chartBars());

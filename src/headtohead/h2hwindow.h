@@ -1,9 +1,11 @@
 // The head-to-head window: crosstable, likelihood of superiority and Elo chart of the PGN's games, with
-// the ranking of the main window. Non-modal, owned by the main window, refreshed after each ranking shown.
+// the ranking of the main window. Non-modal, owned by the main window, handed the ranking as records
+// each time it is shown, sorted or cleared.
 #pragma once
 
 #include "headtohead/gamescan.h"
 #include "headtohead/h2htable.h"
+#include "results/rankingrecord.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -26,9 +28,10 @@ public:
     explicit HeadToHeadWindow(ElskoGUI *gui);
 
     // The click of the main window's h2h_btn: checks and reads the PGN of the `pgn` field, then shows the
-    // window, or raises the one already open and refreshes it.
-    static void openFrom(ElskoGUI *gui);
-    // After a completed run or a result load: the ranking may have changed, and so may the PGN.
+    // window with `ranking` (in display order), or raises the one already open and refreshes it.
+    static void openFrom(ElskoGUI *gui, const QList<RankingRecord> &ranking);
+    // A ranking shown, sorted or cleared: the window follows it, and takes the PGN again if it changed.
+    void setRanking(const QList<RankingRecord> &ranking);
     void refresh();
     void retranslate();
 
@@ -54,9 +57,6 @@ private:
     void setGames(const QString &path, headtohead::Tally games);
     // Rebuilds the tables from the games and the ranking as it shows now.
     void rebuild();
-    // Rebuilds once the event loop comes round, however often the ranking changes until then.
-    void scheduleRebuild();
-    QList<headtohead::RankedEngine> ranking() const;
     void fitColumns();
     void updateButtons();
 
@@ -65,8 +65,8 @@ private:
     qint64 pgnSize = -1;
     QDateTime pgnModified;
     headtohead::Tally games;
+    QList<RankingRecord> ranking;
     std::shared_ptr<const headtohead::HeadToHead> current;
     HeadToHeadModel *crossModel = nullptr;
     HeadToHeadModel *losModel = nullptr;
-    bool rebuildQueued = false;
 };
