@@ -15,6 +15,12 @@ namespace {
 const QString kDash = QStringLiteral("—");
 } // namespace
 
+QString crossHeader(CrossColumn column)
+{
+    const CrossColumnSpec &spec = CROSS_COLUMNS[std::size_t(column)];
+    return spec.headerKey ? i18n::tr(spec.headerKey) : QString::fromUtf16(spec.sign);
+}
+
 HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ranking)
 {
     HeadToHead h;
@@ -59,18 +65,21 @@ bool HeadToHead::met(int row, int opponent) const { return scores.contains(Tally
 QString HeadToHead::crossCell(int row, int column) const
 {
     const Score score = total(row);
-    switch (column) {
-    case 0: return QString::number(row + 1);
-    case 1: return rowNames.at(row);
-    case 2: return isRanked(row) ? oneDecimal(elos[size_t(row)]) : kDash;
-    case 3: {
-        const std::optional<double> half = eloHalfWidth95(score);
-        return half ? u'±' + oneDecimal(*half) : kDash;
-    }
-    case 4: return oneDecimal(score.points());
-    case 5: return QString::number(score.games());
-    case 6: return score.games() > 0 ? oneDecimal(100.0 * score.points() / double(score.games())) + u'%' : kDash;
-    default: break;
+    if (column < CROSS_FIXED) {
+        switch (CrossColumn(column)) {
+        case CrossColumn::Number: return QString::number(row + 1);
+        case CrossColumn::Engine: return rowNames.at(row);
+        case CrossColumn::Elo: return isRanked(row) ? oneDecimal(elos[size_t(row)]) : kDash;
+        case CrossColumn::Interval: {
+            const std::optional<double> half = eloHalfWidth95(score);
+            return half ? u'±' + oneDecimal(*half) : kDash;
+        }
+        case CrossColumn::Points: return oneDecimal(score.points());
+        case CrossColumn::Games: return QString::number(score.games());
+        case CrossColumn::Percent:
+            return score.games() > 0 ? oneDecimal(100.0 * score.points() / double(score.games())) + u'%' : kDash;
+        case CrossColumn::Count: break;
+        }
     }
     const int opponent = column - CROSS_FIXED;
     if (opponent == row) return kDash;
@@ -96,8 +105,13 @@ std::optional<double> HeadToHead::los(int row, int opponent) const
 
 QString HeadToHead::losCell(int row, int column) const
 {
-    if (column == 0) return QString::number(row + 1);
-    if (column == 1) return rowNames.at(row);
+    if (column < LOS_FIXED) {
+        switch (LosColumn(column)) {
+        case LosColumn::Number: return QString::number(row + 1);
+        case LosColumn::Engine: return rowNames.at(row);
+        case LosColumn::Count: break;
+        }
+    }
     const int opponent = column - LOS_FIXED;
     if (opponent == row) return kDash;
     const std::optional<double> p = los(row, opponent);
@@ -106,15 +120,15 @@ QString HeadToHead::losCell(int row, int column) const
 
 QStringList HeadToHead::crossHeaders() const
 {
-    QStringList headers = {QStringLiteral("#"),    i18n::tr("col_engine"), QStringLiteral("Elo"), QStringLiteral("±95"),
-                           i18n::tr("col_points"), i18n::tr("col_games"),  QStringLiteral("%")};
+    QStringList headers;
+    for (int c = 0; c < CROSS_FIXED; ++c) headers << crossHeader(CrossColumn(c));
     for (int i = 0; i < engineCount(); ++i) headers << QString::number(i + 1);
     return headers;
 }
 
 QStringList HeadToHead::losHeaders() const
 {
-    QStringList headers = {QStringLiteral("#"), i18n::tr("col_engine")};
+    QStringList headers = {crossHeader(CrossColumn::Number), crossHeader(CrossColumn::Engine)};
     for (int i = 0; i < engineCount(); ++i) headers << QString::number(i + 1);
     return headers;
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -23,11 +25,44 @@ struct ChartBar {
     std::optional<double> halfWidth;
 };
 
+// The crosstable's columns before the opponents, and the likelihood table's.
+enum class CrossColumn { Number, Engine, Elo, Interval, Points, Games, Percent, Count };
+enum class LosColumn { Number, Engine, Count };
+
+struct CrossColumnSpec {
+    CrossColumn column;
+    const char *headerKey; // the catalogue key of the heading; null where the heading is `sign`
+    const char16_t *sign;
+    const char16_t *widest; // the widest text its cells hold, for the column's width; null: measured apart
+};
+
+inline constexpr std::array<CrossColumnSpec, int(CrossColumn::Count)> CROSS_COLUMNS = {{
+    {CrossColumn::Number, nullptr, u"#", nullptr},
+    {CrossColumn::Engine, "col_engine", nullptr, nullptr},
+    {CrossColumn::Elo, nullptr, u"Elo", u"0000.0"},
+    {CrossColumn::Interval, nullptr, u"±95", u"±000.0"},
+    {CrossColumn::Points, "col_points", nullptr, nullptr},
+    {CrossColumn::Games, "col_games", nullptr, nullptr},
+    {CrossColumn::Percent, nullptr, u"%", u"100.0%"},
+}};
+
+constexpr bool crossColumnsInOrder()
+{
+    for (int c = 0; c < int(CrossColumn::Count); ++c)
+        if (int(CROSS_COLUMNS[std::size_t(c)].column) != c ||
+            (CROSS_COLUMNS[std::size_t(c)].headerKey == nullptr) == (CROSS_COLUMNS[std::size_t(c)].sign == nullptr))
+            return false;
+    return true;
+}
+static_assert(crossColumnsInOrder(), "one entry per fixed column, in the enum's order, with a key or a sign");
+
+// A fixed column's heading in the current language.
+QString crossHeader(CrossColumn column);
+
 class HeadToHead {
 public:
-    // Columns before the opponents: "#", engine, "Elo", "±95", points, games, "%"; and "#", engine.
-    static constexpr int CROSS_FIXED = 7;
-    static constexpr int LOS_FIXED = 2;
+    static constexpr int CROSS_FIXED = int(CrossColumn::Count);
+    static constexpr int LOS_FIXED = int(LosColumn::Count);
 
     HeadToHead() = default;
     // `ranking` in its display order; a name ranked twice keeps its first row.

@@ -209,15 +209,16 @@ void HeadToHeadWindow::fitColumns()
         QHeaderView *header = view->horizontalHeader();
         header->setDefaultSectionSize(view == crosstable ? opponentWidth
                                                          : metrics.horizontalAdvance(QStringLiteral("100%")) + pad);
-        header->resizeSection(0, numberWidth);
-        header->resizeSection(1, nameWidth);
+        header->resizeSection(int(headtohead::CrossColumn::Number), numberWidth);
+        header->resizeSection(int(headtohead::CrossColumn::Engine), nameWidth);
     }
-    const QStringList widest = {QStringLiteral("0000.0"), QStringLiteral("±000.0"), i18n::tr("col_points"),
-                                i18n::tr("col_games"), QStringLiteral("100.0%")};
-    for (int c = 2; c < headtohead::HeadToHead::CROSS_FIXED; ++c) {
+    // The columns after the engine: as wide as their widest cell or their heading (points and games
+    // are never wider than their heading).
+    for (int c = int(headtohead::CrossColumn::Elo); c < headtohead::HeadToHead::CROSS_FIXED; ++c) {
+        const headtohead::CrossColumnSpec &spec = headtohead::CROSS_COLUMNS[size_t(c)];
+        const QString widest = spec.widest ? QString::fromUtf16(spec.widest) : headtohead::crossHeader(spec.column);
         const int header = metrics.horizontalAdvance(crossModel->headers().value(c));
-        crosstable->horizontalHeader()->resizeSection(c, std::max(metrics.horizontalAdvance(widest.at(c - 2)), header) +
-                                                             pad + 4);
+        crosstable->horizontalHeader()->resizeSection(c, std::max(metrics.horizontalAdvance(widest), header) + pad + 4);
     }
 }
 
