@@ -22,9 +22,10 @@ ResultsTableWidget::ResultsTableWidget(int rows, int columns, QWidget *parent)
     connect(m, &QAbstractItemModel::columnsInserted, this, forget);
     connect(m, &QAbstractItemModel::columnsRemoved, this, forget);
     connect(m, &QAbstractItemModel::modelReset, this, forget);
-    // A sort, by the user or by sortItems, moves the rows and then reports the new layout.
+    // A sort, by the user or by sortItems, moves the rows and then reports the new layout; sortItems
+    // sorts twice (itself, then the view for the new indicator), and only a new order is told.
     connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (!filling) emit rankingChanged(displayedRecords());
+        if (!filling && displayOrder() != toldOrder) tell();
     });
 }
 
@@ -84,7 +85,7 @@ void ResultsTableWidget::beginRanking(QList<RankingRecord> shown)
 void ResultsTableWidget::endRanking()
 {
     filling = false;
-    emit rankingChanged(displayedRecords());
+    tell();
 }
 
 void ResultsTableWidget::clearRanking()
@@ -93,20 +94,35 @@ void ResultsTableWidget::clearRanking()
     setRowCount(0);
     records.clear();
     filling = false;
-    emit rankingChanged(records);
+    tell();
 }
 
-QList<RankingRecord> ResultsTableWidget::displayedRecords() const
+QList<qsizetype> ResultsTableWidget::displayOrder() const
 {
-    QList<RankingRecord> shown;
-    shown.reserve(rowCount());
+    QList<qsizetype> order;
+    order.reserve(rowCount());
     const int engine = ranking::index(ranking::Column::Engine);
     for (int row = 0; row < rowCount(); ++row) {
         const QTableWidgetItem *cell = item(row, engine);
         if (!cell) continue;
         bool ok = false;
         const qsizetype at = cell->data(RecordRole).toLongLong(&ok);
-        if (ok && at >= 0 && at < records.size()) shown.append(records.at(at));
+        if (ok && at >= 0 && at < records.size()) order.append(at);
     }
+    return order;
+}
+
+QList<RankingRecord> ResultsTableWidget::displayedRecords() const
+{
+    QList<RankingRecord> shown;
+    const QList<qsizetype> order = displayOrder();
+    shown.reserve(order.size());
+    for (const qsizetype at : order) shown.append(records.at(at));
     return shown;
+}
+
+void ResultsTableWidget::tell()
+{
+    toldOrder = displayOrder();
+    emit rankingChanged(displayedRecords());
 }

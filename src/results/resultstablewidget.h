@@ -36,7 +36,12 @@ signals:
     void rankingChanged(const QList<RankingRecord> &records);
 
 private:
+    // The positions in `records` of the rows, top to bottom.
+    QList<qsizetype> displayOrder() const;
+    void tell();
+
     mutable QHash<int, int> widths;
     QList<RankingRecord> records;
+    QList<qsizetype> toldOrder; // as last told
     bool filling = false;
 };

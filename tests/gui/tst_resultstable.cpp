@@ -6,6 +6,7 @@
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
 #include "results/resultcells.h"
+#include "results/resultstablewidget.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -450,6 +453,46 @@ private slots:
         w->_load_result_file();
         QCOMPARE(w->table->rowCount(), 2);
         QCOMPARE(w->_engines, (QStringList{"Zeta", "Alpha", "Zeta"}));
+    }
+
+    void rankingSignalCarriesTheRecordsInDisplayOrder()
+    {
+        TestWindow w;
+        QList<QList<RankingRecord>> told;
+        QObject::connect(w->table, &ResultsTableWidget::rankingChanged,
+                         [&told](const QList<RankingRecord> &records) { told << records; });
+        const auto names = [](const QList<RankingRecord> &records) {
+            QStringList list;
+            for (const RankingRecord &r : records) list << r.name;
+            return list;
+        };
+
+        // One signal per ranking shown, in the table's order, with the numbers of the rating text.
+        w->_display(QStringLiteral("   1 Alpha : 2850.5 12 20 60\n   2 Beta : 2800 10 20 50\n   3 Gamma : 2900 0 4 0\n"));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(names(told.last()), column(w->table, col(ranking::Column::Engine)));
+        QCOMPARE(names(told.last()), (QStringList{"Gamma", "Alpha", "Beta"}));
+        const RankingRecord &alpha = told.last().at(1);
+        QCOMPARE(alpha.rank, qint64(1));
+        QCOMPARE(alpha.elo, 2850.5);
+        QCOMPARE(alpha.points, 12.0);
+        QCOMPARE(alpha.games, qint64(20));
+        QCOMPARE(alpha.percent, qint64(60));
+        QVERIFY(alpha.error);
+        QCOMPARE(*alpha.error, 400.0 * std::sqrt(0.6 * 0.4 / 20)); // σ = 400·√(p·(1−p)/n)
+        QVERIFY(!told.last().at(0).error); // no point: the ranking shows "—"
+
+        // A sort tells the new order once, and so does a clear.
+        w->table->sortItems(col(ranking::Column::Rank), Qt::AscendingOrder);
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(names(told.last()), (QStringList{"Alpha", "Beta", "Gamma"}));
+        QTest::mouseClick(w->btn_clr, Qt::LeftButton);
+        QCOMPARE(told.size(), 3);
+        QVERIFY(told.last().isEmpty());
+
+        // A text without a ranking line changes nothing and tells nothing.
+        w->_display(QStringLiteral("no ranking here\n"));
+        QCOMPARE(told.size(), 3);
     }
 };
 
