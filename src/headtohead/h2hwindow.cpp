@@ -1,7 +1,7 @@
 // Building the head-to-head window, reading the PGN and the ranking into it, and its two exports.
 #include "headtohead/h2hwindow.h"
 
-#include "app/elskogui.h"
+#include "app/dialogs.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "headtohead/h2hchart.h"
@@ -60,9 +60,9 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
 
 } // namespace
 
-HeadToHeadWindow::HeadToHeadWindow(ElskoGUI *gui)
-    : QWidget(gui, Qt::Window)
-    , gui(gui)
+HeadToHeadWindow::HeadToHeadWindow(Host host)
+    : QWidget(host.window, Qt::Window)
+    , host(std::move(host))
     , current(std::make_shared<headtohead::HeadToHead>())
 {
     setObjectName(QStringLiteral("h2h_window"));
@@ -124,27 +124,31 @@ HeadToHeadWindow::HeadToHeadWindow(ElskoGUI *gui)
     updateButtons();
 }
 
-void HeadToHeadWindow::openFrom(ElskoGUI *gui, const QList<RankingRecord> &ranking)
+HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &host,
+                                         const QList<RankingRecord> &ranking)
 {
-    const QString path = gui->_field_path(QStringLiteral("pgn"));
+    const QString path = host.pgnPath();
     if (path.isEmpty() || !paths::isRegularFile(path)) {
-        gui->dialogs().message(gui, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
-        return;
+        host.dialogs().message(host.window, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"),
+                               i18n::tr("dlg_pgn_missing_d"));
+        return window;
     }
     headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(path);
     if (!scan.ok()) {
-        gui->dialogs().message(gui, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), scan.error);
-        return;
+        host.dialogs().message(host.window, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), scan.error);
+        return window;
     }
-    if (!gui->_h2h) gui->_h2h = new HeadToHeadWindow(gui);
-    HeadToHeadWindow *window = gui->_h2h;
+    if (!window) window = new HeadToHeadWindow(host);
     window->ranking = ranking;
     window->setGames(path, std::move(scan.tally));
     window->rebuild();
     window->show();
     window->raise();
     window->activateWindow();
+    return window;
 }
+
+Dialogs &HeadToHeadWindow::dialogs() const { return host.dialogs(); }
 
 void HeadToHeadWindow::setGames(const QString &path, headtohead::Tally tally)
 {
@@ -167,7 +171,7 @@ void HeadToHeadWindow::refresh()
     if (!isVisible()) return;
     // A new PGN, or the same one rewritten, is read again; one that cannot be read now leaves the games
     // read before, since nobody asked for this refresh and no box should interrupt.
-    const QString path = gui->_field_path(QStringLiteral("pgn"));
+    const QString path = host.pgnPath();
     if (!path.isEmpty() && paths::isRegularFile(path)) {
         const QFileInfo info(path);
         if (path != pgnPath || info.size() != pgnSize || info.lastModified() != pgnModified) {
@@ -251,19 +255,19 @@ void HeadToHeadWindow::saveCsv()
     const bool superiority = tabs->currentIndex() == 1;
     HeadToHeadModel *model = superiority ? losModel : crossModel;
     if (current->engineCount() == 0) {
-        gui->dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
         return;
     }
     const QString proposed = paths::joinPath(paths::dirName(pgnPath), superiority ? QStringLiteral("superiority.csv")
                                                                                   : QStringLiteral("crosstable.csv"));
     const QString path =
-        gui->dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
+        dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
     // Read after the dialog: a run that ended meanwhile has refreshed the tables.
     const QByteArray bytes = resultsexport::csv(model->headers(), model->rows());
     const QString error = textfile::writeAll(path, bytes);
     if (!error.isNull()) {
-        gui->dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
     }
     lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
@@ -272,12 +276,12 @@ void HeadToHeadWindow::saveCsv()
 void HeadToHeadWindow::saveImage()
 {
     if (chart->bars().isEmpty()) {
-        gui->dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
         return;
     }
     const QString proposed = paths::joinPath(paths::dirName(pgnPath), QStringLiteral("elo_chart.png"));
     const QString path =
-        gui->dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_image"), proposed, QStringLiteral("PNG (*.png)"));
+        dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_image"), proposed, QStringLiteral("PNG (*.png)"));
     if (path.isEmpty()) return;
     // The whole chart, the rows scrolled out of sight included.
     const QImage image = chart->grab().toImage();
@@ -288,7 +292,7 @@ void HeadToHeadWindow::saveImage()
     // An image that cannot be encoded is a failed save, never an empty file reported as saved.
     const QString error = writer.write(image) ? textfile::writeAll(path, bytes) : writer.errorString();
     if (!error.isNull()) {
-        gui->dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
     }
     lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));

@@ -10,9 +10,10 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
-class ElskoGUI;
+class Dialogs;
 class HeadToHeadChart;
 class HeadToHeadModel;
 class QLabel;
@@ -25,11 +26,20 @@ class HeadToHeadWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HeadToHeadWindow(ElskoGUI *gui);
+    // What the window asks of the main window: its dialogs seam and the path of its PGN field, as the
+    // window's actions read it. Both are asked each time, never kept.
+    struct Host {
+        QWidget *window = nullptr;
+        std::function<Dialogs &()> dialogs;
+        std::function<QString()> pgnPath;
+    };
 
-    // The click of the main window's h2h_btn: checks and reads the PGN of the `pgn` field, then shows the
-    // window with `ranking` (in display order), or raises the one already open and refreshes it.
-    static void openFrom(ElskoGUI *gui, const QList<RankingRecord> &ranking);
+    explicit HeadToHeadWindow(Host host);
+
+    // The click of the main window's h2h_btn: checks and reads the PGN, then shows `window` (made now, a
+    // child of the host's window, when null) with `ranking` in display order, or raises and refreshes
+    // it. Gives the window shown, or `window` as it was when the PGN cannot be read (a box says why).
+    static HeadToHeadWindow *open(HeadToHeadWindow *window, const Host &host, const QList<RankingRecord> &ranking);
     // A ranking shown, sorted or cleared: the window follows it, and takes the PGN again if it changed.
     void setRanking(const QList<RankingRecord> &ranking);
     void refresh();
@@ -60,7 +70,9 @@ private:
     void fitColumns();
     void updateButtons();
 
-    ElskoGUI *gui;
+    Dialogs &dialogs() const;
+
+    Host host;
     QString pgnPath;
     qint64 pgnSize = -1;
     QDateTime pgnModified;
