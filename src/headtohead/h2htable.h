@@ -48,10 +48,10 @@ inline constexpr std::array<CrossColumnSpec, int(CrossColumn::Count)> CROSS_COLU
 
 constexpr bool crossColumnsInOrder()
 {
-    for (int c = 0; c < int(CrossColumn::Count); ++c)
-        if (int(CROSS_COLUMNS[std::size_t(c)].column) != c ||
-            (CROSS_COLUMNS[std::size_t(c)].headerKey == nullptr) == (CROSS_COLUMNS[std::size_t(c)].sign == nullptr))
-            return false;
+    for (int c = 0; c < int(CrossColumn::Count); ++c) {
+        const CrossColumnSpec &spec = CROSS_COLUMNS[std::size_t(c)];
+        if (int(spec.column) != c || (spec.headerKey == nullptr) == (spec.sign == nullptr)) return false;
+    }
     return true;
 }
 static_assert(crossColumnsInOrder(), "one entry per fixed column, in the enum's order, with a key or a sign");

@@ -35,9 +35,10 @@ inline constexpr std::array<ColumnSpec, COLUMN_COUNT> COLUMNS = {{
 
 constexpr bool columnsInOrder()
 {
-    for (int c = 0; c < COLUMN_COUNT; ++c)
-        if (index(COLUMNS[std::size_t(c)].column) != c || (COLUMNS[std::size_t(c)].headerKey == nullptr) == (COLUMNS[std::size_t(c)].sign == nullptr))
-            return false;
+    for (int c = 0; c < COLUMN_COUNT; ++c) {
+        const ColumnSpec &spec = COLUMNS[std::size_t(c)];
+        if (index(spec.column) != c || (spec.headerKey == nullptr) == (spec.sign == nullptr)) return false;
+    }
     return true;
 }
 static_assert(columnsInOrder(), "one entry per column, in the enum's order, with a key or a sign");

@@ -153,8 +153,8 @@ private slots:
     {
         // Ranked engines in the ranking's order (a name ranked twice keeps its first row, an engine of the
         // ranking absent from the PGN stays), then the PGN's others in code-point order.
-        const HeadToHead h = HeadToHead::build(
-            smallTally(), {ranked("Gamma", 2900.5), ranked("Zulu", 2800.0), ranked("Gamma", 2700.0), ranked("Alpha", 2600.0)});
+        const HeadToHead h = HeadToHead::build(smallTally(), {ranked("Gamma", 2900.5), ranked("Zulu", 2800.0),
+                                                              ranked("Gamma", 2700.0), ranked("Alpha", 2600.0)});
         QCOMPARE(h.names(), (QStringList{"Gamma", "Zulu", "Alpha", "Beta", "Delta"}));
         QCOMPARE(h.ranked(), 3);
         QCOMPARE(h.crossCell(0, 2), QStringLiteral("2900.5"));

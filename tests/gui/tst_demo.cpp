@@ -59,7 +59,9 @@ private slots:
 
         // The anchors are held: their Elo cells read exactly what was typed.
         QMap<QString, QString> elo;
-        for (int r = 0; r < w->table->rowCount(); ++r) elo[w->table->item(r, col(ranking::Column::Engine))->text()] = w->table->item(r, col(ranking::Column::Elo))->text();
+        for (int r = 0; r < w->table->rowCount(); ++r)
+            elo[w->table->item(r, col(ranking::Column::Engine))->text()] =
+                w->table->item(r, col(ranking::Column::Elo))->text();
         QCOMPARE(elo.value("Méridien 1.0"), QStringLiteral("2800.0"));
         QCOMPARE(elo.value("Old Tortoise 0.9"), QStringLiteral("2250.0"));
         // Sorted by Elo, best first.

@@ -167,12 +167,17 @@ private slots:
         QCOMPARE(n, 10);
         QCOMPARE(h->crosstable->model()->rowCount(), n);
         QCOMPARE(h->crosstable->model()->columnCount(), headtohead::HeadToHead::CROSS_FIXED + n);
-        QCOMPARE(h->los->model()->columnCount(), 2 + n);
-        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), rankingColumn(f.w->table, col(ranking::Column::Engine)));
-        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), rankingColumn(f.w->table, col(ranking::Column::Elo)));
-        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Points)), rankingColumn(f.w->table, col(ranking::Column::Points)));
-        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Games)), rankingColumn(f.w->table, col(ranking::Column::Games)));
-        QCOMPARE(column(h->los, col(headtohead::LosColumn::Engine)), rankingColumn(f.w->table, col(ranking::Column::Engine)));
+        QCOMPARE(h->los->model()->columnCount(), headtohead::HeadToHead::LOS_FIXED + n);
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 rankingColumn(f.w->table, col(ranking::Column::Engine)));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)),
+                 rankingColumn(f.w->table, col(ranking::Column::Elo)));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Points)),
+                 rankingColumn(f.w->table, col(ranking::Column::Points)));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Games)),
+                 rankingColumn(f.w->table, col(ranking::Column::Games)));
+        QCOMPARE(column(h->los, col(headtohead::LosColumn::Engine)),
+                 rankingColumn(f.w->table, col(ranking::Column::Engine)));
         QCOMPARE(h->chart->bars().size(), n);
         QCOMPARE(h->chart->bars().first().name, f.w->table->item(0, col(ranking::Column::Engine))->text());
 
@@ -210,8 +215,10 @@ private slots:
 
         // A completed run refreshes it in the ranking's order.
         QVERIFY(f.calculate());
-        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), rankingColumn(f.w->table, col(ranking::Column::Engine)));
-        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), rankingColumn(f.w->table, col(ranking::Column::Elo)));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 rankingColumn(f.w->table, col(ranking::Column::Engine)));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)),
+                 rankingColumn(f.w->table, col(ranking::Column::Elo)));
         QCOMPARE(h->chart->bars().size(), 3);
 
         // A result load, with the PGN grown meanwhile: both are taken again.
@@ -222,19 +229,22 @@ private slots:
         const QString rating = writeFile(f.dir.filePath("other.txt"), "1 Gamma : 2900 1 2 50\n2 Delta : 2800 0 1 0\n");
         f.w.dialogs->fileAnswers << rating;
         QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
-        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Gamma", "Delta", "Alpha", "Beta"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 (QStringList{"Gamma", "Delta", "Alpha", "Beta"}));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"2900.0", "2800.0", "—", "—"}));
         QCOMPARE(cell(h->crosstable, 1, 9), QStringLiteral("0.0/1"));
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 3}}));
 
         // Sorting the ranking by rank, worst first, reorders the rows once the event loop comes round.
         f.w->table->sortItems(col(ranking::Column::Rank), Qt::DescendingOrder);
-        QTRY_COMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Delta", "Gamma", "Alpha", "Beta"}));
+        QTRY_COMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                     (QStringList{"Delta", "Gamma", "Alpha", "Beta"}));
 
         // Clearing the ranking leaves the games alone, in code-point order, and the chart without bars.
         QTest::mouseClick(f.w->btn_clr, Qt::LeftButton);
         QTRY_VERIFY(h->chart->bars().isEmpty());
-        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"—", "—", "—", "—"}));
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 3}}));
     }

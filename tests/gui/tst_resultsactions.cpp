@@ -328,7 +328,9 @@ private slots:
         TestWindow w;
         w->_display(fixtureText);
         w->table->sortItems(col(ranking::Column::Rank), Qt::DescendingOrder);
-        w.dialogs->during = [&](const ScriptedDialogs::Request &) { w->table->sortItems(col(ranking::Column::Rank), Qt::AscendingOrder); };
+        w.dialogs->during = [&](const ScriptedDialogs::Request &) {
+            w->table->sortItems(col(ranking::Column::Rank), Qt::AscendingOrder);
+        };
         w.dialogs->fileAnswers << dir.filePath("out.csv");
         w->_save_results();
         const QList<QByteArray> lines = readBytes(dir.filePath("out.csv")).split('\n');

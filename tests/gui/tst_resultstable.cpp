@@ -170,7 +170,8 @@ private slots:
         }
         // Sorted by Elo, P6 and P4 (both odd-position stripes) end up side by side.
         QCOMPARE(column(w->table, 1).mid(0, 2), (QStringList{"P6", "P4"}));
-        QCOMPARE(w->table->item(0, col(ranking::Column::Rank))->background(), w->table->item(1, col(ranking::Column::Rank))->background());
+        QCOMPARE(w->table->item(0, col(ranking::Column::Rank))->background(),
+                 w->table->item(1, col(ranking::Column::Rank))->background());
     }
 
     void initialSortOnEloDescending()
@@ -468,7 +469,8 @@ private slots:
         };
 
         // One signal per ranking shown, in the table's order, with the numbers of the rating text.
-        w->_display(QStringLiteral("   1 Alpha : 2850.5 12 20 60\n   2 Beta : 2800 10 20 50\n   3 Gamma : 2900 0 4 0\n"));
+        w->_display(
+            QStringLiteral("   1 Alpha : 2850.5 12 20 60\n   2 Beta : 2800 10 20 50\n   3 Gamma : 2900 0 4 0\n"));
         QCOMPARE(told.size(), 1);
         QCOMPARE(names(told.last()), column(w->table, col(ranking::Column::Engine)));
         QCOMPARE(names(told.last()), (QStringList{"Gamma", "Alpha", "Beta"}));
@@ -480,7 +482,7 @@ private slots:
         QCOMPARE(alpha.percent, qint64(60));
         QVERIFY(alpha.error);
         QCOMPARE(*alpha.error, 400.0 * std::sqrt(0.6 * 0.4 / 20)); // σ = 400·√(p·(1−p)/n)
-        QVERIFY(!told.last().at(0).error); // no point: the ranking shows "—"
+        QVERIFY(!told.last().at(0).error);                         // no point: the ranking shows "—"
 
         // A sort tells the new order once, and so does a clear.
         w->table->sortItems(col(ranking::Column::Rank), Qt::AscendingOrder);
