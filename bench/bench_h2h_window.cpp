@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -110,7 +111,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    HeadToHeadWindow::openFrom(gui.get());
+    gui->_btn_h2h->click();
     HeadToHeadWindow *h = gui->_h2h;
     if (!h) return 1;
     h->resize(1200, 800);

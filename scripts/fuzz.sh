@@ -10,7 +10,7 @@ scripts/deps.sh
 . scripts/common.sh
 
 CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELLMARK_FUZZ=ON -DKELLMARK_TESTS=OFF -DKELLMARK_BENCH=OFF -DKELLMARK_SANITIZE=OFF >/dev/null
+  -DKELLMARK_FUZZ=ON -DKELLMARK_TESTS=OFF -DKELLMARK_BENCH=OFF -DKELLMARK_SANITIZE=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 targets=$(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
 # shellcheck disable=SC2086
 cmake --build build-fuzz --target $targets

@@ -9,7 +9,7 @@ scripts/deps.sh --package
 . scripts/common.sh
 
 configure build-package -DCMAKE_BUILD_TYPE=Release -DKELLMARK_TESTS=OFF -DKELLMARK_BENCH=OFF \
-  -DKELLMARK_SANITIZE=OFF -DKELLMARK_FUZZ=OFF >/dev/null
+  -DKELLMARK_SANITIZE=OFF -DKELLMARK_FUZZ=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build-package
 rm -f build-package/kellmark_*.deb
 (cd build-package && cpack -G DEB >/dev/null)

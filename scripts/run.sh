@@ -10,7 +10,7 @@ scripts/deps.sh
 . scripts/common.sh
 
 configure build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELLMARK_TESTS=OFF -DKELLMARK_BENCH=OFF \
-  -DKELLMARK_SANITIZE=OFF -DKELLMARK_FUZZ=OFF >/dev/null
+  -DKELLMARK_SANITIZE=OFF -DKELLMARK_FUZZ=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build-run --target kellmark elsko-ref
 
 demo="$PWD/build-run/demo"

@@ -8,12 +8,12 @@ scripts/deps.sh
 . scripts/common.sh
 
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELLMARK_TESTS=ON -DKELLMARK_BENCH=ON \
-  -DKELLMARK_SANITIZE=OFF -DKELLMARK_FUZZ=OFF
+  -DKELLMARK_SANITIZE=OFF -DKELLMARK_FUZZ=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build
 (cd build && ctest --output-on-failure)
 
 configure build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKELLMARK_TESTS=ON -DKELLMARK_BENCH=OFF \
-  -DKELLMARK_SANITIZE=ON -DKELLMARK_FUZZ=OFF
+  -DKELLMARK_SANITIZE=ON -DKELLMARK_FUZZ=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-sanitize
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"

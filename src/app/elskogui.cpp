@@ -5,6 +5,7 @@
 #include "app/accessibility.h"
 #include "app/focusframes.h"
 #include "app/shortcuts.h"
+#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "inputs/pgndrops.h"
 #include "run/elapsedlabel.h"
@@ -72,6 +73,15 @@ void ElskoGUI::_build_ui()
     _grp_files = _build_files();
     _grp_anchors = _build_anchors();
     _grp_results = _build_results();
+    // The head-to-head window opens on the ranking as the table shows it and follows each change of it.
+    connect(_btn_h2h, &QPushButton::clicked, this, [this] {
+        const HeadToHeadWindow::Host host{this, [this]() -> Dialogs & { return dialogs(); },
+                                          [this] { return _field_path(QStringLiteral("pgn")); }};
+        _h2h = HeadToHeadWindow::open(_h2h, host, table->displayedRecords());
+    });
+    connect(table, &ResultsTableWidget::rankingChanged, this, [this](const QList<RankingRecord> &records) {
+        if (_h2h) _h2h->setRanking(records);
+    });
     root->addWidget(_grp_files, 0);
     root->addWidget(_grp_anchors, 0);
     root->addWidget(_grp_results, 1);

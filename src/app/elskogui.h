@@ -1,11 +1,12 @@
 // The main window: it owns every widget and every piece of state of the application. Its members are
-// defined in the files of their subsystems (app, i18n, inputs, anchors, run, results).
+// defined in the files of their subsystems (app, inputs, anchors, run, results).
 #pragma once
 
 #include "anchors/anchor.h"
 #include "app/dialogs.h"
 #include "inputs/pathfields.h"
 #include "results/ratingtext.h"
+#include "results/resultstablewidget.h"
 #include "run/consolepane.h"
 
 #include <QList>
@@ -30,7 +31,6 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class QTableWidget;
 class RunSession;
 enum class RunOutcome;
 
@@ -66,7 +66,7 @@ public:
     // Re-sets the window title and the button row's texts; the console group's title is its group title.
     void _retranslate_window(int passes = AllTexts);
 
-    // --- language bar (i18n) ---
+    // --- language bar (app) ---
     QLayout *_build_flag_bar();
     void _set_lang(const QString &code);
     void _update_flag_active();
@@ -190,12 +190,12 @@ public:
     QPushButton *_btn_clr_anchors = nullptr;
 
     // --- widgets: results group ---
-    QTableWidget *table = nullptr;
+    ResultsTableWidget *table = nullptr;
     QLabel *lbl_count = nullptr;
     QPushButton *_btn_copy = nullptr;
     QPushButton *_btn_save_res = nullptr;
     QPushButton *_btn_h2h = nullptr;
-    // The head-to-head window, made at the first click of _btn_h2h.
+    // The head-to-head window, made at the first click of _btn_h2h; it follows the table's ranking.
     HeadToHeadWindow *_h2h = nullptr;
 
     // --- desktop: accessible names and tab order (shortcuts are installed beside them) ---

@@ -7,6 +7,7 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/languagebar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowparts.h
   ${CMAKE_CURRENT_LIST_DIR}/windowparts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shortcuts.h

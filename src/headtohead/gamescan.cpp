@@ -4,7 +4,8 @@
 #include "headtohead/gamescan.h"
 
 #include "common/textfile.h"
-#include "inputs/pgnbytes.h"
+#include "pgn/lineloop.h"
+#include "pgn/pgnbytes.h"
 
 #include <QChar>
 #include <QFile>
@@ -165,12 +166,10 @@ Tally finished(RangeResult whole)
 
 namespace {
 
-using enginenames::BlankRun;
-using enginenames::isAsciiBlank;
-using enginenames::LineEnds;
-using enginenames::PatternSpace;
-using enginenames::skipBlanks;
-using enginenames::stepOverLineEnd;
+using pgn::BlankRun;
+using pgn::isAsciiBlank;
+using pgn::PatternSpace;
+using pgn::skipBlanks;
 
 enum class Kind : quint8 { NeedMore, Blank, Move, Tag, White, Black, Result };
 
@@ -228,7 +227,7 @@ Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resum
     if (p == run || *p != '"') return v;
     const uchar *open = p;
 
-    const uchar *q = enginenames::valueEnd(open, e, resume);
+    const uchar *q = pgn::valueEnd(open, e, resume);
     if (!q) return undecided(Kind::Tag);
     v.kind = kind;
     v.valueBegin = open + 1 - b;
@@ -242,19 +241,34 @@ Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resum
 
 struct GameScanner::State {
     RangeResult out;
-    QByteArray pending; // a tag line cut by the block end, until the rule can decide it
-    bool havePending = false;
-    bool skipping = false; // the rest of a line already decided
-    bool afterCR = false;  // the last block ended with CR: an LF opening the next one belongs to it
-    qsizetype resume = 0;
     PatternSpace space;
     QHash<QByteArray, int> rawIds; // names as bytes with their closing quote, decoded once each
+    pgn::LineLoop<State> lines{*this};
+
+    // The rule's side of the block/line loop.
+    void moveLine() { lineOf(LineClass::Move); }
+    bool line(const uchar *b, const uchar *e, bool complete, qsizetype &resume, QByteArray &keep);
 
     void apply(const uchar *b, const Verdict &v);
     void lineOf(LineClass c);
     int nameId(const uchar *b, const Verdict &v);
-    void feed(const uchar *data, qsizetype n);
 };
+
+bool GameScanner::State::line(const uchar *b, const uchar *e, bool complete, qsizetype &resume, QByteArray &keep)
+{
+    const Verdict v = classify(b, e, complete, resume, space);
+    if (v.kind != Kind::NeedMore) {
+        apply(b, v);
+        return true;
+    }
+    // Leading white space goes; the rest of the line start is held.
+    const char *bytes = reinterpret_cast<const char *>(b);
+    if (bytes == keep.constData())
+        keep.remove(0, v.droppable);
+    else
+        keep = QByteArray(bytes + v.droppable, (e - b) - v.droppable);
+    return false;
+}
 
 void GameScanner::State::lineOf(LineClass c)
 {
@@ -317,74 +331,6 @@ void GameScanner::State::apply(const uchar *b, const Verdict &v)
     }
 }
 
-void GameScanner::State::feed(const uchar *data, qsizetype n)
-{
-    const uchar *p = data;
-    const uchar *const end = data + n;
-    if (afterCR) {
-        afterCR = false;
-        if (p < end && *p == '\n') ++p;
-    }
-
-    LineEnds lineEnds(data, end);
-
-    if (skipping && p < end) {
-        const uchar *le = lineEnds.from(p);
-        if (le == end) return;
-        skipping = false;
-        afterCR = stepOverLineEnd(p, le, end);
-    }
-    if (havePending && p < end) {
-        const uchar *le = lineEnds.from(p);
-        pending.append(reinterpret_cast<const char *>(p), le - p);
-        const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
-        const Verdict v = classify(b, b + pending.size(), le != end, resume, space);
-        if (v.kind == Kind::NeedMore) {
-            if (v.droppable > 0) pending.remove(0, v.droppable);
-            return;
-        }
-        apply(b, v);
-        pending.clear();
-        havePending = false;
-        resume = 0;
-        if (le == end) {
-            skipping = true;
-            return;
-        }
-        afterCR = stepOverLineEnd(p, le, end);
-    }
-
-    while (p < end) {
-        const uchar *le = lineEnds.from(p);
-        const uchar c = *p;
-        // Move text: an ASCII first byte that is neither white space nor '['.
-        if (c < 0x80 && c != '[' && !isAsciiBlank(c)) {
-            lineOf(LineClass::Move);
-            if (le == end) {
-                skipping = true;
-                return;
-            }
-            afterCR = stepOverLineEnd(p, le, end);
-            continue;
-        }
-        if (le == end) {
-            resume = 0;
-            const Verdict v = classify(p, end, false, resume, space);
-            if (v.kind == Kind::NeedMore) {
-                pending = QByteArray(reinterpret_cast<const char *>(p) + v.droppable, (end - p) - v.droppable);
-                havePending = true;
-            } else {
-                apply(p, v);
-                skipping = true;
-            }
-            return;
-        }
-        qsizetype from = 0;
-        apply(p, classify(p, le, true, from, space));
-        afterCR = stepOverLineEnd(p, le, end);
-    }
-}
-
 GameScanner::GameScanner()
     : state(new State)
 {
@@ -394,17 +340,12 @@ GameScanner::~GameScanner() { delete state; }
 
 void GameScanner::feed(const char *data, qsizetype size)
 {
-    if (size > 0) state->feed(reinterpret_cast<const uchar *>(data), size);
+    if (size > 0) state->lines.feed(reinterpret_cast<const uchar *>(data), size);
 }
 
 RangeResult GameScanner::finish()
 {
-    if (state->havePending) {
-        const uchar *b = reinterpret_cast<const uchar *>(state->pending.constData());
-        state->apply(b, classify(b, b + state->pending.size(), true, state->resume, state->space));
-        state->pending.clear();
-        state->havePending = false;
-    }
+    state->lines.finish();
     return std::move(state->out);
 }
 

@@ -70,7 +70,8 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
         }
         return {};
     case Qt::TextAlignmentRole:
-        return column == 1 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+        return column == int(headtohead::CrossColumn::Engine) ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                              : QVariant(Qt::AlignCenter);
     case Qt::ForegroundRole: {
         if (opponent == row) return QBrush(QColor(theme::FGDIM));
         if (kind == Kind::Superiority && opponent >= 0) {
@@ -80,7 +81,8 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
                 if (percent <= 5) return QBrush(kUnlikelyText);
             }
         }
-        if (kind == Kind::Crosstable && column == 2 && !table->isRanked(row)) return QBrush(QColor(theme::FGDIM));
+        if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Elo) && !table->isRanked(row))
+            return QBrush(QColor(theme::FGDIM));
         return QBrush(QColor(theme::FG));
     }
     case Qt::BackgroundRole: {

@@ -15,17 +15,23 @@ namespace {
 const QString kDash = QStringLiteral("—");
 } // namespace
 
-HeadToHead HeadToHead::build(const Tally &tally, const QList<RankedEngine> &ranking)
+QString crossHeader(CrossColumn column)
+{
+    const CrossColumnSpec &spec = CROSS_COLUMNS[std::size_t(column)];
+    return spec.headerKey ? i18n::tr(spec.headerKey) : QString::fromUtf16(spec.sign);
+}
+
+HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ranking)
 {
     HeadToHead h;
     h.countedGames = tally.counted;
     h.leftOutGames = tally.leftOut;
     QHash<QString, int> rowOf;
-    for (const RankedEngine &engine : ranking) {
+    for (const RankingRecord &engine : ranking) {
         if (rowOf.contains(engine.name)) continue;
         rowOf.insert(engine.name, int(h.rowNames.size()));
         h.rowNames << engine.name;
-        h.eloTexts << engine.eloText;
+        h.elos.push_back(engine.elo);
     }
     h.rankedCount = int(h.rowNames.size());
     QStringList others;
@@ -35,7 +41,6 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankedEngine> &rank
     for (const QString &name : others) {
         rowOf.insert(name, int(h.rowNames.size()));
         h.rowNames << name;
-        h.eloTexts << kDash;
     }
 
     h.totals.assign(size_t(h.rowNames.size()), Score());
@@ -60,18 +65,21 @@ bool HeadToHead::met(int row, int opponent) const { return scores.contains(Tally
 QString HeadToHead::crossCell(int row, int column) const
 {
     const Score score = total(row);
-    switch (column) {
-    case 0: return QString::number(row + 1);
-    case 1: return rowNames.at(row);
-    case 2: return eloTexts.at(row);
-    case 3: {
-        const std::optional<double> half = eloHalfWidth95(score);
-        return half ? u'±' + oneDecimal(*half) : kDash;
-    }
-    case 4: return oneDecimal(score.points());
-    case 5: return QString::number(score.games());
-    case 6: return score.games() > 0 ? oneDecimal(100.0 * score.points() / double(score.games())) + u'%' : kDash;
-    default: break;
+    if (column < CROSS_FIXED) {
+        switch (CrossColumn(column)) {
+        case CrossColumn::Number: return QString::number(row + 1);
+        case CrossColumn::Engine: return rowNames.at(row);
+        case CrossColumn::Elo: return isRanked(row) ? oneDecimal(elos[size_t(row)]) : kDash;
+        case CrossColumn::Interval: {
+            const std::optional<double> half = eloHalfWidth95(score);
+            return half ? u'±' + oneDecimal(*half) : kDash;
+        }
+        case CrossColumn::Points: return oneDecimal(score.points());
+        case CrossColumn::Games: return QString::number(score.games());
+        case CrossColumn::Percent:
+            return score.games() > 0 ? oneDecimal(100.0 * score.points() / double(score.games())) + u'%' : kDash;
+        case CrossColumn::Count: break;
+        }
     }
     const int opponent = column - CROSS_FIXED;
     if (opponent == row) return kDash;
@@ -97,8 +105,13 @@ std::optional<double> HeadToHead::los(int row, int opponent) const
 
 QString HeadToHead::losCell(int row, int column) const
 {
-    if (column == 0) return QString::number(row + 1);
-    if (column == 1) return rowNames.at(row);
+    if (column < LOS_FIXED) {
+        switch (LosColumn(column)) {
+        case LosColumn::Number: return QString::number(row + 1);
+        case LosColumn::Engine: return rowNames.at(row);
+        case LosColumn::Count: break;
+        }
+    }
     const int opponent = column - LOS_FIXED;
     if (opponent == row) return kDash;
     const std::optional<double> p = los(row, opponent);
@@ -107,15 +120,15 @@ QString HeadToHead::losCell(int row, int column) const
 
 QStringList HeadToHead::crossHeaders() const
 {
-    QStringList headers = {QStringLiteral("#"),    i18n::tr("col_engine"), QStringLiteral("Elo"), QStringLiteral("±95"),
-                           i18n::tr("col_points"), i18n::tr("col_games"),  QStringLiteral("%")};
+    QStringList headers;
+    for (int c = 0; c < CROSS_FIXED; ++c) headers << crossHeader(CrossColumn(c));
     for (int i = 0; i < engineCount(); ++i) headers << QString::number(i + 1);
     return headers;
 }
 
 QStringList HeadToHead::losHeaders() const
 {
-    QStringList headers = {QStringLiteral("#"), i18n::tr("col_engine")};
+    QStringList headers = {crossHeader(CrossColumn::Number), crossHeader(CrossColumn::Engine)};
     for (int i = 0; i < engineCount(); ++i) headers << QString::number(i + 1);
     return headers;
 }
@@ -150,9 +163,8 @@ QList<ChartBar> HeadToHead::chartBars() const
 {
     QList<ChartBar> bars;
     for (int r = 0; r < rankedCount; ++r) {
-        bool ok = false;
-        const double elo = eloTexts.at(r).toDouble(&ok);
-        if (!ok || !std::isfinite(elo)) continue;
+        const double elo = elos[size_t(r)];
+        if (!std::isfinite(elo)) continue;
         bars.append(ChartBar{rowNames.at(r), elo, eloHalfWidth95(totals[size_t(r)])});
     }
     return bars;

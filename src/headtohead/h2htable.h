@@ -4,22 +4,19 @@
 #pragma once
 
 #include "headtohead/gamescan.h"
+#include "results/rankingrecord.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 namespace headtohead {
-
-// One row of the ranking table, as it shows: the engine's name and its Elo text.
-struct RankedEngine {
-    QString name;
-    QString eloText;
-};
 
 // A ranked engine on the chart: its Elo from the ranking and the 95 % half-width from the games.
 struct ChartBar {
@@ -28,15 +25,48 @@ struct ChartBar {
     std::optional<double> halfWidth;
 };
 
+// The crosstable's columns before the opponents, and the likelihood table's.
+enum class CrossColumn { Number, Engine, Elo, Interval, Points, Games, Percent, Count };
+enum class LosColumn { Number, Engine, Count };
+
+struct CrossColumnSpec {
+    CrossColumn column;
+    const char *headerKey; // the catalogue key of the heading; null where the heading is `sign`
+    const char16_t *sign;
+    const char16_t *widest; // the widest text its cells hold, for the column's width; null: measured apart
+};
+
+inline constexpr std::array<CrossColumnSpec, int(CrossColumn::Count)> CROSS_COLUMNS = {{
+    {CrossColumn::Number, nullptr, u"#", nullptr},
+    {CrossColumn::Engine, "col_engine", nullptr, nullptr},
+    {CrossColumn::Elo, nullptr, u"Elo", u"0000.0"},
+    {CrossColumn::Interval, nullptr, u"±95", u"±000.0"},
+    {CrossColumn::Points, "col_points", nullptr, nullptr},
+    {CrossColumn::Games, "col_games", nullptr, nullptr},
+    {CrossColumn::Percent, nullptr, u"%", u"100.0%"},
+}};
+
+constexpr bool crossColumnsInOrder()
+{
+    for (int c = 0; c < int(CrossColumn::Count); ++c) {
+        const CrossColumnSpec &spec = CROSS_COLUMNS[std::size_t(c)];
+        if (int(spec.column) != c || (spec.headerKey == nullptr) == (spec.sign == nullptr)) return false;
+    }
+    return true;
+}
+static_assert(crossColumnsInOrder(), "one entry per fixed column, in the enum's order, with a key or a sign");
+
+// A fixed column's heading in the current language.
+QString crossHeader(CrossColumn column);
+
 class HeadToHead {
 public:
-    // Columns before the opponents: "#", engine, "Elo", "±95", points, games, "%"; and "#", engine.
-    static constexpr int CROSS_FIXED = 7;
-    static constexpr int LOS_FIXED = 2;
+    static constexpr int CROSS_FIXED = int(CrossColumn::Count);
+    static constexpr int LOS_FIXED = int(LosColumn::Count);
 
     HeadToHead() = default;
     // `ranking` in its display order; a name ranked twice keeps its first row.
-    static HeadToHead build(const Tally &tally, const QList<RankedEngine> &ranking);
+    static HeadToHead build(const Tally &tally, const QList<RankingRecord> &ranking);
 
     int engineCount() const { return int(rowNames.size()); }
     const QStringList &names() const { return rowNames; }
@@ -65,12 +95,12 @@ public:
     QList<QStringList> crossRows() const;
     QList<QStringList> losRows() const;
 
-    // The ranked engines whose Elo text is a number, in ranking order.
+    // The ranked engines whose Elo is a finite number, in ranking order.
     QList<ChartBar> chartBars() const;
 
 private:
     QStringList rowNames;
-    QStringList eloTexts;
+    std::vector<double> elos; // of the ranked rows
     int rankedCount = 0;
     std::vector<Score> totals;
     QHash<quint64, Score> scores; // (row, opponent) -> row's score, only for pairs that met

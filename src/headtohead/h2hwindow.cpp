@@ -1,13 +1,12 @@
 // Building the head-to-head window, reading the PGN and the ranking into it, and its two exports.
 #include "headtohead/h2hwindow.h"
 
-#include "app/elskogui.h"
+#include "app/dialogs.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hmodels.h"
 #include "i18n/catalogue.h"
-#include "results/rankingcolumns.h"
 #include "results/resultsexport.h"
 
 #include <QBuffer>
@@ -22,8 +21,6 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,9 +60,9 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
 
 } // namespace
 
-HeadToHeadWindow::HeadToHeadWindow(ElskoGUI *gui)
-    : QWidget(gui, Qt::Window)
-    , gui(gui)
+HeadToHeadWindow::HeadToHeadWindow(Host host)
+    : QWidget(host.window, Qt::Window)
+    , host(std::move(host))
     , current(std::make_shared<headtohead::HeadToHead>())
 {
     setObjectName(QStringLiteral("h2h_window"));
@@ -123,36 +120,35 @@ HeadToHeadWindow::HeadToHeadWindow(ElskoGUI *gui)
     connect(btn_csv, &QPushButton::clicked, this, &HeadToHeadWindow::saveCsv);
     connect(btn_image, &QPushButton::clicked, this, &HeadToHeadWindow::saveImage);
     connect(tabs, &QTabWidget::currentChanged, this, &HeadToHeadWindow::updateButtons);
-    // The user may sort the ranking by another column, or clear it, while this window is open.
-    connect(gui->table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
-            &HeadToHeadWindow::scheduleRebuild);
-    connect(gui->table->model(), &QAbstractItemModel::rowsRemoved, this, &HeadToHeadWindow::scheduleRebuild);
-    connect(gui->table->model(), &QAbstractItemModel::layoutChanged, this, &HeadToHeadWindow::scheduleRebuild);
-
     retranslate();
     updateButtons();
 }
 
-void HeadToHeadWindow::openFrom(ElskoGUI *gui)
+HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &host,
+                                         const QList<RankingRecord> &ranking)
 {
-    const QString path = gui->_field_path(QStringLiteral("pgn"));
+    const QString path = host.pgnPath();
     if (path.isEmpty() || !paths::isRegularFile(path)) {
-        gui->dialogs().message(gui, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
-        return;
+        host.dialogs().message(host.window, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"),
+                               i18n::tr("dlg_pgn_missing_d"));
+        return window;
     }
     headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(path);
     if (!scan.ok()) {
-        gui->dialogs().message(gui, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), scan.error);
-        return;
+        host.dialogs().message(host.window, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), scan.error);
+        return window;
     }
-    if (!gui->_h2h) gui->_h2h = new HeadToHeadWindow(gui);
-    HeadToHeadWindow *window = gui->_h2h;
+    if (!window) window = new HeadToHeadWindow(host);
+    window->ranking = ranking;
     window->setGames(path, std::move(scan.tally));
     window->rebuild();
     window->show();
     window->raise();
     window->activateWindow();
+    return window;
 }
+
+Dialogs &HeadToHeadWindow::dialogs() const { return host.dialogs(); }
 
 void HeadToHeadWindow::setGames(const QString &path, headtohead::Tally tally)
 {
@@ -164,12 +160,18 @@ void HeadToHeadWindow::setGames(const QString &path, headtohead::Tally tally)
     setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", paths::baseName(path)}}));
 }
 
+void HeadToHeadWindow::setRanking(const QList<RankingRecord> &records)
+{
+    ranking = records;
+    refresh();
+}
+
 void HeadToHeadWindow::refresh()
 {
     if (!isVisible()) return;
     // A new PGN, or the same one rewritten, is read again; one that cannot be read now leaves the games
     // read before, since nobody asked for this refresh and no box should interrupt.
-    const QString path = gui->_field_path(QStringLiteral("pgn"));
+    const QString path = host.pgnPath();
     if (!path.isEmpty() && paths::isRegularFile(path)) {
         const QFileInfo info(path);
         if (path != pgnPath || info.size() != pgnSize || info.lastModified() != pgnModified) {
@@ -180,33 +182,9 @@ void HeadToHeadWindow::refresh()
     rebuild();
 }
 
-void HeadToHeadWindow::scheduleRebuild()
-{
-    if (rebuildQueued || !isVisible()) return;
-    rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        rebuildQueued = false;
-        rebuild();
-    });
-}
-
-QList<headtohead::RankedEngine> HeadToHeadWindow::ranking() const
-{
-    QList<headtohead::RankedEngine> engines;
-    const QTableWidget *table = gui->table;
-    engines.reserve(table->rowCount());
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem *name = table->item(r, ranking::index(ranking::Column::Engine));
-        const QTableWidgetItem *elo = table->item(r, ranking::index(ranking::Column::Elo));
-        if (!name) continue;
-        engines.append({name->text(), elo ? elo->text() : QStringLiteral("—")});
-    }
-    return engines;
-}
-
 void HeadToHeadWindow::rebuild()
 {
-    current = std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(games, ranking()));
+    current = std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(games, ranking));
     crossModel->setTable(current);
     losModel->setTable(current);
     chart->setBars(current->chartBars());
@@ -235,15 +213,16 @@ void HeadToHeadWindow::fitColumns()
         QHeaderView *header = view->horizontalHeader();
         header->setDefaultSectionSize(view == crosstable ? opponentWidth
                                                          : metrics.horizontalAdvance(QStringLiteral("100%")) + pad);
-        header->resizeSection(0, numberWidth);
-        header->resizeSection(1, nameWidth);
+        header->resizeSection(int(headtohead::CrossColumn::Number), numberWidth);
+        header->resizeSection(int(headtohead::CrossColumn::Engine), nameWidth);
     }
-    const QStringList widest = {QStringLiteral("0000.0"), QStringLiteral("±000.0"), i18n::tr("col_points"),
-                                i18n::tr("col_games"), QStringLiteral("100.0%")};
-    for (int c = 2; c < headtohead::HeadToHead::CROSS_FIXED; ++c) {
+    // The columns after the engine: as wide as their widest cell or their heading (points and games
+    // are never wider than their heading).
+    for (int c = int(headtohead::CrossColumn::Elo); c < headtohead::HeadToHead::CROSS_FIXED; ++c) {
+        const headtohead::CrossColumnSpec &spec = headtohead::CROSS_COLUMNS[size_t(c)];
+        const QString widest = spec.widest ? QString::fromUtf16(spec.widest) : headtohead::crossHeader(spec.column);
         const int header = metrics.horizontalAdvance(crossModel->headers().value(c));
-        crosstable->horizontalHeader()->resizeSection(c, std::max(metrics.horizontalAdvance(widest.at(c - 2)), header) +
-                                                             pad + 4);
+        crosstable->horizontalHeader()->resizeSection(c, std::max(metrics.horizontalAdvance(widest), header) + pad + 4);
     }
 }
 
@@ -276,19 +255,19 @@ void HeadToHeadWindow::saveCsv()
     const bool superiority = tabs->currentIndex() == 1;
     HeadToHeadModel *model = superiority ? losModel : crossModel;
     if (current->engineCount() == 0) {
-        gui->dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
         return;
     }
     const QString proposed = paths::joinPath(paths::dirName(pgnPath), superiority ? QStringLiteral("superiority.csv")
                                                                                   : QStringLiteral("crosstable.csv"));
     const QString path =
-        gui->dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
+        dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
     // Read after the dialog: a run that ended meanwhile has refreshed the tables.
     const QByteArray bytes = resultsexport::csv(model->headers(), model->rows());
     const QString error = textfile::writeAll(path, bytes);
     if (!error.isNull()) {
-        gui->dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
     }
     lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
@@ -297,12 +276,12 @@ void HeadToHeadWindow::saveCsv()
 void HeadToHeadWindow::saveImage()
 {
     if (chart->bars().isEmpty()) {
-        gui->dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
         return;
     }
     const QString proposed = paths::joinPath(paths::dirName(pgnPath), QStringLiteral("elo_chart.png"));
     const QString path =
-        gui->dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_image"), proposed, QStringLiteral("PNG (*.png)"));
+        dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_image"), proposed, QStringLiteral("PNG (*.png)"));
     if (path.isEmpty()) return;
     // The whole chart, the rows scrolled out of sight included.
     const QImage image = chart->grab().toImage();
@@ -313,7 +292,7 @@ void HeadToHeadWindow::saveImage()
     // An image that cannot be encoded is a failed save, never an empty file reported as saved.
     const QString error = writer.write(image) ? textfile::writeAll(path, bytes) : writer.errorString();
     if (!error.isNull()) {
-        gui->dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
         return;
     }
     lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));

@@ -1,16 +1,19 @@
 // The head-to-head window: crosstable, likelihood of superiority and Elo chart of the PGN's games, with
-// the ranking of the main window. Non-modal, owned by the main window, refreshed after each ranking shown.
+// the ranking of the main window. Non-modal, owned by the main window, handed the ranking as records
+// each time it is shown, sorted or cleared.
 #pragma once
 
 #include "headtohead/gamescan.h"
 #include "headtohead/h2htable.h"
+#include "results/rankingrecord.h"
 
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
-class ElskoGUI;
+class Dialogs;
 class HeadToHeadChart;
 class HeadToHeadModel;
 class QLabel;
@@ -23,12 +26,22 @@ class HeadToHeadWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HeadToHeadWindow(ElskoGUI *gui);
+    // What the window asks of the main window: its dialogs seam and the path of its PGN field, as the
+    // window's actions read it. Both are asked each time, never kept.
+    struct Host {
+        QWidget *window = nullptr;
+        std::function<Dialogs &()> dialogs;
+        std::function<QString()> pgnPath;
+    };
 
-    // The click of the main window's h2h_btn: checks and reads the PGN of the `pgn` field, then shows the
-    // window, or raises the one already open and refreshes it.
-    static void openFrom(ElskoGUI *gui);
-    // After a completed run or a result load: the ranking may have changed, and so may the PGN.
+    explicit HeadToHeadWindow(Host host);
+
+    // The click of the main window's h2h_btn: checks and reads the PGN, then shows `window` (made now, a
+    // child of the host's window, when null) with `ranking` in display order, or raises and refreshes
+    // it. Gives the window shown, or `window` as it was when the PGN cannot be read (a box says why).
+    static HeadToHeadWindow *open(HeadToHeadWindow *window, const Host &host, const QList<RankingRecord> &ranking);
+    // A ranking shown, sorted or cleared: the window follows it, and takes the PGN again if it changed.
+    void setRanking(const QList<RankingRecord> &ranking);
     void refresh();
     void retranslate();
 
@@ -54,19 +67,18 @@ private:
     void setGames(const QString &path, headtohead::Tally games);
     // Rebuilds the tables from the games and the ranking as it shows now.
     void rebuild();
-    // Rebuilds once the event loop comes round, however often the ranking changes until then.
-    void scheduleRebuild();
-    QList<headtohead::RankedEngine> ranking() const;
     void fitColumns();
     void updateButtons();
 
-    ElskoGUI *gui;
+    Dialogs &dialogs() const;
+
+    Host host;
     QString pgnPath;
     qint64 pgnSize = -1;
     QDateTime pgnModified;
     headtohead::Tally games;
+    QList<RankingRecord> ranking;
     std::shared_ptr<const headtohead::HeadToHead> current;
     HeadToHeadModel *crossModel = nullptr;
     HeadToHeadModel *losModel = nullptr;
-    bool rebuildQueued = false;
 };

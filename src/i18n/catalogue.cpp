@@ -1,4 +1,4 @@
-// The five tables of texts, the current-language holder and the lookup with its French fallback.
+// The language tables of texts, the current-language holder and the lookup with its French fallback.
 #include "i18n/catalogue.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-// The five-language text catalogue, the current language and the lookup.
+// The text catalogue of every language, the current language and the lookup.
 #pragma once
 
 #include <QList>

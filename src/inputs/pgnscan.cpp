@@ -4,7 +4,8 @@
 
 #include "common/codepoint.h"
 #include "common/textfile.h"
-#include "inputs/pgnbytes.h"
+#include "pgn/lineloop.h"
+#include "pgn/pgnbytes.h"
 
 #include <QChar>
 #include <QFile>
@@ -20,6 +21,12 @@
 namespace enginenames {
 
 namespace {
+
+using pgn::BlankRun;
+using pgn::isAsciiBlank;
+using pgn::PatternSpace;
+using pgn::skipBlanks;
+using pgn::valueEnd;
 
 const QRegularExpression &pgnTagPattern()
 {
@@ -109,27 +116,37 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume
     return d;
 }
 
-// The scan's state between blocks: a line cut by the block end is either being skipped (already
-// decided) or held in `pending` until the rule can decide.
+// The tag rule as the block/line loop drives it; a line cut by the block end is held shrunk.
 class PgnScanner : public rangescan::RangeScanner {
 public:
-    void feed(const uchar *data, qsizetype n) override;
-    void finish() override;
+    void feed(const uchar *data, qsizetype n) override { lines.feed(data, n); }
+    void finish() override { lines.finish(); }
     // The names of every part, in code-point order: a name found in several ranges counts once.
     static QStringList names(const std::vector<std::unique_ptr<rangescan::RangeScanner>> &parts);
 
+    // The rule's side of the loop.
+    void moveLine() {}
+    bool line(const uchar *b, const uchar *e, bool complete, qsizetype &resume, QByteArray &keep);
+
 private:
     void take(const uchar *b, const Decision &d);
-    void hold(const uchar *b, qsizetype n, const Decision &d);
+    static void hold(const uchar *b, qsizetype n, const Decision &d, QByteArray &keep);
 
-    QByteArray pending;
-    bool havePending = false;
-    bool skipping = false;
-    bool afterCR = false; // the last block ended with CR: an LF opening the next one belongs to it
-    qsizetype resume = 0;
+    pgn::LineLoop<PgnScanner> lines{*this};
     PatternSpace space;
     QSet<QByteArray> rawNames; // names as bytes with their closing quote, decoded once at the end
 };
+
+bool PgnScanner::line(const uchar *b, const uchar *e, bool complete, qsizetype &resume, QByteArray &keep)
+{
+    const Decision d = decide(b, e, complete, resume, space);
+    if (d.verdict == Verdict::NeedMore) {
+        hold(b, e - b, d, keep);
+        return false;
+    }
+    take(b, d);
+    return true;
+}
 
 void PgnScanner::take(const uchar *b, const Decision &d)
 {
@@ -143,12 +160,12 @@ void PgnScanner::take(const uchar *b, const Decision &d)
 }
 
 // Keeps the undecided line start [b, b + n) for the next block, shrunk as `d` allows.
-void PgnScanner::hold(const uchar *b, qsizetype n, const Decision &d)
+void PgnScanner::hold(const uchar *b, qsizetype n, const Decision &d, QByteArray &keep)
 {
     const char *bytes = reinterpret_cast<const char *>(b);
     const bool shrinkRun = d.runEnd - d.runBegin > 1;
     if (d.leadEnd == 0 && !shrinkRun) {
-        if (bytes != pending.constData()) pending = QByteArray(bytes, n);
+        if (bytes != keep.constData()) keep = QByteArray(bytes, n);
         return;
     }
     QByteArray kept;
@@ -160,82 +177,7 @@ void PgnScanner::hold(const uchar *b, qsizetype n, const Decision &d)
     } else {
         kept = QByteArray(bytes + d.leadEnd, n - d.leadEnd);
     }
-    pending = kept;
-}
-
-void PgnScanner::feed(const uchar *data, qsizetype n)
-{
-    const uchar *p = data;
-    const uchar *const end = data + n;
-    if (afterCR) {
-        afterCR = false;
-        if (p < end && *p == '\n') ++p;
-    }
-
-    LineEnds lineEnds(data, end);
-
-    if (skipping && p < end) {
-        const uchar *le = lineEnds.from(p);
-        if (le == end) return;
-        skipping = false;
-        afterCR = stepOverLineEnd(p, le, end);
-    }
-    if (havePending && p < end) {
-        const uchar *le = lineEnds.from(p);
-        pending.append(reinterpret_cast<const char *>(p), le - p);
-        const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
-        const Decision d = decide(b, b + pending.size(), le != end, resume, space);
-        if (d.verdict == Verdict::NeedMore) {
-            hold(b, pending.size(), d);
-            return;
-        }
-        take(b, d);
-        pending.clear();
-        havePending = false;
-        if (le == end) {
-            skipping = true;
-            return;
-        }
-        afterCR = stepOverLineEnd(p, le, end);
-    }
-
-    while (p < end) {
-        const uchar *le = lineEnds.from(p);
-        const uchar c = *p;
-        // Move text and most tags: an ASCII first byte that is neither white space nor '['.
-        const bool cannotOpen = c < 0x80 && c != '[' && !isAsciiBlank(c);
-        if (le == end) {
-            if (cannotOpen) {
-                skipping = true;
-                return;
-            }
-            resume = 0;
-            const Decision d = decide(p, end, false, resume, space);
-            if (d.verdict == Verdict::NeedMore) {
-                hold(p, end - p, d);
-                havePending = true;
-            } else {
-                take(p, d);
-                skipping = true;
-            }
-            return;
-        }
-        if (!cannotOpen) {
-            qsizetype from = 0;
-            take(p, decide(p, le, true, from, space));
-        }
-        afterCR = stepOverLineEnd(p, le, end);
-    }
-}
-
-void PgnScanner::finish()
-{
-    if (havePending) {
-        const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
-        take(b, decide(b, b + pending.size(), true, resume, space));
-        pending.clear();
-        havePending = false;
-    }
+    keep = kept;
 }
 
 QStringList PgnScanner::names(const std::vector<std::unique_ptr<rangescan::RangeScanner>> &parts)

@@ -2,7 +2,7 @@
 #include "inputs/ratingnames.h"
 
 #include "common/textfile.h"
-#include "inputs/asciiblank.h"
+#include "pgn/asciiblank.h"
 
 #include <QRegularExpression>
 
@@ -11,6 +11,8 @@
 namespace enginenames {
 
 namespace {
+
+using pgn::isAsciiBlank;
 
 // The rating-name rule is ^\s*\d+\s+(.+?)\s*: on one line. Run as written, its lazy name and the
 // blanks before the colon try every split of a long run of blanks: a line of a rank, a name and

@@ -1,6 +1,5 @@
 list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pgnscan.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pgnbytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ratingnames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pathfields.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bundled.cpp)

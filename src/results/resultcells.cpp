@@ -1,4 +1,4 @@
-// The texts, keys and colours of the ranking table's cells.
+// The texts, keys and colours of the ranking table's cells; headings and alignment from the column table.
 #include "results/resultcells.h"
 
 #include "i18n/catalogue.h"
@@ -15,17 +15,8 @@ QString oneDecimal(double value)
 
 QString headerText(ranking::Column column)
 {
-    using ranking::Column;
-    switch (column) {
-    case Column::Rank: return QStringLiteral("#");
-    case Column::Engine: return i18n::tr("col_engine");
-    case Column::Elo: return QStringLiteral("Elo");
-    case Column::Error: return QStringLiteral("±");
-    case Column::Points: return i18n::tr("col_points");
-    case Column::Games: return i18n::tr("col_games");
-    case Column::Percent: return QStringLiteral("%");
-    }
-    return QString();
+    const ranking::ColumnSpec &spec = ranking::spec(column);
+    return spec.headerKey ? i18n::tr(spec.headerKey) : QString::fromUtf16(spec.sign);
 }
 
 QStringList headerTexts()
@@ -40,8 +31,6 @@ Row rowFor(const ResultRecord &r, qsizetype position)
     const bool top3 = r.rank <= 3;
     const Foreground normal = top3 ? Foreground::Top3 : Foreground::Norm;
     const auto real = [normal](double key) { return key <= 0.0 ? Foreground::Med : normal; };
-    const Qt::Alignment centred = Qt::AlignCenter;
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
 
     const std::optional<double> sigma = ratingtext::computeError(r.pts, r.played);
     const double sigmaKey = sigma.value_or(0.0);
@@ -50,14 +39,18 @@ Row rowFor(const ResultRecord &r, qsizetype position)
     Row row;
     row.background = top3 ? Background::Top3 : position % 2 == 0 ? Background::Odd : Background::Even;
     using ranking::Column;
-    const auto cell = [&row](Column column) -> Cell & { return row.cells[size_t(ranking::index(column))]; };
-    cell(Column::Rank) = {QString::number(r.rank), QVariant(r.rank), centred, normal};
-    cell(Column::Engine) = {r.name, QVariant(0), left, normal};
-    cell(Column::Elo) = {oneDecimal(r.elo), QVariant(r.elo), centred, real(r.elo)};
-    cell(Column::Error) = {sigmaText, QVariant(sigmaKey), centred, real(sigmaKey)};
-    cell(Column::Points) = {oneDecimal(r.pts), QVariant(r.pts), centred, real(r.pts)};
-    cell(Column::Games) = {QString::number(r.played), QVariant(r.played), centred, normal};
-    cell(Column::Percent) = {QString::number(r.pct) + u'%', QVariant(r.pct), centred, normal};
+    const auto put = [&row](Column column, QString text, QVariant key, Foreground foreground) {
+        const Qt::Alignment alignment =
+            ranking::spec(column).alignLeft ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment(Qt::AlignCenter);
+        row.cells[size_t(ranking::index(column))] = {std::move(text), std::move(key), alignment, foreground};
+    };
+    put(Column::Rank, QString::number(r.rank), QVariant(r.rank), normal);
+    put(Column::Engine, r.name, QVariant(0), normal);
+    put(Column::Elo, oneDecimal(r.elo), QVariant(r.elo), real(r.elo));
+    put(Column::Error, sigmaText, QVariant(sigmaKey), real(sigmaKey));
+    put(Column::Points, oneDecimal(r.pts), QVariant(r.pts), real(r.pts));
+    put(Column::Games, QString::number(r.played), QVariant(r.played), normal);
+    put(Column::Percent, QString::number(r.pct) + u'%', QVariant(r.pct), normal);
     return row;
 }
 

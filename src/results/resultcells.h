@@ -1,4 +1,4 @@
-// How one result record shows in the ranking table: the seven cells' texts, sort keys and alignment,
+// How one result record shows in the ranking table: its cells' texts, sort keys and alignment,
 // and the row's colours, decided from the record and its position in the file.
 #pragma once
 
@@ -37,7 +37,7 @@ struct Row {
 
 // A column's heading in the current language.
 QString headerText(ranking::Column column);
-// The seven column headings in the current language; the table is built and retranslated with them.
+// Every column's heading in the current language, in column order; the table is built and retranslated with them.
 QStringList headerTexts();
 
 // The cells of `record`, found at `position` (from 0) of the parsed list.

@@ -12,20 +12,7 @@
 namespace resultsexport {
 
 // A column's width in the aligned-text export, in code points.
-constexpr int alignedWidth(ranking::Column column)
-{
-    using ranking::Column;
-    switch (column) {
-    case Column::Rank: return 6;
-    case Column::Engine: return 35;
-    case Column::Elo: return 8;
-    case Column::Error: return 8;
-    case Column::Points: return 10;
-    case Column::Games: return 8;
-    case Column::Percent: return 6;
-    }
-    return 0;
-}
+constexpr int alignedWidth(ranking::Column column) { return ranking::spec(column).exportWidth; }
 
 // The CSV export is chosen by a lower-case ".csv" ending only; every other path gets aligned text.
 bool isCsvPath(const QString &path);

@@ -3,11 +3,11 @@
 #include "app/theme.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "results/countlabel.h"
 #include "results/numericitem.h"
 #include "results/rankingcolumns.h"
+#include "results/rankingrecord.h"
 #include "results/resultcells.h"
 #include "results/resultstablewidget.h"
 
@@ -44,7 +44,6 @@ QGroupBox *ElskoGUI::_build_results()
     bar->addWidget(_btn_save_res);
     _btn_h2h = new QPushButton(group);
     _btn_h2h->setObjectName(QStringLiteral("h2h_btn"));
-    connect(_btn_h2h, &QPushButton::clicked, this, [this] { HeadToHeadWindow::openFrom(this); });
     bar->addWidget(_btn_h2h);
     layout->addLayout(bar);
 
@@ -112,6 +111,11 @@ void ElskoGUI::_display(const QString &text)
                                   backgroundBrush(Background::Even)};
     const QBrush foregrounds[] = {QBrush(QColor(theme::GOLD)), QBrush(QColor(theme::FG)), QBrush(QColor(theme::FGDIM))};
 
+    QList<RankingRecord> ranked;
+    ranked.reserve(records.size());
+    for (const ResultRecord &record : records) ranked.append(ranking::recordOf(record));
+    table->beginRanking(std::move(ranked));
+
     // Rows must not move while they are filled; repainting waits for the last one.
     table->setSortingEnabled(false);
     table->setUpdatesEnabled(false);
@@ -128,6 +132,7 @@ void ElskoGUI::_display(const QString &text)
             item->setTextAlignment(cell.alignment);
             item->setBackground(background);
             item->setForeground(foregrounds[int(cell.foreground)]);
+            if (c == ranking::index(ranking::Column::Engine)) item->setData(ResultsTableWidget::RecordRole, i);
             table->setItem(i, c, item);
         }
     }
@@ -139,12 +144,12 @@ void ElskoGUI::_display(const QString &text)
 
     _last_n_results = count;
     lbl_count->setText(i18n::tr("lbl_classified", {{"n", count}}));
-    if (_h2h) _h2h->refresh();
+    table->endRanking();
 }
 
 void ElskoGUI::_clear_results()
 {
-    table->setRowCount(0);
+    table->clearRanking();
     console->dropQueued();
     console->clear();
     lbl_count->setText(QStringLiteral("—"));

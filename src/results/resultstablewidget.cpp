@@ -1,6 +1,8 @@
 // The ranking table widget and its all-rows column width.
 #include "results/resultstablewidget.h"
 
+#include "results/rankingcolumns.h"
+
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 
@@ -20,6 +22,11 @@ ResultsTableWidget::ResultsTableWidget(int rows, int columns, QWidget *parent)
     connect(m, &QAbstractItemModel::columnsInserted, this, forget);
     connect(m, &QAbstractItemModel::columnsRemoved, this, forget);
     connect(m, &QAbstractItemModel::modelReset, this, forget);
+    // A sort, by the user or by sortItems, moves the rows and then reports the new layout; sortItems
+    // sorts twice (itself, then the view for the new indicator), and only a new order is told.
+    connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!filling && displayOrder() != toldOrder) tell();
+    });
 }
 
 ResultsTableWidget::~ResultsTableWidget()
@@ -67,4 +74,55 @@ int ResultsTableWidget::sizeHintForColumn(int column) const
     if (showGrid()) hint += 1; // as QTableView counts the grid line
     widths.insert(column, hint);
     return hint;
+}
+
+void ResultsTableWidget::beginRanking(QList<RankingRecord> shown)
+{
+    filling = true;
+    records = std::move(shown);
+}
+
+void ResultsTableWidget::endRanking()
+{
+    filling = false;
+    tell();
+}
+
+void ResultsTableWidget::clearRanking()
+{
+    filling = true;
+    setRowCount(0);
+    records.clear();
+    filling = false;
+    tell();
+}
+
+QList<qsizetype> ResultsTableWidget::displayOrder() const
+{
+    QList<qsizetype> order;
+    order.reserve(rowCount());
+    const int engine = ranking::index(ranking::Column::Engine);
+    for (int row = 0; row < rowCount(); ++row) {
+        const QTableWidgetItem *cell = item(row, engine);
+        if (!cell) continue;
+        bool ok = false;
+        const qsizetype at = cell->data(RecordRole).toLongLong(&ok);
+        if (ok && at >= 0 && at < records.size()) order.append(at);
+    }
+    return order;
+}
+
+QList<RankingRecord> ResultsTableWidget::displayedRecords() const
+{
+    QList<RankingRecord> shown;
+    const QList<qsizetype> order = displayOrder();
+    shown.reserve(order.size());
+    for (const qsizetype at : order) shown.append(records.at(at));
+    return shown;
+}
+
+void ResultsTableWidget::tell()
+{
+    toldOrder = displayOrder();
+    emit rankingChanged(displayedRecords());
 }

@@ -1,6 +1,7 @@
 list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ratingtext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rankingcolumns.h
+  ${CMAKE_CURRENT_LIST_DIR}/rankingrecord.h
   ${CMAKE_CURRENT_LIST_DIR}/resultcells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resultsexport.cpp)
 list(APPEND KELLMARK_GUI_SOURCES

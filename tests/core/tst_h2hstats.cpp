@@ -30,6 +30,15 @@ private:
         return t;
     }
 
+    // A ranked engine with only what the tables read of it.
+    static RankingRecord ranked(const char *name, double elo)
+    {
+        RankingRecord r;
+        r.name = QString::fromUtf8(name);
+        r.elo = elo;
+        return r;
+    }
+
 private slots:
     void cleanup() { i18n::setCurrentLanguage("fr"); }
 
@@ -144,8 +153,8 @@ private slots:
     {
         // Ranked engines in the ranking's order (a name ranked twice keeps its first row, an engine of the
         // ranking absent from the PGN stays), then the PGN's others in code-point order.
-        const HeadToHead h = HeadToHead::build(
-            smallTally(), {{"Gamma", "2900.5"}, {"Zulu", "2800.0"}, {"Gamma", "2700.0"}, {"Alpha", "2600.0"}});
+        const HeadToHead h = HeadToHead::build(smallTally(), {ranked("Gamma", 2900.5), ranked("Zulu", 2800.0),
+                                                              ranked("Gamma", 2700.0), ranked("Alpha", 2600.0)});
         QCOMPARE(h.names(), (QStringList{"Gamma", "Zulu", "Alpha", "Beta", "Delta"}));
         QCOMPARE(h.ranked(), 3);
         QCOMPARE(h.crossCell(0, 2), QStringLiteral("2900.5"));
@@ -244,9 +253,9 @@ private slots:
 
     void chartBars()
     {
-        // Ranked engines only, in ranking order; an Elo text that is no number gives no bar.
-        const HeadToHead h =
-            HeadToHead::build(smallTally(), {{"Beta", "2810.5"}, {"Omega", "n/a"}, {"Gamma", "2700.0"}});
+        // Ranked engines only, in ranking order; an Elo that is no finite number gives no bar.
+        const HeadToHead h = HeadToHead::build(
+            smallTally(), {ranked("Beta", 2810.5), ranked("Omega", qQNaN()), ranked("Gamma", 2700.0)});
         const QList<ChartBar> bars = h.chartBars();
         QCOMPARE(bars.size(), 2);
         QCOMPARE(bars.at(0).name, QStringLiteral("Beta"));

@@ -59,11 +59,13 @@ private slots:
 
         // The anchors are held: their Elo cells read exactly what was typed.
         QMap<QString, QString> elo;
-        for (int r = 0; r < w->table->rowCount(); ++r) elo[w->table->item(r, 1)->text()] = w->table->item(r, 2)->text();
+        for (int r = 0; r < w->table->rowCount(); ++r)
+            elo[w->table->item(r, col(ranking::Column::Engine))->text()] =
+                w->table->item(r, col(ranking::Column::Elo))->text();
         QCOMPARE(elo.value("Méridien 1.0"), QStringLiteral("2800.0"));
         QCOMPARE(elo.value("Old Tortoise 0.9"), QStringLiteral("2250.0"));
         // Sorted by Elo, best first.
-        QCOMPARE(w->table->item(0, 1)->text(), QStringLiteral("Méridien 1.0"));
+        QCOMPARE(w->table->item(0, col(ranking::Column::Engine))->text(), QStringLiteral("Méridien 1.0"));
         QVERIFY(!w->console->toPlainText().isEmpty());
     }
 };

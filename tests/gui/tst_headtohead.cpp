@@ -166,15 +166,20 @@ private slots:
         const int n = f.w->table->rowCount();
         QCOMPARE(n, 10);
         QCOMPARE(h->crosstable->model()->rowCount(), n);
-        QCOMPARE(h->crosstable->model()->columnCount(), 7 + n);
-        QCOMPARE(h->los->model()->columnCount(), 2 + n);
-        QCOMPARE(column(h->crosstable, 1), rankingColumn(f.w->table, 1));
-        QCOMPARE(column(h->crosstable, 2), rankingColumn(f.w->table, 2));
-        QCOMPARE(column(h->crosstable, 4), rankingColumn(f.w->table, 4));
-        QCOMPARE(column(h->crosstable, 5), rankingColumn(f.w->table, 5));
-        QCOMPARE(column(h->los, 1), rankingColumn(f.w->table, 1));
+        QCOMPARE(h->crosstable->model()->columnCount(), headtohead::HeadToHead::CROSS_FIXED + n);
+        QCOMPARE(h->los->model()->columnCount(), headtohead::HeadToHead::LOS_FIXED + n);
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 rankingColumn(f.w->table, col(ranking::Column::Engine)));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)),
+                 rankingColumn(f.w->table, col(ranking::Column::Elo)));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Points)),
+                 rankingColumn(f.w->table, col(ranking::Column::Points)));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Games)),
+                 rankingColumn(f.w->table, col(ranking::Column::Games)));
+        QCOMPARE(column(h->los, col(headtohead::LosColumn::Engine)),
+                 rankingColumn(f.w->table, col(ranking::Column::Engine)));
         QCOMPARE(h->chart->bars().size(), n);
-        QCOMPARE(h->chart->bars().first().name, f.w->table->item(0, 1)->text());
+        QCOMPARE(h->chart->bars().first().name, f.w->table->item(0, col(ranking::Column::Engine))->text());
 
         // Opponent cells are symmetric: points of A against B plus those of B against A make their games.
         for (int a = 0; a < n; ++a) {
@@ -202,16 +207,18 @@ private slots:
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
         // Before any ranking: code-point order, no Elo, the chart says it has nothing to draw.
-        QCOMPARE(column(h->crosstable, 1), (QStringList{"Alpha", "Beta", "Gamma"}));
-        QCOMPARE(column(h->crosstable, 2), (QStringList{"—", "—", "—"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"—", "—", "—"}));
         QVERIFY(h->chart->bars().isEmpty());
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 2}}));
         QCOMPARE(h->lbl_left_out->text(), i18n::tr("lbl_h2h_left_out", {{"n", 1}}));
 
         // A completed run refreshes it in the ranking's order.
         QVERIFY(f.calculate());
-        QCOMPARE(column(h->crosstable, 1), rankingColumn(f.w->table, 1));
-        QCOMPARE(column(h->crosstable, 2), rankingColumn(f.w->table, 2));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 rankingColumn(f.w->table, col(ranking::Column::Engine)));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)),
+                 rankingColumn(f.w->table, col(ranking::Column::Elo)));
         QCOMPARE(h->chart->bars().size(), 3);
 
         // A result load, with the PGN grown meanwhile: both are taken again.
@@ -222,20 +229,23 @@ private slots:
         const QString rating = writeFile(f.dir.filePath("other.txt"), "1 Gamma : 2900 1 2 50\n2 Delta : 2800 0 1 0\n");
         f.w.dialogs->fileAnswers << rating;
         QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
-        QCOMPARE(column(h->crosstable, 1), (QStringList{"Gamma", "Delta", "Alpha", "Beta"}));
-        QCOMPARE(column(h->crosstable, 2), (QStringList{"2900.0", "2800.0", "—", "—"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 (QStringList{"Gamma", "Delta", "Alpha", "Beta"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"2900.0", "2800.0", "—", "—"}));
         QCOMPARE(cell(h->crosstable, 1, 9), QStringLiteral("0.0/1"));
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 3}}));
 
         // Sorting the ranking by rank, worst first, reorders the rows once the event loop comes round.
-        f.w->table->sortItems(0, Qt::DescendingOrder);
-        QTRY_COMPARE(column(h->crosstable, 1), (QStringList{"Delta", "Gamma", "Alpha", "Beta"}));
+        f.w->table->sortItems(col(ranking::Column::Rank), Qt::DescendingOrder);
+        QTRY_COMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                     (QStringList{"Delta", "Gamma", "Alpha", "Beta"}));
 
         // Clearing the ranking leaves the games alone, in code-point order, and the chart without bars.
         QTest::mouseClick(f.w->btn_clr, Qt::LeftButton);
         QTRY_VERIFY(h->chart->bars().isEmpty());
-        QCOMPARE(column(h->crosstable, 1), (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
-        QCOMPARE(column(h->crosstable, 2), (QStringList{"—", "—", "—", "—"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"—", "—", "—", "—"}));
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 3}}));
     }
 
@@ -273,7 +283,7 @@ private slots:
         QCOMPARE(h->lbl_counted->text(), QStringLiteral("2 game(s) counted"));
         f.w->_set_lang("de");
         QCOMPARE(h->tabs->tabText(0), QStringLiteral("Kreuztabelle"));
-        QCOMPARE(headers(h->crosstable).at(5), QStringLiteral("Partien"));
+        QCOMPARE(headers(h->crosstable).at(col(headtohead::CrossColumn::Games)), QStringLiteral("Partien"));
         QCOMPARE(h->btn_image->text(), i18n::rawText("de", "btn_h2h_image"));
     }
 

@@ -63,7 +63,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
         w->_display("1 A : 2900 5 10 50\n");
-        const QRect last = w->table->visualItemRect(w->table->item(0, 1));
+        const QRect last = w->table->visualItemRect(w->table->item(0, col(ranking::Column::Engine)));
         w->_table_context_menu(QPoint(last.center().x(), last.bottom() + 40));
         QVERIFY(w.dialogs->requests.isEmpty());
     }
@@ -85,7 +85,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
         w->_display("1 Alpha : 2900.4 5 10 50\n2 Beta : 2850.7 5 10 50\n3 Gamma : 2800 5 10 50\n");
-        w->table->sortItems(2, Qt::AscendingOrder); // Gamma, Beta, Alpha
+        w->table->sortItems(col(ranking::Column::Elo), Qt::AscendingOrder); // Gamma, Beta, Alpha
         const QPoint pos = cellCentre(w->table, 1, column);
         w.dialogs->popupAnswers << 0;
         w->_table_context_menu(pos);
@@ -145,7 +145,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
         w->_display(QStringLiteral("1 %1 : 2900 5 10 50\n").arg(name));
-        QCOMPARE(w->table->item(0, 1)->text(), name);
+        QCOMPARE(w->table->item(0, col(ranking::Column::Engine))->text(), name);
         w.dialogs->popupAnswers << 0 << 1;
         w->_table_context_menu(cellCentre(w->table, 0, 1));
         w->_table_context_menu(cellCentre(w->table, 0, 1));
@@ -170,7 +170,7 @@ private slots:
         w.dialogs->during = [&](const ScriptedDialogs::Request &) { w->_display("1 Other : 2100 5 10 50\n"); };
         w.dialogs->popupAnswers << 0;
         w->_table_context_menu(cellCentre(w->table, 0, 1));
-        QCOMPARE(w->table->item(0, 1)->text(), QStringLiteral("Other"));
+        QCOMPARE(w->table->item(0, col(ranking::Column::Engine))->text(), QStringLiteral("Other"));
         QCOMPARE(w->anchor_rows.first()->combo->currentText(), QStringLiteral("Alpha"));
         QCOMPARE(w->anchor_rows.first()->elo_edit->text(), QStringLiteral("2900"));
     }
@@ -328,8 +328,10 @@ private slots:
         QTemporaryDir dir;
         TestWindow w;
         w->_display(fixtureText);
-        w->table->sortItems(0, Qt::DescendingOrder);
-        w.dialogs->during = [&](const ScriptedDialogs::Request &) { w->table->sortItems(0, Qt::AscendingOrder); };
+        w->table->sortItems(col(ranking::Column::Rank), Qt::DescendingOrder);
+        w.dialogs->during = [&](const ScriptedDialogs::Request &) {
+            w->table->sortItems(col(ranking::Column::Rank), Qt::AscendingOrder);
+        };
         w.dialogs->fileAnswers << dir.filePath("out.csv");
         w->_save_results();
         const QList<QByteArray> lines = readBytes(dir.filePath("out.csv")).split('\n');

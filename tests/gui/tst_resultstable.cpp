@@ -6,6 +6,7 @@
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
 #include "results/resultcells.h"
+#include "results/resultstablewidget.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -37,7 +40,7 @@ QStringList column(const QTableWidget *table, int c)
 int rowOf(const QTableWidget *table, const QString &name)
 {
     for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 1)->text() == name) return r;
+        if (table->item(r, col(ranking::Column::Engine))->text() == name) return r;
     }
     return -1;
 }
@@ -136,14 +139,14 @@ private slots:
         const int a = rowOf(w->table, "A");
         const QList<QVariant> keys = {qint64(7), 0, 2850.5, 400.0 * std::sqrt(0.25 / 20), 10.0, qint64(20), qint64(50)};
         for (int c = 0; c < 7; ++c) QCOMPARE(w->table->item(a, c)->data(Qt::UserRole), keys.at(c));
-        QCOMPARE(w->table->item(rowOf(w->table, "B"), 3)->data(Qt::UserRole), QVariant(0.0));
+        QCOMPARE(w->table->item(rowOf(w->table, "B"), col(ranking::Column::Error))->data(Qt::UserRole), QVariant(0.0));
     }
 
     void veryLargeEloHasNoExponent()
     {
         TestWindow w;
         w->_display("1 Big : 1" + QString(300, u'0') + " 1 2 50");
-        const QString elo = w->table->item(0, 2)->text();
+        const QString elo = w->table->item(0, col(ranking::Column::Elo))->text();
         QVERIFY(elo.startsWith("1000"));
         QVERIFY(elo.endsWith(".0"));
         QVERIFY(!elo.contains(u'e'));
@@ -167,7 +170,8 @@ private slots:
         }
         // Sorted by Elo, P6 and P4 (both odd-position stripes) end up side by side.
         QCOMPARE(column(w->table, 1).mid(0, 2), (QStringList{"P6", "P4"}));
-        QCOMPARE(w->table->item(0, 0)->background(), w->table->item(1, 0)->background());
+        QCOMPARE(w->table->item(0, col(ranking::Column::Rank))->background(),
+                 w->table->item(1, col(ranking::Column::Rank))->background());
     }
 
     void initialSortOnEloDescending()
@@ -210,10 +214,10 @@ private slots:
     {
         TestWindow w;
         w->_display(threeRecords);
-        w->table->sortItems(0, Qt::AscendingOrder);
+        w->table->sortItems(col(ranking::Column::Rank), Qt::AscendingOrder);
         w->_display("2 B : 2800 5 10 50\n1 A : 2800 5 10 50\n3 C : 2900 5 10 50");
         QCOMPARE(column(w->table, 1), (QStringList{"C", "A", "B"}));
-        w->table->sortItems(0, Qt::DescendingOrder);
+        w->table->sortItems(col(ranking::Column::Rank), Qt::DescendingOrder);
         w->_display("2 B : 2800 5 10 50\n1 A : 2800 5 10 50\n3 C : 2900 5 10 50");
         QCOMPARE(column(w->table, 1), (QStringList{"C", "B", "A"}));
     }
@@ -238,8 +242,8 @@ private slots:
         QCOMPARE(header->sortIndicatorSection(), 0);
         const QStringList ranks = column(w->table, 0);
         QVERIFY(ranks == (QStringList{"2", "9", "10"}) || ranks == (QStringList{"10", "9", "2"}));
-        w->table->sortItems(3, Qt::AscendingOrder); // "—" sorts as 0
-        QCOMPARE(w->table->item(0, 1)->text(), QStringLiteral("Ten"));
+        w->table->sortItems(col(ranking::Column::Error), Qt::AscendingOrder); // "—" sorts as 0
+        QCOMPARE(w->table->item(0, col(ranking::Column::Engine))->text(), QStringLiteral("Ten"));
     }
 
     // Every column but the name fits the widest of all its cells, also one far below the first rows.
@@ -255,7 +259,7 @@ private slots:
         QTRY_VERIFY(w->table->horizontalHeader()->sectionSize(0) > 0);
         QCoreApplication::processEvents();
         const int last = w->table->rowCount() - 1;
-        QCOMPARE(w->table->item(last, 1)->text(), QStringLiteral("Last"));
+        QCOMPARE(w->table->item(last, col(ranking::Column::Engine))->text(), QStringLiteral("Last"));
         for (int c : {0, 4, 5}) {
             const int needed = w->table->sizeHintForIndex(w->table->model()->index(last, c)).width();
             QVERIFY2(w->table->columnWidth(c) >= needed, qPrintable(QStringLiteral("column %1").arg(c)));
@@ -316,7 +320,7 @@ private slots:
         TestWindow w;
         w->_engines = QStringList{"Alpha"};
         w->_display(threeRecords);
-        w->table->sortItems(0, Qt::AscendingOrder);
+        w->table->sortItems(col(ranking::Column::Rank), Qt::AscendingOrder);
         w->console->append("line");
         w->_clear_results();
         QCOMPARE(w->table->rowCount(), 0);
@@ -450,6 +454,47 @@ private slots:
         w->_load_result_file();
         QCOMPARE(w->table->rowCount(), 2);
         QCOMPARE(w->_engines, (QStringList{"Zeta", "Alpha", "Zeta"}));
+    }
+
+    void rankingSignalCarriesTheRecordsInDisplayOrder()
+    {
+        TestWindow w;
+        QList<QList<RankingRecord>> told;
+        QObject::connect(w->table, &ResultsTableWidget::rankingChanged,
+                         [&told](const QList<RankingRecord> &records) { told << records; });
+        const auto names = [](const QList<RankingRecord> &records) {
+            QStringList list;
+            for (const RankingRecord &r : records) list << r.name;
+            return list;
+        };
+
+        // One signal per ranking shown, in the table's order, with the numbers of the rating text.
+        w->_display(
+            QStringLiteral("   1 Alpha : 2850.5 12 20 60\n   2 Beta : 2800 10 20 50\n   3 Gamma : 2900 0 4 0\n"));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(names(told.last()), column(w->table, col(ranking::Column::Engine)));
+        QCOMPARE(names(told.last()), (QStringList{"Gamma", "Alpha", "Beta"}));
+        const RankingRecord &alpha = told.last().at(1);
+        QCOMPARE(alpha.rank, qint64(1));
+        QCOMPARE(alpha.elo, 2850.5);
+        QCOMPARE(alpha.points, 12.0);
+        QCOMPARE(alpha.games, qint64(20));
+        QCOMPARE(alpha.percent, qint64(60));
+        QVERIFY(alpha.error);
+        QCOMPARE(*alpha.error, 400.0 * std::sqrt(0.6 * 0.4 / 20)); // σ = 400·√(p·(1−p)/n)
+        QVERIFY(!told.last().at(0).error);                         // no point: the ranking shows "—"
+
+        // A sort tells the new order once, and so does a clear.
+        w->table->sortItems(col(ranking::Column::Rank), Qt::AscendingOrder);
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(names(told.last()), (QStringList{"Alpha", "Beta", "Gamma"}));
+        QTest::mouseClick(w->btn_clr, Qt::LeftButton);
+        QCOMPARE(told.size(), 3);
+        QVERIFY(told.last().isEmpty());
+
+        // A text without a ranking line changes nothing and tells nothing.
+        w->_display(QStringLiteral("no ranking here\n"));
+        QCOMPARE(told.size(), 3);
     }
 };
 

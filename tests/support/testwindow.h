@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/elskogui.h"
+#include "headtohead/h2htable.h"
+#include "results/rankingcolumns.h"
 #include "support/scripteddialogs.h"
 
 #include <QTemporaryDir>
@@ -31,6 +33,10 @@ void clearTestSettings();
 void addLanguageRows();
 // The engine names a row offers: its choices after the leading no-engine entry.
 QStringList engineChoices(const AnchorRow *row);
+// A column's index in its table, so that the tests name columns as the code does.
+constexpr int col(ranking::Column column) { return ranking::index(column); }
+constexpr int col(headtohead::CrossColumn column) { return int(column); }
+constexpr int col(headtohead::LosColumn column) { return int(column); }
 // Writes a file (creating folders) and returns its path.
 QString writeFile(const QString &path, const QByteArray &bytes);
 // A file's bytes; "<unreadable>" when it cannot be read, so that a missing file never passes for an

@@ -2,8 +2,8 @@
 // on: the blank and TAB, LF, VT, FF, CR. The scans decide by it where only ASCII decides.
 #pragma once
 
-namespace enginenames {
+namespace pgn {
 
 inline bool isAsciiBlank(char32_t c) { return c == U' ' || (c >= 0x09 && c <= 0x0D); }
 
-} // namespace enginenames
+} // namespace pgn

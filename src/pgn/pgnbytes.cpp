@@ -1,9 +1,9 @@
 // The one piece of the shared PGN byte helpers that is not inline: asking the expression engine.
-#include "inputs/pgnbytes.h"
+#include "pgn/pgnbytes.h"
 
 #include <QString>
 
-namespace enginenames {
+namespace pgn {
 
 bool PatternSpace::ask(char32_t cp)
 {
@@ -13,4 +13,4 @@ bool PatternSpace::ask(char32_t cp)
     return is;
 }
 
-} // namespace enginenames
+} // namespace pgn

@@ -4,7 +4,7 @@
 // quoted value. They work on raw bytes, so that move text is never decoded.
 #pragma once
 
-#include "inputs/asciiblank.h"
+#include "pgn/asciiblank.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <optional>
 
-namespace enginenames {
+namespace pgn {
 
 // One UTF-8 sequence at `p` (whose first byte is not ASCII), in the strict form the decoder accepts:
 // shortest form, no surrogates, at most U+10FFFF. Gives its length, 0 when it is not valid (the
@@ -169,4 +169,4 @@ inline const uchar *valueEnd(const uchar *open, const uchar *e, qsizetype &resum
     }
 }
 
-} // namespace enginenames
+} // namespace pgn

@@ -1,0 +1,5 @@
+list(APPEND KELLMARK_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/asciiblank.h
+  ${CMAKE_CURRENT_LIST_DIR}/pgnbytes.h
+  ${CMAKE_CURRENT_LIST_DIR}/pgnbytes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lineloop.h)

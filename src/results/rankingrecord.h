@@ -1,0 +1,30 @@
+// One engine of the ranking as the results group shows it, in numbers: what the rating text gave and
+// the ± error estimate beside it. The ranking reaches the windows that follow it as a list of these,
+// in display order.
+#pragma once
+
+#include "results/ratingtext.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct RankingRecord {
+    qint64 rank = 0;
+    QString name;
+    double elo = 0.0;
+    double points = 0.0;
+    qint64 games = 0;
+    qint64 percent = 0;
+    std::optional<double> error; // none where the estimate is undefined (the ranking shows "—")
+};
+
+namespace ranking {
+
+inline RankingRecord recordOf(const ResultRecord &r)
+{
+    return RankingRecord{r.rank, r.name, r.elo, r.pts, r.played, r.pct, ratingtext::computeError(r.pts, r.played)};
+}
+
+} // namespace ranking
