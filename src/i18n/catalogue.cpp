@@ -129,6 +129,8 @@ const auto &frenchTable()
         {"dlg_h2h_save_image",    "Enregistrer l'image du graphique"},
         {"dlg_h2h_nothing",       "Rien à enregistrer."},
         {"status_h2h_saved",      "Enregistré → {file}"},
+        {"console_trimmed",       "[{n} lignes précédentes ne sont plus affichées]"},
+        {"console_cut",           "[{n} caractères de cette ligne omis]"},
     };
     return table;
 }
@@ -228,6 +230,8 @@ const auto &englishTable()
         {"dlg_h2h_save_image",    "Save the chart image"},
         {"dlg_h2h_nothing",       "Nothing to save."},
         {"status_h2h_saved",      "Saved → {file}"},
+        {"console_trimmed",       "[{n} earlier lines are no longer shown]"},
+        {"console_cut",           "[{n} characters of this line left out]"},
     };
     return table;
 }
@@ -327,6 +331,8 @@ const auto &spanishTable()
         {"dlg_h2h_save_image",    "Guardar la imagen del gráfico"},
         {"dlg_h2h_nothing",       "Nada que guardar."},
         {"status_h2h_saved",      "Guardado → {file}"},
+        {"console_trimmed",       "[{n} líneas anteriores ya no se muestran]"},
+        {"console_cut",           "[{n} caracteres de esta línea omitidos]"},
     };
     return table;
 }
@@ -426,6 +432,8 @@ const auto &dutchTable()
         {"dlg_h2h_save_image",    "Grafiekafbeelding opslaan"},
         {"dlg_h2h_nothing",       "Niets om op te slaan."},
         {"status_h2h_saved",      "Opgeslagen → {file}"},
+        {"console_trimmed",       "[{n} eerdere regels worden niet meer getoond]"},
+        {"console_cut",           "[{n} tekens van deze regel weggelaten]"},
     };
     return table;
 }
@@ -525,6 +533,8 @@ const auto &germanTable()
         {"dlg_h2h_save_image",    "Diagrammbild speichern"},
         {"dlg_h2h_nothing",       "Nichts zu speichern."},
         {"status_h2h_saved",      "Gespeichert → {file}"},
+        {"console_trimmed",       "[{n} frühere Zeilen werden nicht mehr angezeigt]"},
+        {"console_cut",           "[{n} Zeichen dieser Zeile weggelassen]"},
     };
     return table;
 }
