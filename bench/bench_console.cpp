@@ -3,8 +3,8 @@
 // of the event loop after Calculate has returned (lateness of a 10 ms timer), Calculate's own time, how
 // long after the child's end the last line showed, and the console's paragraphs and height at the end.
 // Then 2,500,000 lines, and the same amount of text (300 MB, or the megabytes given as the first argument)
-// as one line without a break and as ordinary lines of 100 characters. Last, how long Ctrl+Q takes to close
-// the window at moments of the 2,500,000 lines and of the one line.
+// as one line without a break and as ordinary lines of 100 characters. Last, how long the window takes to
+// close after Ctrl+Q, pressed 1, 10, 30 and 60 s into the 2,500,000 lines and into the one line.
 // A second argument picks the cases: any of "flood", "many", "lines", "line" and "close", joined by commas
 // (all of them by default). Each figure is printed as soon as it is measured.
 #include "app/elskogui.h"
@@ -25,8 +25,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -128,29 +130,33 @@ Figures text(ElskoGUI &window, const QTemporaryDir &dir, int megabytes, bool one
     });
 }
 
-// Calculate with `tool`, then Ctrl+Q once `ready` holds (or after 10 minutes); how long the keys took to
-// close the window, or -1 if it stayed open.
-qint64 quitAt(const QTemporaryDir &dir, const QString &tool, const std::function<bool(const ElskoGUI &)> &ready)
+// Calculate with `tool`, then Ctrl+Q `afterMs` later, as a user's key press comes: from outside, at any
+// moment, perhaps in the middle of a pass. How long from that moment until the window has closed (the
+// rest of a pass that was running, then the close itself), or -1 if it was still open 10 minutes later.
+qint64 quitAfter(const QTemporaryDir &dir, const QString &tool, qint64 afterMs)
 {
     ElskoGUI window;
     window.show();
     window._fle.value(QStringLiteral("pgn"))->setText(dir.filePath(QStringLiteral("games.pgn")));
     window._fle.value(QStringLiteral("out_txt"))->setText(dir.filePath(QStringLiteral("rating.txt")));
     window._fle.value(QStringLiteral("elsko"))->setText(tool);
-    window._run();
-    QElapsedTimer waited;
-    waited.start();
-    while (!ready(window) && waited.elapsed() < 600000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QElapsedTimer clock;
     clock.start();
-    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
-    return window.isVisible() ? -1 : clock.elapsed();
+    window._run();
+    std::atomic<qint64> pressedAt{-1};
+    std::thread presser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        pressedAt = clock.elapsed();
+        QMetaObject::invokeMethod(
+            &window, [&window] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); }, Qt::QueuedConnection);
+    });
+    while ((pressedAt.load() < 0 || window.isVisible()) && clock.elapsed() < afterMs + 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    presser.join();
+    return window.isVisible() ? -1 : clock.elapsed() - pressedAt.load();
 }
 
-bool wanted(const QByteArray &cases, const char *name)
-{
-    return cases.isEmpty() || cases.split(',').contains(name);
-}
+bool wanted(const QByteArray &cases, const char *name) { return cases.isEmpty() || cases.split(',').contains(name); }
 
 } // namespace
 
@@ -200,30 +206,16 @@ int main(int argc, char **argv)
         std::printf("ratio one line/lines: %.2f\n", double(one.wallMs) / double(lines.wallMs));
 
     if (wanted(cases, "close")) {
-        const auto report = [](const char *when, qint64 ms) {
-            std::printf("Ctrl+Q %-48s %lld ms\n", when, ms);
+        const auto report = [](const QByteArray &when, qint64 ms) {
+            std::printf("Ctrl+Q %-30s closed %lld ms later\n", when.constData(), ms);
             std::fflush(stdout);
         };
         const QString many = writeScript(dir.filePath(QStringLiteral("many")), "#!/bin/sh\nseq 1 2500000\n");
-        const auto paragraphsAt = [](int n) {
-            return [n](const ElskoGUI &w) { return w.console->document()->blockCount() >= n; };
-        };
-        report("after 100,000 of 2,500,000 lines:", quitAt(dir, many, paragraphsAt(100000)));
-        report("after 190,000 of 2,500,000 lines (near the trim):", quitAt(dir, many, paragraphsAt(190000)));
-        QElapsedTimer since;
-        const auto after = [&since](qint64 ms) {
-            since.start();
-            return [&since, ms](const ElskoGUI &) { return since.elapsed() >= ms; };
-        };
-        report("10 s into 2,500,000 lines:", quitAt(dir, many, after(10000)));
         const QString line = textTool(dir, megabytes, true);
-        report("1 s into the one line (still being written):", quitAt(dir, line, after(1000)));
-        report("once the one line shows:", quitAt(dir, line, [](const ElskoGUI &w) {
-                   return w.console->document()->characterCount() > 1000;
-               }));
-        report("once the one line's start is all on the console:", quitAt(dir, line, [](const ElskoGUI &w) {
-                   return w.console->document()->characterCount() > 99000 || w.btn_run->isEnabled();
-               }));
+        for (const qint64 ms : {1000, 10000, 30000, 60000}) {
+            report(QByteArray::number(ms / 1000) + " s into 2,500,000 lines:", quitAfter(dir, many, ms));
+            report(QByteArray::number(ms / 1000) + " s into the one line:", quitAfter(dir, line, ms));
+        }
     }
     return 0;
 }

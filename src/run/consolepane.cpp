@@ -170,8 +170,8 @@ void ConsolePane::trim()
     QTextBlock keep = noted ? first.next() : first;
     qsizetype removed = 0;
     // Whole lines from the oldest on, the last paragraph never.
-    while (keep.isValid() && keep.next().isValid()
-           && (blocks > bounds.keptParagraphs() || chars > bounds.keptCharacters() || keep.userState() == Continued)) {
+    while (keep.isValid() && keep.next().isValid() &&
+           (blocks > bounds.keptParagraphs() || chars > bounds.keptCharacters() || keep.userState() == Continued)) {
         if (keep.userState() != Continued) ++earlier;
         --blocks;
         chars -= keep.length();

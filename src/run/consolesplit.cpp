@@ -17,10 +17,7 @@ QStringList paragraphs(const QString &line, qsizetype max)
     return out;
 }
 
-qsizetype paragraphLength(QStringView line, qsizetype at, qsizetype max)
-{
-    return shownLength(line.sliced(at), max);
-}
+qsizetype paragraphLength(QStringView line, qsizetype at, qsizetype max) { return shownLength(line.sliced(at), max); }
 
 qsizetype shownLength(QStringView line, qsizetype max)
 {

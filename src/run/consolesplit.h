@@ -22,7 +22,8 @@ struct Limits {
     qsizetype characters = 20000000;
     qsizetype lineCharacters = 100000;
 
-    // What a trim leaves at most: nine tenths of the limit, so that a trim comes once in many passes.
+    // What a trim leaves at most: nine tenths of the limit. Any removal at the top costs the layout a walk
+    // over every paragraph after it (about 0.1 s at the limit), so a trim comes once in many passes.
     qsizetype keptParagraphs() const { return paragraphs - paragraphs / 10; }
     qsizetype keptCharacters() const { return characters - characters / 10; }
 };

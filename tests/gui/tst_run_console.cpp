@@ -196,9 +196,8 @@ private slots:
             << QStringList{trimmedNote(3)} + numbered(4, 11);
         // 11 → note + 8; then 3 more lines make 12 → note + 8 again, 4 more gone.
         // Then the 12th line makes 10 paragraphs, the 13th 11: down to nine again, two more gone.
-        QTest::newRow("the count runs on")
-            << qsizetype(10) << qsizetype(1000) << qsizetype(100) << numbered(1, 14)
-            << QStringList{trimmedNote(5)} + numbered(6, 14);
+        QTest::newRow("the count runs on") << qsizetype(10) << qsizetype(1000) << qsizetype(100) << numbered(1, 14)
+                                           << QStringList{trimmedNote(5)} + numbered(6, 14);
         // A trim at every 11th line from the 101st on, each taking 11 lines: the 992nd's leaves 903 gone.
         QTest::newRow("a thousand lines") << qsizetype(100) << qsizetype(100000) << qsizetype(100) << numbered(1, 1000)
                                           << QStringList{trimmedNote(903)} + numbered(904, 1000);
@@ -212,8 +211,7 @@ private slots:
             << QStringList{"a", QString(2 * consolesplit::PARAGRAPH_MAX + 100, u'x'), "b", "c", "d"}
             << QStringList{trimmedNote(2), "b", "c", "d"};
         QTest::newRow("a cut line and its note go together")
-            << qsizetype(4) << qsizetype(1000) << qsizetype(3)
-            << QStringList{"a", "yyyyy", "b", "c"}
+            << qsizetype(4) << qsizetype(1000) << qsizetype(3) << QStringList{"a", "yyyyy", "b", "c"}
             << QStringList{trimmedNote(2), "b", "c"};
     }
     void trimsTheOldestLines()
@@ -264,10 +262,8 @@ private slots:
         const QString pair = QString::fromUtf8("\xf0\x9f\x98\x80");
         QTest::newRow("at the limit") << qsizetype(5) << "abcde" << QStringList{"abcde"};
         QTest::newRow("one over") << qsizetype(5) << "abcdef" << QStringList{"abcde", cutNote(1)};
-        QTest::newRow("far over") << qsizetype(5) << QString(1000005, u'z')
-                                  << QStringList{"zzzzz", cutNote(1000000)};
-        QTest::newRow("pair across the cut") << qsizetype(5) << "abcd" + pair + "e"
-                                             << QStringList{"abcd", cutNote(3)};
+        QTest::newRow("far over") << qsizetype(5) << QString(1000005, u'z') << QStringList{"zzzzz", cutNote(1000000)};
+        QTest::newRow("pair across the cut") << qsizetype(5) << "abcd" + pair + "e" << QStringList{"abcd", cutNote(3)};
         QTest::newRow("the default limit")
             << consolesplit::Limits().lineCharacters << QString(300000, u'w')
             << consolesplit::paragraphs(QString(100000, u'w')) + QStringList{cutNote(200000)};
