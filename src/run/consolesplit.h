@@ -18,12 +18,13 @@ inline constexpr qsizetype PARAGRAPH_MAX = 4096;
 // console keeps far below that: past `paragraphs` paragraphs or `characters` characters the oldest lines
 // go, down to nine tenths of both, and a line longer than `lineCharacters` shows only its start.
 struct Limits {
-    qsizetype paragraphs = 200000;
+    qsizetype paragraphs = 100000;
     qsizetype characters = 20000000;
     qsizetype lineCharacters = 100000;
 
     // What a trim leaves at most: nine tenths of the limit. Any removal at the top costs the layout a walk
-    // over every paragraph after it (about 0.1 s at the limit), so a trim comes once in many passes.
+    // over every paragraph after it (about 0.14 s with 200,000 of them, in proportion below that), which
+    // is why the limit is not higher, and why a trim comes once in many passes.
     qsizetype keptParagraphs() const { return paragraphs - paragraphs / 10; }
     qsizetype keptCharacters() const { return characters - characters / 10; }
 };

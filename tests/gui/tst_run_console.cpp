@@ -275,7 +275,7 @@ private slots:
         QFETCH(QStringList, shown);
         TestWindow w;
         consolesplit::Limits limits;
-        QCOMPARE(limits.paragraphs, qsizetype(200000));
+        QCOMPARE(limits.paragraphs, qsizetype(100000));
         limits.lineCharacters = lineCharacters;
         w->console->setLimits(limits);
         w->_on_log(QStringLiteral("a"));
