@@ -150,13 +150,21 @@ void ConsolePane::insertQueued(qsizetype budget)
         }
         queued.remove(0, done);
     }
-    trim();
+    // A pass of the event loop leaves the trim to a pass of its own: the two together would hold it
+    // longer than either.
+    if (budget < 0) trim();
 }
 
-void ConsolePane::trim()
+bool ConsolePane::overLimits() const
 {
+    const QTextDocument *doc = document();
+    return doc->blockCount() > bounds.paragraphs || doc->characterCount() > bounds.characters;
+}
+
+bool ConsolePane::trim()
+{
+    if (!overLimits()) return false;
     QTextDocument *doc = document();
-    if (doc->blockCount() <= bounds.paragraphs && doc->characterCount() <= bounds.characters) return;
 
     // After a clear the count starts again: it lives with the note in the first paragraph.
     const QTextBlock first = doc->begin();
@@ -178,7 +186,7 @@ void ConsolePane::trim()
         ++removed;
         keep = keep.next();
     }
-    if (removed == 0) return;
+    if (removed == 0) return false;
     trimmedLines = earlier;
 
     // The old note and the removed lines, up to the paragraph break before the first line kept, become
@@ -189,6 +197,7 @@ void ConsolePane::trim()
     cursor.insertText(i18n::tr("console_trimmed", {{"n", earlier}}));
     cursor.block().setUserState(TrimNote);
     cursor.endEditBlock();
+    return true;
 }
 
 void ConsolePane::scheduleFlush()
@@ -199,8 +208,12 @@ void ConsolePane::scheduleFlush()
         this,
         [this] {
             flushScheduled = false;
-            insertQueued(PASS_BUDGET);
-            if (!queued.isEmpty()) {
+            // Either a trim or an insertion. A pass that did either and left the console past its limits
+            // is followed by one that trims; a trim that could remove nothing is not tried again.
+            const bool trimmed = trim();
+            const bool inserting = !trimmed && !queued.isEmpty();
+            if (inserting) insertQueued(PASS_BUDGET);
+            if (!queued.isEmpty() || ((trimmed || inserting) && overLimits())) {
                 scheduleFlush();
             } else if (then) {
                 std::exchange(then, {})();

@@ -52,13 +52,13 @@ private:
     };
 
     // Inserts the queued paragraphs from the first on, in one edit block; stops once `budget` is spent
-    // (never when it is negative), after one paragraph at least. Then trims the oldest lines if the
-    // console has grown past its limits.
+    // (never when it is negative: then it trims too, as needed), after one paragraph at least.
     void insertQueued(qsizetype budget);
+    bool overLimits() const;
     // Past the limits, removes the oldest lines whole, down to the limits' kept sizes, and puts in the
     // first paragraph how many earlier lines are no longer shown, in one edit block of its own (one with
-    // the insertion at the end would make the layout take in the whole document).
-    void trim();
+    // the insertion at the end would make the layout take in the whole document). Whether it removed any.
+    bool trim();
     void scheduleFlush();
 
     consolesplit::Limits bounds;
