@@ -235,6 +235,41 @@ private slots:
         QVERIFY(w->console->document()->characterCount() <= maxCharacters);
     }
 
+    // A pass of the event loop trims or inserts, never both: each alone holds it for a bounded time, and
+    // a trim of a full console is the longer. At the end the console is within its limits.
+    void passTrimsOrInserts()
+    {
+        TestWindow w;
+        consolesplit::Limits limits;
+        limits.paragraphs = 50;
+        w->console->setLimits(limits);
+        w->_on_log(QStringLiteral("start"));
+        w->console->flush();
+        QStringList lines;
+        for (int i = 1; i <= 300; ++i) lines << QStringLiteral("L%1 ").arg(i).leftJustified(1000, u'.');
+        for (const QString &l : lines) w->_on_log(l);
+        const QTextDocument *doc = w->console->document();
+        int trims = 0;
+        int inserts = 0;
+        for (int passes = 0; passes < 1000 && (w->console->hasQueued() || doc->blockCount() > 50); ++passes) {
+            const QString first = doc->begin().text();
+            const QString last = doc->lastBlock().text();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            const bool trimmed = doc->begin().text() != first;
+            const bool inserted = doc->lastBlock().text() != last;
+            QVERIFY(trimmed != inserted);
+            trims += trimmed;
+            inserts += inserted;
+        }
+        QVERIFY(trims > 1);
+        QVERIFY(inserts > 1);
+        QVERIFY(!w->console->hasQueued());
+        QVERIFY(doc->blockCount() <= 50);
+        QCOMPARE(doc->lastBlock().text(), lines.last());
+        // Of the 301 lines, all but the note's paragraph are lines shown.
+        QCOMPARE(doc->begin().text(), trimmedNote(301 - (doc->blockCount() - 1)));
+    }
+
     // Trimmed lines are counted from the last clear; an error line is a line as any other.
     void trimCountStartsAfterAClear()
     {
