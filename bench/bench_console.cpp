@@ -1,12 +1,16 @@
 // Console throughput: a child floods 100,000 and then 200,000 lines through a real run (Calculate, the
 // worker, the console) of the real window, offscreen. Prints the wall times, their ratio, the worst stall
-// of the event loop after Calculate has returned (lateness of a 10 ms timer), Calculate's own time, and
-// how long after the child's end the last line showed.
-// Then the same amount of text (100 MB, or the megabytes given as the first argument) as one line without
-// a break and as 1,000,000 ordinary lines, and how long a close takes in the middle of the one line.
+// of the event loop after Calculate has returned (lateness of a 10 ms timer), Calculate's own time, how
+// long after the child's end the last line showed, and the console's paragraphs and height at the end.
+// Then 2,500,000 lines, and the same amount of text (300 MB, or the megabytes given as the first argument)
+// as one line without a break and as ordinary lines of 100 characters. Last, how long the window takes to
+// close after Ctrl+Q, pressed 1, 10, 30 and 60 s into the 2,500,000 lines and into the one line.
+// A second argument picks the cases: any of "flood", "many", "lines", "line" and "close", joined by commas
+// (all of them by default). Each figure is printed as soon as it is measured.
 #include "app/elskogui.h"
 #include "run/elskoworker.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,14 +18,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -32,6 +39,8 @@ struct Figures {
     qint64 worstStallMs = 0;
     qint64 startMs = 0;    // Calculate itself, which clears the console of the previous run
     bool complete = false; // every line there, in order
+    int paragraphs = 0;    // on the console at the end
+    qint64 heightPx = 0;   // of the console's document at the end
 };
 
 QString writeScript(const QString &path, const QByteArray &body)
@@ -80,7 +89,10 @@ Figures runTool(ElskoGUI &window, const QString &tool, const std::function<bool(
         window._worker, &ElskoWorker::finished, window._worker, [&](const QString &) { endAt = clock.elapsed(); },
         Qt::DirectConnection);
     loop.exec();
-    f.complete = check(window.console->document());
+    const QTextDocument *doc = window.console->document();
+    f.complete = check(doc);
+    f.paragraphs = doc->blockCount();
+    f.heightPx = qint64(doc->documentLayout()->documentSize().height());
     return f;
 }
 
@@ -89,10 +101,11 @@ Figures flood(ElskoGUI &window, const QTemporaryDir &dir, int lines)
     const QString tool = writeScript(dir.filePath(QStringLiteral("flood%1").arg(lines)),
                                      "#!/bin/sh\nseq 1 " + QByteArray::number(lines) + "\n");
     return runTool(window, tool, [lines](const QTextDocument *doc) {
-        if (doc->blockCount() < lines) return false;
-        int expected = 1;
-        for (QTextBlock b = doc->begin(); expected <= lines; b = b.next(), ++expected) {
-            if (b.text() != QString::number(expected)) return false;
+        // The last lines, in order, up to the last one; before them only a note of the earlier lines.
+        QTextBlock b = doc->lastBlock().previous(); // the last is the note that no rating text was written
+        for (int expected = lines; b.isValid(); b = b.previous(), --expected) {
+            if (b.text() == QString::number(expected)) continue;
+            return expected < lines && b == doc->begin() && !b.text().front().isDigit();
         }
         return true;
     });
@@ -110,37 +123,40 @@ QString textTool(const QTemporaryDir &dir, int megabytes, bool oneLine)
 
 Figures text(ElskoGUI &window, const QTemporaryDir &dir, int megabytes, bool oneLine)
 {
-    const qint64 size = qint64(megabytes) * 1000000;
-    return runTool(window, textTool(dir, megabytes, oneLine), [size, oneLine](const QTextDocument *doc) {
-        // Every letter there; the last paragraph is the note that the tool wrote no rating text.
-        qint64 letters = 0;
-        for (QTextBlock b = doc->begin(); b.isValid() && b.next().isValid(); b = b.next()) {
-            if (b.text().count(u'x') != b.length() - 1) return false;
-            letters += b.length() - 1;
-        }
-        return letters == (oneLine ? size : size / 100 * 99);
+    return runTool(window, textTool(dir, megabytes, oneLine), [](const QTextDocument *doc) {
+        // The last paragraph is the note that the tool wrote no rating text; before it, letters.
+        const QTextBlock last = doc->lastBlock().previous();
+        return last.isValid() && (last.text().startsWith(u'x') || last.text().startsWith(u'['));
     });
 }
 
-// Calculate, then a close once `megabytes / 4` of the one line are on the console; the close's duration.
-qint64 closeMidway(const QTemporaryDir &dir, int megabytes)
+// Calculate with `tool`, then Ctrl+Q `afterMs` later, as a user's key press comes: from outside, at any
+// moment, perhaps in the middle of a pass. How long from that moment until the window has closed (the
+// rest of a pass that was running, then the close itself), or -1 if it was still open 10 minutes later.
+qint64 quitAfter(const QTemporaryDir &dir, const QString &tool, qint64 afterMs)
 {
     ElskoGUI window;
     window.show();
     window._fle.value(QStringLiteral("pgn"))->setText(dir.filePath(QStringLiteral("games.pgn")));
     window._fle.value(QStringLiteral("out_txt"))->setText(dir.filePath(QStringLiteral("rating.txt")));
-    window._fle.value(QStringLiteral("elsko"))->setText(textTool(dir, megabytes, true));
-    window._run();
-    const qint64 quarter = qint64(megabytes) * 250000;
-    QElapsedTimer waited;
-    waited.start();
-    while (window.console->document()->characterCount() < quarter && waited.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    window._fle.value(QStringLiteral("elsko"))->setText(tool);
     QElapsedTimer clock;
     clock.start();
-    window.close();
-    return clock.elapsed();
+    window._run();
+    std::atomic<qint64> pressedAt{-1};
+    std::thread presser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        pressedAt = clock.elapsed();
+        QMetaObject::invokeMethod(
+            &window, [&window] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); }, Qt::QueuedConnection);
+    });
+    while ((pressedAt.load() < 0 || window.isVisible()) && clock.elapsed() < afterMs + 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    presser.join();
+    return window.isVisible() ? -1 : clock.elapsed() - pressedAt.load();
 }
+
+bool wanted(const QByteArray &cases, const char *name) { return cases.isEmpty() || cases.split(',').contains(name); }
 
 } // namespace
 
@@ -159,26 +175,47 @@ int main(int argc, char **argv)
     window._fle.value(QStringLiteral("pgn"))->setText(dir.filePath(QStringLiteral("games.pgn")));
     window._fle.value(QStringLiteral("out_txt"))->setText(dir.filePath(QStringLiteral("rating.txt")));
 
-    const Figures small = flood(window, dir, 100000);
-    const Figures large = flood(window, dir, 200000);
+    const QByteArray cases = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     const auto print = [](const char *name, const Figures &f) {
-        std::printf("%-14s wall %6lld ms (Calculate %3lld ms)   on screen %6lld ms after the child's end   "
-                    "worst stall %4lld ms   %s\n",
+        std::printf("%-16s wall %7lld ms (Calculate %3lld ms)   on screen %6lld ms after the child's end   "
+                    "worst stall %5lld ms   %s   %d paragraphs, %lld px\n",
                     name, f.wallMs, f.startMs, f.afterEndMs, f.worstStallMs,
-                    f.complete ? "all lines in order" : "LINES MISSING");
+                    f.complete ? "last lines in order" : "LINES MISSING", f.paragraphs, f.heightPx);
+        std::fflush(stdout);
     };
-    print("100,000 lines", small);
-    print("200,000 lines", large);
-    std::printf("ratio 200k/100k: %.2f\n", small.wallMs > 0 ? double(large.wallMs) / double(small.wallMs) : 0.0);
+    if (wanted(cases, "flood")) {
+        const Figures small = flood(window, dir, 100000);
+        print("100,000 lines", small);
+        const Figures large = flood(window, dir, 200000);
+        print("200,000 lines", large);
+        std::printf("ratio 200k/100k: %.2f\n", small.wallMs > 0 ? double(large.wallMs) / double(small.wallMs) : 0.0);
+    }
+    if (wanted(cases, "many")) print("2,500,000 lines", flood(window, dir, 2500000));
 
-    const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 100;
-    const Figures lines = text(window, dir, megabytes, false);
-    const Figures one = text(window, dir, megabytes, true);
-    const QByteArray linesName = QByteArray::number(megabytes) + " MB, lines";
-    const QByteArray oneName = QByteArray::number(megabytes) + " MB, 1 line";
-    print(linesName.constData(), lines);
-    print(oneName.constData(), one);
-    std::printf("ratio one line/lines: %.2f\n", lines.wallMs > 0 ? double(one.wallMs) / double(lines.wallMs) : 0.0);
-    std::printf("close a quarter into the one line: %lld ms\n", closeMidway(dir, megabytes));
+    const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 300;
+    Figures lines, one;
+    if (wanted(cases, "lines")) {
+        lines = text(window, dir, megabytes, false);
+        print((QByteArray::number(megabytes) + " MB, lines").constData(), lines);
+    }
+    if (wanted(cases, "line")) {
+        one = text(window, dir, megabytes, true);
+        print((QByteArray::number(megabytes) + " MB, 1 line").constData(), one);
+    }
+    if (lines.wallMs > 0 && one.wallMs > 0)
+        std::printf("ratio one line/lines: %.2f\n", double(one.wallMs) / double(lines.wallMs));
+
+    if (wanted(cases, "close")) {
+        const auto report = [](const QByteArray &when, qint64 ms) {
+            std::printf("Ctrl+Q %-30s closed %lld ms later\n", when.constData(), ms);
+            std::fflush(stdout);
+        };
+        const QString many = writeScript(dir.filePath(QStringLiteral("many")), "#!/bin/sh\nseq 1 2500000\n");
+        const QString line = textTool(dir, megabytes, true);
+        for (const qint64 ms : {1000, 10000, 30000, 60000}) {
+            report(QByteArray::number(ms / 1000) + " s into 2,500,000 lines:", quitAfter(dir, many, ms));
+            report(QByteArray::number(ms / 1000) + " s into the one line:", quitAfter(dir, line, ms));
+        }
+    }
     return 0;
 }

@@ -148,6 +148,8 @@ const auto &frenchTable()
         {"dlg_pgn_notfound_d",    "Fichier non trouvé : {path}"},
         {"dlg_not_pgn",           "Pas un fichier PGN"},
         {"dlg_not_pgn_d",         "Seuls les fichiers PGN (*.pgn) s'ouvrent ici : {path}"},
+        {"console_trimmed",       "[{n} lignes précédentes ne sont plus affichées]"},
+        {"console_cut",           "[{n} caractères de cette ligne omis]"},
     };
     return table;
 }
@@ -266,6 +268,8 @@ const auto &englishTable()
         {"dlg_pgn_notfound_d",    "File not found: {path}"},
         {"dlg_not_pgn",           "Not a PGN file"},
         {"dlg_not_pgn_d",         "Only PGN files (*.pgn) can be opened here: {path}"},
+        {"console_trimmed",       "[{n} earlier lines are no longer shown]"},
+        {"console_cut",           "[{n} characters of this line left out]"},
     };
     return table;
 }
@@ -384,6 +388,8 @@ const auto &spanishTable()
         {"dlg_pgn_notfound_d",    "Archivo no encontrado: {path}"},
         {"dlg_not_pgn",           "No es un archivo PGN"},
         {"dlg_not_pgn_d",         "Aquí solo se abren archivos PGN (*.pgn): {path}"},
+        {"console_trimmed",       "[{n} líneas anteriores ya no se muestran]"},
+        {"console_cut",           "[{n} caracteres de esta línea omitidos]"},
     };
     return table;
 }
@@ -502,6 +508,8 @@ const auto &dutchTable()
         {"dlg_pgn_notfound_d",    "Bestand niet gevonden: {path}"},
         {"dlg_not_pgn",           "Geen PGN-bestand"},
         {"dlg_not_pgn_d",         "Hier openen alleen PGN-bestanden (*.pgn): {path}"},
+        {"console_trimmed",       "[{n} eerdere regels worden niet meer getoond]"},
+        {"console_cut",           "[{n} tekens van deze regel weggelaten]"},
     };
     return table;
 }
@@ -620,6 +628,8 @@ const auto &germanTable()
         {"dlg_pgn_notfound_d",    "Datei nicht gefunden: {path}"},
         {"dlg_not_pgn",           "Keine PGN-Datei"},
         {"dlg_not_pgn_d",         "Hier öffnen sich nur PGN-Dateien (*.pgn): {path}"},
+        {"console_trimmed",       "[{n} frühere Zeilen werden nicht mehr angezeigt]"},
+        {"console_cut",           "[{n} Zeichen dieser Zeile weggelassen]"},
     };
     return table;
 }

@@ -1,9 +1,10 @@
 // The console pane's queue, its passes and its plain-text append.
 #include "run/consolepane.h"
 
-#include "run/consolesplit.h"
+#include "i18n/catalogue.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -18,6 +19,11 @@ namespace {
 // a flood of empty lines is bounded too.
 constexpr qsizetype PASS_BUDGET = 64 * 1024;
 constexpr qsizetype PARAGRAPH_COST = 64;
+
+// What a paragraph is, kept in its block's user state: the first (or only) paragraph of a line (Qt's
+// default state), a later paragraph of a long line or its note of what was left out, or the first
+// paragraph's note of how many earlier lines are no longer shown. A trim removes whole lines only.
+enum ParagraphKind : int { LineStart = -1, Continued = 1, TrimNote = 2 };
 
 // One edit block at the end of a console: each paragraph goes in exactly as QTextEdit::append would put
 // it (the first paragraph of an empty document is that document's empty block; the view follows the end
@@ -43,10 +49,11 @@ public:
     EndBlock(const EndBlock &) = delete;
     EndBlock &operator=(const EndBlock &) = delete;
 
-    void paragraph(const QString &text)
+    void paragraph(const QString &text, ParagraphKind kind = LineStart)
     {
         if (!doc->isEmpty()) cursor.insertBlock();
         cursor.insertText(text);
+        cursor.block().setUserState(kind);
     }
 
 private:
@@ -65,7 +72,12 @@ ConsolePane::ConsolePane(QWidget *parent)
 
 void ConsolePane::queueLine(const QString &line)
 {
-    queued.append(line);
+    if (line.size() <= bounds.lineCharacters) {
+        queued.append({line});
+    } else {
+        const qsizetype shown = consolesplit::shownLength(line, bounds.lineCharacters);
+        queued.append({line.first(shown), line.size() - shown});
+    }
     scheduleFlush();
 }
 
@@ -89,6 +101,7 @@ void ConsolePane::appendPlain(const QString &text)
 {
     flush();
     EndBlock(this).paragraph(text);
+    trim();
 }
 
 void ConsolePane::afterCaughtUp(std::function<void()> handler)
@@ -102,33 +115,89 @@ void ConsolePane::afterCaughtUp(std::function<void()> handler)
 }
 
 // A line goes in as the paragraphs that consolesplit::paragraphs gives (a short one, the empty one
-// included, as one), cut from the line only here, at most one pass's worth at a time.
+// included, as one), cut from the line only here, at most one pass's worth at a time; a cut line's note
+// follows its last paragraph.
 void ConsolePane::insertQueued(qsizetype budget)
 {
     if (queued.isEmpty()) return;
-    EndBlock block(this);
-    qsizetype spent = 0;
-    qsizetype done = 0; // lines wholly on the console
-    bool full = false;
-    while (done < queued.size() && !full) {
-        const QString &line = queued.at(done);
-        do {
-            const qsizetype n = consolesplit::paragraphLength(line, readAt);
-            const qsizetype cost = n + PARAGRAPH_COST;
-            if (budget >= 0 && spent > 0 && spent + cost > budget) {
-                full = true;
-                break;
+    {
+        EndBlock block(this);
+        qsizetype spent = 0;
+        qsizetype done = 0; // lines wholly on the console
+        bool full = false;
+        while (done < queued.size() && !full) {
+            const Queued &entry = queued.at(done);
+            const QString &line = entry.text;
+            do {
+                const qsizetype n = consolesplit::paragraphLength(line, readAt);
+                const qsizetype cost = n + PARAGRAPH_COST;
+                if (budget >= 0 && spent > 0 && spent + cost > budget) {
+                    full = true;
+                    break;
+                }
+                spent += cost;
+                block.paragraph(n == line.size() ? line : line.sliced(readAt, n), readAt ? Continued : LineStart);
+                readAt += n;
+            } while (readAt < line.size());
+            if (!full) {
+                if (entry.leftOut > 0) {
+                    spent += PARAGRAPH_COST;
+                    block.paragraph(i18n::tr("console_cut", {{"n", entry.leftOut}}), Continued);
+                }
+                readAt = 0;
+                ++done;
             }
-            spent += cost;
-            block.paragraph(n == line.size() ? line : line.sliced(readAt, n));
-            readAt += n;
-        } while (readAt < line.size());
-        if (!full) {
-            readAt = 0;
-            ++done;
         }
+        queued.remove(0, done);
     }
-    queued.remove(0, done);
+    // A pass of the event loop leaves the trim to a pass of its own: the two together would hold it
+    // longer than either.
+    if (budget < 0) trim();
+}
+
+bool ConsolePane::overLimits() const
+{
+    const QTextDocument *doc = document();
+    return doc->blockCount() > bounds.paragraphs || doc->characterCount() > bounds.characters;
+}
+
+bool ConsolePane::trim()
+{
+    if (!overLimits()) return false;
+    QTextDocument *doc = document();
+
+    // After a clear the count starts again: it lives with the note in the first paragraph.
+    const QTextBlock first = doc->begin();
+    const bool noted = first.userState() == TrimNote;
+    qint64 earlier = noted ? trimmedLines : 0;
+    // The note takes a paragraph of its own where there was none.
+    qsizetype blocks = doc->blockCount() + (noted ? 0 : 1);
+    // The new note counted at its longest: no more lines can go than there are paragraphs.
+    const qsizetype noteSize = i18n::tr("console_trimmed", {{"n", earlier + doc->blockCount()}}).size() + 1;
+    qsizetype chars = doc->characterCount() + noteSize - (noted ? first.length() : 0);
+    QTextBlock keep = noted ? first.next() : first;
+    qsizetype removed = 0;
+    // Whole lines from the oldest on, the last paragraph never.
+    while (keep.isValid() && keep.next().isValid() &&
+           (blocks > bounds.keptParagraphs() || chars > bounds.keptCharacters() || keep.userState() == Continued)) {
+        if (keep.userState() != Continued) ++earlier;
+        --blocks;
+        chars -= keep.length();
+        ++removed;
+        keep = keep.next();
+    }
+    if (removed == 0) return false;
+    trimmedLines = earlier;
+
+    // The old note and the removed lines, up to the paragraph break before the first line kept, become
+    // the new note: the lines kept stay as they are.
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.setPosition(keep.position() - 1, QTextCursor::KeepAnchor);
+    cursor.insertText(i18n::tr("console_trimmed", {{"n", earlier}}));
+    cursor.block().setUserState(TrimNote);
+    cursor.endEditBlock();
+    return true;
 }
 
 void ConsolePane::scheduleFlush()
@@ -139,8 +208,12 @@ void ConsolePane::scheduleFlush()
         this,
         [this] {
             flushScheduled = false;
-            insertQueued(PASS_BUDGET);
-            if (!queued.isEmpty()) {
+            // Either a trim or an insertion. A pass that did either and left the console past its limits
+            // is followed by one that trims; a trim that could remove nothing is not tried again.
+            const bool trimmed = trim();
+            const bool inserting = !trimmed && !queued.isEmpty();
+            if (inserting) insertQueued(PASS_BUDGET);
+            if (!queued.isEmpty() || ((trimmed || inserting) && overLimits())) {
                 scheduleFlush();
             } else if (then) {
                 std::exchange(then, {})();

@@ -17,12 +17,14 @@ QStringList paragraphs(const QString &line, qsizetype max)
     return out;
 }
 
-qsizetype paragraphLength(QStringView line, qsizetype at, qsizetype max)
+qsizetype paragraphLength(QStringView line, qsizetype at, qsizetype max) { return shownLength(line.sliced(at), max); }
+
+qsizetype shownLength(QStringView line, qsizetype max)
 {
     const qsizetype size = line.size();
-    qsizetype n = qMin(max, size - at);
+    qsizetype n = qMin(max, size);
     // Never between the two halves of a surrogate pair.
-    if (at + n < size && line.at(at + n - 1).isHighSurrogate()) --n;
+    if (n < size && line.at(n - 1).isHighSurrogate()) --n;
     return n;
 }
 

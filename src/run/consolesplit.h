@@ -1,4 +1,5 @@
-// How one output line goes onto the console: as it is, or, when very long, as several paragraphs.
+// How one output line goes onto the console: as it is, or, when very long, as several paragraphs; and how
+// much of the output the console holds at most.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,22 @@ namespace consolesplit {
 // this length a paragraph takes a few milliseconds, and the view wraps such a line anyway.
 inline constexpr qsizetype PARAGRAPH_MAX = 4096;
 
+// How much the console holds. Qt's text layout keeps positions in 26.6 fixed point, so a document taller
+// than 2^25 pixels (about 1.8 million wrapped lines) overflows it and every later pass takes seconds; the
+// console keeps far below that: past `paragraphs` paragraphs or `characters` characters the oldest lines
+// go, down to nine tenths of both, and a line longer than `lineCharacters` shows only its start.
+struct Limits {
+    qsizetype paragraphs = 100000;
+    qsizetype characters = 20000000;
+    qsizetype lineCharacters = 100000;
+
+    // What a trim leaves at most: nine tenths of the limit. Any removal at the top costs the layout a walk
+    // over every paragraph after it (about 0.14 s with 200,000 of them, in proportion below that), which
+    // is why the limit is not higher, and why a trim comes once in many passes.
+    qsizetype keptParagraphs() const { return paragraphs - paragraphs / 10; }
+    qsizetype keptCharacters() const { return characters - characters / 10; }
+};
+
 // `line` as paragraphs of at most `max` characters (at least 2), in order, together exactly `line`: one
 // paragraph when it fits, the empty line included. A cut never falls between the two halves of a
 // surrogate pair, so a paragraph may hold one character less.
@@ -21,5 +38,9 @@ QStringList paragraphs(const QString &line, qsizetype max = PARAGRAPH_MAX);
 // rule of `paragraphs`: so that a long line can be cut a few paragraphs at a time. 0 only for the empty
 // line, and at its end.
 qsizetype paragraphLength(QStringView line, qsizetype at, qsizetype max = PARAGRAPH_MAX);
+
+// How much of `line` the console shows: all of it up to `max` characters (at least 2), else its first
+// `max`, or one less where the cut would fall between the two halves of a surrogate pair.
+qsizetype shownLength(QStringView line, qsizetype max);
 
 } // namespace consolesplit

@@ -1,5 +1,6 @@
 // The console's long-line split: where the cuts fall, that the pieces give the line back, that no
-// surrogate pair is cut, and that the cut from an offset agrees with the whole split.
+// surrogate pair is cut, that the cut from an offset agrees with the whole split; and how much of a very
+// long line is shown.
 #include "run/consolesplit.h"
 
 #include <QTest>
@@ -64,6 +65,28 @@ private slots:
             at += n;
         } while (at < line.size() && walked.size() <= line.size());
         QCOMPARE(walked, sizes);
+    }
+
+    // How much of a line the console shows: all of it up to the limit, else the limit, or one less where
+    // the cut would fall inside a surrogate pair.
+    void shownLength_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<qsizetype>("max");
+        QTest::addColumn<qsizetype>("shown");
+        QTest::newRow("empty") << QString() << qsizetype(4) << qsizetype(0);
+        QTest::newRow("below the limit") << QString(3, u'x') << qsizetype(4) << qsizetype(3);
+        QTest::newRow("at the limit") << QString(4, u'x') << qsizetype(4) << qsizetype(4);
+        QTest::newRow("over the limit") << QString(9, u'x') << qsizetype(4) << qsizetype(4);
+        QTest::newRow("pair across the cut") << QStringLiteral("abc") + emojis(1) << qsizetype(4) << qsizetype(3);
+        QTest::newRow("pair ending at the cut") << QStringLiteral("ab") + emojis(2) << qsizetype(4) << qsizetype(4);
+        QTest::newRow("pair at the end, in full") << QStringLiteral("ab") + emojis(1) << qsizetype(4) << qsizetype(4);
+    }
+    void shownLength()
+    {
+        QFETCH(QString, line);
+        QFETCH(qsizetype, max);
+        QTEST(consolesplit::shownLength(line, max), "shown");
     }
 };
 

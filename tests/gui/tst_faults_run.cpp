@@ -6,6 +6,7 @@
 #include "anchors/anchorrow.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
+#include "run/consolesplit.h"
 #include "run/elskoworker.h"
 
 #include <QDir>
@@ -221,8 +222,8 @@ private slots:
         QCOMPARE(run.w->table->rowCount(), 0);
     }
 
-    // One enormous output line without a break opportunity: the console takes it in pieces (laid out
-    // whole it froze the window for minutes) and shows every character of it, no surrogate pair cut.
+    // One enormous output line without a break opportunity: the console takes its start in pieces (laid
+    // out whole it froze the window for minutes), no surrogate pair cut, and says how much it left out.
     void enormousOutputLine_data()
     {
         QTest::addColumn<QByteArray>("step");
@@ -247,8 +248,11 @@ private slots:
         QCOMPARE(run.w->table->rowCount(), 2);
         QStringList paragraphs = run.w->console->toPlainText().split(u'\n');
         QCOMPARE(paragraphs.takeLast(), QStringLiteral("after"));
+        const qsizetype shown = consolesplit::shownLength(line, consolesplit::Limits().lineCharacters);
+        QVERIFY(shown < line.size());
+        QCOMPARE(paragraphs.takeLast(), i18n::tr("console_cut", {{"n", line.size() - shown}}));
         for (const QString &p : paragraphs) QVERIFY(p.size() <= 4096);
-        QCOMPARE(paragraphs.join(QString()), line);
+        QCOMPARE(paragraphs.join(QString()), line.left(shown));
     }
 
     // Something planted at the anchors temporary path (it is derived, and may lie in a shared folder) is

@@ -32,6 +32,35 @@ QStringList blocks(const TestWindow &w)
     return out;
 }
 
+// Limits under which no line is cut and nothing is trimmed, for the tests of the passes.
+consolesplit::Limits wholeLines()
+{
+    consolesplit::Limits limits;
+    limits.lineCharacters = 10000000;
+    limits.paragraphs = 10000000;
+    limits.characters = 100000000;
+    return limits;
+}
+
+// Lines numbered from `first` to `last`: "L1", "L2", ...
+QStringList numbered(int first, int last)
+{
+    QStringList out;
+    for (int i = first; i <= last; ++i) out << QStringLiteral("L%1").arg(i);
+    return out;
+}
+
+// The same, each padded with dots to 50 characters.
+QStringList padded(int first, int last)
+{
+    QStringList out;
+    for (const QString &line : numbered(first, last)) out << line.leftJustified(50, u'.');
+    return out;
+}
+
+QString trimmedNote(int n) { return i18n::tr("console_trimmed", {{"n", n}}); }
+QString cutNote(int n) { return i18n::tr("console_cut", {{"n", n}}); }
+
 } // namespace
 
 class TestRunConsole : public QObject {
@@ -99,6 +128,7 @@ private slots:
     {
         QFETCH(QStringList, lines);
         TestWindow w;
+        w->console->setLimits(wholeLines());
         for (const QString &l : lines) w->_on_log(l);
         const QTextDocument *doc = w->console->document();
         qsizetype total = 0;
@@ -132,6 +162,7 @@ private slots:
     void longLineWaitsWhole()
     {
         TestWindow w;
+        w->console->setLimits(wholeLines());
         const QString line(2000000, u'x');
         w->_on_log(line);
         QVERIFY(w->console->hasQueued());
@@ -149,6 +180,153 @@ private slots:
         QVERIFY(!w->console->hasQueued());
         QVERIFY(line.isDetached());
         QCOMPARE(blocks(w), consolesplit::paragraphs(line) + QStringList{"next"});
+    }
+
+    // Past the paragraph or character limit, the oldest lines go whole, down to nine tenths of the limit
+    // (the note counted), and the first paragraph says how many earlier lines are no longer shown, the
+    // count running on over later trims. A long line's paragraphs and its note of what was cut go
+    // together. What is shown is counted here, whatever the passes: each case flushes after each line.
+    void trimsTheOldestLines_data()
+    {
+        QTest::addColumn<qsizetype>("maxParagraphs");
+        QTest::addColumn<qsizetype>("maxCharacters");
+        QTest::addColumn<qsizetype>("lineCharacters");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("at the limit: nothing goes")
+            << qsizetype(10) << qsizetype(1000) << qsizetype(100) << numbered(1, 10) << numbered(1, 10);
+        QTest::newRow("one past: down to nine with the note")
+            << qsizetype(10) << qsizetype(1000) << qsizetype(100) << numbered(1, 11)
+            << QStringList{trimmedNote(3)} + numbered(4, 11);
+        // 11 → note + 8; then 3 more lines make 12 → note + 8 again, 4 more gone.
+        // Then the 12th line makes 10 paragraphs, the 13th 11: down to nine again, two more gone.
+        QTest::newRow("the count runs on") << qsizetype(10) << qsizetype(1000) << qsizetype(100) << numbered(1, 14)
+                                           << QStringList{trimmedNote(5)} + numbered(6, 14);
+        // A trim at every 11th line from the 101st on, each taking 11 lines: the 992nd's leaves 903 gone.
+        QTest::newRow("a thousand lines") << qsizetype(100) << qsizetype(100000) << qsizetype(100) << numbered(1, 1000)
+                                          << QStringList{trimmedNote(903)} + numbered(904, 1000);
+        // Lines of 50 characters, 51 with the break: the 10th makes 510 > 500, and with the note the
+        // three oldest must go to be within 450; the 12th makes 508 again, and two more go.
+        QTest::newRow("character limit") << qsizetype(1000) << qsizetype(500) << qsizetype(100) << padded(1, 12)
+                                         << QStringList{trimmedNote(5)} + padded(6, 12);
+        // A line in three paragraphs: the trim takes it whole or not at all.
+        QTest::newRow("a long line goes whole")
+            << qsizetype(6) << qsizetype(100000) << qsizetype(10000)
+            << QStringList{"a", QString(2 * consolesplit::PARAGRAPH_MAX + 100, u'x'), "b", "c", "d"}
+            << QStringList{trimmedNote(2), "b", "c", "d"};
+        QTest::newRow("a cut line and its note go together")
+            << qsizetype(4) << qsizetype(1000) << qsizetype(3) << QStringList{"a", "yyyyy", "b", "c"}
+            << QStringList{trimmedNote(2), "b", "c"};
+    }
+    void trimsTheOldestLines()
+    {
+        QFETCH(qsizetype, maxParagraphs);
+        QFETCH(qsizetype, maxCharacters);
+        QFETCH(qsizetype, lineCharacters);
+        QFETCH(QStringList, lines);
+        TestWindow w;
+        consolesplit::Limits limits;
+        limits.paragraphs = maxParagraphs;
+        limits.characters = maxCharacters;
+        limits.lineCharacters = lineCharacters;
+        w->console->setLimits(limits);
+        for (const QString &l : lines) {
+            w->_on_log(l);
+            w->console->flush();
+        }
+        QTEST(blocks(w), "shown");
+        QVERIFY(w->console->document()->blockCount() <= maxParagraphs);
+        QVERIFY(w->console->document()->characterCount() <= maxCharacters);
+    }
+
+    // A pass of the event loop trims or inserts, never both: each alone holds it for a bounded time, and
+    // a trim of a full console is the longer. At the end the console is within its limits.
+    void passTrimsOrInserts()
+    {
+        TestWindow w;
+        consolesplit::Limits limits;
+        limits.paragraphs = 50;
+        w->console->setLimits(limits);
+        w->_on_log(QStringLiteral("start"));
+        w->console->flush();
+        QStringList lines;
+        for (int i = 1; i <= 300; ++i) lines << QStringLiteral("L%1 ").arg(i).leftJustified(1000, u'.');
+        for (const QString &l : lines) w->_on_log(l);
+        const QTextDocument *doc = w->console->document();
+        int trims = 0;
+        int inserts = 0;
+        for (int passes = 0; passes < 1000 && (w->console->hasQueued() || doc->blockCount() > 50); ++passes) {
+            const QString first = doc->begin().text();
+            const QString last = doc->lastBlock().text();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            const bool trimmed = doc->begin().text() != first;
+            const bool inserted = doc->lastBlock().text() != last;
+            QVERIFY(trimmed != inserted);
+            trims += trimmed;
+            inserts += inserted;
+        }
+        QVERIFY(trims > 1);
+        QVERIFY(inserts > 1);
+        QVERIFY(!w->console->hasQueued());
+        QVERIFY(doc->blockCount() <= 50);
+        QCOMPARE(doc->lastBlock().text(), lines.last());
+        // Of the 301 lines, all but the note's paragraph are lines shown.
+        QCOMPARE(doc->begin().text(), trimmedNote(301 - (doc->blockCount() - 1)));
+    }
+
+    // Trimmed lines are counted from the last clear; an error line is a line as any other.
+    void trimCountStartsAfterAClear()
+    {
+        TestWindow w;
+        consolesplit::Limits limits;
+        limits.paragraphs = 10;
+        w->console->setLimits(limits);
+        for (const QString &l : numbered(1, 20)) w->_on_log(l);
+        w->console->flush();
+        QCOMPARE(blocks(w).first(), trimmedNote(12));
+        w->console->dropQueued();
+        w->console->clear();
+        for (const QString &l : numbered(1, 10)) w->_on_log(l);
+        w->_on_error(QStringLiteral("boom"));
+        QCOMPARE(blocks(w), QStringList{trimmedNote(4)} + numbered(5, 10) + (QStringList{"", "[ERREUR] boom"}));
+    }
+
+    // A line beyond the line limit shows its start, then a paragraph saying how many characters were left
+    // out; the queue keeps only the part shown. A cut never splits a surrogate pair.
+    void cutsVeryLongLines_data()
+    {
+        QTest::addColumn<qsizetype>("lineCharacters");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("shown");
+        const QString pair = QString::fromUtf8("\xf0\x9f\x98\x80");
+        QTest::newRow("at the limit") << qsizetype(5) << "abcde" << QStringList{"abcde"};
+        QTest::newRow("one over") << qsizetype(5) << "abcdef" << QStringList{"abcde", cutNote(1)};
+        QTest::newRow("far over") << qsizetype(5) << QString(1000005, u'z') << QStringList{"zzzzz", cutNote(1000000)};
+        QTest::newRow("pair across the cut") << qsizetype(5) << "abcd" + pair + "e" << QStringList{"abcd", cutNote(3)};
+        QTest::newRow("the default limit")
+            << consolesplit::Limits().lineCharacters << QString(300000, u'w')
+            << consolesplit::paragraphs(QString(100000, u'w')) + QStringList{cutNote(200000)};
+    }
+    void cutsVeryLongLines()
+    {
+        QFETCH(qsizetype, lineCharacters);
+        QFETCH(QString, line);
+        QFETCH(QStringList, shown);
+        TestWindow w;
+        consolesplit::Limits limits;
+        QCOMPARE(limits.paragraphs, qsizetype(100000));
+        limits.lineCharacters = lineCharacters;
+        w->console->setLimits(limits);
+        w->_on_log(QStringLiteral("a"));
+        {
+            QString held(line.constData(), line.size());
+            w->_on_log(held);
+            // Beyond the limit the queue has let go of the line: the caller's copy is the only one.
+            QCOMPARE(held.isDetached(), line.size() > lineCharacters);
+        }
+        w->_on_log(QStringLiteral("z"));
+        w->console->flush();
+        QCOMPARE(blocks(w), QStringList{"a"} + shown + QStringList{"z"});
     }
 
     // Dropping the queue in the middle of a long line starts the next line on a paragraph of its own.
