@@ -49,29 +49,25 @@ struct ToolRun {
     double peakMb = 0.0;
     QHash<QString, double> elo; // from the CSV
     QByteArray log;
+    int exitCode = -1; // -1: did not exit by itself
 };
 
-// Runs one executable to its end, output to a file, and reads its CSV back.
-ToolRun runTool(const std::string &exe, const std::vector<std::string> &args, const QString &dir, const QString &tag)
+// Runs args[0] (looked up in PATH when it holds no slash) with its output to logPath; its exit code,
+// wall time and peak memory. It counts as run when it exits with 0 or 1.
+ToolRun runPlain(const std::vector<std::string> &args, const std::string &logPath)
 {
     ToolRun run;
-    const std::string txt = (dir + "/" + tag + ".txt").toStdString();
-    const std::string csv = (dir + "/" + tag + ".csv").toStdString();
-    const std::string log = (dir + "/" + tag + ".log").toStdString();
-    std::vector<std::string> all{exe};
-    all.insert(all.end(), args.begin(), args.end());
-    for (const std::string &extra : {std::string("-o"), txt, std::string("-c"), csv}) all.push_back(extra);
+    std::vector<std::string> all(args);
     std::vector<char *> argv;
     for (std::string &a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return run;
     int status = 0;
@@ -79,9 +75,24 @@ ToolRun runTool(const std::string &exe, const std::vector<std::string> &args, co
     if (wait4(pid, &status, 0, &usage) != pid) return run;
     run.seconds = secondsSince(start);
     run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    QFile logFile(QString::fromStdString(log));
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.ok = run.exitCode == 0 || run.exitCode == 1;
+    QFile logFile(QString::fromStdString(logPath));
     if (logFile.open(QIODevice::ReadOnly)) run.log = logFile.readAll();
+    return run;
+}
+
+// Runs one executable to its end, output to a file, and reads its CSV back.
+ToolRun runTool(const std::string &exe, const std::vector<std::string> &args, const QString &dir, const QString &tag)
+{
+    const std::string txt = (dir + "/" + tag + ".txt").toStdString();
+    const std::string csv = (dir + "/" + tag + ".csv").toStdString();
+    const std::string log = (dir + "/" + tag + ".log").toStdString();
+    std::vector<std::string> all{exe};
+    all.insert(all.end(), args.begin(), args.end());
+    for (const std::string &extra : {std::string("-o"), txt, std::string("-c"), csv}) all.push_back(extra);
+    ToolRun run = runPlain(all, log);
+    run.ok = run.exitCode == 0;
     QFile csvFile(QString::fromStdString(csv));
     if (run.ok && csvFile.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> rows = csvFile.readAll().split('\n');
@@ -198,34 +209,6 @@ double largestDifference(const QHash<QString, double> &a, const QHash<QString, d
         largest = std::max(largest, std::fabs(it.value() - b.value(it.key())));
     }
     return largest;
-}
-
-// Runs argv[0] (looked up in PATH) with its output to logPath; wall time and peak memory.
-ToolRun runPlain(const std::vector<std::string> &args, const std::string &logPath)
-{
-    ToolRun run;
-    std::vector<std::string> all(args);
-    std::vector<char *> argv;
-    for (std::string &a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.seconds = secondsSince(start);
-    run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    run.ok = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
-    QFile logFile(QString::fromStdString(logPath));
-    if (logFile.open(QIODevice::ReadOnly)) run.log = logFile.readAll();
-    return run;
 }
 
 QByteArray fileBytes(const QString &path)

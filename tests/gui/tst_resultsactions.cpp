@@ -51,6 +51,23 @@ QPoint cellCentre(const QTableWidget *table, int row, int column)
     return table->visualItemRect(table->item(row, column)).center();
 }
 
+// Saves the results with writes limited to `bytes`, the signal of a write past the limit caught as the
+// application catches it; the limit and the handler are put back afterwards.
+extern "C" void ignoreFileSizeSignal(int) {}
+bool saveUnderFileSizeLimit(ElskoGUI &window, rlim_t bytes)
+{
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return false;
+    const auto previousHandler = std::signal(SIGXFSZ, ignoreFileSizeSignal);
+    rlimit small = saved;
+    small.rlim_cur = bytes;
+    const bool limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    if (limited) window._save_results();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    return limited;
+}
+
 } // namespace
 
 class TestResultsActions : public QObject {
@@ -375,15 +392,7 @@ private slots:
         w->_display(fixtureText);
         w.dialogs->fileAnswers << path;
 
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        w->_save_results();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(saveUnderFileSizeLimit(*w, 64));
 
         QCOMPARE(w.dialogs->messageCount(), 1);
         QCOMPARE(w.dialogs->lastMessage().box, Dialogs::Box::Critical);
@@ -421,15 +430,7 @@ private slots:
         TestWindow w;
         w->_display(fixtureText);
         w.dialogs->fileAnswers << path;
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        w->_save_results();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(saveUnderFileSizeLimit(*w, 64));
 
         QCOMPARE(w.dialogs->messageCount(), 1);
         QCOMPARE(w.dialogs->lastMessage().box, Dialogs::Box::Critical);
