@@ -267,7 +267,8 @@ void HeadToHeadWindow::saveCsv()
     const QByteArray bytes = resultsexport::csv(model->headers(), model->rows());
     const QString error = textfile::writeAll(path, bytes);
     if (!error.isNull()) {
-        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"),
+                          i18n::tr("dlg_h2h_save_err_d", {{"path", path}, {"msg", error}}));
         return;
     }
     lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
@@ -292,7 +293,8 @@ void HeadToHeadWindow::saveImage()
     // An image that cannot be encoded is a failed save, never an empty file reported as saved.
     const QString error = writer.write(image) ? textfile::writeAll(path, bytes) : writer.errorString();
     if (!error.isNull()) {
-        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"),
+                          i18n::tr("dlg_h2h_save_err_d", {{"path", path}, {"msg", error}}));
         return;
     }
     lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
