@@ -212,12 +212,10 @@ void HeadToHeadWindow::nameViews()
     QString description = i18n::tr("lbl_h2h_no_ranking");
     const QList<headtohead::ChartBar> &bars = chart->bars();
     if (!bars.isEmpty()) {
-        const auto top = std::max_element(bars.cbegin(), bars.cend(), [](const auto &a, const auto &b) {
-            return a.elo < b.elo;
-        });
-        description = i18n::tr("acc_h2h_chart_d", {{"n", bars.size()},
-                                                    {"name", top->name},
-                                                    {"elo", headtohead::oneDecimal(top->elo)}});
+        const auto top =
+            std::max_element(bars.cbegin(), bars.cend(), [](const auto &a, const auto &b) { return a.elo < b.elo; });
+        description = i18n::tr("acc_h2h_chart_d",
+                               {{"n", bars.size()}, {"name", top->name}, {"elo", headtohead::oneDecimal(top->elo)}});
     }
     chart->setAccessibleDescription(description);
     chartArea->setAccessibleDescription(description);

@@ -89,8 +89,8 @@ private slots:
         QVERIFY(tabs);
         QCOMPARE(QApplication::focusWidget(), tabs->tabBar());
         tabs->setCurrentIndex(tab);
-        QWidget *stop = page == "chart area" ? static_cast<QWidget *>(f.h->chartArea)
-                                             : f.h->findChild<QTableView *>(page);
+        QWidget *stop =
+            page == "chart area" ? static_cast<QWidget *>(f.h->chartArea) : f.h->findChild<QTableView *>(page);
         QVERIFY(stop);
         auto *exportButton = f.h->findChild<QPushButton *>(button);
         QVERIFY(exportButton && exportButton->isEnabled());
@@ -151,8 +151,8 @@ private slots:
         QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 1;
         QTest::newRow("Ctrl+PgDown") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << 1;
         // Shift+Tab comes as Backtab from a keyboard; either form turns back.
-        QTest::newRow("Ctrl+Shift+Tab as Backtab") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                                   << -1;
+        QTest::newRow("Ctrl+Shift+Tab as Backtab")
+            << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << -1;
         QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::ShiftModifier) << -1;
         QTest::newRow("Ctrl+PgUp") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << -1;
     }
@@ -170,8 +170,9 @@ private slots:
         // the end, and the focus stays in the window.
         int expected = 0;
         for (int round = 0; round < 3; ++round) {
-            QWidget *from = round == 0 ? static_cast<QWidget *>(tabs->tabBar())
-                                       : round == 1 ? tabs->currentWidget() : f.h->btn_image;
+            QWidget *from = round == 0   ? static_cast<QWidget *>(tabs->tabBar())
+                            : round == 1 ? tabs->currentWidget()
+                                         : f.h->btn_image;
             from->setFocus(Qt::TabFocusReason);
             for (int i = 0; i < count; ++i) {
                 const QByteArray where = QByteArray::number(round) + " " + QByteArray::number(i);
