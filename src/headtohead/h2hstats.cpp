@@ -29,6 +29,16 @@ std::optional<double> superiority(qint64 wins, qint64 losses)
 
 int wholePercent(double probability) { return int(std::floor(probability * 100.0 + 0.5)); }
 
+QString pointsPercent(const Score &score)
+{
+    const qint64 games = score.games();
+    if (games <= 0) return QString();
+    // Tenths of a percent, x = 1000 halfPoints / (2 games), rounded half up: floor(x + 1/2).
+    const qint64 halfPoints = 2 * score.wins + score.draws;
+    const qint64 tenths = (halfPoints * 1000 + games) / (2 * games);
+    return QStringLiteral("%1.%2%").arg(tenths / 10).arg(tenths % 10);
+}
+
 QString oneDecimal(double value)
 {
     QString text = QString::number(value, 'f', 1);

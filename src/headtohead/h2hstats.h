@@ -23,6 +23,11 @@ std::optional<double> superiority(qint64 wins, qint64 losses);
 // A probability as a whole percent, to the nearest, halves up.
 int wholePercent(double probability);
 
+// The share of the points in `score`'s games as a percent with one decimal and a percent sign ("70.8%"),
+// computed in whole numbers so that a half tenth rounds up exactly (1.5 of 1000 gives "0.2%"); a null
+// QString for no games.
+QString pointsPercent(const Score &score);
+
 // Fixed notation with one decimal, never "-0.0".
 QString oneDecimal(double value);
 

@@ -76,8 +76,10 @@ QString HeadToHead::crossCell(int row, int column) const
         }
         case CrossColumn::Points: return oneDecimal(score.points());
         case CrossColumn::Games: return QString::number(score.games());
-        case CrossColumn::Percent:
-            return score.games() > 0 ? oneDecimal(100.0 * score.points() / double(score.games())) + u'%' : kDash;
+        case CrossColumn::Percent: {
+            const QString percent = pointsPercent(score);
+            return percent.isNull() ? kDash : percent;
+        }
         case CrossColumn::Count: break;
         }
     }

@@ -2,10 +2,12 @@
 #include "headtohead/h2hwindow.h"
 
 #include "app/dialogs.h"
+#include "app/focusframes.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hmodels.h"
+#include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
 
@@ -15,13 +17,18 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QImageWriter>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +45,17 @@ const QString kWindowStyle =
                    "QScrollBar::handle:horizontal { background: #3a3520; border-radius: 4px; min-width: 20px; }"
                    "QScrollBar::handle:horizontal:hover { background: #b8960c; }"
                    "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }");
+
+// The window's sheet overrides the application's focus rules, so it states them for what it holds: a
+// cream ring on a table; on the chart's frame, kept 2 px wide in the window's colour, a cream one; and
+// the current tab filled cream with a dark edge under it, since no single colour stands out from
+// both its dark face and its gold underline.
+const QString kFocusStyle =
+    QStringLiteral("QTableView:focus { border: 2px solid #e8dfc0; }"
+                   "QScrollArea { border: 2px solid #0f0e0c; }"
+                   "QScrollArea:focus { border-color: #e8dfc0; }"
+                   "QTabBar::tab:selected:focus { background: #e8dfc0; color: #0f0e0c; border-color: #e8dfc0; "
+                   "border-bottom-color: #0f0e0c; }");
 
 QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget *parent)
 {
@@ -83,6 +101,7 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     layout->addLayout(counts);
 
     tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("h2h_tabs"));
     crossModel = new HeadToHeadModel(HeadToHeadModel::Kind::Crosstable, this);
     losModel = new HeadToHeadModel(HeadToHeadModel::Kind::Superiority, this);
     crosstable = makeView(crossModel, QStringLiteral("h2h_crosstable"), tabs);
@@ -122,6 +141,84 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     connect(tabs, &QTabWidget::currentChanged, this, &HeadToHeadWindow::updateButtons);
     retranslate();
     updateButtons();
+    setUpKeyboard();
+}
+
+void HeadToHeadWindow::setUpKeyboard()
+{
+    setStyleSheet(styleSheet() + kFocusStyle);
+    new FocusFrames(*this);
+
+    // Every page in turn: Qt skips the pages hidden behind their tabs, so Tab reaches the current one
+    // only, however many tabs there are and whatever they hold.
+    QList<QWidget *> order{tabs->tabBar()};
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *page = tabs->widget(i);
+        QList<QWidget *> inPage = page->findChildren<QWidget *>();
+        inPage.prepend(page);
+        for (QWidget *widget : std::as_const(inPage)) {
+            if (auto *view = qobject_cast<QAbstractItemView *>(widget)) view->setTabKeyNavigation(false);
+            if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) order << widget;
+        }
+    }
+    order << btn_csv << btn_image;
+    for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+
+    const auto onKeys = [this](const QList<QKeySequence> &keys, auto action) {
+        auto *shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    // The next or previous tab that can be shown, round the end.
+    const auto turn = [this](int step) {
+        const int count = tabs->count();
+        for (int k = 1; k < count; ++k) {
+            const int i = ((tabs->currentIndex() + step * k) % count + count) % count;
+            if (tabs->isTabEnabled(i) && tabs->isTabVisible(i)) {
+                tabs->setCurrentIndex(i);
+                return;
+            }
+        }
+    };
+    // From anywhere in the window, the buttons and the chart's frame too, not only inside the tabs.
+    onKeys({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, [turn] { turn(1); });
+    // Shift+Tab arrives as Backtab; both forms are listed so that either one matches.
+    onKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+            QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+           [turn] { turn(-1); });
+    // Through the button, so that the key does nothing where the page has no CSV.
+    QList<QKeySequence> saveKeys = QKeySequence::keyBindings(QKeySequence::Save);
+    if (!saveKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_S))) saveKeys << QKeySequence(Qt::CTRL | Qt::Key_S);
+    onKeys(saveKeys, [this] {
+        if (btn_csv->isEnabled()) btn_csv->click();
+    });
+    onKeys({QKeySequence(Qt::Key_Escape)}, [this] { close(); });
+}
+
+void HeadToHeadWindow::nameViews()
+{
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *page = tabs->widget(i);
+        QList<QTableView *> views = page->findChildren<QTableView *>();
+        if (auto *view = qobject_cast<QTableView *>(page)) views.prepend(view);
+        for (QTableView *view : std::as_const(views)) view->setAccessibleName(tabs->tabText(i));
+        if (page->isAncestorOf(chart)) {
+            chart->setAccessibleName(tabs->tabText(i));
+            chartArea->setAccessibleName(tabs->tabText(i));
+        }
+    }
+    // The chart's frame takes the focus, so it says what the chart shows as well.
+    QString description = i18n::tr("lbl_h2h_no_ranking");
+    const QList<headtohead::ChartBar> &bars = chart->bars();
+    if (!bars.isEmpty()) {
+        const auto top =
+            std::max_element(bars.cbegin(), bars.cend(), [](const auto &a, const auto &b) { return a.elo < b.elo; });
+        description = i18n::tr("acc_h2h_chart_d",
+                               {{"n", bars.size()}, {"name", top->name}, {"elo", headtohead::oneDecimal(top->elo)}});
+    }
+    chart->setAccessibleDescription(description);
+    chartArea->setAccessibleDescription(description);
 }
 
 HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &host,
@@ -191,6 +288,7 @@ void HeadToHeadWindow::rebuild()
     lbl_counted->setText(i18n::tr("lbl_h2h_counted", {{"n", current->counted()}}));
     lbl_left_out->setText(i18n::tr("lbl_h2h_left_out", {{"n", current->leftOut()}}));
     fitColumns();
+    nameViews();
 }
 
 void HeadToHeadWindow::fitColumns()
@@ -241,6 +339,7 @@ void HeadToHeadWindow::retranslate()
     crossModel->retranslate();
     losModel->retranslate();
     chart->update();
+    nameViews();
 }
 
 void HeadToHeadWindow::updateButtons()
@@ -267,7 +366,8 @@ void HeadToHeadWindow::saveCsv()
     const QByteArray bytes = resultsexport::csv(model->headers(), model->rows());
     const QString error = textfile::writeAll(path, bytes);
     if (!error.isNull()) {
-        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"),
+                          i18n::tr("dlg_h2h_save_err_d", {{"path", path}, {"msg", error}}));
         return;
     }
     lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
@@ -292,7 +392,8 @@ void HeadToHeadWindow::saveImage()
     // An image that cannot be encoded is a failed save, never an empty file reported as saved.
     const QString error = writer.write(image) ? textfile::writeAll(path, bytes) : writer.errorString();
     if (!error.isNull()) {
-        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"), error);
+        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"),
+                          i18n::tr("dlg_h2h_save_err_d", {{"path", path}, {"msg", error}}));
         return;
     }
     lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));

@@ -69,6 +69,11 @@ private:
     void rebuild();
     void fitColumns();
     void updateButtons();
+    // The window by keyboard: Tab from the tabs through the current page to the export buttons (a
+    // table's cells move with the arrows), visible focus, and the keys that turn the tabs, save and close.
+    void setUpKeyboard();
+    // Accessible names from the tab titles, and the chart's description of what it shows.
+    void nameViews();
 
     Dialogs &dialogs() const;
 

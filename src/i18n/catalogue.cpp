@@ -150,6 +150,8 @@ const auto &frenchTable()
         {"dlg_not_pgn_d",         "Seuls les fichiers PGN (*.pgn) s'ouvrent ici : {path}"},
         {"console_trimmed",       "[{n} lignes précédentes ne sont plus affichées]"},
         {"console_cut",           "[{n} caractères de cette ligne omis]"},
+        {"dlg_h2h_save_err_d",    "Impossible d'enregistrer {path} : {msg}"},
+        {"acc_h2h_chart_d",       "{n} moteur(s) classé(s) ; en tête : {name}, Elo {elo}"},
     };
     return table;
 }
@@ -270,6 +272,8 @@ const auto &englishTable()
         {"dlg_not_pgn_d",         "Only PGN files (*.pgn) can be opened here: {path}"},
         {"console_trimmed",       "[{n} earlier lines are no longer shown]"},
         {"console_cut",           "[{n} characters of this line left out]"},
+        {"dlg_h2h_save_err_d",    "Could not save {path}: {msg}"},
+        {"acc_h2h_chart_d",       "{n} engine(s) ranked; top: {name}, Elo {elo}"},
     };
     return table;
 }
@@ -390,6 +394,8 @@ const auto &spanishTable()
         {"dlg_not_pgn_d",         "Aquí solo se abren archivos PGN (*.pgn): {path}"},
         {"console_trimmed",       "[{n} líneas anteriores ya no se muestran]"},
         {"console_cut",           "[{n} caracteres de esta línea omitidos]"},
+        {"dlg_h2h_save_err_d",    "No se pudo guardar {path}: {msg}"},
+        {"acc_h2h_chart_d",       "{n} motor(es) clasificado(s); en cabeza: {name}, Elo {elo}"},
     };
     return table;
 }
@@ -510,6 +516,8 @@ const auto &dutchTable()
         {"dlg_not_pgn_d",         "Hier openen alleen PGN-bestanden (*.pgn): {path}"},
         {"console_trimmed",       "[{n} eerdere regels worden niet meer getoond]"},
         {"console_cut",           "[{n} tekens van deze regel weggelaten]"},
+        {"dlg_h2h_save_err_d",    "Kan {path} niet opslaan: {msg}"},
+        {"acc_h2h_chart_d",       "{n} engine(s) gerangschikt; bovenaan: {name}, Elo {elo}"},
     };
     return table;
 }
@@ -630,6 +638,8 @@ const auto &germanTable()
         {"dlg_not_pgn_d",         "Hier öffnen sich nur PGN-Dateien (*.pgn): {path}"},
         {"console_trimmed",       "[{n} frühere Zeilen werden nicht mehr angezeigt]"},
         {"console_cut",           "[{n} Zeichen dieser Zeile weggelassen]"},
+        {"dlg_h2h_save_err_d",    "{path} konnte nicht gespeichert werden: {msg}"},
+        {"acc_h2h_chart_d",       "{n} Engine(s) eingestuft; an der Spitze: {name}, Elo {elo}"},
     };
     return table;
 }

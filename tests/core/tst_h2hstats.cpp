@@ -212,6 +212,45 @@ private slots:
         QCOMPARE(h.crossTip(row, column), tip);
     }
 
+    void percentCell_data()
+    {
+        // Points are whole multiples of ½, so every percent is a fraction with an exact tenth and an
+        // exact half: the expected texts are those fractions rounded by hand, halves up.
+        QTest::addColumn<Score>("score");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1.5 of 1000: 0.15 % rounds up") << Score{0, 3, 997} << "0.2%";
+        QTest::newRow("2.5 of 1000: 0.25 %") << Score{2, 1, 997} << "0.3%";
+        QTest::newRow("3.5 of 1000: 0.35 %") << Score{3, 1, 996} << "0.4%";
+        QTest::newRow("11.5 of 1000: 1.15 %") << Score{11, 1, 988} << "1.2%";
+        QTest::newRow("0.5 of 1000: 0.05 %") << Score{0, 1, 999} << "0.1%";
+        QTest::newRow("0.5 of 1001: just under 0.05 %") << Score{0, 1, 1000} << "0.0%";
+        QTest::newRow("1.5 of 40: 3.75 %") << Score{1, 1, 38} << "3.8%";
+        QTest::newRow("2.5 of 200: 1.25 %") << Score{2, 1, 197} << "1.3%";
+        QTest::newRow("0.5 of 16: 3.125 %, down") << Score{0, 1, 15} << "3.1%";
+        QTest::newRow("1.5 of 16: 9.375 %, up") << Score{1, 1, 14} << "9.4%";
+        QTest::newRow("8.5 of 12") << Score{6, 5, 1} << "70.8%";
+        QTest::newRow("5 of 8: exact 62.5 %") << Score{5, 0, 3} << "62.5%";
+        QTest::newRow("1 of 3") << Score{1, 0, 2} << "33.3%";
+        QTest::newRow("2 of 3") << Score{2, 0, 1} << "66.7%";
+        QTest::newRow("no point") << Score{0, 0, 7} << "0.0%";
+        QTest::newRow("every point") << Score{7, 0, 0} << "100.0%";
+        QTest::newRow("all draws") << Score{0, 9, 0} << "50.0%";
+        QTest::newRow("999.5 of 1000: 99.95 % rounds up") << Score{999, 1, 0} << "100.0%";
+        QTest::newRow("two million games, 0.15 %") << Score{0, 6000, 1994000} << "0.2%";
+        QTest::newRow("no games") << Score{} << "—";
+    }
+
+    void percentCell()
+    {
+        QFETCH(Score, score);
+        QFETCH(QString, text);
+        Tally t;
+        const int a = t.idOf("Alpha"), b = t.idOf("Beta");
+        if (score.games() > 0) t.addScore(a, b, score);
+        const HeadToHead h = HeadToHead::build(t, {});
+        QCOMPARE(h.crossCell(0, int(CrossColumn::Percent)), text);
+    }
+
     void losCells_data()
     {
         QTest::addColumn<int>("row");

@@ -7,6 +7,7 @@
 #include "anchors/anchorrow.h"
 #include "app/theme.h"
 #include "app/windowparts.h"
+#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 
 #include <QApplication>
@@ -15,9 +16,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -100,6 +106,26 @@ QRect component(QWidget *control)
     return control->rect();
 }
 
+// Of the head-to-head window: the page to show and the control of `kind` on it.
+QWidget *headToHeadControl(HeadToHeadWindow *h, const QString &kind)
+{
+    h->tabs->setCurrentIndex(kind == "chart frame" || kind == "image button" ? 2 : kind == "likelihood table" ? 1 : 0);
+    if (kind == "current tab") return h->tabs->tabBar();
+    if (kind == "crosstable") return h->crosstable;
+    if (kind == "likelihood table") return h->los;
+    if (kind == "chart frame") return h->chartArea;
+    if (kind == "CSV button") return h->btn_csv;
+    if (kind == "image button") return h->btn_image;
+    return nullptr;
+}
+
+// The ring is measured on the control; on the tab bar, on the tab that holds the focus.
+QRect headToHeadComponent(QWidget *control)
+{
+    if (auto *bar = qobject_cast<QTabBar *>(control)) return bar->tabRect(bar->currentIndex());
+    return control->rect();
+}
+
 } // namespace
 
 class TestFocus : public QObject {
@@ -135,6 +161,53 @@ private slots:
         const QRect where = component(control);
         const int changed = pixelsChangedEnough(unfocused, focused, where);
         // Rounded corners (radius 4 px at most) take up to 4 px from each corner of the ring.
+        const int needed = ringArea(where.size(), 2) - 16;
+        QVERIFY2(changed >= needed, qPrintable(QStringLiteral("%1 of %2 px (%3x%4) change by 3:1")
+                                                   .arg(changed)
+                                                   .arg(needed)
+                                                   .arg(where.width())
+                                                   .arg(where.height())));
+        control->clearFocus();
+        QCOMPARE(image(control), unfocused);
+    }
+
+    void headToHeadFocusChangesEnough_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind :
+             {"current tab", "crosstable", "likelihood table", "chart frame", "CSV button", "image button"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void headToHeadFocusChangesEnough()
+    {
+        // The window's own sheet overrides the application's focus rules: it must show focus itself,
+        // by the same measure as the main window.
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        TestWindow w;
+        w.field("pgn")->setText(writeFile(dir.filePath(QStringLiteral("games.pgn")),
+                                          "[White \"Alpha\"]\n[Black \"Beta\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                                          "[White \"Beta\"]\n[Black \"Alpha\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n"));
+        w->_display(QStringLiteral("1 Alpha : 2900 10 12 83\n2 Beta : 2700 2 12 17\n"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(&*w));
+        QTest::mouseClick(w->_btn_h2h, Qt::LeftButton);
+        auto *h = w->findChild<HeadToHeadWindow *>(QStringLiteral("h2h_window"));
+        QVERIFY(h);
+        QVERIFY(QTest::qWaitFor([h] { return QApplication::activeWindow() == h; }));
+        QWidget *control = headToHeadControl(h, kind);
+        QVERIFY(control && control->isVisible() && control->isEnabled());
+        if (QWidget *focused = QApplication::focusWidget()) focused->clearFocus();
+        QVERIFY(QApplication::focusWidget() == nullptr);
+
+        const QImage unfocused = image(control);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
+        const QImage focused = image(control);
+        QCOMPARE(focused.size(), unfocused.size());
+
+        const QRect where = headToHeadComponent(control);
+        const int changed = pixelsChangedEnough(unfocused, focused, where);
         const int needed = ringArea(where.size(), 2) - 16;
         QVERIFY2(changed >= needed, qPrintable(QStringLiteral("%1 of %2 px (%3x%4) change by 3:1")
                                                    .arg(changed)

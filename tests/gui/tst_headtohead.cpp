@@ -364,11 +364,18 @@ private slots:
     {
         QFETCH(int, tab);
         Fixture f(kThreeGames);
+        f.w->_set_lang("en");
         QVERIFY(f.calculate());
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
         h->tabs->setCurrentIndex(tab);
         QPushButton *button = tab == 2 ? h->btn_image : h->btn_csv;
+        // The box names the file it could not write, then gives the system's description.
+        const auto namesPathAndReason = [&f](const QString &path) {
+            const QString text = f.w.dialogs->lastMessage().text;
+            const QString head = QStringLiteral("Could not save ") + path + QStringLiteral(": ");
+            return text.startsWith(head) && text.size() > head.size() && !text.contains(u'\n');
+        };
 
         // Cancelled: nothing written, nothing said.
         QTest::mouseClick(button, Qt::LeftButton);
@@ -376,13 +383,15 @@ private slots:
         QCOMPARE(f.w.dialogs->messageCount(), 0);
         QVERIFY(h->lbl_status->text().isEmpty());
 
-        // A folder that does not exist: the system's description in a critical box.
-        f.w.dialogs->fileAnswers << f.dir.filePath("missing/folder/out");
+        // A folder that does not exist: the path and the system's description in a critical box.
+        const QString missing = f.dir.filePath("missing/folder/out");
+        f.w.dialogs->fileAnswers << missing;
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.w.dialogs->messageCount(), 1);
         QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Critical);
-        QCOMPARE(f.w.dialogs->lastMessage().caption, i18n::tr("dlg_save_err"));
-        QVERIFY(!f.w.dialogs->lastMessage().text.isEmpty());
+        QCOMPARE(f.w.dialogs->lastMessage().caption, QStringLiteral("Save error"));
+        QVERIFY2(namesPathAndReason(missing), qPrintable(f.w.dialogs->lastMessage().text));
+        QVERIFY(f.w.dialogs->lastMessage().text.contains(QStringLiteral("No such file or directory")));
         QVERIFY(h->lbl_status->text().isEmpty());
 
         if (tab != 2) return;
@@ -393,7 +402,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.w.dialogs->messageCount(), 2);
         QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Critical);
-        QVERIFY(!f.w.dialogs->lastMessage().text.isEmpty());
+        QVERIFY2(namesPathAndReason(out), qPrintable(f.w.dialogs->lastMessage().text));
         QVERIFY(!QFile::exists(out));
         QVERIFY(h->lbl_status->text().isEmpty());
     }

@@ -1,0 +1,270 @@
+// The head-to-head window by keyboard: Tab walks from the tabs through the current page to the export
+// buttons and leaves the tables (whose cells move with the arrows), the keys that turn the tabs, save
+// the current table and close the window, and what a screen reader is told of the tables and the chart.
+#include "support/testwindow.h"
+
+#include "headtohead/h2hchart.h"
+#include "headtohead/h2hwindow.h"
+#include "i18n/catalogue.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray kGames = "[White \"Alpha\"]\n[Black \"Beta\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
+                          "[White \"Beta\"]\n[Black \"Gamma\"]\n[Result \"1/2-1/2\"]\n\n1. d4 1/2-1/2\n\n"
+                          "[White \"Gamma\"]\n[Black \"Alpha\"]\n[Result \"0-1\"]\n\n1. c4 0-1\n";
+// Gamma leads the file's order but not the Elo.
+const QString kRanking = QStringLiteral("1 Gamma : 2650.5 10 12 40\n2 Alpha : 2712.25 10 12 75\n"
+                                        "3 Beta : 2600 10 12 35\n");
+
+// The main window on a PGN of three engines, and its head-to-head window opened, shown and active.
+struct Fixture {
+    QTemporaryDir dir;
+    TestWindow w;
+    HeadToHeadWindow *h = nullptr;
+
+    bool open(bool ranked = true)
+    {
+        w.field("pgn")->setText(writeFile(dir.filePath(QStringLiteral("games.pgn")), kGames));
+        if (ranked) w->_display(kRanking);
+        w->show();
+        if (!QTest::qWaitForWindowActive(&*w)) return false;
+        QTest::mouseClick(w->_btn_h2h, Qt::LeftButton);
+        h = w->findChild<HeadToHeadWindow *>(QStringLiteral("h2h_window"));
+        // The platform reports the window active before the application has made it its active one.
+        return h && QTest::qWaitFor([this] { return QApplication::activeWindow() == h; }) &&
+               QApplication::focusWidget() && QApplication::focusWidget()->window() == h;
+    }
+
+    QTabWidget *tabs() const { return h->findChild<QTabWidget *>(QStringLiteral("h2h_tabs")); }
+};
+
+// Presses `key` where the focus is, as a user would.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+} // namespace
+
+class TestH2HKeys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { i18n::setCurrentLanguage("fr"); }
+
+    void tabWalksTabsPageButtons_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("page"); // the one stop of the page
+        QTest::addColumn<QString>("button");
+        QTest::newRow("crosstable") << 0 << "h2h_crosstable"
+                                    << "h2h_csv_btn";
+        QTest::newRow("likelihood of superiority") << 1 << "h2h_los"
+                                                   << "h2h_csv_btn";
+        QTest::newRow("chart") << 2 << "chart area"
+                               << "h2h_image_btn";
+    }
+    void tabWalksTabsPageButtons()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        Fixture f;
+        QVERIFY(f.open());
+        QTabWidget *tabs = f.tabs();
+        QVERIFY(tabs);
+        QCOMPARE(QApplication::focusWidget(), tabs->tabBar());
+        tabs->setCurrentIndex(tab);
+        QWidget *stop =
+            page == "chart area" ? static_cast<QWidget *>(f.h->chartArea) : f.h->findChild<QTableView *>(page);
+        QVERIFY(stop);
+        auto *exportButton = f.h->findChild<QPushButton *>(button);
+        QVERIFY(exportButton && exportButton->isEnabled());
+        // The other export button is disabled on this page, and no stop.
+        const QList<QWidget *> forward{tabs->tabBar(), stop, exportButton, tabs->tabBar()};
+
+        QList<QWidget *> walked{QApplication::focusWidget()};
+        for (int i = 1; i < forward.size(); ++i) {
+            press(Qt::Key_Tab);
+            walked << QApplication::focusWidget();
+        }
+        QCOMPARE(walked, forward);
+        walked = {QApplication::focusWidget()};
+        for (int i = 1; i < forward.size(); ++i) {
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            walked << QApplication::focusWidget();
+        }
+        QList<QWidget *> backward(forward.crbegin(), forward.crend());
+        QCOMPARE(walked, backward);
+        QCOMPARE(tabs->currentIndex(), tab);
+    }
+
+    void arrowsMoveCellsTabLeaves_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("crosstable") << "h2h_crosstable" << 0;
+        QTest::newRow("likelihood of superiority") << "h2h_los" << 1;
+    }
+    void arrowsMoveCellsTabLeaves()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, tab);
+        Fixture f;
+        QVERIFY(f.open());
+        f.tabs()->setCurrentIndex(tab);
+        auto *view = f.h->findChild<QTableView *>(table);
+        QVERIFY(view);
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        press(Qt::Key_Right);
+        press(Qt::Key_Down);
+        QCOMPARE(view->currentIndex(), view->model()->index(1, 1));
+        QCOMPARE(QApplication::focusWidget(), view);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.h->btn_csv);
+        QCOMPARE(view->currentIndex(), view->model()->index(1, 1));
+        view->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), f.tabs()->tabBar());
+    }
+
+    void keysTurnTheTabs_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("step");
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 1;
+        QTest::newRow("Ctrl+PgDown") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << 1;
+        // Shift+Tab comes as Backtab from a keyboard; either form turns back.
+        QTest::newRow("Ctrl+Shift+Tab as Backtab")
+            << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << -1;
+        QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::ShiftModifier) << -1;
+        QTest::newRow("Ctrl+PgUp") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << -1;
+    }
+    void keysTurnTheTabs()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, step);
+        Fixture f;
+        QVERIFY(f.open());
+        QTabWidget *tabs = f.tabs();
+        const int count = tabs->count();
+        QVERIFY(count >= 3);
+        // From the tabs, from inside a table, from an export button: each press turns one tab, round
+        // the end, and the focus stays in the window.
+        int expected = 0;
+        for (int round = 0; round < 3; ++round) {
+            QWidget *from = round == 0   ? static_cast<QWidget *>(tabs->tabBar())
+                            : round == 1 ? tabs->currentWidget()
+                                         : f.h->btn_image;
+            from->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < count; ++i) {
+                const QByteArray where = QByteArray::number(round) + " " + QByteArray::number(i);
+                press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                expected = ((expected + step) % count + count) % count;
+                QVERIFY2(tabs->currentIndex() == expected, where);
+                QVERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->window() == f.h, where);
+            }
+            QCOMPARE(tabs->currentIndex(), 0);
+        }
+        QVERIFY(f.h->isVisible());
+        QCOMPARE(f.w.dialogs->requests.size(), 0);
+    }
+
+    void ctrlSSavesTheCurrentTable_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("proposed"); // empty: nothing to save as CSV on that page
+        QTest::newRow("crosstable") << 0 << "crosstable.csv";
+        QTest::newRow("likelihood of superiority") << 1 << "superiority.csv";
+        QTest::newRow("chart: no CSV") << 2 << "";
+    }
+    void ctrlSSavesTheCurrentTable()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, proposed);
+        Fixture f;
+        QVERIFY(f.open());
+        f.w->_set_lang("en");
+        f.tabs()->setCurrentIndex(tab);
+        const QString out = f.dir.filePath(QStringLiteral("saved.csv"));
+        f.w.dialogs->fileAnswers << out;
+        press(Qt::Key_S, Qt::ControlModifier);
+        if (proposed.isEmpty()) {
+            QVERIFY(f.w.dialogs->requests.isEmpty());
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        // The window's own save, never the main window's results export.
+        QCOMPARE(f.w.dialogs->requests.size(), 1);
+        const ScriptedDialogs::Request request = f.w.dialogs->requests.first();
+        QCOMPARE(request.kind, ScriptedDialogs::Kind::Save);
+        QCOMPARE(request.caption, QStringLiteral("Save the table as CSV"));
+        QCOMPARE(request.dir, f.dir.filePath(proposed));
+        const QByteArray bytes = readBytes(out);
+        QVERIFY(bytes.startsWith(tab == 0 ? "#,Engine,Elo," : "#,Engine,1,2,3\r\n"));
+        QCOMPARE(f.h->lbl_status->text(), QStringLiteral("Saved → saved.csv"));
+    }
+
+    void escapeClosesTheWindow()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        f.h->crosstable->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Escape);
+        QVERIFY(!f.h->isVisible());
+        QVERIFY(f.w->isVisible());
+        QCOMPARE(f.w.dialogs->requests.size(), 0);
+        // The main window's button shows it again.
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        QVERIFY(f.h->isVisible());
+    }
+
+    void namesFollowTheTabsAndTheLanguage()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        QTabWidget *tabs = f.tabs();
+        for (const QString code : {"fr", "en", "de"}) {
+            f.w->_set_lang(code);
+            QCOMPARE(f.h->crosstable->accessibleName(), i18n::rawText(code, "grp_h2h_cross"));
+            QCOMPARE(f.h->los->accessibleName(), i18n::rawText(code, "grp_h2h_los"));
+            QCOMPARE(f.h->chart->accessibleName(), i18n::rawText(code, "grp_h2h_chart"));
+            QCOMPARE(f.h->chartArea->accessibleName(), i18n::rawText(code, "grp_h2h_chart"));
+            for (int i = 0; i < tabs->count(); ++i) QVERIFY(!tabs->tabText(i).isEmpty());
+        }
+        // Three ranked engines, the best of them Alpha at 2712.25, whatever the order of the rows.
+        f.w->_set_lang("en");
+        const QString described = QStringLiteral("3 engine(s) ranked; top: Alpha, Elo 2712.3");
+        QCOMPARE(f.h->chart->accessibleDescription(), described);
+        QCOMPARE(f.h->chartArea->accessibleDescription(), described);
+        f.w->_set_lang("fr");
+        QCOMPARE(f.h->chart->accessibleDescription(),
+                 QStringLiteral("3 moteur(s) classé(s) ; en tête : Alpha, Elo 2712.3"));
+        // A new ranking is described anew; without one the chart says it has none, as it shows.
+        f.w->_display(QStringLiteral("1 Beta : 2801 10 12 50\n2 Gamma : 2799 10 12 50\n"));
+        QCOMPARE(f.h->chart->accessibleDescription(),
+                 QStringLiteral("2 moteur(s) classé(s) ; en tête : Beta, Elo 2801.0"));
+        QTest::mouseClick(f.w->btn_clr, Qt::LeftButton);
+        QCOMPARE(f.h->chart->accessibleDescription(), i18n::rawText("fr", "lbl_h2h_no_ranking"));
+    }
+};
+
+QTEST_MAIN(TestH2HKeys)
+#include "tst_h2hkeys.moc"
