@@ -570,7 +570,7 @@ void HeadToHeadWindow::updateMatch(bool afterRanking)
     matchKey = key;
     matchKeyValid = true;
     ++matchReading;
-    lbl_status->setText(i18n::tr("lbl_h2h_match_reading"));
+    match_table->item(int(MatchRow::Games), 1)->setText(i18n::tr("lbl_h2h_match_reading"));
     workers.start([this, key] {
         QFile file(key.path);
         headtohead::MatchGamesOutcome outcome;
@@ -583,7 +583,6 @@ void HeadToHeadWindow::updateMatch(bool afterRanking)
             [this, key, outcome = std::move(outcome)]() mutable {
                 --matchReading;
                 if (!(key == matchKey)) return;
-                if (lbl_status->text() == i18n::tr("lbl_h2h_match_reading")) lbl_status->clear();
                 if (!outcome.ok()) lbl_status->setText(outcome.error);
                 matchGames = std::move(outcome.games);
                 showMatch(matchPendingAfterRanking);

@@ -158,7 +158,7 @@ private slots:
         QVERIFY(h->isWindow());
         QVERIFY(!h->isModal());
         QCOMPARE(h->windowTitle(), i18n::tr("dlg_h2h_title", {{"file", "games.pgn"}}));
-        QCOMPARE(h->tabs->count(), 3);
+        QCOMPARE(h->tabs->count(), 4);
         QCOMPARE(h->findChild<QTableView *>("h2h_crosstable"), h->crosstable);
         QCOMPARE(h->findChild<QTableView *>("h2h_los"), h->los);
         QCOMPARE(h->findChild<HeadToHeadChart *>("h2h_chart"), h->chart);
@@ -183,12 +183,12 @@ private slots:
 
         // Opponent cells are symmetric: points of A against B plus those of B against A make their games.
         for (int a = 0; a < n; ++a) {
-            QCOMPARE(cell(h->crosstable, a, 7 + a), QStringLiteral("—"));
+            QCOMPARE(cell(h->crosstable, a, headtohead::HeadToHead::CROSS_FIXED + a), QStringLiteral("—"));
             QCOMPARE(cell(h->los, a, 2 + a), QStringLiteral("—"));
             for (int b = 0; b < n; ++b) {
-                const QString ab = cell(h->crosstable, a, 7 + b);
+                const QString ab = cell(h->crosstable, a, headtohead::HeadToHead::CROSS_FIXED + b);
                 if (a == b || ab.isEmpty()) continue;
-                const QString ba = cell(h->crosstable, b, 7 + a);
+                const QString ba = cell(h->crosstable, b, headtohead::HeadToHead::CROSS_FIXED + a);
                 const double games = ab.section(u'/', 1).toDouble();
                 QCOMPARE(ba.section(u'/', 1).toDouble(), games);
                 QCOMPARE(ab.section(u'/', 0, 0).toDouble() + ba.section(u'/', 0, 0).toDouble(), games);
@@ -196,8 +196,17 @@ private slots:
                 if (!lab.isEmpty()) QCOMPARE(lab.chopped(1).toInt() + lba.chopped(1).toInt(), 100);
             }
         }
-        QCOMPARE(h->crosstable->model()->index(0, 8).data(Qt::ToolTipRole).toString().isEmpty(),
-                 cell(h->crosstable, 0, 8).isEmpty());
+        QCOMPARE(h->crosstable->model()->index(0, headtohead::HeadToHead::CROSS_FIXED + 1).data(Qt::ToolTipRole).toString().isEmpty(),
+                 cell(h->crosstable, 0, headtohead::HeadToHead::CROSS_FIXED + 1).isEmpty());
+        // One pool: every rated engine has a finite interval above zero, every pair a likelihood.
+        for (int a = 0; a < n; ++a) {
+            const QString interval = cell(h->crosstable, a, col(headtohead::CrossColumn::Interval));
+            QVERIFY2(interval.startsWith(u'±') && interval.mid(1).toDouble() > 0, qPrintable(interval));
+            for (int b = 0; b < n; ++b)
+                if (a != b) QVERIFY(cell(h->los, a, 2 + b).endsWith(u'%'));
+        }
+        QVERIFY(h->lbl_pools->isHidden());
+        QVERIFY(h->lbl_no_games->isHidden());
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", h->table().counted()}}));
     }
 
@@ -232,7 +241,7 @@ private slots:
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
                  (QStringList{"Gamma", "Delta", "Alpha", "Beta"}));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"2900.0", "2800.0", "—", "—"}));
-        QCOMPARE(cell(h->crosstable, 1, 9), QStringLiteral("0.0/1"));
+        QCOMPARE(cell(h->crosstable, 1, headtohead::HeadToHead::CROSS_FIXED + 2), QStringLiteral("0.0/1"));
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 3}}));
 
         // Sorting the ranking by rank, worst first, reorders the rows once the event loop comes round.
@@ -271,14 +280,17 @@ private slots:
         QVERIFY(h);
         QCOMPARE(h->tabs->tabText(0), QStringLiteral("Tableau croisé"));
         QCOMPARE(headers(h->crosstable).mid(0, 8),
-                 (QStringList{"#", "Moteur", "Elo", "±95", "Points", "Parties", "%", "1"}));
+                 (QStringList{"#", "Moteur", "Elo", "Δ", "±95", "Points", "Parties", "%"}));
         f.w->_set_lang("en");
         QCOMPARE(h->windowTitle(), QStringLiteral("Head-to-head — games.pgn"));
         QCOMPARE(h->tabs->tabText(0), QStringLiteral("Crosstable"));
         QCOMPARE(h->tabs->tabText(1), QStringLiteral("Likelihood of superiority"));
         QCOMPARE(h->tabs->tabText(2), QStringLiteral("Elo chart"));
-        QCOMPARE(headers(h->crosstable).mid(0, 7), (QStringList{"#", "Engine", "Elo", "±95", "Points", "Games", "%"}));
-        QCOMPARE(headers(h->los), (QStringList{"#", "Engine", "1", "2", "3"}));
+        QCOMPARE(headers(h->crosstable),
+                 (QStringList{"#", "Engine", "Elo", "Δ", "±95", "Points", "Games", "%", "Alpha", "Beta", "Gamma"}));
+        QCOMPARE(headers(h->los), (QStringList{"#", "Engine", "Alpha", "Beta", "Gamma"}));
+        QCOMPARE(h->tabs->tabText(3), QStringLiteral("Match test"));
+        QCOMPARE(h->match_table->item(0, 0)->text(), QStringLiteral("Games (pairs)"));
         QCOMPARE(h->btn_csv->text(), QStringLiteral("💾 Save CSV"));
         QCOMPARE(h->lbl_counted->text(), QStringLiteral("2 game(s) counted"));
         f.w->_set_lang("de");
@@ -314,17 +326,18 @@ private slots:
         QCOMPARE(request.caption, QStringLiteral("Save the table as CSV"));
         QCOMPARE(request.dir, f.dir.filePath(proposed));
         QCOMPARE(request.filter, QStringLiteral("CSV (*.csv)"));
-        const QTableView *view = tab == 0 ? h->crosstable : h->los;
-        QList<QStringList> rows;
-        for (int r = 0; r < view->model()->rowCount(); ++r) {
-            QStringList texts;
-            for (int c = 0; c < view->model()->columnCount(); ++c) texts << cell(view, r, c);
-            rows << texts;
-        }
-        QCOMPARE(readBytes(out), resultsexport::csv(headers(view), rows));
+        // Fixed identifiers and plain numbers, whatever the language; opponents by name.
         const QByteArray bytes = readBytes(out);
-        QVERIFY(bytes.startsWith(tab == 0 ? QByteArray("#,Engine,Elo,\xc2\xb1\x39\x35,Points,Games,%,1,2,3,4\r\n")
-                                          : QByteArray("#,Engine,1,2,3,4\r\n")));
+        const QByteArray expected =
+            tab == 0 ? QByteArray("rank,engine,elo,delta,ci95,points,games,score,wins,draws,losses,"
+                                  "\"'=Comma, Engine\",Alpha,Beta,Gamma\r\n"
+                                  "1,\"'=Comma, Engine\",,,,1.0,1,100.0,1,0,0,,1.0,,\r\n"
+                                  "2,Alpha,,,,1.0,2,50.0,1,0,1,0.0,,1.0,\r\n"
+                                  "3,Beta,,,,0.5,2,25.0,0,1,1,,0.0,,0.5\r\n"
+                                  "4,Gamma,,,,0.5,1,50.0,0,1,0,,,0.5,\r\n")
+                     : QByteArray("rank,engine,\"'=Comma, Engine\",Alpha,Beta,Gamma\r\n1,\"'=Comma, Engine\",,,,\r\n"
+                                  "2,Alpha,,,,\r\n3,Beta,,,,\r\n4,Gamma,,,,\r\n");
+        QCOMPARE(bytes, expected);
         QVERIFY(bytes.contains("\"'=Comma, Engine\""));
         QVERIFY(!bytes.contains(",=Comma"));
         QCOMPARE(h->lbl_status->text(), QStringLiteral("Saved → out.csv"));
