@@ -92,8 +92,8 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
         if (shown < chartBars.size())
             heading += QStringLiteral(" \u00b7 ") +
                        i18n::tr("lbl_h2h_chart_first", {{"n", shown}, {"total", int(chartBars.size())}});
-        painter.drawText(QRect(MARGIN, MARGIN, width() - 2 * MARGIN, TITLE_HEIGHT / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                         heading);
+        painter.drawText(QRect(MARGIN, MARGIN, width() - 2 * MARGIN, TITLE_HEIGHT / 2),
+                         Qt::AlignLeft | Qt::AlignVCenter, heading);
         painter.setFont(font());
         const int y = MARGIN + TITLE_HEIGHT / 2 + TITLE_HEIGHT / 4;
         int x = MARGIN;

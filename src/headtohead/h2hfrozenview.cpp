@@ -36,10 +36,10 @@ FrozenColumnsView::FrozenColumnsView(int frozenColumns, QWidget *parent)
     connect(frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (!isSortingEnabled()) return;
         QHeaderView *header = horizontalHeader();
-        const Qt::SortOrder order = header->sortIndicatorSection() == section &&
-                                            header->sortIndicatorOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
+        const Qt::SortOrder order =
+            header->sortIndicatorSection() == section && header->sortIndicatorOrder() == Qt::AscendingOrder
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder;
         sortByColumn(section, order);
     });
     connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {

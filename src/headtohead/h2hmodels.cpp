@@ -323,8 +323,8 @@ void HeadToHeadModel::applySort()
             const std::optional<double> p = likelihood(r, opponent, nullptr);
             keys[size_t(r)] = p ? QVariant(*p) : QVariant();
         } else {
-            keys[size_t(r)] = kind == Kind::Crosstable ? table->crossSortKey(r, sortColumn)
-                                                       : table->losSortKey(r, sortColumn);
+            keys[size_t(r)] =
+                kind == Kind::Crosstable ? table->crossSortKey(r, sortColumn) : table->losSortKey(r, sortColumn);
         }
     }
     order.resize(size_t(n));

@@ -72,7 +72,7 @@ private:
     mutable QMutex queueLock;
     mutable std::deque<quint64> queue; // newest last; guarded by queueLock
     mutable QHash<quint64, bool> queued;
-    mutable bool workerRunning = false; // guarded by queueLock
+    mutable bool workerRunning = false;                       // guarded by queueLock
     std::shared_ptr<const headtohead::HeadToHead> queueTable; // guarded by queueLock
     mutable QThreadPool pool;
     std::atomic<bool> stopping{false};

@@ -230,8 +230,7 @@ QVariant HeadToHead::crossSortKey(int row, int column) const
     }
     case CrossColumn::Points: return score.points();
     case CrossColumn::Games: return double(score.games());
-    case CrossColumn::Percent:
-        return score.games() > 0 ? QVariant(score.points() / double(score.games())) : QVariant();
+    case CrossColumn::Percent: return score.games() > 0 ? QVariant(score.points() / double(score.games())) : QVariant();
     case CrossColumn::Count: break;
     }
     return {};
@@ -247,10 +246,10 @@ QVariant HeadToHead::losSortKey(int row, int column) const
 
 QStringList HeadToHead::crossCsvHeaders() const
 {
-    QStringList headers = {QStringLiteral("rank"),   QStringLiteral("engine"), QStringLiteral("elo"),
-                           QStringLiteral("delta"),  QStringLiteral("ci95"),   QStringLiteral("points"),
-                           QStringLiteral("games"),  QStringLiteral("score"),  QStringLiteral("wins"),
-                           QStringLiteral("draws"),  QStringLiteral("losses")};
+    QStringList headers = {QStringLiteral("rank"),  QStringLiteral("engine"), QStringLiteral("elo"),
+                           QStringLiteral("delta"), QStringLiteral("ci95"),   QStringLiteral("points"),
+                           QStringLiteral("games"), QStringLiteral("score"),  QStringLiteral("wins"),
+                           QStringLiteral("draws"), QStringLiteral("losses")};
     headers << rowNames;
     return headers;
 }

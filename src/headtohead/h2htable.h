@@ -149,7 +149,7 @@ public:
 
 private:
     QStringList rowNames;
-    std::vector<double> elos; // of the ranked rows
+    std::vector<double> elos;                        // of the ranked rows
     std::vector<std::optional<double>> previousElos; // of the ranked rows
     int rankedCount = 0;
     std::vector<ColouredScore> colouredGames; // by row

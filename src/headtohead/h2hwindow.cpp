@@ -198,9 +198,9 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     labelModel->setBuddy(match_model);
     labelBounds->setBuddy(match_elo0);
     labelErrors->setBuddy(match_alpha);
-    for (QWidget *w : std::initializer_list<QWidget *>{labelA, match_a, labelB, match_b, labelModel, match_model,
-                                                        labelBounds, match_elo0, match_elo1, labelErrors, match_alpha,
-                                                        match_beta})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{labelA, match_a, labelB, match_b, labelModel, match_model, labelBounds,
+                                          match_elo0, match_elo1, labelErrors, match_alpha, match_beta})
         choices->addWidget(w);
     choices->addStretch(1);
     match_table = new QTableWidget(int(MatchRow::Count), 3, matchPage);
@@ -213,7 +213,8 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     for (int r = 0; r < int(MatchRow::Count); ++r)
         for (int c = 0; c < 3; ++c) {
             auto *item = new QTableWidgetItem();
-            item->setTextAlignment(c == 0 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
+            item->setTextAlignment(c == 0 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                          : Qt::Alignment(Qt::AlignCenter));
             match_table->setItem(r, c, item);
         }
     matchLayout->addLayout(choices);
@@ -250,7 +251,7 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
         QApplication::alert(this);
     });
     for (QWidget *w : std::initializer_list<QWidget *>{tabs, crosstable, los, chartArea, chart, match_a, match_b,
-                                                        match_model, match_table, lbl_pools, lbl_no_games})
+                                                       match_model, match_table, lbl_pools, lbl_no_games})
         if (w->accessibleName().isEmpty()) w->setAccessibleName(w->objectName());
     // Tabs, the table of the tab, the match controls, then the exports.
     setTabOrder(tabs, crosstable);
@@ -370,7 +371,8 @@ void HeadToHeadWindow::attachCovariance(const std::shared_ptr<headtohead::HeadTo
     for (const auto &elo : input.elo)
         if (elo) ++rated;
     if (rated < ASYNC_FROM) {
-        table->setCovariance(std::make_shared<headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(input)));
+        table->setCovariance(
+            std::make_shared<headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(input)));
         showTable(table);
         return;
     }
@@ -380,7 +382,8 @@ void HeadToHeadWindow::attachCovariance(const std::shared_ptr<headtohead::HeadTo
     ++covarianceRunning;
     const int forGeneration = generation;
     workers.start([this, table, input = std::move(input), forGeneration] {
-        auto covariance = std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(input));
+        auto covariance =
+            std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(input));
         QMetaObject::invokeMethod(
             this,
             [this, table, covariance, forGeneration] {
@@ -647,9 +650,8 @@ void HeadToHeadWindow::showMatch(bool afterRanking)
     shownVerdict = m.verdict;
     if (afterRanking && before == headtohead::Verdict::Continue && m.verdict &&
         *m.verdict != headtohead::Verdict::Continue)
-        emit matchDecided(i18n::tr("status_h2h_decided",
-                                   {{"name", matchKey.a + QStringLiteral(" / ") + matchKey.b},
-                                    {"msg", verdictText(*m.verdict)}}));
+        emit matchDecided(i18n::tr("status_h2h_decided", {{"name", matchKey.a + QStringLiteral(" / ") + matchKey.b},
+                                                          {"msg", verdictText(*m.verdict)}}));
 }
 
 void HeadToHeadWindow::retranslateMatch()

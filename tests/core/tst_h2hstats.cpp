@@ -278,8 +278,7 @@ private slots:
                                                    "wins", "draws", "losses", "A", "B", "Lone"}));
         QCOMPARE(h.crossCsvRows().at(1), (QStringList{"2", "B", "2750.0", "-0.5", QString::number(half, 'f', 1), "4.0",
                                                       "10", "40.0", "4", "0", "6", "4.0", "", ""}));
-        QCOMPARE(h.losCsvRows().at(0).mid(2),
-                 (QStringList{"", QString::number(int(std::floor(p * 100 + 0.5))), ""}));
+        QCOMPARE(h.losCsvRows().at(0).mid(2), (QStringList{"", QString::number(int(std::floor(p * 100 + 0.5))), ""}));
         const QList<ChartBar> bars = h.chartBars();
         QCOMPARE(bars.size(), 3);
         QCOMPARE(bars.at(0).previous, std::optional<double>(2846.8));
@@ -290,8 +289,8 @@ private slots:
     {
         const HeadToHead h = HeadToHead::build(smallTally(), {});
         i18n::setCurrentLanguage("en");
-        QCOMPARE(h.crossHeaders(), (QStringList{"#", "Engine", "Elo", "Δ", "±95", "Points", "Games", "%", "Alpha", "Beta",
-                                                "Delta", "Gamma"}));
+        QCOMPARE(h.crossHeaders(), (QStringList{"#", "Engine", "Elo", "Δ", "±95", "Points", "Games", "%", "Alpha",
+                                                "Beta", "Delta", "Gamma"}));
         QCOMPARE(h.losHeaders(), (QStringList{"#", "Engine", "Alpha", "Beta", "Delta", "Gamma"}));
         i18n::setCurrentLanguage("fr");
         QCOMPARE(h.crossHeaders().at(1), QStringLiteral("Moteur"));

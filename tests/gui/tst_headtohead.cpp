@@ -9,6 +9,8 @@
 #include "results/resultsexport.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -196,7 +199,11 @@ private slots:
                 if (!lab.isEmpty()) QCOMPARE(lab.chopped(1).toInt() + lba.chopped(1).toInt(), 100);
             }
         }
-        QCOMPARE(h->crosstable->model()->index(0, headtohead::HeadToHead::CROSS_FIXED + 1).data(Qt::ToolTipRole).toString().isEmpty(),
+        QCOMPARE(h->crosstable->model()
+                     ->index(0, headtohead::HeadToHead::CROSS_FIXED + 1)
+                     .data(Qt::ToolTipRole)
+                     .toString()
+                     .isEmpty(),
                  cell(h->crosstable, 0, headtohead::HeadToHead::CROSS_FIXED + 1).isEmpty());
         // One pool: every rated engine has a finite interval above zero, every pair a likelihood.
         for (int a = 0; a < n; ++a) {
@@ -433,6 +440,162 @@ private slots:
         QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Information);
         QCOMPARE(f.w.dialogs->lastMessage().caption, i18n::tr("dlg_empty"));
         QCOMPARE(f.w.dialogs->lastMessage().text, i18n::tr("dlg_h2h_nothing"));
+    }
+
+    void matchTabAndVerdictChange()
+    {
+        // A and B in reversed-colour pairs from the same start: one drawn pair, then pairs that A wins.
+        const QByteArray drawnPair = "[White \"A\"]\n[Black \"B\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n"
+                                     "[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n"
+                                     "[White \"C\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n0-1\n\n"
+                                     "[White \"C\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n";
+        Fixture f(drawnPair);
+        f.w->_set_lang("en");
+        QVERIFY(f.calculate());
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QCOMPARE(h->tabs->objectName(), QStringLiteral("h2h_tabs"));
+        QCOMPARE(h->tabs->widget(3)->findChild<QTableWidget *>("h2h_match"), h->match_table);
+        QCOMPARE(h->match_model->count(), 2);
+        QCOMPARE(h->match_model->itemText(0), QStringLiteral("nElo"));
+        QCOMPARE(h->match_model->itemText(1), QStringLiteral("Elo"));
+        QCOMPARE(h->match_elo0->value(), 0.0);
+        QCOMPARE(h->match_elo1->value(), 2.0);
+        QCOMPARE(h->match_alpha->value(), 0.05);
+        QCOMPARE(h->match_beta->value(), 0.05);
+        // Defaults: the first two rows of the crosstable.
+        QCOMPARE(h->match_a->currentText(), h->table().names().at(0));
+        QCOMPARE(h->match_b->currentText(), h->table().names().at(1));
+        QCOMPARE(h->match_table->rowCount(), int(HeadToHeadWindow::MatchRow::Count));
+        QCOMPARE(h->match_table->columnCount(), 3);
+        h->match_a->setCurrentText("A");
+        h->match_b->setCurrentText("B");
+        h->match_model->setCurrentIndex(1);
+        h->match_elo0->setValue(0);
+        h->match_elo1->setValue(300);
+        QTRY_VERIFY(!h->busy());
+        const auto text = [h](HeadToHeadWindow::MatchRow row, int c) {
+            return h->match_table->item(int(row), c)->text();
+        };
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Games, 1), QStringLiteral("2"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Games, 2), QStringLiteral("1"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Wdl, 1), headtohead::wdlText({0, 2, 0}));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Pentanomial, 2), headtohead::pentanomialText({0, 0, 1, 0, 0}));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Pentanomial, 1), QStringLiteral("0"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Verdict, 2), QStringLiteral("Continue"));
+        QVERIFY(h->match_table->item(0, 0)->text() == QStringLiteral("Games (pairs)"));
+
+        // A new ranking after A won twenty pairs: the verdict turns to H1, said once in the status line.
+        QSignalSpy decided(h, &HeadToHeadWindow::matchDecided);
+        QByteArray wins;
+        for (int i = 0; i < 20; ++i)
+            wins += "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                    "[White \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n0-1\n\n";
+        writeFile(f.pgn, drawnPair + wins);
+        QVERIFY(f.calculate());
+        QTRY_VERIFY(!h->busy());
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Verdict, 2), QStringLiteral("H1 accepted"));
+        QCOMPARE(decided.size(), 1);
+        QCOMPARE(h->lbl_status->text(), i18n::tr("status_h2h_decided", {{"name", "A / B"}, {"msg", "H1 accepted"}}));
+        // The change column compares with the ranking before.
+        for (int r = 0; r < h->table().engineCount(); ++r)
+            QVERIFY(cell(h->crosstable, r, col(headtohead::CrossColumn::Delta)) != QStringLiteral("—"));
+        // The same verdict after one more ranking: no second alert.
+        writeFile(f.pgn, drawnPair + wins + "[White \"C\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n");
+        QVERIFY(f.calculate());
+        QTRY_VERIFY(!h->busy());
+        QCOMPARE(decided.size(), 1);
+    }
+
+    void headerClicksSort()
+    {
+        // Numbers as numbers (10 after 9), names in code-point order ("Z" before "a"), empty cells last; the
+        // opponent columns follow the row order.
+        QByteArray games;
+        const auto game = [&games](const char *w, const char *b, const char *r) {
+            games +=
+                QByteArray("[White \"") + w + "\"]\n[Black \"" + b + "\"]\n[Result \"" + r + "\"]\n\n" + r + "\n\n";
+        };
+        for (int i = 0; i < 10; ++i) game("a", "Z", "1-0");
+        for (int i = 0; i < 9; ++i) game("b", "Z", "1/2-1/2");
+        Fixture f(games);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QCOMPARE(column(h->crosstable, 1), (QStringList{"Z", "a", "b"}));
+        QHeaderView *header = h->crosstable->horizontalHeader();
+        h->crosstable->sortByColumn(col(headtohead::CrossColumn::Games), Qt::AscendingOrder);
+        QCOMPARE(column(h->crosstable, 1), (QStringList{"b", "a", "Z"}));
+        QCOMPARE(column(h->crosstable, 0), (QStringList{"1", "2", "3"}));
+        QCOMPARE(headers(h->crosstable).mid(headtohead::HeadToHead::CROSS_FIXED), (QStringList{"b", "a", "Z"}));
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(cell(h->crosstable, r, headtohead::HeadToHead::CROSS_FIXED + r), QStringLiteral("—"));
+        QCOMPARE(cell(h->crosstable, 1, headtohead::HeadToHead::CROSS_FIXED + 2), QStringLiteral("10.0/10"));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        const QStringList names = column(h->crosstable, 1);
+        QCOMPARE(names, header->sortIndicatorOrder() == Qt::AscendingOrder ? (QStringList{"Z", "a", "b"})
+                                                                           : (QStringList{"b", "a", "Z"}));
+        // Opponent cells sort by points, the diagonal and games never played last.
+        h->crosstable->sortByColumn(headtohead::HeadToHead::CROSS_FIXED, Qt::DescendingOrder);
+        QCOMPARE(column(h->crosstable, 1).size(), 3);
+        // The opponent headings carry the full name as tooltip; "#" and the name stay in view.
+        QCOMPARE(h->crosstable->model()
+                     ->headerData(headtohead::HeadToHead::CROSS_FIXED, Qt::Horizontal, Qt::ToolTipRole)
+                     .toString(),
+                 headers(h->crosstable).at(headtohead::HeadToHead::CROSS_FIXED));
+        auto *frozen = h->crosstable->findChild<QTableView *>("frozen_columns");
+        QVERIFY(frozen);
+        QVERIFY(!frozen->isColumnHidden(1));
+        QVERIFY(frozen->isColumnHidden(2));
+        QCOMPARE(frozen->focusPolicy(), Qt::NoFocus);
+    }
+
+    void poolsAndEnginesWithoutGames()
+    {
+        // Two pools (A–B and C–D) and a ranked engine with no game in this PGN.
+        const QByteArray games = "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                                 "[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n"
+                                 "[White \"C\"]\n[Black \"D\"]\n[Result \"0-1\"]\n\n0-1\n\n"
+                                 "[White \"D\"]\n[Black \"C\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+        Fixture f(games);
+        f.w->_set_lang("en");
+        const QString rating = writeFile(f.dir.filePath("other.txt"), "1 A : 2900 1.5 2 75\n2 D : 2850 1.5 2 75\n"
+                                                                      "3 B : 2800 0.5 2 25\n4 C : 2750 0.5 2 25\n"
+                                                                      "5 Ghost : 2700 0 0 0\n");
+        f.w.dialogs->fileAnswers << rating;
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QVERIFY(!h->lbl_pools->isHidden());
+        QCOMPARE(h->lbl_pools->text(), i18n::tr("lbl_h2h_pools", {{"n", 2}}));
+        QCOMPARE(h->lbl_no_games->text(), i18n::tr("lbl_h2h_no_games", {{"n", 1}}));
+        QCOMPARE(column(h->crosstable, 1), (QStringList{"A", "D", "B", "C", "Ghost"}));
+        QCOMPARE(h->crosstable->model()->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("Pool 1"));
+        QCOMPARE(h->crosstable->model()->index(1, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("Pool 2"));
+        QVERIFY(cell(h->los, 0, 2 + 2).endsWith(u'%'));        // A over B: same pool
+        QCOMPARE(cell(h->los, 0, 2 + 1), QStringLiteral("—")); // A over D: across pools
+        QCOMPARE(cell(h->crosstable, 4, col(headtohead::CrossColumn::Interval)), QStringLiteral("—"));
+        QVERIFY(h->los->model()->index(0, 2 + 2).data(Qt::ToolTipRole).toString().startsWith(u"+1 =1 \u22120"));
+    }
+
+    void chartCapsItsHeight()
+    {
+        HeadToHeadChart chart;
+        QList<headtohead::ChartBar> bars;
+        const int many = HeadToHeadChart::barsThatFit() + 25;
+        for (int i = 0; i < many; ++i) bars.append({QStringLiteral("E%1").arg(i), 3000.0 - i, 10.0, 2990.0 - i});
+        chart.setBars(bars);
+        chart.setTitle("games.pgn — 2026-01-01");
+        QCOMPARE(chart.shownBars(), HeadToHeadChart::barsThatFit());
+        QVERIFY(chart.contentHeight() <= HeadToHeadChart::MAX_HEIGHT);
+        chart.resize(640, chart.contentHeight());
+        const QImage image = chart.grab().toImage();
+        QVERIFY(image.height() <= HeadToHeadChart::MAX_HEIGHT);
+        bars.resize(3);
+        chart.setBars(bars);
+        QCOMPARE(chart.shownBars(), 3);
     }
 
     void chartScrollsForManyEngines()
