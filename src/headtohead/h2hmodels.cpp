@@ -58,6 +58,7 @@ void HeadToHeadModel::setTable(std::shared_ptr<const headtohead::HeadToHead> new
     beginResetModel();
     table = std::move(newTable);
     headerTexts = kind == Kind::Crosstable ? table->crossHeaders() : table->losHeaders();
+    opponentHeadings.clear();
     cache.clear();
     {
         QMutexLocker lock(&queueLock);
@@ -76,6 +77,12 @@ void HeadToHeadModel::retranslate()
     if (!headerTexts.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(headerTexts.size()) - 1);
 }
 
+void HeadToHeadModel::setOpponentHeadings(const QStringList &headings)
+{
+    opponentHeadings = headings;
+    if (!headerTexts.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(headerTexts.size()) - 1);
+}
+
 int HeadToHeadModel::fixedColumns() const
 {
     return kind == Kind::Crosstable ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
@@ -90,7 +97,7 @@ int HeadToHeadModel::tableColumn(int column) const
 QStringList HeadToHeadModel::headers() const
 {
     QStringList texts;
-    for (int c = 0; c < headerTexts.size(); ++c) texts << headerTexts.at(tableColumn(c));
+    for (int c = 0; c < headerTexts.size(); ++c) texts << headerData(c, Qt::Horizontal).toString();
     return texts;
 }
 
@@ -285,7 +292,11 @@ QVariant HeadToHeadModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= headerTexts.size()) return {};
     const int column = tableColumn(section);
-    if (role == Qt::DisplayRole) return headerTexts.at(column);
+    if (role == Qt::DisplayRole) {
+        const int opponent = column - fixedColumns();
+        if (opponent >= 0 && opponent < opponentHeadings.size()) return opponentHeadings.at(opponent);
+        return headerTexts.at(column);
+    }
     if (role == Qt::ToolTipRole && column >= fixedColumns()) return table->names().value(column - fixedColumns());
     return {};
 }

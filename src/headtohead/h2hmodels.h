@@ -33,6 +33,9 @@ public:
     void setTable(std::shared_ptr<const headtohead::HeadToHead> table);
     // Takes the headers again in the current language.
     void retranslate();
+    // The opponent headings as shown (names cut with "…" to their columns), in table order; the full name
+    // stays the tooltip. Empty: the full names.
+    void setOpponentHeadings(const QStringList &headings);
     // The header and cell texts as shown, in the shown order.
     QStringList headers() const;
     QList<QStringList> rows() const;
@@ -64,6 +67,7 @@ private:
     Kind kind;
     std::shared_ptr<const headtohead::HeadToHead> table;
     QStringList headerTexts; // in table order
+    QStringList opponentHeadings;
     std::vector<int> order;  // shown row -> table row; empty: identity
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;

@@ -447,13 +447,24 @@ void HeadToHeadWindow::fitColumns()
         header->setDefaultSectionSize(cross ? cellWidth : losCell);
         header->resizeSection(int(headtohead::CrossColumn::Number), numberWidth);
         header->resizeSection(int(headtohead::CrossColumn::Engine), nameWidth);
-        // Per opponent only up to a few hundred columns; beyond, the default size serves.
-        if (n <= 400)
-            for (int i = 0; i < n; ++i) {
-                const int heading = metrics.horizontalAdvance(current->names().at(i)) + pad;
-                header->resizeSection(fixed + i,
-                                      std::clamp(heading, cross ? cellWidth : losCell, cross ? headingCap : losCap));
+        // Each opponent's heading is its name, cut with "…" to the column; the sizes are set one by one only
+        // up to a few hundred columns, beyond which the default size serves.
+        const int defaultWidth = cross ? cellWidth : losCell;
+        const QFontMetrics headerMetrics(header->font());
+        QStringList headings;
+        headings.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const QString &name = current->names().at(i);
+            int width = defaultWidth;
+            if (n <= 400) {
+                width = std::clamp(headerMetrics.horizontalAdvance(name) + pad, defaultWidth, cross ? headingCap : losCap);
+                header->resizeSection(fixed + i, width);
             }
+            headings << (headerMetrics.horizontalAdvance(name) <= width - pad
+                             ? name
+                             : headerMetrics.elidedText(name, Qt::ElideRight, width - pad));
+        }
+        (cross ? crossModel : losModel)->setOpponentHeadings(headings);
     }
     // The columns after the engine: as wide as their widest cell or their heading (points and games
     // are never wider than their heading).

@@ -598,6 +598,67 @@ private slots:
         QCOMPARE(chart.shownBars(), 3);
     }
 
+    void largePoolComputedOffTheGuiThread()
+    {
+        // 600 engines, each meeting its next and its seventh neighbour: one pool too large to hold whole, so
+        // the intervals arrive from the window's thread and each likelihood from the model's.
+        QByteArray games;
+        QByteArray rating;
+        const int n = 600;
+        const char *results[] = {"1-0", "1/2-1/2", "0-1", "1/2-1/2"};
+        for (int i = 0; i < n; ++i) {
+            const QByteArray a = "E" + QByteArray::number(i);
+            for (const int step : {1, 7}) {
+                const QByteArray b = "E" + QByteArray::number((i + step) % n);
+                for (int g = 0; g < 4; ++g) {
+                    const char *r = results[(i + g + step) % 4];
+                    games += "[White \"" + a + "\"]\n[Black \"" + b + "\"]\n[Result \"" + r + "\"]\n\n" + r + "\n\n";
+                }
+            }
+            rating += QByteArray::number(i + 1) + " " + a + " : " + QByteArray::number(3000 - (i % 50)) + " 8 16 50\n";
+        }
+        Fixture f(games);
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), rating);
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        QCOMPARE(f.w->table->rowCount(), n);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QTRY_VERIFY_WITH_TIMEOUT(h->table().hasCovariance(), 60000);
+        QVERIFY(!h->table().losIsCheap(0));
+        const QString interval = cell(h->crosstable, 0, col(headtohead::CrossColumn::Interval));
+        QVERIFY2(interval.startsWith(u'±') && interval.mid(1).toDouble() > 0, qPrintable(interval));
+        h->tabs->setCurrentIndex(1);
+        cell(h->los, 0, headtohead::HeadToHead::LOS_FIXED + 5);
+        QTRY_VERIFY_WITH_TIMEOUT(cell(h->los, 0, headtohead::HeadToHead::LOS_FIXED + 5).endsWith(u'%'), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h->busy(), 30000);
+        const int ab = cell(h->los, 0, headtohead::HeadToHead::LOS_FIXED + 5).chopped(1).toInt();
+        cell(h->los, 5, headtohead::HeadToHead::LOS_FIXED);
+        QTRY_VERIFY_WITH_TIMEOUT(cell(h->los, 5, headtohead::HeadToHead::LOS_FIXED).endsWith(u'%'), 30000);
+        const int ba = cell(h->los, 5, headtohead::HeadToHead::LOS_FIXED).chopped(1).toInt();
+        QVERIFY(std::abs(ab + ba - 100) <= 1);
+    }
+
+    void longNamesCutInHeadings()
+    {
+        const QString longName = QStringLiteral("A very long engine name that no column holds 1.0");
+        Fixture f("[White \"" + longName.toUtf8() + "\"]\n[Black \"Short\"]\n[Result \"1-0\"]\n\n1-0\n");
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        for (QTableView *view : {h->crosstable, h->los}) {
+            const int fixed = view == h->crosstable ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
+            const QString heading = view->model()->headerData(fixed, Qt::Horizontal).toString();
+            QVERIFY2(heading.endsWith(u'…') && longName.startsWith(heading.chopped(1)), qPrintable(heading));
+            QCOMPARE(view->model()->headerData(fixed, Qt::Horizontal, Qt::ToolTipRole).toString(), longName);
+            QCOMPARE(view->model()->headerData(fixed + 1, Qt::Horizontal).toString(), QStringLiteral("Short"));
+            QVERIFY(view->horizontalHeader()->sectionSize(fixed) <
+                    view->horizontalHeader()->fontMetrics().horizontalAdvance(longName));
+        }
+        // The export keeps the full name.
+        f.w.dialogs->fileAnswers << f.dir.filePath("out.csv");
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(readBytes(f.dir.filePath("out.csv")).contains(longName.toUtf8() + ",Short\r\n"));
+    }
+
     void chartScrollsForManyEngines()
     {
         // 200 ranked engines: the chart is taller than its scroll area, which scrolls.
