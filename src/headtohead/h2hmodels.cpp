@@ -125,7 +125,14 @@ QStringList HeadToHeadModel::csvHeaders() const
 
 QList<QStringList> HeadToHeadModel::csvRows() const
 {
-    const QList<QStringList> all = kind == Kind::Crosstable ? table->crossCsvRows() : table->losCsvRows();
+    // Likelihoods of a large pool: those computed so far (a solve per cell for every pair of thousands of
+    // engines is beyond an export); the others stay empty.
+    const auto known = [this](int row, int opponent) -> std::optional<double> {
+        if (row == opponent) return std::nullopt;
+        if (table->losIsCheap(row)) return table->los(row, opponent);
+        return cache.value(headtohead::Tally::pairKey(row, opponent));
+    };
+    const QList<QStringList> all = kind == Kind::Crosstable ? table->crossCsvRows() : table->losCsvRows(known);
     const int n = table->engineCount();
     QList<QStringList> rows;
     rows.reserve(n);

@@ -68,7 +68,7 @@ private:
     std::shared_ptr<const headtohead::HeadToHead> table;
     QStringList headerTexts; // in table order
     QStringList opponentHeadings;
-    std::vector<int> order;  // shown row -> table row; empty: identity
+    std::vector<int> order; // shown row -> table row; empty: identity
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
 

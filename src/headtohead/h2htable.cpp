@@ -288,14 +288,14 @@ QStringList HeadToHead::losCsvHeaders() const
     return headers;
 }
 
-QList<QStringList> HeadToHead::losCsvRows() const
+QList<QStringList> HeadToHead::losCsvRows(const std::function<std::optional<double>(int, int)> &likelihood) const
 {
     QList<QStringList> rows;
     rows.reserve(engineCount());
     for (int r = 0; r < engineCount(); ++r) {
         QStringList cells = {QString::number(r + 1), rowNames.at(r)};
         for (int o = 0; o < engineCount(); ++o) {
-            const std::optional<double> p = los(r, o);
+            const std::optional<double> p = likelihood ? likelihood(r, o) : los(r, o);
             cells << (p ? QString::number(wholePercent(*p)) : QString());
         }
         rows << cells;

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -135,8 +136,9 @@ public:
     QStringList crossCsvHeaders() const;
     QList<QStringList> crossCsvRows() const;
     QStringList losCsvHeaders() const;
-    // `los` gives the likelihood of (row, opponent) as exported: the table's own by default.
-    QList<QStringList> losCsvRows() const;
+    // `likelihood` gives the likelihood of (row, opponent) as exported; by default the table's own, which in
+    // a pool too large to hold whole costs a solve per cell.
+    QList<QStringList> losCsvRows(const std::function<std::optional<double>(int, int)> &likelihood = {}) const;
 
     // Headers in the current language; the opponent columns are headed by the engines' names.
     QStringList crossHeaders() const;

@@ -83,7 +83,6 @@ QDoubleSpinBox *makeSpin(const QString &objectName, double lo, double hi, double
 {
     auto *spin = new QDoubleSpinBox(parent);
     spin->setObjectName(objectName);
-    spin->setAccessibleName(objectName);
     spin->setRange(lo, hi);
     spin->setSingleStep(step);
     spin->setDecimals(decimals);
@@ -250,9 +249,6 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
         lbl_status->setText(status);
         QApplication::alert(this);
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{tabs, crosstable, los, chartArea, chart, match_a, match_b,
-                                                       match_model, match_table, lbl_pools, lbl_no_games})
-        if (w->accessibleName().isEmpty()) w->setAccessibleName(w->objectName());
     // Tabs, the table of the tab, the match controls, then the exports.
     setTabOrder(tabs, crosstable);
     setTabOrder(crosstable, los);
@@ -420,6 +416,8 @@ void HeadToHeadWindow::updateLabels()
     const int without = current->rankedWithoutGames();
     lbl_no_games->setText(without > 0 ? i18n::tr("lbl_h2h_no_games", {{"n", without}}) : QString());
     lbl_no_games->setVisible(without > 0);
+    lbl_pools->setAccessibleName(lbl_pools->text());
+    lbl_no_games->setAccessibleName(lbl_no_games->text());
 }
 
 void HeadToHeadWindow::fitColumns()
@@ -436,9 +434,9 @@ void HeadToHeadWindow::fitColumns()
     const QString widestCell = headtohead::oneDecimal(double(mostGames)) + u'/' + QString::number(mostGames);
     const int cellWidth = metrics.horizontalAdvance(widestCell) + pad;
     // An opponent's heading is its name, cut with "…" beyond what its cells need or a short name's width.
-    const int headingCap = std::max(cellWidth, metrics.horizontalAdvance(QStringLiteral("MMMMMMMM")));
+    const int headingCap = std::max(cellWidth, metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
     const int losCell = metrics.horizontalAdvance(QStringLiteral("100%")) + pad;
-    const int losCap = std::max(losCell, metrics.horizontalAdvance(QStringLiteral("MMMMMMMM")));
+    const int losCap = std::max(losCell, metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
     const int numberWidth = metrics.horizontalAdvance(QString::number(std::max(n, 1)) + QStringLiteral("00")) + pad / 2;
     for (QTableView *view : {crosstable, los}) {
         QHeaderView *header = view->horizontalHeader();
@@ -457,7 +455,8 @@ void HeadToHeadWindow::fitColumns()
             const QString &name = current->names().at(i);
             int width = defaultWidth;
             if (n <= 400) {
-                width = std::clamp(headerMetrics.horizontalAdvance(name) + pad, defaultWidth, cross ? headingCap : losCap);
+                width =
+                    std::clamp(headerMetrics.horizontalAdvance(name) + pad, defaultWidth, cross ? headingCap : losCap);
                 header->resizeSection(fixed + i, width);
             }
             headings << (headerMetrics.horizontalAdvance(name) <= width - pad
@@ -676,7 +675,25 @@ void HeadToHeadWindow::retranslateMatch()
                                                             {"h2h_match_bounds_lbl", "lbl_h2h_match_bounds"},
                                                             {"h2h_match_errors_lbl", "lbl_h2h_match_errors"}};
     for (const auto &[name, key] : labels)
-        if (auto *l = findChild<QLabel *>(QString::fromLatin1(name))) l->setText(i18n::tr(key));
+        if (auto *l = findChild<QLabel *>(QString::fromLatin1(name))) {
+            l->setText(i18n::tr(key));
+            l->setAccessibleName(l->text());
+        }
+    // The controls are named as their labels say, without the colon.
+    const auto spoken = [](const char *key) {
+        QString text = i18n::tr(key);
+        while (text.endsWith(u':') || text.endsWith(u' ')) text.chop(1);
+        return text;
+    };
+    match_a->setAccessibleName(spoken("lbl_h2h_match_a"));
+    match_b->setAccessibleName(spoken("lbl_h2h_match_b"));
+    match_model->setAccessibleName(spoken("lbl_h2h_match_model"));
+    match_elo0->setAccessibleName(QStringLiteral("Elo0"));
+    match_elo1->setAccessibleName(QStringLiteral("Elo1"));
+    match_alpha->setAccessibleName(QStringLiteral("α"));
+    match_beta->setAccessibleName(QStringLiteral("β"));
+    match_table->setAccessibleName(i18n::tr("tab_h2h_match"));
+
     if (matchKeyValid && matchResult && matchResult->verdict)
         match_table->item(int(MatchRow::Verdict), matchResult->counts.pairs() > 0 ? 2 : 1)
             ->setText(verdictText(*matchResult->verdict));

@@ -463,6 +463,14 @@ private slots:
         QCOMPARE(h->match_elo1->value(), 2.0);
         QCOMPARE(h->match_alpha->value(), 0.05);
         QCOMPARE(h->match_beta->value(), 0.05);
+        // Every control is named for assistive tools in the window's language.
+        QCOMPARE(h->match_a->accessibleName(), QStringLiteral("Engine A"));
+        QCOMPARE(h->match_model->accessibleName(), QStringLiteral("Model"));
+        QCOMPARE(h->match_table->accessibleName(), QStringLiteral("Match test"));
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{h->match_a, h->match_b, h->match_model, h->match_elo0, h->match_elo1,
+                                              h->match_alpha, h->match_beta, h->match_table})
+            QVERIFY2(!w->accessibleName().isEmpty() && !w->objectName().isEmpty(), qPrintable(w->objectName()));
         // Defaults: the first two rows of the crosstable.
         QCOMPARE(h->match_a->currentText(), h->table().names().at(0));
         QCOMPARE(h->match_b->currentText(), h->table().names().at(1));
@@ -645,7 +653,8 @@ private slots:
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
         for (QTableView *view : {h->crosstable, h->los}) {
-            const int fixed = view == h->crosstable ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
+            const int fixed =
+                view == h->crosstable ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
             const QString heading = view->model()->headerData(fixed, Qt::Horizontal).toString();
             QVERIFY2(heading.endsWith(u'…') && longName.startsWith(heading.chopped(1)), qPrintable(heading));
             QCOMPARE(view->model()->headerData(fixed, Qt::Horizontal, Qt::ToolTipRole).toString(), longName);
