@@ -58,7 +58,10 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     view->setModel(model);
     view->setSortingEnabled(true);
+    // The arrow shows from the first click on: the rows come in the ranking's order until then.
     view->horizontalHeader()->setSortIndicatorShown(false);
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, view->horizontalHeader(),
+                     [header = view->horizontalHeader()] { header->setSortIndicatorShown(true); });
     view->horizontalHeader()->setSectionsClickable(true);
     view->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     view->frozenView()->horizontalHeader()->setTextElideMode(Qt::ElideRight);
@@ -286,6 +289,8 @@ HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &h
         return window;
     }
     if (!window) window = new HeadToHeadWindow(host);
+    // The change column counts from the opening of the window: a window closed and opened again starts anew.
+    if (!window->isVisible()) window->historyPath.clear();
     window->ranking = ranking;
     window->setGames(path, std::move(scan.tally));
     window->noteRanking();

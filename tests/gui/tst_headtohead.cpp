@@ -513,6 +513,11 @@ private slots:
         QVERIFY(f.calculate());
         QTRY_VERIFY(!h->busy());
         QCOMPARE(decided.size(), 1);
+        // Closed and opened again, the window counts changes from its new opening.
+        h->close();
+        QCOMPARE(f.open(), h);
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Delta)),
+                 QStringList(h->table().engineCount(), QStringLiteral("—")));
     }
 
     void headerClicksSort()
