@@ -63,7 +63,8 @@ void FrozenColumnsView::showFrozenColumnsOnly()
     QAbstractItemModel *m = model();
     if (!m) return;
     frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-    for (int c = 0; c < m->columnCount(); ++c) frozen->setColumnHidden(c, c >= frozenCount);
+    // The columns after the frozen ones lie beyond the frozen view's right edge, which never scrolls
+    // sideways: clipped rather than hidden one by one, which would cost a layout per column.
     for (int c = 0; c < std::min(frozenCount, m->columnCount()); ++c) frozen->setColumnWidth(c, columnWidth(c));
     frozen->horizontalHeader()->setSortIndicatorShown(horizontalHeader()->isSortIndicatorShown());
     updateFrozenGeometry();

@@ -1,5 +1,6 @@
 // A table view whose first columns stay in view when it scrolls sideways: a second view over the same model
-// and selection lies on its left edge, shows those columns only and scrolls up and down with it.
+// and selection lies on its left edge, as wide as those columns, never scrolled sideways, and scrolls up and
+// down with it.
 #pragma once
 
 #include <QTableView>

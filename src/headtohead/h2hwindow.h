@@ -46,7 +46,7 @@ public:
     // The rows of the match table, in order.
     enum class MatchRow { Games, Wdl, Points, Draws, White, Black, Pentanomial, Elo, NElo, Los, Llr, Verdict, Count };
     // The covariance is computed on a thread of the window's own from this many rated engines on.
-    static constexpr int ASYNC_FROM = 500;
+    static constexpr int ASYNC_FROM = 100;
 
     // The click of the main window's h2h_btn: checks and reads the PGN, then shows `window` (made now, a
     // child of the host's window, when null) with `ranking` in display order, or raises and refreshes

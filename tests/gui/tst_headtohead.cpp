@@ -560,8 +560,8 @@ private slots:
                  headers(h->crosstable).at(headtohead::HeadToHead::CROSS_FIXED));
         auto *frozen = h->crosstable->findChild<QTableView *>("frozen_columns");
         QVERIFY(frozen);
-        QVERIFY(!frozen->isColumnHidden(1));
-        QVERIFY(frozen->isColumnHidden(2));
+        QCOMPARE(frozen->width(), h->crosstable->columnWidth(0) + h->crosstable->columnWidth(1));
+        QCOMPARE(frozen->horizontalScrollBar()->value(), 0);
         QCOMPARE(frozen->focusPolicy(), Qt::NoFocus);
     }
 
