@@ -19,6 +19,8 @@ const QColor kStripe(QStringLiteral("#0f0e0a"));
 const QColor kGrid(QStringLiteral("#1e1c10"));
 const QColor kAxis(QStringLiteral("#3a3520"));
 const QColor kBar(QStringLiteral("#b8960c"));
+// The previous Elo: a mark fainter than the point.
+const QColor kPrevious(QStringLiteral("#8a8468"));
 } // namespace
 
 HeadToHeadChart::HeadToHeadChart(QWidget *parent)
@@ -33,14 +35,28 @@ void HeadToHeadChart::setBars(const QList<headtohead::ChartBar> &bars)
 {
     chartBars = bars;
     setMinimumHeight(contentHeight());
+    setMaximumHeight(std::max(contentHeight(), 120));
     updateGeometry();
     update();
 }
 
+void HeadToHeadChart::setTitle(const QString &title)
+{
+    chartTitle = title;
+    update();
+}
+
+int HeadToHeadChart::barsThatFit()
+{
+    return (MAX_HEIGHT - TITLE_HEIGHT - 2 * AXIS_HEIGHT - LABEL_HEIGHT - 2 * MARGIN) / ROW_HEIGHT;
+}
+
+int HeadToHeadChart::shownBars() const { return std::min(int(chartBars.size()), barsThatFit()); }
+
 int HeadToHeadChart::contentHeight() const
 {
     if (chartBars.isEmpty()) return 120;
-    return 2 * AXIS_HEIGHT + int(chartBars.size()) * ROW_HEIGHT + 2 * MARGIN;
+    return TITLE_HEIGHT + 2 * AXIS_HEIGHT + LABEL_HEIGHT + shownBars() * ROW_HEIGHT + 2 * MARGIN;
 }
 
 QSize HeadToHeadChart::sizeHint() const { return QSize(640, std::min(contentHeight(), 600)); }
@@ -57,20 +73,64 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
     }
 
     const QFontMetrics metrics(font());
+    const int shown = shownBars();
     int nameWidth = 0;
-    for (const headtohead::ChartBar &bar : chartBars)
-        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(bar.name));
+    for (int i = 0; i < shown; ++i) nameWidth = std::max(nameWidth, metrics.horizontalAdvance(chartBars.at(i).name));
     nameWidth = std::min(nameWidth + 12, width() * 2 / 5);
     const int left = MARGIN + nameWidth;
     const int right = width() - MARGIN - metrics.horizontalAdvance(QStringLiteral("0000")) / 2;
-    const int top = MARGIN + AXIS_HEIGHT;
-    const int bottom = top + int(chartBars.size()) * ROW_HEIGHT;
+    const int top = MARGIN + TITLE_HEIGHT + AXIS_HEIGHT;
+    const int bottom = top + shown * ROW_HEIGHT;
+
+    // Title (with "first N of M" when cut) and legend.
+    if (event->rect().top() < top) {
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(QColor(theme::GOLD));
+        QString heading = chartTitle;
+        if (shown < chartBars.size())
+            heading += QStringLiteral(" \u00b7 ") +
+                       i18n::tr("lbl_h2h_chart_first", {{"n", shown}, {"total", int(chartBars.size())}});
+        painter.drawText(QRect(MARGIN, MARGIN, width() - 2 * MARGIN, TITLE_HEIGHT / 2),
+                         Qt::AlignLeft | Qt::AlignVCenter, heading);
+        painter.setFont(font());
+        const int y = MARGIN + TITLE_HEIGHT / 2 + TITLE_HEIGHT / 4;
+        int x = MARGIN;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kBackground, 1));
+        painter.setBrush(QColor(theme::GOLD));
+        painter.drawEllipse(QPointF(x + 5, y), 4.5, 4.5);
+        x += 14;
+        const auto legendText = [&](const QString &text) {
+            painter.setPen(QColor(theme::FGDIM));
+            painter.drawText(QRect(x, y - ROW_HEIGHT / 2, metrics.horizontalAdvance(text) + 2, ROW_HEIGHT),
+                             Qt::AlignLeft | Qt::AlignVCenter, text);
+            x += metrics.horizontalAdvance(text) + 18;
+        };
+        legendText(i18n::tr("lbl_h2h_legend_elo"));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kBar);
+        painter.drawRoundedRect(QRectF(x, y - 3, 22, 6), 2, 2);
+        x += 28;
+        legendText(i18n::tr("lbl_h2h_legend_interval"));
+        painter.setPen(QPen(kPrevious, 2));
+        painter.drawLine(QPointF(x + 4, y - 5), QPointF(x + 4, y + 5));
+        x += 12;
+        legendText(i18n::tr("lbl_h2h_legend_previous"));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
 
     double lo = chartBars.first().elo, hi = lo;
-    for (const headtohead::ChartBar &bar : chartBars) {
+    for (int i = 0; i < shown; ++i) {
+        const headtohead::ChartBar &bar = chartBars.at(i);
         const double half = bar.halfWidth.value_or(0.0);
         lo = std::min(lo, bar.elo - half);
         hi = std::max(hi, bar.elo + half);
+        if (bar.previous && std::isfinite(*bar.previous)) {
+            lo = std::min(lo, *bar.previous);
+            hi = std::max(hi, *bar.previous);
+        }
     }
     const int plotWidth = std::max(right - left, 10);
     const QList<double> ticks = headtohead::axisTicks(
@@ -81,7 +141,7 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
 
     // Rows first (stripes, names), then the grid over them, then bars and points.
     const int firstRow = std::max(0, (event->rect().top() - top) / ROW_HEIGHT);
-    const int lastRow = std::min(int(chartBars.size()) - 1, (event->rect().bottom() - top) / ROW_HEIGHT);
+    const int lastRow = std::min(shown - 1, (event->rect().bottom() - top) / ROW_HEIGHT);
     for (int i = firstRow; i <= lastRow; ++i) {
         const QRect row(0, top + i * ROW_HEIGHT, width(), ROW_HEIGHT);
         if (i % 2 == 1) painter.fillRect(row, kStripe);
@@ -100,9 +160,12 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
         const QString label = QString::number(t, 'f', std::abs(t - std::round(t)) < 1e-9 ? 0 : 1);
         const int w = metrics.horizontalAdvance(label);
         const int x = int(std::lround(xOf(t))) - w / 2;
-        painter.drawText(QRect(x, MARGIN, w + 1, AXIS_HEIGHT - 4), Qt::AlignHCenter | Qt::AlignBottom, label);
+        painter.drawText(QRect(x, top - AXIS_HEIGHT, w + 1, AXIS_HEIGHT - 4), Qt::AlignHCenter | Qt::AlignBottom,
+                         label);
         painter.drawText(QRect(x, bottom + 4, w + 1, AXIS_HEIGHT - 4), Qt::AlignHCenter | Qt::AlignTop, label);
     }
+    painter.drawText(QRect(left, bottom + AXIS_HEIGHT, right - left, LABEL_HEIGHT), Qt::AlignHCenter | Qt::AlignTop,
+                     i18n::tr("lbl_h2h_axis"));
 
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = firstRow; i <= lastRow; ++i) {
@@ -114,6 +177,11 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
             painter.setPen(Qt::NoPen);
             painter.setBrush(kBar);
             painter.drawRoundedRect(QRectF(x0, y - 3, std::max(x1 - x0, 1.0), 6), 2, 2);
+        }
+        if (bar.previous && std::isfinite(*bar.previous)) {
+            painter.setPen(QPen(kPrevious, 2));
+            const double x = xOf(*bar.previous);
+            painter.drawLine(QPointF(x, y - 5), QPointF(x, y + 5));
         }
         painter.setPen(QPen(kBackground, 1));
         painter.setBrush(QColor(theme::GOLD));

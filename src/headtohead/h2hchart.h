@@ -1,6 +1,7 @@
-// The Elo chart of the head-to-head window: one row per ranked engine, its Elo as a point and its 95 %
-// interval as a bar, names on the left and an Elo axis above and below. It asks for the height its rows
-// need, so inside a scroll area it scrolls when they do not fit.
+// The Elo chart of the head-to-head window: a title, a legend, one row per ranked engine (its Elo as a
+// point, its 95 % interval as a bar, its previous Elo as a faint mark), names on the left and an Elo axis
+// above and below with its label. It asks for the height its rows need, so inside a scroll area it scrolls
+// when they do not fit; beyond MAX_HEIGHT it shows the first engines that fit and says so.
 #pragma once
 
 #include "headtohead/h2htable.h"
@@ -15,11 +16,19 @@ public:
     static constexpr int ROW_HEIGHT = 18;
     static constexpr int AXIS_HEIGHT = 24;
     static constexpr int MARGIN = 8;
+    static constexpr int TITLE_HEIGHT = 40;  // the title and the legend
+    static constexpr int LABEL_HEIGHT = 18;  // the axis label below the lower axis
+    static constexpr int MAX_HEIGHT = 16384; // the tallest image a chart (and its PNG) may be
 
     explicit HeadToHeadChart(QWidget *parent = nullptr);
 
     void setBars(const QList<headtohead::ChartBar> &bars);
     const QList<headtohead::ChartBar> &bars() const { return chartBars; }
+    void setTitle(const QString &title);
+    QString title() const { return chartTitle; }
+    // The rows drawn: all of them, or as many as MAX_HEIGHT holds.
+    int shownBars() const;
+    static int barsThatFit();
     // The height that shows every row.
     int contentHeight() const;
     QSize sizeHint() const override;
@@ -29,4 +38,5 @@ protected:
 
 private:
     QList<headtohead::ChartBar> chartBars;
+    QString chartTitle;
 };

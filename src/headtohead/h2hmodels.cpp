@@ -3,17 +3,36 @@
 #include "headtohead/h2hmodels.h"
 
 #include "app/theme.h"
+#include "common/codepoint.h"
 #include "headtohead/h2hstats.h"
 #include "results/resultcells.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QMetaObject>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 // The selection colours of the style sheet and those of the load button, on the likelihoods that decide.
 const QColor kSureBackground(QStringLiteral("#2a2410"));
 const QColor kUnlikelyBackground(QStringLiteral("#1e3050"));
 const QColor kUnlikelyText(QStringLiteral("#a0c0e0"));
+// Shown in a likelihood cell whose solve has not come back yet.
+const QString kPending = QStringLiteral("…");
+// Cells asked for and not computed yet beyond this are dropped, oldest first: the view asks again for
+// what it still shows.
+constexpr size_t kQueueLimit = 4096;
+
+// Sort keys: empty cells after every other, numbers before names (a column holds one kind).
+bool keyLess(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return codepoint::less(a.toString(), b.toString());
+    return a.toDouble() < b.toDouble();
+}
 } // namespace
 
 HeadToHeadModel::HeadToHeadModel(Kind kind, QObject *parent)
@@ -21,6 +40,17 @@ HeadToHeadModel::HeadToHeadModel(Kind kind, QObject *parent)
     , kind(kind)
     , table(std::make_shared<headtohead::HeadToHead>())
 {
+    pool.setMaxThreadCount(1);
+}
+
+HeadToHeadModel::~HeadToHeadModel()
+{
+    stopping = true;
+    {
+        QMutexLocker lock(&queueLock);
+        queue.clear();
+    }
+    pool.waitForDone();
 }
 
 void HeadToHeadModel::setTable(std::shared_ptr<const headtohead::HeadToHead> newTable)
@@ -28,6 +58,16 @@ void HeadToHeadModel::setTable(std::shared_ptr<const headtohead::HeadToHead> new
     beginResetModel();
     table = std::move(newTable);
     headerTexts = kind == Kind::Crosstable ? table->crossHeaders() : table->losHeaders();
+    opponentHeadings.clear();
+    cache.clear();
+    {
+        QMutexLocker lock(&queueLock);
+        queue.clear();
+        queued.clear();
+        queueTable = table;
+    }
+    order.clear();
+    applySort();
     endResetModel();
 }
 
@@ -37,14 +77,74 @@ void HeadToHeadModel::retranslate()
     if (!headerTexts.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(headerTexts.size()) - 1);
 }
 
-QList<QStringList> HeadToHeadModel::rows() const
+void HeadToHeadModel::setOpponentHeadings(const QStringList &headings)
 {
-    return kind == Kind::Crosstable ? table->crossRows() : table->losRows();
+    opponentHeadings = headings;
+    if (!headerTexts.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(headerTexts.size()) - 1);
 }
 
 int HeadToHeadModel::fixedColumns() const
 {
     return kind == Kind::Crosstable ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
+}
+
+int HeadToHeadModel::tableColumn(int column) const
+{
+    const int fixed = fixedColumns();
+    return column < fixed ? column : fixed + tableRow(column - fixed);
+}
+
+QStringList HeadToHeadModel::headers() const
+{
+    QStringList texts;
+    for (int c = 0; c < headerTexts.size(); ++c) texts << headerData(c, Qt::Horizontal).toString();
+    return texts;
+}
+
+QList<QStringList> HeadToHeadModel::rows() const
+{
+    QList<QStringList> rows;
+    const int n = rowCount();
+    rows.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        QStringList cells;
+        for (int c = 0; c < columnCount(); ++c) cells << index(r, c).data().toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+QStringList HeadToHeadModel::csvHeaders() const
+{
+    const QStringList all = kind == Kind::Crosstable ? table->crossCsvHeaders() : table->losCsvHeaders();
+    const int fixed = int(all.size()) - table->engineCount();
+    QStringList texts = all.mid(0, fixed);
+    for (int i = 0; i < table->engineCount(); ++i) texts << all.at(fixed + tableRow(i));
+    return texts;
+}
+
+QList<QStringList> HeadToHeadModel::csvRows() const
+{
+    // Likelihoods of a large pool: those computed so far (a solve per cell for every pair of thousands of
+    // engines is beyond an export); the others stay empty.
+    const auto known = [this](int row, int opponent) -> std::optional<double> {
+        if (row == opponent) return std::nullopt;
+        if (table->losIsCheap(row)) return table->los(row, opponent);
+        return cache.value(headtohead::Tally::pairKey(row, opponent));
+    };
+    const QList<QStringList> all = kind == Kind::Crosstable ? table->crossCsvRows() : table->losCsvRows(known);
+    const int n = table->engineCount();
+    QList<QStringList> rows;
+    rows.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        const QStringList &source = all.at(tableRow(r));
+        const int fixed = int(source.size()) - n;
+        QStringList cells = source.mid(0, fixed);
+        cells[0] = QString::number(r + 1);
+        for (int i = 0; i < n; ++i) cells << source.at(fixed + tableRow(i));
+        rows << cells;
+    }
+    return rows;
 }
 
 int HeadToHeadModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : table->engineCount(); }
@@ -55,27 +155,123 @@ int HeadToHeadModel::columnCount(const QModelIndex &parent) const
     return kind == Kind::Crosstable ? table->crossColumnCount() : table->losColumnCount();
 }
 
+bool HeadToHeadModel::computing() const
+{
+    QMutexLocker lock(&queueLock);
+    return workerRunning || !queue.empty();
+}
+
+std::optional<double> HeadToHeadModel::likelihood(int row, int opponent, bool *pending) const
+{
+    if (pending) *pending = false;
+    if (row == opponent) return std::nullopt;
+    if (table->losIsCheap(row)) return table->los(row, opponent);
+    const quint64 key = headtohead::Tally::pairKey(row, opponent);
+    const auto found = cache.constFind(key);
+    if (found != cache.cend()) return *found;
+    if (pending) *pending = true;
+    {
+        QMutexLocker lock(&queueLock);
+        if (!queued.contains(key)) {
+            queued.insert(key, true);
+            queue.push_back(key);
+            while (queue.size() > kQueueLimit) {
+                queued.remove(queue.front());
+                queue.pop_front();
+            }
+        }
+        if (workerRunning) return std::nullopt;
+        workerRunning = true;
+    }
+    startWorker();
+    return std::nullopt;
+}
+
+void HeadToHeadModel::startWorker() const
+{
+    auto *self = const_cast<HeadToHeadModel *>(this);
+    pool.start([self] {
+        for (;;) {
+            quint64 key = 0;
+            std::shared_ptr<const headtohead::HeadToHead> snapshot;
+            {
+                QMutexLocker lock(&self->queueLock);
+                if (self->queue.empty() || self->stopping) {
+                    self->workerRunning = false;
+                    return;
+                }
+                // The newest first: what the view shows now.
+                key = self->queue.back();
+                self->queue.pop_back();
+                snapshot = self->queueTable;
+            }
+            const int row = int(key >> 32), opponent = int(key & 0xFFFFFFFFu);
+            const std::optional<double> value = snapshot->los(row, opponent);
+            QMetaObject::invokeMethod(
+                self, [self, snapshot, key, value] { self->arrived(snapshot.get(), key, value); },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void HeadToHeadModel::arrived(const headtohead::HeadToHead *from, quint64 key, std::optional<double> value)
+{
+    if (from != table.get()) return;
+    cache.insert(key, value);
+    {
+        QMutexLocker lock(&queueLock);
+        queued.remove(key);
+    }
+    const int row = int(key >> 32), opponent = int(key & 0xFFFFFFFFu);
+    // Shown where the sort has put them.
+    int shownRow = row, shownColumn = opponent;
+    if (!order.empty()) {
+        shownRow = int(std::find(order.begin(), order.end(), row) - order.begin());
+        shownColumn = int(std::find(order.begin(), order.end(), opponent) - order.begin());
+    }
+    const QModelIndex at = index(shownRow, fixedColumns() + shownColumn);
+    emit dataChanged(at, at);
+}
+
 QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid()) return {};
-    const int row = index.row();
-    const int column = index.column();
+    const int row = tableRow(index.row());
+    const int column = tableColumn(index.column());
     const int opponent = column - fixedColumns();
+    const bool losCell = kind == Kind::Superiority && opponent >= 0 && opponent != row;
     switch (role) {
-    case Qt::DisplayRole: return kind == Kind::Crosstable ? table->crossCell(row, column) : table->losCell(row, column);
-    case Qt::ToolTipRole:
-        if (kind == Kind::Crosstable && opponent >= 0) {
-            const QString tip = table->crossTip(row, column);
-            if (!tip.isEmpty()) return tip;
+    case Qt::DisplayRole:
+        if (kind == Kind::Crosstable) {
+            if (column == int(headtohead::CrossColumn::Number)) return QString::number(index.row() + 1);
+            return table->crossCell(row, column);
         }
-        return {};
+        if (column == int(headtohead::LosColumn::Number)) return QString::number(index.row() + 1);
+        if (losCell) {
+            bool pending = false;
+            const std::optional<double> p = likelihood(row, opponent, &pending);
+            if (pending) return kPending;
+            return p ? headtohead::HeadToHead::losText(p) : QStringLiteral("—");
+        }
+        return table->losCell(row, column);
+    case SortRole:
+        if (column == 0) return double(index.row() + 1);
+        if (losCell) {
+            const std::optional<double> p = likelihood(row, opponent, nullptr);
+            return p ? QVariant(*p) : QVariant();
+        }
+        return kind == Kind::Crosstable ? table->crossSortKey(row, column) : table->losSortKey(row, column);
+    case Qt::ToolTipRole: {
+        const QString tip = kind == Kind::Crosstable ? table->crossTip(row, column) : table->losTip(row, column);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     case Qt::TextAlignmentRole:
         return column == int(headtohead::CrossColumn::Engine) ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                                               : QVariant(Qt::AlignCenter);
     case Qt::ForegroundRole: {
         if (opponent == row) return QBrush(QColor(theme::FGDIM));
-        if (kind == Kind::Superiority && opponent >= 0) {
-            if (const std::optional<double> p = table->los(row, opponent)) {
+        if (losCell) {
+            if (const std::optional<double> p = likelihood(row, opponent, nullptr)) {
                 const int percent = headtohead::wholePercent(*p);
                 if (percent >= 95) return QBrush(QColor(theme::GOLD));
                 if (percent <= 5) return QBrush(kUnlikelyText);
@@ -86,14 +282,14 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
         return QBrush(QColor(theme::FG));
     }
     case Qt::BackgroundRole: {
-        if (kind == Kind::Superiority && opponent >= 0 && opponent != row) {
-            if (const std::optional<double> p = table->los(row, opponent)) {
+        if (losCell) {
+            if (const std::optional<double> p = likelihood(row, opponent, nullptr)) {
                 const int percent = headtohead::wholePercent(*p);
                 if (percent >= 95) return QBrush(kSureBackground);
                 if (percent <= 5) return QBrush(kUnlikelyBackground);
             }
         }
-        return QBrush(QColor(row % 2 == 0 ? resultcells::BG_ODD : resultcells::BG_EVEN));
+        return QBrush(QColor(index.row() % 2 == 0 ? resultcells::BG_ODD : resultcells::BG_EVEN));
     }
     default: return {};
     }
@@ -102,7 +298,59 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
 QVariant HeadToHeadModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= headerTexts.size()) return {};
-    if (role == Qt::DisplayRole) return headerTexts.at(section);
-    if (role == Qt::ToolTipRole && section >= fixedColumns()) return table->names().value(section - fixedColumns());
+    const int column = tableColumn(section);
+    if (role == Qt::DisplayRole) {
+        const int opponent = column - fixedColumns();
+        if (opponent >= 0 && opponent < opponentHeadings.size()) return opponentHeadings.at(opponent);
+        return headerTexts.at(column);
+    }
+    if (role == Qt::ToolTipRole && column >= fixedColumns()) return table->names().value(column - fixedColumns());
     return {};
+}
+
+void HeadToHeadModel::sort(int column, Qt::SortOrder newOrder)
+{
+    if (column < 0 || column >= columnCount()) return;
+    emit layoutAboutToBeChanged();
+    // The key column is read through the current order, then the order is rebuilt from the table's rows.
+    const int keyColumn = tableColumn(column);
+    sortColumn = column == 0 ? -1 : keyColumn;
+    sortOrder = newOrder;
+    if (column == 0) {
+        // "#" is the shown position: sorting by it gives back the table's own order.
+        order.clear();
+        if (newOrder == Qt::DescendingOrder) {
+            order.resize(size_t(table->engineCount()));
+            std::iota(order.rbegin(), order.rend(), 0);
+        }
+    } else {
+        applySort();
+    }
+    emit layoutChanged();
+}
+
+void HeadToHeadModel::applySort()
+{
+    if (sortColumn < 0 || sortColumn >= columnCount()) return;
+    const int n = table->engineCount();
+    std::vector<QVariant> keys;
+    keys.resize(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        const int opponent = sortColumn - fixedColumns();
+        if (kind == Kind::Superiority && opponent >= 0) {
+            const std::optional<double> p = likelihood(r, opponent, nullptr);
+            keys[size_t(r)] = p ? QVariant(*p) : QVariant();
+        } else {
+            keys[size_t(r)] =
+                kind == Kind::Crosstable ? table->crossSortKey(r, sortColumn) : table->losSortKey(r, sortColumn);
+        }
+    }
+    order.resize(size_t(n));
+    std::iota(order.begin(), order.end(), 0);
+    const bool descending = sortOrder == Qt::DescendingOrder;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QVariant &x = keys[size_t(a)], &y = keys[size_t(b)];
+        if (!x.isValid() || !y.isValid()) return x.isValid() && !y.isValid();
+        return descending ? keyLess(y, x) : keyLess(x, y);
+    });
 }

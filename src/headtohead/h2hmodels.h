@@ -1,38 +1,83 @@
 // The crosstable and likelihood-of-superiority tabs as table models over one HeadToHead: cells are made
-// when the view asks for them, so a table of hundreds of engines opens at once.
+// when the view asks for them, so a table of hundreds of engines opens at once. A header click sorts the
+// rows, and the opponent columns follow the row order, so that the diagonal stays a diagonal. Likelihoods
+// of a pool too large to hold its covariance whole cost a solve each: those are computed on a thread of the
+// model's own for the cells the view asks for, and shown when they arrive.
 #pragma once
 
 #include "headtohead/h2htable.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <atomic>
+#include <deque>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class HeadToHeadModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     enum class Kind { Crosstable, Superiority };
+    // The role that gives a cell's sort key (a double or a QString; invalid for an empty cell).
+    static constexpr int SortRole = Qt::UserRole + 1;
 
     HeadToHeadModel(Kind kind, QObject *parent = nullptr);
+    ~HeadToHeadModel() override;
 
     void setTable(std::shared_ptr<const headtohead::HeadToHead> table);
     // Takes the headers again in the current language.
     void retranslate();
-    // The header and cell texts, for the export.
-    QStringList headers() const { return headerTexts; }
+    // The opponent headings as shown (names cut with "…" to their columns), in table order; the full name
+    // stays the tooltip. Empty: the full names.
+    void setOpponentHeadings(const QStringList &headings);
+    // The header and cell texts as shown, in the shown order.
+    QStringList headers() const;
     QList<QStringList> rows() const;
+    // The export for tools (plain numbers, fixed identifiers), in the shown order.
+    QStringList csvHeaders() const;
+    QList<QStringList> csvRows() const;
+    // The table's row shown at `displayRow`.
+    int tableRow(int displayRow) const { return order.empty() ? displayRow : order[size_t(displayRow)]; }
+    // Likelihood cells still being computed.
+    bool computing() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Numbers as numbers, names in code-point order, empty cells last; stable.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     int fixedColumns() const;
+    // The table's column behind the shown `column`.
+    int tableColumn(int column) const;
+    void applySort();
+    // The likelihood of (row, opponent), table rows: direct when cheap, else from the cache or queued.
+    std::optional<double> likelihood(int row, int opponent, bool *pending) const;
+    void startWorker() const;
+    void arrived(const headtohead::HeadToHead *from, quint64 key, std::optional<double> value);
 
     Kind kind;
     std::shared_ptr<const headtohead::HeadToHead> table;
-    QStringList headerTexts;
+    QStringList headerTexts; // in table order
+    QStringList opponentHeadings;
+    std::vector<int> order; // shown row -> table row; empty: identity
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+
+    mutable QHash<quint64, std::optional<double>> cache;
+    mutable QMutex queueLock;
+    mutable std::deque<quint64> queue; // newest last; guarded by queueLock
+    mutable QHash<quint64, bool> queued;
+    mutable bool workerRunning = false;                       // guarded by queueLock
+    std::shared_ptr<const headtohead::HeadToHead> queueTable; // guarded by queueLock
+    mutable QThreadPool pool;
+    std::atomic<bool> stopping{false};
 };

@@ -6,12 +6,17 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "headtohead/h2hchart.h"
+#include "headtohead/h2hfrozenview.h"
 #include "headtohead/h2hmodels.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,16 +24,20 @@
 #include <QImageWriter>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -59,9 +68,19 @@ const QString kFocusStyle =
 
 QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget *parent)
 {
-    auto *view = new QTableView(parent);
+    // "#" and the engine's name stay in view when the table scrolls sideways.
+    auto *view = new FrozenColumnsView(int(headtohead::CrossColumn::Engine) + 1, parent);
     view->setObjectName(objectName);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     view->setModel(model);
+    view->setSortingEnabled(true);
+    // The arrow shows from the first click on: the rows come in the ranking's order until then.
+    view->horizontalHeader()->setSortIndicatorShown(false);
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, view->horizontalHeader(),
+                     [header = view->horizontalHeader()] { header->setSortIndicatorShown(true); });
+    view->horizontalHeader()->setSectionsClickable(true);
+    view->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    view->frozenView()->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
@@ -73,8 +92,38 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
     view->setWordWrap(false);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tab leaves the table; the arrows move between cells.
+    view->setTabKeyNavigation(false);
     return view;
 }
+
+QDoubleSpinBox *makeSpin(const QString &objectName, double lo, double hi, double step, int decimals, double value,
+                         QWidget *parent)
+{
+    auto *spin = new QDoubleSpinBox(parent);
+    spin->setObjectName(objectName);
+    spin->setRange(lo, hi);
+    spin->setSingleStep(step);
+    spin->setDecimals(decimals);
+    spin->setValue(value);
+    spin->setKeyboardTracking(false);
+    return spin;
+}
+
+QString verdictText(headtohead::Verdict v)
+{
+    switch (v) {
+    case headtohead::Verdict::AcceptH0: return i18n::tr("verdict_h2h_h0");
+    case headtohead::Verdict::AcceptH1: return i18n::tr("verdict_h2h_h1");
+    case headtohead::Verdict::Continue: break;
+    }
+    return i18n::tr("verdict_h2h_continue");
+}
+
+constexpr const char *kMatchRowKeys[] = {"row_h2h_games", "row_h2h_wdl",   "row_h2h_points", "row_h2h_draws",
+                                         "row_h2h_white", "row_h2h_black", "row_h2h_penta",  "row_h2h_elo",
+                                         "row_h2h_nelo",  "row_h2h_los",   "row_h2h_llr",    "row_h2h_verdict"};
+static_assert(std::size(kMatchRowKeys) == size_t(HeadToHeadWindow::MatchRow::Count), "one key per match row");
 
 } // namespace
 
@@ -99,6 +148,18 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     counts->addSpacing(16);
     counts->addWidget(lbl_left_out, 1);
     layout->addLayout(counts);
+    // Pools and ranked engines without a game: shown only when there are such.
+    auto *notes = new QHBoxLayout();
+    lbl_pools = new QLabel(this);
+    lbl_pools->setObjectName(QStringLiteral("h2h_pools"));
+    lbl_pools->setStyleSheet(QStringLiteral("color: #e0a040;"));
+    lbl_no_games = new QLabel(this);
+    lbl_no_games->setObjectName(QStringLiteral("h2h_no_games"));
+    lbl_no_games->setStyleSheet(QStringLiteral("color: #e0a040;"));
+    notes->addWidget(lbl_pools);
+    notes->addSpacing(16);
+    notes->addWidget(lbl_no_games, 1);
+    layout->addLayout(notes);
 
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("h2h_tabs"));
@@ -119,9 +180,68 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     chartLayout->addWidget(lbl_chart);
     chartLayout->addWidget(chartArea, 1);
 
+    // The match test of two engines: the choices and bounds above, the figures below.
+    auto *matchPage = new QWidget(tabs);
+    matchPage->setObjectName(QStringLiteral("h2h_match_page"));
+    auto *matchLayout = new QVBoxLayout(matchPage);
+    matchLayout->setContentsMargins(4, 4, 4, 4);
+    auto *choices = new QHBoxLayout();
+    const auto label = [matchPage](const char *objectName) {
+        auto *l = new QLabel(matchPage);
+        l->setObjectName(QString::fromLatin1(objectName));
+        return l;
+    };
+    match_a = new QComboBox(matchPage);
+    match_a->setObjectName(QStringLiteral("h2h_match_a"));
+    match_b = new QComboBox(matchPage);
+    match_b->setObjectName(QStringLiteral("h2h_match_b"));
+    match_model = new QComboBox(matchPage);
+    match_model->setObjectName(QStringLiteral("h2h_match_model"));
+    match_model->addItems({QStringLiteral("nElo"), QStringLiteral("Elo")});
+    for (QComboBox *box : {match_a, match_b}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(14);
+    }
+    match_elo0 = makeSpin(QStringLiteral("h2h_match_elo0"), -1000, 1000, 0.5, 2, 0, matchPage);
+    match_elo1 = makeSpin(QStringLiteral("h2h_match_elo1"), -1000, 1000, 0.5, 2, 2, matchPage);
+    match_alpha = makeSpin(QStringLiteral("h2h_match_alpha"), 0.0001, 0.5, 0.01, 4, 0.05, matchPage);
+    match_beta = makeSpin(QStringLiteral("h2h_match_beta"), 0.0001, 0.5, 0.01, 4, 0.05, matchPage);
+    QLabel *labelA = label("h2h_match_a_lbl");
+    QLabel *labelB = label("h2h_match_b_lbl");
+    QLabel *labelModel = label("h2h_match_model_lbl");
+    QLabel *labelBounds = label("h2h_match_bounds_lbl");
+    QLabel *labelErrors = label("h2h_match_errors_lbl");
+    labelA->setBuddy(match_a);
+    labelB->setBuddy(match_b);
+    labelModel->setBuddy(match_model);
+    labelBounds->setBuddy(match_elo0);
+    labelErrors->setBuddy(match_alpha);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{labelA, match_a, labelB, match_b, labelModel, match_model, labelBounds,
+                                          match_elo0, match_elo1, labelErrors, match_alpha, match_beta})
+        choices->addWidget(w);
+    choices->addStretch(1);
+    match_table = new QTableWidget(int(MatchRow::Count), 3, matchPage);
+    match_table->setObjectName(QStringLiteral("h2h_match"));
+    match_table->verticalHeader()->hide();
+    match_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    match_table->setTabKeyNavigation(false);
+    match_table->setWordWrap(false);
+    match_table->horizontalHeader()->setStretchLastSection(true);
+    for (int r = 0; r < int(MatchRow::Count); ++r)
+        for (int c = 0; c < 3; ++c) {
+            auto *item = new QTableWidgetItem();
+            item->setTextAlignment(c == 0 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                          : Qt::Alignment(Qt::AlignCenter));
+            match_table->setItem(r, c, item);
+        }
+    matchLayout->addLayout(choices);
+    matchLayout->addWidget(match_table, 1);
+
     tabs->addTab(crosstable, QString());
     tabs->addTab(los, QString());
     tabs->addTab(chartPage, QString());
+    tabs->addTab(matchPage, QString());
     layout->addWidget(tabs, 1);
 
     auto *bar = new QHBoxLayout();
@@ -139,6 +259,15 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     connect(btn_csv, &QPushButton::clicked, this, &HeadToHeadWindow::saveCsv);
     connect(btn_image, &QPushButton::clicked, this, &HeadToHeadWindow::saveImage);
     connect(tabs, &QTabWidget::currentChanged, this, &HeadToHeadWindow::updateButtons);
+    for (QComboBox *box : {match_a, match_b})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { updateMatch(false); });
+    connect(match_model, &QComboBox::currentIndexChanged, this, [this] { showMatch(false); });
+    for (QDoubleSpinBox *spin : {match_elo0, match_elo1, match_alpha, match_beta})
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { showMatch(false); });
+    connect(this, &HeadToHeadWindow::matchDecided, this, [this](const QString &status) {
+        lbl_status->setText(status);
+        QApplication::alert(this);
+    });
     retranslate();
     updateButtons();
     setUpKeyboard();
@@ -157,6 +286,8 @@ void HeadToHeadWindow::setUpKeyboard()
         QList<QWidget *> inPage = page->findChildren<QWidget *>();
         inPage.prepend(page);
         for (QWidget *widget : std::as_const(inPage)) {
+            // A drop-down list's popup is a window of its own, outside the chain.
+            if (widget->window() != this) continue;
             if (auto *view = qobject_cast<QAbstractItemView *>(widget)) view->setTabKeyNavigation(false);
             if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) order << widget;
         }
@@ -221,6 +352,10 @@ void HeadToHeadWindow::nameViews()
     chartArea->setAccessibleDescription(description);
 }
 
+HeadToHeadWindow::~HeadToHeadWindow() { workers.waitForDone(); }
+
+bool HeadToHeadWindow::busy() const { return covarianceRunning > 0 || matchReading > 0 || losModel->computing(); }
+
 HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &host,
                                          const QList<RankingRecord> &ranking)
 {
@@ -236,9 +371,13 @@ HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &h
         return window;
     }
     if (!window) window = new HeadToHeadWindow(host);
+    // The change column counts from the opening of the window: a window closed and opened again starts anew.
+    if (!window->isVisible()) window->historyPath.clear();
     window->ranking = ranking;
     window->setGames(path, std::move(scan.tally));
+    window->noteRanking();
     window->rebuild();
+    window->updateMatch(false);
     window->show();
     window->raise();
     window->activateWindow();
@@ -263,6 +402,23 @@ void HeadToHeadWindow::setRanking(const QList<RankingRecord> &records)
     refresh();
 }
 
+void HeadToHeadWindow::noteRanking()
+{
+    if (pgnPath != historyPath) {
+        historyPath = pgnPath;
+        latestElos.clear();
+        previousElos.clear();
+    }
+    if (ranking.isEmpty()) return;
+    QHash<QString, double> elos;
+    for (const RankingRecord &r : ranking)
+        if (!elos.contains(r.name)) elos.insert(r.name, r.elo);
+    // The same ranking shown again (sorted, or the window reopened) is no new ranking.
+    if (elos == latestElos) return;
+    previousElos = latestElos;
+    latestElos = elos;
+}
+
 void HeadToHeadWindow::refresh()
 {
     if (!isVisible()) return;
@@ -276,19 +432,80 @@ void HeadToHeadWindow::refresh()
             if (scan.ok()) setGames(path, std::move(scan.tally));
         }
     }
+    const QHash<QString, double> before = latestElos;
+    noteRanking();
     rebuild();
+    updateMatch(latestElos != before);
 }
 
 void HeadToHeadWindow::rebuild()
 {
-    current = std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(games, ranking));
+    auto table = std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(
+        games, ranking, pgnPath == historyPath ? previousElos : QHash<QString, double>()));
+    ++generation;
+    attachCovariance(table);
+    fillMatchChoices();
+}
+
+void HeadToHeadWindow::attachCovariance(const std::shared_ptr<headtohead::HeadToHead> &table)
+{
+    headtohead::RatingInput input = table->ratingInput();
+    int rated = 0;
+    for (const auto &elo : input.elo)
+        if (elo) ++rated;
+    if (rated < ASYNC_FROM) {
+        table->setCovariance(
+            std::make_shared<headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(input)));
+        showTable(table);
+        return;
+    }
+    // A large field: the table shows at once without intervals, and again with them when they are computed.
+    showTable(table);
+    lbl_status->setText(i18n::tr("lbl_h2h_computing"));
+    ++covarianceRunning;
+    const int forGeneration = generation;
+    workers.start([this, table, input = std::move(input), forGeneration] {
+        auto covariance =
+            std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(input));
+        QMetaObject::invokeMethod(
+            this,
+            [this, table, covariance, forGeneration] {
+                --covarianceRunning;
+                if (forGeneration != generation) return;
+                auto withCovariance = std::make_shared<headtohead::HeadToHead>(*table);
+                withCovariance->setCovariance(covariance);
+                lbl_status->clear();
+                showTable(withCovariance);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HeadToHeadWindow::showTable(std::shared_ptr<const headtohead::HeadToHead> table)
+{
+    current = std::move(table);
     crossModel->setTable(current);
     losModel->setTable(current);
     chart->setBars(current->chartBars());
-    lbl_counted->setText(i18n::tr("lbl_h2h_counted", {{"n", current->counted()}}));
-    lbl_left_out->setText(i18n::tr("lbl_h2h_left_out", {{"n", current->leftOut()}}));
+    chart->setTitle(paths::baseName(pgnPath) + QStringLiteral(" — ") +
+                    QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyy-MM-dd")));
+    updateLabels();
     fitColumns();
     nameViews();
+}
+
+void HeadToHeadWindow::updateLabels()
+{
+    lbl_counted->setText(i18n::tr("lbl_h2h_counted", {{"n", current->counted()}}));
+    lbl_left_out->setText(i18n::tr("lbl_h2h_left_out", {{"n", current->leftOut()}}));
+    const int pools = current->poolCount();
+    lbl_pools->setText(pools > 1 ? i18n::tr("lbl_h2h_pools", {{"n", pools}}) : QString());
+    lbl_pools->setVisible(pools > 1);
+    const int without = current->rankedWithoutGames();
+    lbl_no_games->setText(without > 0 ? i18n::tr("lbl_h2h_no_games", {{"n", without}}) : QString());
+    lbl_no_games->setVisible(without > 0);
+    lbl_pools->setAccessibleName(lbl_pools->text());
+    lbl_no_games->setAccessibleName(lbl_no_games->text());
 }
 
 void HeadToHeadWindow::fitColumns()
@@ -300,19 +517,41 @@ void HeadToHeadWindow::fitColumns()
     for (const QString &name : current->names()) nameWidth = std::max(nameWidth, metrics.horizontalAdvance(name));
     nameWidth = std::min(nameWidth + pad, 280);
     const int n = current->engineCount();
-    qint64 mostGames = 1;
-    for (int r = 0; r < n; ++r) mostGames = std::max(mostGames, current->total(r).games());
-    const QString digits(QString::number(mostGames).size(), u'0');
-    const int opponentWidth = std::max(metrics.horizontalAdvance(digits + QStringLiteral(".0/") + digits),
-                                       metrics.horizontalAdvance(QString::number(n))) +
-                              pad;
+    // The widest opponent cell: the most points and the most games of one pairing.
+    const qint64 mostGames = std::max<qint64>(current->mostGamesAgainst(), 1);
+    const QString widestCell = headtohead::oneDecimal(double(mostGames)) + u'/' + QString::number(mostGames);
+    const int cellWidth = metrics.horizontalAdvance(widestCell) + pad;
+    // An opponent's heading is its name, cut with "…" beyond what its cells need or a short name's width.
+    const int headingCap = std::max(cellWidth, metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
+    const int losCell = metrics.horizontalAdvance(QStringLiteral("100%")) + pad;
+    const int losCap = std::max(losCell, metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
     const int numberWidth = metrics.horizontalAdvance(QString::number(std::max(n, 1)) + QStringLiteral("00")) + pad / 2;
     for (QTableView *view : {crosstable, los}) {
         QHeaderView *header = view->horizontalHeader();
-        header->setDefaultSectionSize(view == crosstable ? opponentWidth
-                                                         : metrics.horizontalAdvance(QStringLiteral("100%")) + pad);
+        const bool cross = view == crosstable;
+        const int fixed = cross ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
+        header->setDefaultSectionSize(cross ? cellWidth : losCell);
         header->resizeSection(int(headtohead::CrossColumn::Number), numberWidth);
         header->resizeSection(int(headtohead::CrossColumn::Engine), nameWidth);
+        // Each opponent's heading is its name, cut with "…" to the column; the sizes are set one by one only
+        // up to a few hundred columns, beyond which the default size serves.
+        const int defaultWidth = cross ? cellWidth : losCell;
+        const QFontMetrics headerMetrics(header->font());
+        QStringList headings;
+        headings.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const QString &name = current->names().at(i);
+            int width = defaultWidth;
+            if (n <= 400) {
+                width =
+                    std::clamp(headerMetrics.horizontalAdvance(name) + pad, defaultWidth, cross ? headingCap : losCap);
+                header->resizeSection(fixed + i, width);
+            }
+            headings << (headerMetrics.horizontalAdvance(name) <= width - pad
+                             ? name
+                             : headerMetrics.elidedText(name, Qt::ElideRight, width - pad));
+        }
+        (cross ? crossModel : losModel)->setOpponentHeadings(headings);
     }
     // The columns after the engine: as wide as their widest cell or their heading (points and games
     // are never wider than their heading).
@@ -330,11 +569,12 @@ void HeadToHeadWindow::retranslate()
     tabs->setTabText(0, i18n::tr("grp_h2h_cross"));
     tabs->setTabText(1, i18n::tr("grp_h2h_los"));
     tabs->setTabText(2, i18n::tr("grp_h2h_chart"));
+    tabs->setTabText(3, i18n::tr("tab_h2h_match"));
     btn_csv->setText(i18n::tr("btn_h2h_csv"));
     btn_image->setText(i18n::tr("btn_h2h_image"));
     lbl_chart->setText(i18n::tr("lbl_h2h_chart"));
-    lbl_counted->setText(i18n::tr("lbl_h2h_counted", {{"n", current->counted()}}));
-    lbl_left_out->setText(i18n::tr("lbl_h2h_left_out", {{"n", current->leftOut()}}));
+    updateLabels();
+    retranslateMatch();
     lbl_status->clear();
     crossModel->retranslate();
     losModel->retranslate();
@@ -345,7 +585,7 @@ void HeadToHeadWindow::retranslate()
 void HeadToHeadWindow::updateButtons()
 {
     const bool chartShown = tabs->currentIndex() == 2;
-    btn_csv->setEnabled(!chartShown);
+    btn_csv->setEnabled(tabs->currentIndex() < 2);
     btn_image->setEnabled(chartShown);
 }
 
@@ -363,7 +603,7 @@ void HeadToHeadWindow::saveCsv()
         dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
     // Read after the dialog: a run that ended meanwhile has refreshed the tables.
-    const QByteArray bytes = resultsexport::csv(model->headers(), model->rows());
+    const QByteArray bytes = resultsexport::csv(model->csvHeaders(), model->csvRows());
     const QString error = textfile::writeAll(path, bytes);
     if (!error.isNull()) {
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"),
@@ -397,4 +637,156 @@ void HeadToHeadWindow::saveImage()
         return;
     }
     lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
+}
+
+void HeadToHeadWindow::fillMatchChoices()
+{
+    const QString a = match_a->currentText(), b = match_b->currentText();
+    const QStringList &names = current->names();
+    for (QComboBox *box : {match_a, match_b}) {
+        const QSignalBlocker block(box);
+        box->clear();
+        box->addItems(names);
+    }
+    // The names chosen stay chosen; otherwise the first two rows.
+    const QSignalBlocker blockA(match_a), blockB(match_b);
+    const int ia = names.indexOf(a), ib = names.indexOf(b);
+    match_a->setCurrentIndex(ia >= 0 ? ia : (names.isEmpty() ? -1 : 0));
+    match_b->setCurrentIndex(ib >= 0 && ib != match_a->currentIndex() ? ib : (names.size() > 1 ? 1 : -1));
+}
+
+void HeadToHeadWindow::updateMatch(bool afterRanking)
+{
+    if (afterRanking) matchPendingAfterRanking = true;
+    const QString a = match_a->currentText(), b = match_b->currentText();
+    if (a.isEmpty() || b.isEmpty() || a == b || pgnPath.isEmpty()) {
+        matchResult.reset();
+        matchKeyValid = false;
+        showMatch(false);
+        return;
+    }
+    const MatchKey key{pgnPath, pgnSize, pgnModified, a, b};
+    if (matchKeyValid && key == matchKey) {
+        showMatch(afterRanking);
+        return;
+    }
+    // The games of this pair are read on the thread, in file order with colours and start positions.
+    matchKey = key;
+    matchKeyValid = true;
+    ++matchReading;
+    match_table->item(int(MatchRow::Games), 1)->setText(i18n::tr("lbl_h2h_match_reading"));
+    workers.start([this, key] {
+        QFile file(key.path);
+        headtohead::MatchGamesOutcome outcome;
+        if (file.open(QIODevice::ReadOnly))
+            outcome = headtohead::readMatchGames(file, key.a, key.b);
+        else
+            outcome.error = file.errorString();
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, outcome = std::move(outcome)]() mutable {
+                --matchReading;
+                if (!(key == matchKey)) return;
+                if (!outcome.ok()) lbl_status->setText(outcome.error);
+                matchGames = std::move(outcome.games);
+                showMatch(matchPendingAfterRanking);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HeadToHeadWindow::showMatch(bool afterRanking)
+{
+    matchPendingAfterRanking = false;
+    for (int r = 0; r < int(MatchRow::Count); ++r)
+        for (int c = 1; c < 3; ++c) match_table->item(r, c)->setText(QString());
+    if (!matchKeyValid) {
+        matchResult.reset();
+        shownVerdict.reset();
+        return;
+    }
+    const headtohead::MatchCounts counts = headtohead::countMatch(matchGames, matchKey.a, matchKey.b);
+    const headtohead::MatchModel model =
+        match_model->currentIndex() == 1 ? headtohead::MatchModel::Elo : headtohead::MatchModel::NormalizedElo;
+    matchResult = headtohead::matchReport(counts, model, match_elo0->value(), match_elo1->value(), match_alpha->value(),
+                                          match_beta->value());
+    const headtohead::MatchReport &m = *matchResult;
+    const auto set = [this](MatchRow row, int column, const QString &text) {
+        match_table->item(int(row), column)->setText(text);
+    };
+    const bool paired = m.counts.pairs() > 0;
+    set(MatchRow::Games, 1, QString::number(m.counts.total.games()));
+    set(MatchRow::Games, 2, QString::number(m.counts.pairs()));
+    set(MatchRow::Wdl, 1, headtohead::wdlText(m.counts.total));
+    const auto pointsText = [](const headtohead::MatchFigures &f) {
+        return f.samples > 0 ? headtohead::oneDecimal(f.points) + QStringLiteral(" (") +
+                                   headtohead::percentOneDecimal(f.mean) + u')'
+                             : QStringLiteral("—");
+    };
+    set(MatchRow::Points, 1, pointsText(m.byGame.figures));
+    if (paired) set(MatchRow::Points, 2, pointsText(m.byPair.figures));
+    const auto ratio = [](const headtohead::MatchFigures &f) {
+        return f.samples > 0 ? headtohead::percentOneDecimal(f.drawRatio) : QStringLiteral("—");
+    };
+    set(MatchRow::Draws, 1, ratio(m.byGame.figures));
+    if (paired) set(MatchRow::Draws, 2, ratio(m.byPair.figures));
+    set(MatchRow::White, 1, headtohead::wdlText(m.counts.asWhite));
+    set(MatchRow::Black, 1, headtohead::wdlText(m.counts.asBlack));
+    set(MatchRow::Pentanomial, 1, QString::number(m.counts.unpaired));
+    set(MatchRow::Pentanomial, 2, headtohead::pentanomialText(m.counts.pentanomial));
+    const auto columnTexts = [&](const headtohead::MatchColumn &column, int c) {
+        const headtohead::MatchFigures &f = column.figures;
+        set(MatchRow::Elo, c, headtohead::plusMinusText(f.elo, f.eloHalfWidth));
+        set(MatchRow::NElo, c, headtohead::plusMinusText(f.nElo, f.nEloHalfWidth));
+        set(MatchRow::Los, c, f.los ? headtohead::percentOneDecimal(*f.los) : QStringLiteral("—"));
+        set(MatchRow::Llr, c, headtohead::llrText(column.llr, m.bounds));
+    };
+    columnTexts(m.byGame, 1);
+    if (paired) columnTexts(m.byPair, 2);
+    if (m.verdict) set(MatchRow::Verdict, paired ? 2 : 1, verdictText(*m.verdict));
+    match_table->resizeColumnsToContents();
+
+    // A new ranking that turns the verdict from "continue" to a decision says so, once.
+    const std::optional<headtohead::Verdict> before = shownVerdict;
+    shownVerdict = m.verdict;
+    if (afterRanking && before == headtohead::Verdict::Continue && m.verdict &&
+        *m.verdict != headtohead::Verdict::Continue)
+        emit matchDecided(i18n::tr("status_h2h_decided", {{"name", matchKey.a + QStringLiteral(" / ") + matchKey.b},
+                                                          {"msg", verdictText(*m.verdict)}}));
+}
+
+void HeadToHeadWindow::retranslateMatch()
+{
+    match_table->setHorizontalHeaderLabels(
+        {i18n::tr("col_h2h_match_figure"), i18n::tr("col_h2h_match_games"), i18n::tr("col_h2h_match_pairs")});
+    for (int r = 0; r < int(MatchRow::Count); ++r) match_table->item(r, 0)->setText(i18n::tr(kMatchRowKeys[r]));
+    const std::pair<const char *, const char *> labels[] = {{"h2h_match_a_lbl", "lbl_h2h_match_a"},
+                                                            {"h2h_match_b_lbl", "lbl_h2h_match_b"},
+                                                            {"h2h_match_model_lbl", "lbl_h2h_match_model"},
+                                                            {"h2h_match_bounds_lbl", "lbl_h2h_match_bounds"},
+                                                            {"h2h_match_errors_lbl", "lbl_h2h_match_errors"}};
+    for (const auto &[name, key] : labels)
+        if (auto *l = findChild<QLabel *>(QString::fromLatin1(name))) {
+            l->setText(i18n::tr(key));
+            l->setAccessibleName(l->text());
+        }
+    // The controls are named as their labels say, without the colon.
+    const auto spoken = [](const char *key) {
+        QString text = i18n::tr(key);
+        while (text.endsWith(u':') || text.endsWith(u' ')) text.chop(1);
+        return text;
+    };
+    match_a->setAccessibleName(spoken("lbl_h2h_match_a"));
+    match_b->setAccessibleName(spoken("lbl_h2h_match_b"));
+    match_model->setAccessibleName(spoken("lbl_h2h_match_model"));
+    match_elo0->setAccessibleName(QStringLiteral("Elo0"));
+    match_elo1->setAccessibleName(QStringLiteral("Elo1"));
+    match_alpha->setAccessibleName(QStringLiteral("α"));
+    match_beta->setAccessibleName(QStringLiteral("β"));
+    match_table->setAccessibleName(i18n::tr("tab_h2h_match"));
+
+    if (matchKeyValid && matchResult && matchResult->verdict)
+        match_table->item(int(MatchRow::Verdict), matchResult->counts.pairs() > 0 ? 2 : 1)
+            ->setText(verdictText(*matchResult->verdict));
+    match_table->resizeColumnsToContents();
 }

@@ -163,7 +163,8 @@ private slots:
 
     void crossCells_data()
     {
-        // Rows with no ranking: Alpha, Beta, Delta, Gamma (code-point order).
+        // Rows with no ranking: Alpha, Beta, Delta, Gamma (code-point order). Without a ranking there is no
+        // covariance: no interval.
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
@@ -174,30 +175,27 @@ private slots:
                               << "";
         QTest::newRow("unranked elo") << 0 << 2 << "—"
                                       << "";
-        // Alpha: +6 =5 -1 in 12 games, p = 8.5/12.
-        QTest::newRow("interval") << 0 << 3
-                                  << QStringLiteral("±%1").arg(
-                                         QString::number(eloHalfWidth95({6, 5, 1}).value(), 'f', 1))
-                                  << "";
-        QTest::newRow("points") << 0 << 4 << "8.5"
+        QTest::newRow("no change without a ranking") << 0 << 3 << "—"
+                                                     << "";
+        QTest::newRow("no interval without a ranking") << 0 << 4 << "—"
+                                                       << "";
+        QTest::newRow("points") << 0 << 5 << "8.5"
                                 << "";
-        QTest::newRow("games") << 0 << 5 << "12"
+        QTest::newRow("games") << 0 << 6 << "12"
                                << "";
-        QTest::newRow("percent") << 0 << 6 << "70.8%"
+        QTest::newRow("percent") << 0 << 7 << "70.8%"
                                  << "";
-        QTest::newRow("no point: interval undefined") << 3 << 3 << "—"
-                                                      << "";
-        QTest::newRow("no games: percent dash") << 2 << 6 << "—"
+        QTest::newRow("no games: percent dash") << 2 << 7 << "—"
                                                 << "";
-        QTest::newRow("no games: points") << 2 << 4 << "0.0"
+        QTest::newRow("no games: points") << 2 << 5 << "0.0"
                                           << "";
-        QTest::newRow("against beta") << 0 << 8 << "6.5/10" << QStringLiteral("+4 =5 \u22121");
-        QTest::newRow("beta against alpha") << 1 << 7 << "3.5/10" << QStringLiteral("+1 =5 \u22124");
-        QTest::newRow("diagonal") << 1 << 8 << "—"
+        QTest::newRow("against beta") << 0 << 9 << "6.5/10" << QStringLiteral("+4 =5 \u22121");
+        QTest::newRow("beta against alpha") << 1 << 8 << "3.5/10" << QStringLiteral("+1 =5 \u22124");
+        QTest::newRow("diagonal") << 1 << 9 << "—"
                                   << "";
-        QTest::newRow("never met") << 1 << 10 << ""
+        QTest::newRow("never met") << 1 << 11 << ""
                                    << "";
-        QTest::newRow("gamma lost twice") << 3 << 7 << "0.0/2" << QStringLiteral("+0 =0 \u22122");
+        QTest::newRow("gamma lost twice") << 3 << 8 << "0.0/2" << QStringLiteral("+0 =0 \u22122");
     }
 
     void crossCells()
@@ -207,7 +205,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, tip);
         const HeadToHead h = HeadToHead::build(smallTally(), {});
-        QCOMPARE(h.crossColumnCount(), 11);
+        QCOMPARE(h.crossColumnCount(), 12);
         QCOMPARE(h.crossCell(row, column), text);
         QCOMPARE(h.crossTip(row, column), tip);
     }
@@ -258,11 +256,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("number") << 2 << 0 << "3";
         QTest::newRow("name") << 2 << 1 << "Delta";
-        QTest::newRow("alpha over beta, +4 -1") << 0 << 3 << "91%";
-        QTest::newRow("beta over alpha") << 1 << 2 << "9%";
-        QTest::newRow("alpha over gamma, +2") << 0 << 5 << "92%";
+        QTest::newRow("unrated: no pool") << 0 << 3 << "—";
         QTest::newRow("diagonal") << 3 << 5 << "—";
-        QTest::newRow("no decisive game") << 1 << 5 << "";
     }
 
     void losCells()
@@ -270,24 +265,77 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(QString, text);
-        const HeadToHead h = HeadToHead::build(smallTally(), {});
+        HeadToHead h = HeadToHead::build(smallTally(), {});
+        h.setCovariance(std::make_shared<RatingCovariance>(RatingCovariance::compute(h.ratingInput())));
         QCOMPARE(h.losColumnCount(), 6);
         QCOMPARE(h.losCell(row, column), text);
+    }
+
+    void covarianceCells()
+    {
+        // Two engines, 100 Elo apart, +6 =0 -4 in ten games: the information is n k² E(1−E); relative to the
+        // mean each rating carries a quarter of the difference's variance; the dispersion factor is
+        // (Σ(s−E)² + 1) / (Σ E(1−E) (1 − 1/10) + 1).
+        Tally t;
+        const int a = t.idOf("A"), b = t.idOf("B");
+        t.addScore(a, b, Score{3, 0, 2});
+        t.addScore(b, a, Score{2, 0, 3});
+        t.idOf("Lone");
+        HeadToHead h = HeadToHead::build(t, {ranked("A", 2850.0), ranked("B", 2750.0), ranked("Lone", 2000.0)},
+                                         {{"A", 2846.8}, {"B", 2750.5}});
+        h.setCovariance(std::make_shared<RatingCovariance>(RatingCovariance::compute(h.ratingInput())));
+        const double k = std::log(10.0) / 400.0;
+        const double e = 1.0 / (1.0 + std::pow(10.0, -100.0 / 400.0));
+        const double residual = 6 * (1 - e) * (1 - e) + 4 * e * e;
+        const double info = 10 * e * (1 - e);
+        const double factor = (residual + 1.0) / (info * 0.9 + 1.0);
+        const double diffVariance = factor / (10 * k * k * e * (1 - e));
+        const double half = 1.96 * std::sqrt(diffVariance / 4.0);
+        QCOMPARE(h.crossCell(0, int(CrossColumn::Interval)), QStringLiteral("±") + QString::number(half, 'f', 1));
+        QCOMPARE(h.crossCell(2, int(CrossColumn::Interval)), QStringLiteral("—")); // no game: no pool
+        const double p = 0.5 * std::erfc(-100.0 / std::sqrt(diffVariance) / std::sqrt(2.0));
+        QCOMPARE(h.losCell(0, HeadToHead::LOS_FIXED + 1), QString::number(int(std::floor(p * 100 + 0.5))) + u'%');
+        QCOMPARE(h.losCell(0, HeadToHead::LOS_FIXED + 2), QStringLiteral("—")); // across pools
+        // The tooltip keeps the direct games and their own likelihood: +6 −4 gives Φ(2/√20).
+        const double direct = 0.5 * (1 + std::erf(2.0 / std::sqrt(20.0)));
+        QCOMPARE(h.losTip(0, HeadToHead::LOS_FIXED + 1),
+                 QStringLiteral("+6 =0 \u22124 \u00b7 ") +
+                     i18n::tr("tip_h2h_direct", {{"n", QString::number(int(std::floor(direct * 100 + 0.5))) + u'%'}}));
+        QCOMPARE(h.poolOf(0), 0);
+        QCOMPARE(h.poolOf(2), -1);
+        QCOMPARE(h.poolCount(), 1);
+        QCOMPARE(h.rankedWithoutGames(), 1);
+        QCOMPARE(h.crossTip(1, int(CrossColumn::Engine)), i18n::tr("tip_h2h_pool", {{"n", 1}}));
+        // The change since the previous ranking: signed, one decimal; "—" for an engine new in it.
+        QCOMPARE(h.crossCell(0, int(CrossColumn::Delta)), QStringLiteral("+3.2"));
+        QCOMPARE(h.crossCell(1, int(CrossColumn::Delta)), QStringLiteral("\u22120.5"));
+        QCOMPARE(h.crossCell(2, int(CrossColumn::Delta)), QStringLiteral("—"));
+        const HeadToHead same = HeadToHead::build(t, {ranked("A", 2850.0)}, {{"A", 2850.04}});
+        QCOMPARE(same.crossCell(0, int(CrossColumn::Delta)), QStringLiteral("0.0"));
+        // The export: fixed identifiers, plain numbers, W/D/L, opponents by name.
+        QCOMPARE(h.crossCsvHeaders(), (QStringList{"rank", "engine", "elo", "delta", "ci95", "points", "games", "score",
+                                                   "wins", "draws", "losses", "A", "B", "Lone"}));
+        QCOMPARE(h.crossCsvRows().at(1), (QStringList{"2", "B", "2750.0", "-0.5", QString::number(half, 'f', 1), "4.0",
+                                                      "10", "40.0", "4", "0", "6", "4.0", "", ""}));
+        QCOMPARE(h.losCsvRows().at(0).mid(2), (QStringList{"", QString::number(int(std::floor(p * 100 + 0.5))), ""}));
+        const QList<ChartBar> bars = h.chartBars();
+        QCOMPARE(bars.size(), 3);
+        QCOMPARE(bars.at(0).previous, std::optional<double>(2846.8));
+        QVERIFY(!bars.at(2).previous);
     }
 
     void headersFollowLanguage()
     {
         const HeadToHead h = HeadToHead::build(smallTally(), {});
         i18n::setCurrentLanguage("en");
-        QCOMPARE(h.crossHeaders(),
-                 (QStringList{"#", "Engine", "Elo", "±95", "Points", "Games", "%", "1", "2", "3", "4"}));
-        QCOMPARE(h.losHeaders(), (QStringList{"#", "Engine", "1", "2", "3", "4"}));
+        QCOMPARE(h.crossHeaders(), (QStringList{"#", "Engine", "Elo", "Δ", "±95", "Points", "Games", "%", "Alpha",
+                                                "Beta", "Delta", "Gamma"}));
+        QCOMPARE(h.losHeaders(), (QStringList{"#", "Engine", "Alpha", "Beta", "Delta", "Gamma"}));
         i18n::setCurrentLanguage("fr");
         QCOMPARE(h.crossHeaders().at(1), QStringLiteral("Moteur"));
-        QCOMPARE(h.crossHeaders().at(5), QStringLiteral("Parties"));
+        QCOMPARE(h.crossHeaders().at(6), QStringLiteral("Parties"));
         QCOMPARE(h.crossRows().size(), 4);
-        QCOMPARE(h.crossRows().at(0).size(), 11);
-        QCOMPARE(h.losRows().at(1).at(2), QStringLiteral("9%"));
+        QCOMPARE(h.crossRows().at(0).size(), 12);
     }
 
     void chartBars()
@@ -299,10 +347,8 @@ private slots:
         QCOMPARE(bars.size(), 2);
         QCOMPARE(bars.at(0).name, QStringLiteral("Beta"));
         QCOMPARE(bars.at(0).elo, 2810.5);
-        QVERIFY(bars.at(0).halfWidth);
-        QCOMPARE(*bars.at(0).halfWidth, eloHalfWidth95(Score{1, 5, 4}).value());
+        QVERIFY(!bars.at(0).halfWidth); // no covariance attached yet
         QCOMPARE(bars.at(1).name, QStringLiteral("Gamma"));
-        QVERIFY(!bars.at(1).halfWidth); // no point: no interval
     }
 };
 

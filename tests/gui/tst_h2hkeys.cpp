@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(request.caption, QStringLiteral("Save the table as CSV"));
         QCOMPARE(request.dir, f.dir.filePath(proposed));
         const QByteArray bytes = readBytes(out);
-        QVERIFY(bytes.startsWith(tab == 0 ? "#,Engine,Elo," : "#,Engine,1,2,3\r\n"));
+        QVERIFY(bytes.startsWith(tab == 0 ? "rank,engine,elo," : "rank,engine,"));
         QCOMPARE(f.h->lbl_status->text(), QStringLiteral("Saved → saved.csv"));
     }
 

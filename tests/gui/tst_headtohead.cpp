@@ -9,6 +9,8 @@
 #include "results/resultsexport.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -158,7 +161,7 @@ private slots:
         QVERIFY(h->isWindow());
         QVERIFY(!h->isModal());
         QCOMPARE(h->windowTitle(), i18n::tr("dlg_h2h_title", {{"file", "games.pgn"}}));
-        QCOMPARE(h->tabs->count(), 3);
+        QCOMPARE(h->tabs->count(), 4);
         QCOMPARE(h->findChild<QTableView *>("h2h_crosstable"), h->crosstable);
         QCOMPARE(h->findChild<QTableView *>("h2h_los"), h->los);
         QCOMPARE(h->findChild<HeadToHeadChart *>("h2h_chart"), h->chart);
@@ -183,12 +186,12 @@ private slots:
 
         // Opponent cells are symmetric: points of A against B plus those of B against A make their games.
         for (int a = 0; a < n; ++a) {
-            QCOMPARE(cell(h->crosstable, a, 7 + a), QStringLiteral("—"));
+            QCOMPARE(cell(h->crosstable, a, headtohead::HeadToHead::CROSS_FIXED + a), QStringLiteral("—"));
             QCOMPARE(cell(h->los, a, 2 + a), QStringLiteral("—"));
             for (int b = 0; b < n; ++b) {
-                const QString ab = cell(h->crosstable, a, 7 + b);
+                const QString ab = cell(h->crosstable, a, headtohead::HeadToHead::CROSS_FIXED + b);
                 if (a == b || ab.isEmpty()) continue;
-                const QString ba = cell(h->crosstable, b, 7 + a);
+                const QString ba = cell(h->crosstable, b, headtohead::HeadToHead::CROSS_FIXED + a);
                 const double games = ab.section(u'/', 1).toDouble();
                 QCOMPARE(ba.section(u'/', 1).toDouble(), games);
                 QCOMPARE(ab.section(u'/', 0, 0).toDouble() + ba.section(u'/', 0, 0).toDouble(), games);
@@ -196,8 +199,21 @@ private slots:
                 if (!lab.isEmpty()) QCOMPARE(lab.chopped(1).toInt() + lba.chopped(1).toInt(), 100);
             }
         }
-        QCOMPARE(h->crosstable->model()->index(0, 8).data(Qt::ToolTipRole).toString().isEmpty(),
-                 cell(h->crosstable, 0, 8).isEmpty());
+        QCOMPARE(h->crosstable->model()
+                     ->index(0, headtohead::HeadToHead::CROSS_FIXED + 1)
+                     .data(Qt::ToolTipRole)
+                     .toString()
+                     .isEmpty(),
+                 cell(h->crosstable, 0, headtohead::HeadToHead::CROSS_FIXED + 1).isEmpty());
+        // One pool: every rated engine has a finite interval above zero, every pair a likelihood.
+        for (int a = 0; a < n; ++a) {
+            const QString interval = cell(h->crosstable, a, col(headtohead::CrossColumn::Interval));
+            QVERIFY2(interval.startsWith(u'±') && interval.mid(1).toDouble() > 0, qPrintable(interval));
+            for (int b = 0; b < n; ++b)
+                if (a != b) QVERIFY(cell(h->los, a, 2 + b).endsWith(u'%'));
+        }
+        QVERIFY(h->lbl_pools->isHidden());
+        QVERIFY(h->lbl_no_games->isHidden());
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", h->table().counted()}}));
     }
 
@@ -232,7 +248,7 @@ private slots:
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
                  (QStringList{"Gamma", "Delta", "Alpha", "Beta"}));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"2900.0", "2800.0", "—", "—"}));
-        QCOMPARE(cell(h->crosstable, 1, 9), QStringLiteral("0.0/1"));
+        QCOMPARE(cell(h->crosstable, 1, headtohead::HeadToHead::CROSS_FIXED + 2), QStringLiteral("0.0/1"));
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 3}}));
 
         // Sorting the ranking by rank, worst first, reorders the rows once the event loop comes round.
@@ -271,14 +287,17 @@ private slots:
         QVERIFY(h);
         QCOMPARE(h->tabs->tabText(0), QStringLiteral("Tableau croisé"));
         QCOMPARE(headers(h->crosstable).mid(0, 8),
-                 (QStringList{"#", "Moteur", "Elo", "±95", "Points", "Parties", "%", "1"}));
+                 (QStringList{"#", "Moteur", "Elo", "Δ", "±95", "Points", "Parties", "%"}));
         f.w->_set_lang("en");
         QCOMPARE(h->windowTitle(), QStringLiteral("Head-to-head — games.pgn"));
         QCOMPARE(h->tabs->tabText(0), QStringLiteral("Crosstable"));
         QCOMPARE(h->tabs->tabText(1), QStringLiteral("Likelihood of superiority"));
         QCOMPARE(h->tabs->tabText(2), QStringLiteral("Elo chart"));
-        QCOMPARE(headers(h->crosstable).mid(0, 7), (QStringList{"#", "Engine", "Elo", "±95", "Points", "Games", "%"}));
-        QCOMPARE(headers(h->los), (QStringList{"#", "Engine", "1", "2", "3"}));
+        QCOMPARE(headers(h->crosstable),
+                 (QStringList{"#", "Engine", "Elo", "Δ", "±95", "Points", "Games", "%", "Alpha", "Beta", "Gamma"}));
+        QCOMPARE(headers(h->los), (QStringList{"#", "Engine", "Alpha", "Beta", "Gamma"}));
+        QCOMPARE(h->tabs->tabText(3), QStringLiteral("Match test"));
+        QCOMPARE(h->match_table->item(0, 0)->text(), QStringLiteral("Games (pairs)"));
         QCOMPARE(h->btn_csv->text(), QStringLiteral("💾 Save CSV"));
         QCOMPARE(h->lbl_counted->text(), QStringLiteral("2 game(s) counted"));
         f.w->_set_lang("de");
@@ -314,17 +333,18 @@ private slots:
         QCOMPARE(request.caption, QStringLiteral("Save the table as CSV"));
         QCOMPARE(request.dir, f.dir.filePath(proposed));
         QCOMPARE(request.filter, QStringLiteral("CSV (*.csv)"));
-        const QTableView *view = tab == 0 ? h->crosstable : h->los;
-        QList<QStringList> rows;
-        for (int r = 0; r < view->model()->rowCount(); ++r) {
-            QStringList texts;
-            for (int c = 0; c < view->model()->columnCount(); ++c) texts << cell(view, r, c);
-            rows << texts;
-        }
-        QCOMPARE(readBytes(out), resultsexport::csv(headers(view), rows));
+        // Fixed identifiers and plain numbers, whatever the language; opponents by name.
         const QByteArray bytes = readBytes(out);
-        QVERIFY(bytes.startsWith(tab == 0 ? QByteArray("#,Engine,Elo,\xc2\xb1\x39\x35,Points,Games,%,1,2,3,4\r\n")
-                                          : QByteArray("#,Engine,1,2,3,4\r\n")));
+        const QByteArray expected =
+            tab == 0 ? QByteArray("rank,engine,elo,delta,ci95,points,games,score,wins,draws,losses,"
+                                  "\"'=Comma, Engine\",Alpha,Beta,Gamma\r\n"
+                                  "1,\"'=Comma, Engine\",,,,1.0,1,100.0,1,0,0,,1.0,,\r\n"
+                                  "2,Alpha,,,,1.0,2,50.0,1,0,1,0.0,,1.0,\r\n"
+                                  "3,Beta,,,,0.5,2,25.0,0,1,1,,0.0,,0.5\r\n"
+                                  "4,Gamma,,,,0.5,1,50.0,0,1,0,,,0.5,\r\n")
+                     : QByteArray("rank,engine,\"'=Comma, Engine\",Alpha,Beta,Gamma\r\n1,\"'=Comma, Engine\",,,,\r\n"
+                                  "2,Alpha,,,,\r\n3,Beta,,,,\r\n4,Gamma,,,,\r\n");
+        QCOMPARE(bytes, expected);
         QVERIFY(bytes.contains("\"'=Comma, Engine\""));
         QVERIFY(!bytes.contains(",=Comma"));
         QCOMPARE(h->lbl_status->text(), QStringLiteral("Saved → out.csv"));
@@ -429,6 +449,237 @@ private slots:
         QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Information);
         QCOMPARE(f.w.dialogs->lastMessage().caption, i18n::tr("dlg_empty"));
         QCOMPARE(f.w.dialogs->lastMessage().text, i18n::tr("dlg_h2h_nothing"));
+    }
+
+    void matchTabAndVerdictChange()
+    {
+        // A and B in reversed-colour pairs from the same start: one drawn pair, then pairs that A wins.
+        const QByteArray drawnPair = "[White \"A\"]\n[Black \"B\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n"
+                                     "[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n"
+                                     "[White \"C\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n0-1\n\n"
+                                     "[White \"C\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n";
+        Fixture f(drawnPair);
+        f.w->_set_lang("en");
+        QVERIFY(f.calculate());
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QCOMPARE(h->tabs->objectName(), QStringLiteral("h2h_tabs"));
+        QCOMPARE(h->tabs->widget(3)->findChild<QTableWidget *>("h2h_match"), h->match_table);
+        QCOMPARE(h->match_model->count(), 2);
+        QCOMPARE(h->match_model->itemText(0), QStringLiteral("nElo"));
+        QCOMPARE(h->match_model->itemText(1), QStringLiteral("Elo"));
+        QCOMPARE(h->match_elo0->value(), 0.0);
+        QCOMPARE(h->match_elo1->value(), 2.0);
+        QCOMPARE(h->match_alpha->value(), 0.05);
+        QCOMPARE(h->match_beta->value(), 0.05);
+        // Every control is named for assistive tools in the window's language.
+        QCOMPARE(h->match_a->accessibleName(), QStringLiteral("Engine A"));
+        QCOMPARE(h->match_model->accessibleName(), QStringLiteral("Model"));
+        QCOMPARE(h->match_table->accessibleName(), QStringLiteral("Match test"));
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{h->match_a, h->match_b, h->match_model, h->match_elo0, h->match_elo1,
+                                              h->match_alpha, h->match_beta, h->match_table})
+            QVERIFY2(!w->accessibleName().isEmpty() && !w->objectName().isEmpty(), qPrintable(w->objectName()));
+        // Defaults: the first two rows of the crosstable.
+        QCOMPARE(h->match_a->currentText(), h->table().names().at(0));
+        QCOMPARE(h->match_b->currentText(), h->table().names().at(1));
+        QCOMPARE(h->match_table->rowCount(), int(HeadToHeadWindow::MatchRow::Count));
+        QCOMPARE(h->match_table->columnCount(), 3);
+        h->match_a->setCurrentText("A");
+        h->match_b->setCurrentText("B");
+        h->match_model->setCurrentIndex(1);
+        h->match_elo0->setValue(0);
+        h->match_elo1->setValue(300);
+        QTRY_VERIFY(!h->busy());
+        const auto text = [h](HeadToHeadWindow::MatchRow row, int c) {
+            return h->match_table->item(int(row), c)->text();
+        };
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Games, 1), QStringLiteral("2"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Games, 2), QStringLiteral("1"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Wdl, 1), headtohead::wdlText({0, 2, 0}));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Pentanomial, 2), headtohead::pentanomialText({0, 0, 1, 0, 0}));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Pentanomial, 1), QStringLiteral("0"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Verdict, 2), QStringLiteral("Continue"));
+        QVERIFY(h->match_table->item(0, 0)->text() == QStringLiteral("Games (pairs)"));
+
+        // A new ranking after A won twenty pairs: the verdict turns to H1, said once in the status line.
+        QSignalSpy decided(h, &HeadToHeadWindow::matchDecided);
+        QByteArray wins;
+        for (int i = 0; i < 20; ++i)
+            wins += "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                    "[White \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n0-1\n\n";
+        writeFile(f.pgn, drawnPair + wins);
+        QVERIFY(f.calculate());
+        QTRY_VERIFY(!h->busy());
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Verdict, 2), QStringLiteral("H1 accepted"));
+        QCOMPARE(decided.size(), 1);
+        QCOMPARE(h->lbl_status->text(), i18n::tr("status_h2h_decided", {{"name", "A / B"}, {"msg", "H1 accepted"}}));
+        // The change column compares with the ranking before.
+        for (int r = 0; r < h->table().engineCount(); ++r)
+            QVERIFY(cell(h->crosstable, r, col(headtohead::CrossColumn::Delta)) != QStringLiteral("—"));
+        // The same verdict after one more ranking: no second alert.
+        writeFile(f.pgn, drawnPair + wins + "[White \"C\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n");
+        QVERIFY(f.calculate());
+        QTRY_VERIFY(!h->busy());
+        QCOMPARE(decided.size(), 1);
+        // Closed and opened again, the window counts changes from its new opening.
+        h->close();
+        QCOMPARE(f.open(), h);
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Delta)),
+                 QStringList(h->table().engineCount(), QStringLiteral("—")));
+    }
+
+    void headerClicksSort()
+    {
+        // Numbers as numbers (10 after 9), names in code-point order ("Z" before "a"), empty cells last; the
+        // opponent columns follow the row order.
+        QByteArray games;
+        const auto game = [&games](const char *w, const char *b, const char *r) {
+            games +=
+                QByteArray("[White \"") + w + "\"]\n[Black \"" + b + "\"]\n[Result \"" + r + "\"]\n\n" + r + "\n\n";
+        };
+        for (int i = 0; i < 10; ++i) game("a", "Z", "1-0");
+        for (int i = 0; i < 9; ++i) game("b", "Z", "1/2-1/2");
+        Fixture f(games);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QCOMPARE(column(h->crosstable, 1), (QStringList{"Z", "a", "b"}));
+        QHeaderView *header = h->crosstable->horizontalHeader();
+        h->crosstable->sortByColumn(col(headtohead::CrossColumn::Games), Qt::AscendingOrder);
+        QCOMPARE(column(h->crosstable, 1), (QStringList{"b", "a", "Z"}));
+        QCOMPARE(column(h->crosstable, 0), (QStringList{"1", "2", "3"}));
+        QCOMPARE(headers(h->crosstable).mid(headtohead::HeadToHead::CROSS_FIXED), (QStringList{"b", "a", "Z"}));
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(cell(h->crosstable, r, headtohead::HeadToHead::CROSS_FIXED + r), QStringLiteral("—"));
+        QCOMPARE(cell(h->crosstable, 1, headtohead::HeadToHead::CROSS_FIXED + 2), QStringLiteral("10.0/10"));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        const QStringList names = column(h->crosstable, 1);
+        QCOMPARE(names, header->sortIndicatorOrder() == Qt::AscendingOrder ? (QStringList{"Z", "a", "b"})
+                                                                           : (QStringList{"b", "a", "Z"}));
+        // Opponent cells sort by points, the diagonal and games never played last.
+        h->crosstable->sortByColumn(headtohead::HeadToHead::CROSS_FIXED, Qt::DescendingOrder);
+        QCOMPARE(column(h->crosstable, 1).size(), 3);
+        // The opponent headings carry the full name as tooltip; "#" and the name stay in view.
+        QCOMPARE(h->crosstable->model()
+                     ->headerData(headtohead::HeadToHead::CROSS_FIXED, Qt::Horizontal, Qt::ToolTipRole)
+                     .toString(),
+                 headers(h->crosstable).at(headtohead::HeadToHead::CROSS_FIXED));
+        auto *frozen = h->crosstable->findChild<QTableView *>("frozen_columns");
+        QVERIFY(frozen);
+        QCOMPARE(frozen->width(), h->crosstable->columnWidth(0) + h->crosstable->columnWidth(1));
+        QCOMPARE(frozen->horizontalScrollBar()->value(), 0);
+        QCOMPARE(frozen->focusPolicy(), Qt::NoFocus);
+    }
+
+    void poolsAndEnginesWithoutGames()
+    {
+        // Two pools (A–B and C–D) and a ranked engine with no game in this PGN.
+        const QByteArray games = "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                                 "[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n"
+                                 "[White \"C\"]\n[Black \"D\"]\n[Result \"0-1\"]\n\n0-1\n\n"
+                                 "[White \"D\"]\n[Black \"C\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+        Fixture f(games);
+        f.w->_set_lang("en");
+        const QString rating = writeFile(f.dir.filePath("other.txt"), "1 A : 2900 1.5 2 75\n2 D : 2850 1.5 2 75\n"
+                                                                      "3 B : 2800 0.5 2 25\n4 C : 2750 0.5 2 25\n"
+                                                                      "5 Ghost : 2700 0 0 0\n");
+        f.w.dialogs->fileAnswers << rating;
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QVERIFY(!h->lbl_pools->isHidden());
+        QCOMPARE(h->lbl_pools->text(), i18n::tr("lbl_h2h_pools", {{"n", 2}}));
+        QCOMPARE(h->lbl_no_games->text(), i18n::tr("lbl_h2h_no_games", {{"n", 1}}));
+        QCOMPARE(column(h->crosstable, 1), (QStringList{"A", "D", "B", "C", "Ghost"}));
+        QCOMPARE(h->crosstable->model()->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("Pool 1"));
+        QCOMPARE(h->crosstable->model()->index(1, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("Pool 2"));
+        QVERIFY(cell(h->los, 0, 2 + 2).endsWith(u'%'));        // A over B: same pool
+        QCOMPARE(cell(h->los, 0, 2 + 1), QStringLiteral("—")); // A over D: across pools
+        QCOMPARE(cell(h->crosstable, 4, col(headtohead::CrossColumn::Interval)), QStringLiteral("—"));
+        QVERIFY(h->los->model()->index(0, 2 + 2).data(Qt::ToolTipRole).toString().startsWith(u"+1 =1 \u22120"));
+    }
+
+    void chartCapsItsHeight()
+    {
+        HeadToHeadChart chart;
+        QList<headtohead::ChartBar> bars;
+        const int many = HeadToHeadChart::barsThatFit() + 25;
+        for (int i = 0; i < many; ++i) bars.append({QStringLiteral("E%1").arg(i), 3000.0 - i, 10.0, 2990.0 - i});
+        chart.setBars(bars);
+        chart.setTitle("games.pgn — 2026-01-01");
+        QCOMPARE(chart.shownBars(), HeadToHeadChart::barsThatFit());
+        QVERIFY(chart.contentHeight() <= HeadToHeadChart::MAX_HEIGHT);
+        chart.resize(640, chart.contentHeight());
+        const QImage image = chart.grab().toImage();
+        QVERIFY(image.height() <= HeadToHeadChart::MAX_HEIGHT);
+        bars.resize(3);
+        chart.setBars(bars);
+        QCOMPARE(chart.shownBars(), 3);
+    }
+
+    void largePoolComputedOffTheGuiThread()
+    {
+        // 600 engines, each meeting its next and its seventh neighbour: one pool too large to hold whole, so
+        // the intervals arrive from the window's thread and each likelihood from the model's.
+        QByteArray games;
+        QByteArray rating;
+        const int n = 600;
+        const char *results[] = {"1-0", "1/2-1/2", "0-1", "1/2-1/2"};
+        for (int i = 0; i < n; ++i) {
+            const QByteArray a = "E" + QByteArray::number(i);
+            for (const int step : {1, 7}) {
+                const QByteArray b = "E" + QByteArray::number((i + step) % n);
+                for (int g = 0; g < 4; ++g) {
+                    const char *r = results[(i + g + step) % 4];
+                    games += "[White \"" + a + "\"]\n[Black \"" + b + "\"]\n[Result \"" + r + "\"]\n\n" + r + "\n\n";
+                }
+            }
+            rating += QByteArray::number(i + 1) + " " + a + " : " + QByteArray::number(3000 - (i % 50)) + " 8 16 50\n";
+        }
+        Fixture f(games);
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), rating);
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        QCOMPARE(f.w->table->rowCount(), n);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QTRY_VERIFY_WITH_TIMEOUT(h->table().hasCovariance(), 60000);
+        QVERIFY(!h->table().losIsCheap(0));
+        const QString interval = cell(h->crosstable, 0, col(headtohead::CrossColumn::Interval));
+        QVERIFY2(interval.startsWith(u'±') && interval.mid(1).toDouble() > 0, qPrintable(interval));
+        h->tabs->setCurrentIndex(1);
+        cell(h->los, 0, headtohead::HeadToHead::LOS_FIXED + 5);
+        QTRY_VERIFY_WITH_TIMEOUT(cell(h->los, 0, headtohead::HeadToHead::LOS_FIXED + 5).endsWith(u'%'), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h->busy(), 30000);
+        const int ab = cell(h->los, 0, headtohead::HeadToHead::LOS_FIXED + 5).chopped(1).toInt();
+        cell(h->los, 5, headtohead::HeadToHead::LOS_FIXED);
+        QTRY_VERIFY_WITH_TIMEOUT(cell(h->los, 5, headtohead::HeadToHead::LOS_FIXED).endsWith(u'%'), 30000);
+        const int ba = cell(h->los, 5, headtohead::HeadToHead::LOS_FIXED).chopped(1).toInt();
+        QVERIFY(std::abs(ab + ba - 100) <= 1);
+    }
+
+    void longNamesCutInHeadings()
+    {
+        const QString longName = QStringLiteral("A very long engine name that no column holds 1.0");
+        Fixture f("[White \"" + longName.toUtf8() + "\"]\n[Black \"Short\"]\n[Result \"1-0\"]\n\n1-0\n");
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        for (QTableView *view : {h->crosstable, h->los}) {
+            const int fixed =
+                view == h->crosstable ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
+            const QString heading = view->model()->headerData(fixed, Qt::Horizontal).toString();
+            QVERIFY2(heading.endsWith(u'…') && longName.startsWith(heading.chopped(1)), qPrintable(heading));
+            QCOMPARE(view->model()->headerData(fixed, Qt::Horizontal, Qt::ToolTipRole).toString(), longName);
+            QCOMPARE(view->model()->headerData(fixed + 1, Qt::Horizontal).toString(), QStringLiteral("Short"));
+            QVERIFY(view->horizontalHeader()->sectionSize(fixed) <
+                    view->horizontalHeader()->fontMetrics().horizontalAdvance(longName));
+        }
+        // The export keeps the full name.
+        f.w.dialogs->fileAnswers << f.dir.filePath("out.csv");
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(readBytes(f.dir.filePath("out.csv")).contains(longName.toUtf8() + ",Short\r\n"));
     }
 
     void chartScrollsForManyEngines()
