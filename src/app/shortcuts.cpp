@@ -6,6 +6,8 @@
 #include "app/windowparts.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -65,6 +67,11 @@ WindowShortcuts::WindowShortcuts(ElskoGUI &w)
     pressOn(copyCommandKeys(), window._btn_copy);
     pressOn(loadEnginesKeys(), window._btn_pgn);
     pressOn(headToHeadKeys(), window._btn_h2h);
+    // Some platforms give a line edit keys of its own among these (Ctrl+E moves to the end of the line
+    // on X11), and a focused edit that claims a key keeps it from the shortcut: the window's keys win.
+    for (const QList<QKeySequence> &keys : {loadEnginesKeys(), headToHeadKeys()})
+        for (const QKeySequence &key : keys) windowKeys.append(key);
+    for (QLineEdit *edit : window.findChildren<QLineEdit *>()) edit->installEventFilter(this);
 
     // The same path as the title bar's close button: closeEvent stores the settings and stops a run.
     auto *quit = new QShortcut(&window);
@@ -89,6 +96,13 @@ void WindowShortcuts::pressOn(const QList<QKeySequence> &keys, QPushButton *butt
 
 bool WindowShortcuts::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (windowKeys.contains(QKeySequence(key->keyCombination()))) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::EnabledChange) {
         if (QShortcut *shortcut = followEnabled.value(watched))
             shortcut->setEnabled(static_cast<QWidget *>(watched)->isEnabled());

@@ -39,4 +39,5 @@ private:
 
     ElskoGUI &window;
     QMap<QObject *, QShortcut *> followEnabled; // button -> the shortcut that follows its enabled state
+    QList<QKeySequence> windowKeys;             // keys taken from a focused line edit that claims them
 };
