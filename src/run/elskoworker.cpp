@@ -65,6 +65,9 @@ void ElskoWorker::run()
         if (process.waitForReadyRead(POLL_MS)) emitLines(splitter.feed(process.readAll()));
     }
     if (stopped()) return;
+    // What Elsko started and left running belongs to the run, which is over: it must not write files
+    // later. Returns at once when the group is already empty.
+    group.end(process);
     emitLines(splitter.feed(process.readAll()));
     emitLines(splitter.finish());
     if (isInterruptionRequested()) return;

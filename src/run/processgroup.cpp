@@ -1,6 +1,6 @@
-// Unix: the child makes itself the leader of a new process group between fork and exec, so that one
-// signal reaches it and everything it starts (a wrapper script's own children too), however they are
-// reparented. Windows: the child is created inside a job object, which its children inherit.
+// Unix: the child makes itself the leader of a new session, and so of a new process group, between fork
+// and exec, so that one signal reaches it and everything it starts (a wrapper script's own children
+// too), however they are reparented. Windows: the child is created inside a job object, which its children inherit.
 #include "run/processgroup.h"
 
 #include <QDeadlineTimer>
@@ -91,8 +91,10 @@ ProcessGroup::~ProcessGroup() = default;
 
 void ProcessGroup::prepare(QProcess &process)
 {
-    // Runs in the child between fork and exec: only async-signal-safe calls.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Runs in the child between fork and exec: only async-signal-safe calls. A new session rather than
+    // only a new group: a group in the background of the terminal Kellmark was started from would be
+    // stopped (SIGTTIN) the moment the calculator read its forwarded standard input.
+    process.setChildProcessModifier([] { ::setsid(); });
 }
 
 void ProcessGroup::started(QProcess &process) { platform->leader = pid_t(process.processId()); }

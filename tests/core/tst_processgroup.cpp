@@ -74,6 +74,8 @@ private slots:
         QCOMPARE(::getpgid(wrapper), wrapper);
         QCOMPARE(::getpgid(child), wrapper);
         QVERIFY(::getpgid(0) != wrapper);
+        // In a session of its own, so no terminal's job control can stop it for reading its input.
+        QCOMPARE(::getsid(wrapper), wrapper);
 
         QElapsedTimer clock;
         clock.start();

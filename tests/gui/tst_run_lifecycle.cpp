@@ -105,6 +105,22 @@ class TestRunLifecycle : public QObject {
 private slots:
     void initTestCase() { i18n::setCurrentLanguage(QStringLiteral("fr")); }
 
+    // ---- what the tool leaves behind ----
+
+    // A tool that exits and leaves a child of its own running: the run's end ends the child too (asked
+    // first, killed after the grace when it ignores that), so nothing of the run writes anything later.
+    void childLeftRunningEndsWithTheRun_data() { addStubbornRows(); }
+    void childLeftRunningEndsWithTheRun()
+    {
+        QFETCH(bool, stubborn);
+        WrapperRun run(stubborn);
+        writeFile(run.out + QStringLiteral(".leave"), "");
+        run.w->_run();
+        QVERIFY(QTest::qWaitFor([&] { return run.w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS));
+        QVERIFY(consoleLines(run.w).contains("wrapper left its child"));
+        run.verifyNothingLeft();
+    }
+
     // ---- the Stop button ----
 
     // Right after Calculate in the button row; enabled only while a run is active.
