@@ -205,7 +205,8 @@ private slots:
         QVERIFY2(!WIFSIGNALED(status) || WTERMSIG(status) != SIGXFSZ, "the program was killed by SIGXFSZ");
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
-        // The store was written and cut short by the limit, so the limit did bite.
+        // The settings (the geometry alone is longer than the limit) were not written whole: nothing at the
+        // store's path, or no more than the limit let through. The exit above is the point of the test.
         const QFileInfo stored(home.filePath(QStringLiteral("config/Nimbrel/Kellmark.conf")));
         QVERIFY2(!stored.exists() || stored.size() <= 64, qPrintable(QString::number(stored.size())));
 #endif

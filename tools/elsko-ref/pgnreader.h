@@ -9,7 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _MSC_VER
+#include <intrin.h>
+#endif
+
 namespace elsko {
+
+// The position of the lowest set bit of a non-zero mask.
+inline std::size_t lowestSetBit(std::uint64_t mask)
+{
+#ifdef _MSC_VER
+    unsigned long index = 0;
+    _BitScanForward64(&index, mask);
+    return index;
+#else
+    return static_cast<std::size_t>(__builtin_ctzll(mask));
+#endif
+}
 
 // Longest line a reader holds, line end not counted; a longer one is skipped whole, so that a
 // file without line ends costs no more memory than this.
@@ -81,7 +97,7 @@ template <class F> void LineReader::forEach(F &&f)
                 ends = lineEnds(base);
             }
             if (ends == 0) break;
-            const std::size_t e = base + static_cast<std::size_t>(__builtin_ctzll(ends));
+            const std::size_t e = base + lowestSetBit(ends);
             ends &= ends - 1;
             const bool cr = buf[e] == '\r';
             std::size_t after = e + 1;
