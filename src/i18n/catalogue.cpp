@@ -150,6 +150,10 @@ const auto &frenchTable()
         {"dlg_not_pgn_d",         "Seuls les fichiers PGN (*.pgn) s'ouvrent ici : {path}"},
         {"console_trimmed",       "[{n} lignes précédentes ne sont plus affichées]"},
         {"console_cut",           "[{n} caractères de cette ligne omis]"},
+        {"btn_follow",          "⟳  Suivre"},
+        {"tip_follow",          "Recalcule de lui-même chaque fois que le tournoi ajoute des parties au PGN ; Arrêter ou un calcul en échec désactive le suivi"},
+        {"status_follow_on",    "Suivi de {file} : le classement est recalculé dès que des parties s'ajoutent."},
+        {"status_follow_missing", "PGN {file} introuvable — le suivi continue et reprendra quand le fichier sera de retour."},
     };
     return table;
 }
@@ -270,6 +274,10 @@ const auto &englishTable()
         {"dlg_not_pgn_d",         "Only PGN files (*.pgn) can be opened here: {path}"},
         {"console_trimmed",       "[{n} earlier lines are no longer shown]"},
         {"console_cut",           "[{n} characters of this line left out]"},
+        {"btn_follow",          "⟳  Follow"},
+        {"tip_follow",          "Rate the PGN again by itself each time the tournament adds games to it; Stop or a failed run turns it off"},
+        {"status_follow_on",    "Following {file}: the ranking is renewed as games are added."},
+        {"status_follow_missing", "PGN {file} is missing — following goes on and resumes when the file is back."},
     };
     return table;
 }
@@ -390,6 +398,10 @@ const auto &spanishTable()
         {"dlg_not_pgn_d",         "Aquí solo se abren archivos PGN (*.pgn): {path}"},
         {"console_trimmed",       "[{n} líneas anteriores ya no se muestran]"},
         {"console_cut",           "[{n} caracteres de esta línea omitidos]"},
+        {"btn_follow",          "⟳  Seguir"},
+        {"tip_follow",          "Vuelve a calcular por sí solo cada vez que el torneo añade partidas al PGN; Detener o un cálculo fallido lo desactiva"},
+        {"status_follow_on",    "Siguiendo {file}: la clasificación se renueva a medida que se añaden partidas."},
+        {"status_follow_missing", "PGN {file} no encontrado — el seguimiento continúa y se reanudará cuando el archivo vuelva."},
     };
     return table;
 }
@@ -510,6 +522,10 @@ const auto &dutchTable()
         {"dlg_not_pgn_d",         "Hier openen alleen PGN-bestanden (*.pgn): {path}"},
         {"console_trimmed",       "[{n} eerdere regels worden niet meer getoond]"},
         {"console_cut",           "[{n} tekens van deze regel weggelaten]"},
+        {"btn_follow",          "⟳  Volgen"},
+        {"tip_follow",          "Berekent vanzelf opnieuw telkens wanneer het toernooi partijen aan de PGN toevoegt; Stoppen of een mislukte berekening zet het uit"},
+        {"status_follow_on",    "{file} wordt gevolgd: de rangschikking wordt vernieuwd zodra partijen worden toegevoegd."},
+        {"status_follow_missing", "PGN {file} ontbreekt — het volgen gaat door en wordt hervat zodra het bestand terug is."},
     };
     return table;
 }
@@ -630,6 +646,10 @@ const auto &germanTable()
         {"dlg_not_pgn_d",         "Hier öffnen sich nur PGN-Dateien (*.pgn): {path}"},
         {"console_trimmed",       "[{n} frühere Zeilen werden nicht mehr angezeigt]"},
         {"console_cut",           "[{n} Zeichen dieser Zeile weggelassen]"},
+        {"btn_follow",          "⟳  Verfolgen"},
+        {"tip_follow",          "Berechnet von selbst neu, sobald das Turnier der PGN Partien hinzufügt; Stoppen oder eine fehlgeschlagene Berechnung schaltet es aus"},
+        {"status_follow_on",    "{file} wird verfolgt: die Rangliste wird erneuert, sobald Partien hinzukommen."},
+        {"status_follow_missing", "PGN {file} fehlt — das Verfolgen geht weiter und setzt wieder ein, sobald die Datei zurück ist."},
     };
     return table;
 }
