@@ -44,7 +44,7 @@ public:
     void tick();
 
     const QTimer *timer() const { return ticker; }
-    const QFileSystemWatcher *watcher() const { return fileWatcher; }
+    QFileSystemWatcher *watcher() const { return fileWatcher; }
     const follow::Schedule &schedule() const { return plan; }
 
 signals:
