@@ -5,6 +5,7 @@
 #include "app/accessibility.h"
 #include "app/focusframes.h"
 #include "app/shortcuts.h"
+#include "app/theme.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "inputs/pgndrops.h"
@@ -62,6 +63,7 @@ void ElskoGUI::_build_ui()
     follow_btn = new QPushButton(central);
     follow_btn->setObjectName("follow_btn");
     follow_btn->setCheckable(true);
+    follow_btn->setStyleSheet(theme::followCheckedStyle());
     connect(follow_btn, &QPushButton::toggled, this, &ElskoGUI::_follow);
     btn_load_res = new QPushButton(central);
     btn_load_res->setObjectName("load_btn");

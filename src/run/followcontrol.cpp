@@ -31,8 +31,7 @@ void ElskoGUI::_follow(bool on)
         _following().stop();
         return;
     }
-    status->showMessage(
-        i18n::tr("status_follow_on", {{"file", paths::baseName(_field_path(QStringLiteral("pgn")))}}));
+    status->showMessage(i18n::tr("status_follow_on", {{"file", paths::baseName(_field_path(QStringLiteral("pgn")))}}));
     _following().start();
 }
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -57,10 +58,7 @@ struct FollowRun : Run {
         writeFile(pgn + QStringLiteral(".go"), "");
     }
     bool active() const { return w->_runs().isActive(); }
-    QString followingStatus(const char *key) const
-    {
-        return i18n::tr(key, {{"file", QStringLiteral("games.pgn")}});
-    }
+    QString followingStatus(const char *key) const { return i18n::tr(key, {{"file", QStringLiteral("games.pgn")}}); }
 };
 
 } // namespace
@@ -89,8 +87,11 @@ private slots:
             QCOMPARE(run.w->follow_btn->text(), QStringLiteral("⟳  Follow"));
             run.w->_set_lang(QStringLiteral("fr"));
 
+            // Pressed in, it looks so.
+            const QImage off = run.w->follow_btn->grab().toImage();
             run.w->follow_btn->click();
             QVERIFY(run.w->_following().isOn());
+            QVERIFY(run.w->follow_btn->grab().toImage() != off);
             QCOMPARE(run.w->status->currentMessage(), run.followingStatus("status_follow_on"));
             // Turning it on rates nothing: only a change of the PGN does.
             run.tickAt(10000);
