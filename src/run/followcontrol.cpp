@@ -20,7 +20,11 @@ PgnFollower &ElskoGUI::_following()
     connect(_follower, &PgnFollower::runDue, this, &ElskoGUI::_follow_run);
     connect(_follower, &PgnFollower::missingChanged, this, [this](bool missing) {
         const QString file = paths::baseName(_field_path(QStringLiteral("pgn")));
-        status->showMessage(i18n::tr(missing ? "status_follow_missing" : "status_follow_on", {{"file", file}}));
+        // An empty PGN field names no file to wait for.
+        if (missing && file.isEmpty())
+            status->showMessage(i18n::tr("dlg_pgn_missing_d"));
+        else
+            status->showMessage(i18n::tr(missing ? "status_follow_missing" : "status_follow_on", {{"file", file}}));
     });
     return *_follower;
 }

@@ -281,6 +281,13 @@ private slots:
         QCOMPARE(run.runs(), 1);
         QCOMPARE(run.w->table->rowCount(), 3);
         QVERIFY(run.w->follow_btn->isChecked());
+
+        // An empty PGN field: nothing to wait for by name.
+        run.field("pgn")->clear();
+        run.tickAt(20000);
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("dlg_pgn_missing_d"));
+        QVERIFY(run.w->follow_btn->isChecked());
+        QVERIFY(!run.active());
     }
 };
 
