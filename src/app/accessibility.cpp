@@ -103,7 +103,7 @@ void AccessibleNames::setTabOrder()
     order << window.chk_white << window._btn_pgn << window._btn_csv << window._btn_save_csv << window._btn_clr_anchors;
     for (AnchorRow *row : std::as_const(window.anchor_rows)) order << row->chk << row->combo << row->elo_edit;
     order << window._btn_copy << window._btn_save_res << window._btn_h2h << window.table << window.console;
-    order << window.btn_run << window.stop_btn << window.btn_load_res << window.btn_clr;
+    order << window.btn_run << window.stop_btn << window.follow_btn << window.btn_load_res << window.btn_clr;
     for (const QString &code : i18n::languages()) order << window._flag_btns.value(code);
     order.removeAll(nullptr);
 

@@ -5,6 +5,7 @@
 #include "app/accessibility.h"
 #include "app/focusframes.h"
 #include "app/shortcuts.h"
+#include "app/theme.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "inputs/pgndrops.h"
@@ -25,6 +26,7 @@ ElskoGUI::ElskoGUI()
     // The state fields start empty by their initialisers; the paths are restored only once every widget exists.
     _build_ui();
     _runs();
+    _following();
     _restore_settings();
     new WindowShortcuts(*this);
     _accessible = new AccessibleNames(*this);
@@ -58,6 +60,11 @@ void ElskoGUI::_build_ui()
     stop_btn->setObjectName("stop_btn");
     stop_btn->setEnabled(false);
     connect(stop_btn, &QPushButton::clicked, this, &ElskoGUI::_stop);
+    follow_btn = new QPushButton(central);
+    follow_btn->setObjectName("follow_btn");
+    follow_btn->setCheckable(true);
+    follow_btn->setStyleSheet(theme::followCheckedStyle());
+    connect(follow_btn, &QPushButton::toggled, this, &ElskoGUI::_follow);
     btn_load_res = new QPushButton(central);
     btn_load_res->setObjectName("load_btn");
     connect(btn_load_res, &QPushButton::clicked, this, &ElskoGUI::_load_result_file);
@@ -66,6 +73,7 @@ void ElskoGUI::_build_ui()
     connect(btn_clr, &QPushButton::clicked, this, &ElskoGUI::_clear_results);
     buttons->addWidget(btn_run);
     buttons->addWidget(stop_btn);
+    buttons->addWidget(follow_btn);
     buttons->addWidget(btn_load_res);
     buttons->addWidget(btn_clr);
     root->addLayout(buttons);
@@ -128,6 +136,8 @@ void ElskoGUI::_retranslate_window(int passes)
         btn_run->setToolTip(i18n::tr("tip_run"));
         stop_btn->setText(i18n::tr("btn_stop"));
         stop_btn->setToolTip(i18n::tr("tip_stop"));
+        follow_btn->setText(i18n::tr("btn_follow"));
+        follow_btn->setToolTip(i18n::tr("tip_follow"));
         btn_load_res->setText(i18n::tr("btn_load_res"));
         btn_load_res->setToolTip(i18n::tr("tip_load_res"));
         btn_clr->setText(i18n::tr("btn_clear"));

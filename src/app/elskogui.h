@@ -23,6 +23,7 @@ class AnchorRow;
 class ElapsedLabel;
 class ElskoWorker;
 class HeadToHeadWindow;
+class PgnFollower;
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
@@ -128,6 +129,13 @@ public:
     void _stop_worker();
     // The bookkeeping of the runs: start, stop and the end of each run with its outcome.
     RunSession &_runs();
+    // The toggle handler of follow_btn: watches the PGN while on and rates it again as it grows.
+    void _follow(bool on);
+    // A followed PGN is due for a new rating: Calculate with the current inputs; a refused run turns
+    // Follow off.
+    void _follow_run();
+    // The watching of the PGN while Follow is on.
+    PgnFollower &_following();
 
     // --- results ---
     void _load_result_file();
@@ -164,6 +172,8 @@ public:
     QPushButton *btn_run = nullptr;
     // Enabled only while a run is active.
     QPushButton *stop_btn = nullptr;
+    // Checkable; off at every start. While on, the PGN is rated again by itself as games are added.
+    QPushButton *follow_btn = nullptr;
     QPushButton *btn_load_res = nullptr;
     QPushButton *btn_clr = nullptr;
     QGroupBox *_grp_files = nullptr;
@@ -204,6 +214,8 @@ public:
 private:
     // Made with the window, so that the Stop button and the clock follow every run.
     RunSession *_run_session = nullptr;
+    // Made with the window; it hears of every run, following or not.
+    PgnFollower *_follower = nullptr;
     void _on_run_ended(RunOutcome outcome, const QString &detail, const QString &anchors_tmp);
     void _delete_anchors_tmp(const QString &anchors_tmp);
 

@@ -97,4 +97,9 @@ QString contextMenuStyle()
                           "QMenu::item:selected { background: #b8960c; color: #000; }");
 }
 
+QString followCheckedStyle()
+{
+    return QStringLiteral("QPushButton#follow_btn:checked { background: #211e11; color: %1; }").arg(GOLD);
+}
+
 } // namespace theme

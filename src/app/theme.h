@@ -30,5 +30,8 @@ QString flagButtonStyle(const QString &barColour);
 // gold ring keeps meaning "current language" only.
 QString flagFocusStyle();
 QString contextMenuStyle();
+// The Follow button while it is pressed in: dark with gold text, as the current language's flag, so that
+// following reads as on at a glance. Borders are left to the sheet, so the focus ring still shows.
+QString followCheckedStyle();
 
 } // namespace theme

@@ -188,6 +188,10 @@ const auto &frenchTable()
         {"lbl_h2h_legend_elo",  "Elo du classement"},
         {"lbl_h2h_legend_interval", "intervalle à 95 %"},
         {"lbl_h2h_legend_previous", "Elo précédent"},
+        {"btn_follow",          "⟳  Suivre"},
+        {"tip_follow",          "Recalcule de lui-même chaque fois que le tournoi ajoute des parties au PGN ; Arrêter ou un calcul en échec désactive le suivi"},
+        {"status_follow_on",    "Suivi de {file} : le classement est recalculé dès que des parties s'ajoutent."},
+        {"status_follow_missing", "PGN {file} introuvable — le suivi continue et reprendra quand le fichier sera de retour."},
     };
     return table;
 }
@@ -346,6 +350,10 @@ const auto &englishTable()
         {"lbl_h2h_legend_elo",  "ranking Elo"},
         {"lbl_h2h_legend_interval", "95 % interval"},
         {"lbl_h2h_legend_previous", "previous Elo"},
+        {"btn_follow",          "⟳  Follow"},
+        {"tip_follow",          "Rate the PGN again by itself each time the tournament adds games to it; Stop or a failed run turns it off"},
+        {"status_follow_on",    "Following {file}: the ranking is renewed as games are added."},
+        {"status_follow_missing", "PGN {file} is missing — following goes on and resumes when the file is back."},
     };
     return table;
 }
@@ -504,6 +512,10 @@ const auto &spanishTable()
         {"lbl_h2h_legend_elo",  "Elo de la clasificación"},
         {"lbl_h2h_legend_interval", "intervalo al 95 %"},
         {"lbl_h2h_legend_previous", "Elo anterior"},
+        {"btn_follow",          "⟳  Seguir"},
+        {"tip_follow",          "Vuelve a calcular por sí solo cada vez que el torneo añade partidas al PGN; Detener o un cálculo fallido lo desactiva"},
+        {"status_follow_on",    "Siguiendo {file}: la clasificación se renueva a medida que se añaden partidas."},
+        {"status_follow_missing", "PGN {file} no encontrado — el seguimiento continúa y se reanudará cuando el archivo vuelva."},
     };
     return table;
 }
@@ -662,6 +674,10 @@ const auto &dutchTable()
         {"lbl_h2h_legend_elo",  "Elo uit de ranglijst"},
         {"lbl_h2h_legend_interval", "95 %-interval"},
         {"lbl_h2h_legend_previous", "vorige Elo"},
+        {"btn_follow",          "⟳  Volgen"},
+        {"tip_follow",          "Berekent vanzelf opnieuw telkens wanneer het toernooi partijen aan de PGN toevoegt; Stoppen of een mislukte berekening zet het uit"},
+        {"status_follow_on",    "{file} wordt gevolgd: de rangschikking wordt vernieuwd zodra partijen worden toegevoegd."},
+        {"status_follow_missing", "PGN {file} ontbreekt — het volgen gaat door en wordt hervat zodra het bestand terug is."},
     };
     return table;
 }
@@ -820,6 +836,10 @@ const auto &germanTable()
         {"lbl_h2h_legend_elo",  "Elo der Rangliste"},
         {"lbl_h2h_legend_interval", "95-%-Intervall"},
         {"lbl_h2h_legend_previous", "vorherige Elo"},
+        {"btn_follow",          "⟳  Verfolgen"},
+        {"tip_follow",          "Berechnet von selbst neu, sobald das Turnier der PGN Partien hinzufügt; Stoppen oder eine fehlgeschlagene Berechnung schaltet es aus"},
+        {"status_follow_on",    "{file} wird verfolgt: die Rangliste wird erneuert, sobald Partien hinzukommen."},
+        {"status_follow_missing", "PGN {file} fehlt — das Verfolgen geht weiter und setzt wieder ein, sobald die Datei zurück ist."},
     };
     return table;
 }

@@ -10,6 +10,7 @@
 #include "run/consolepane.h"
 #include "run/elapsedlabel.h"
 #include "run/elskoworker.h"
+#include "run/pgnfollower.h"
 #include "run/runchecks.h"
 #include "run/runsession.h"
 
@@ -43,6 +44,9 @@ void ElskoGUI::_on_run_ended(RunOutcome outcome, const QString &detail, const QS
 {
     stop_btn->setEnabled(false);
     lbl_elapsed->stop();
+    // A failed run ends following before its error shows, so that no further run starts behind the box;
+    // a stopped one was asked to end it.
+    if (outcome == RunOutcome::Error || outcome == RunOutcome::Stopped) follow_btn->setChecked(false);
     switch (outcome) {
     case RunOutcome::Success: _on_finished(detail, anchors_tmp); return;
     case RunOutcome::Error: _on_error(detail); return;
@@ -156,6 +160,11 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
         if (paths::isRegularFile(result)) _load_from_rating_file(result);
     }
     _display(text);
+    // Engines that joined the ranking (new entrants of a tournament being followed) can be picked as
+    // anchors at once.
+    QStringList ranked;
+    for (const ResultRecord &record : _parse_txt(text)) ranked.append(record.name);
+    _add_engines(ranked);
     status->showMessage(i18n::tr("status_done", {{"n", table->rowCount()}}));
 }
 
@@ -180,6 +189,8 @@ void ElskoGUI::_on_no_result(const QString &anchors_tmp)
 void ElskoGUI::_stop()
 {
     if (!_runs().isActive()) return;
+    // Stopping while following also ends following: the next change would otherwise start another run.
+    follow_btn->setChecked(false);
     // Pressed once: the run ends within the processes' grace, then _on_stopped.
     stop_btn->setEnabled(false);
     _runs().stop();
@@ -196,6 +207,8 @@ void ElskoGUI::_on_stopped(const QString &anchors_tmp)
 
 void ElskoGUI::_stop_worker()
 {
+    // The close starts nothing more.
+    if (_follower) _follower->stop();
     if (_run_session) _run_session->shutdown();
     if (stop_btn) stop_btn->setEnabled(false);
     if (lbl_elapsed) lbl_elapsed->stop();

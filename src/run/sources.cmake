@@ -10,7 +10,11 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/processgroup.h
   ${CMAKE_CURRENT_LIST_DIR}/processgroup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elapsed.h
-  ${CMAKE_CURRENT_LIST_DIR}/elapsed.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/elapsed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/followschedule.h
+  ${CMAKE_CURRENT_LIST_DIR}/followschedule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pgnfollower.h
+  ${CMAKE_CURRENT_LIST_DIR}/pgnfollower.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/elskoworker.h
   ${CMAKE_CURRENT_LIST_DIR}/elskoworker.cpp
@@ -20,4 +24,5 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/runsession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elapsedlabel.h
   ${CMAKE_CURRENT_LIST_DIR}/elapsedlabel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/runcontroller.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/runcontroller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/followcontrol.cpp)

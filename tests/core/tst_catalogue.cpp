@@ -195,6 +195,8 @@ private slots:
                                  << "⚔  " << 1 << 1;
         QTest::newRow("btn_stop") << "btn_stop"
                                   << "■  " << 1 << 1;
+        QTest::newRow("btn_follow") << "btn_follow"
+                                    << "⟳  " << 1 << 1;
     }
 
     void doubleBlanks()
@@ -214,7 +216,7 @@ private slots:
     {
         const QSet<QString> withDoubles = {"window_title",   "btn_run",     "chk_white",         "grp_anchors",
                                            "status_ready",   "status_done", "status_res_loaded", "status_anc_full",
-                                           "lbl_classified", "btn_h2h",     "btn_stop"};
+                                           "lbl_classified", "btn_h2h",     "btn_stop",          "btn_follow"};
         for (const Text &t : allTexts())
             if (!withDoubles.contains(t.key)) QVERIFY2(!t.text.contains(u"  "), qPrintable(t.code + u' ' + t.key));
     }

@@ -348,7 +348,7 @@ private slots:
         for (int i = 1; i < w->anchor_rows.size(); ++i) expected << w->anchor_rows.at(i)->chk;
         expected << w->_btn_copy << w->_btn_save_res << w->_btn_h2h << w->table;
         if (w->console->focusPolicy() & Qt::TabFocus) expected << w->console;
-        expected << w->btn_run << w->btn_load_res << w->btn_clr;
+        expected << w->btn_run << w->follow_btn << w->btn_load_res << w->btn_clr;
         for (const QString &code : i18n::languages()) expected << w->_flag_btns.value(code);
         expected << w.field("pgn"); // and round again
 

@@ -107,7 +107,8 @@ private slots:
     }
 
     // An empty engine list is filled from the rating text named by the result field at completion,
-    // which the user may have changed during the run; a non-empty list is left alone.
+    // which the user may have changed during the run; a non-empty list is not replaced. Either way the
+    // names of the ranking shown that the list lacks are then added, the whole list in code-point order.
     void engineListFromResult()
     {
         Run run;
@@ -120,14 +121,14 @@ private slots:
         run.release("0");
         QVERIFY(run.waitForEnd());
         QVERIFY(QFile::exists(run.out)); // the worker kept the path it was given
-        QCOMPARE(run.w->_engines, (QStringList{"Zed", "Yan"}));
+        QCOMPARE(run.w->_engines, (QStringList{"Engine C", "EngineA", "EngineB", "Yan", "Zed"}));
 
         run.w->_set_engines({QStringLiteral("Kept")});
         run.field("out_txt")->setText(run.out);
         run.useTool("elsko-ok");
         run.w->_run();
         QVERIFY(run.waitForEnd());
-        QCOMPARE(run.w->_engines, QStringList{"Kept"});
+        QCOMPARE(run.w->_engines, (QStringList{"Engine C", "EngineA", "EngineB", "Kept"}));
     }
 
     // The retranslation replaces the calculating text by the ready text while the run goes on.

@@ -134,9 +134,9 @@ private slots:
         QCOMPARE(run.w->stop_btn->text(), i18n::tr("btn_stop"));
         QCOMPARE(run.w->stop_btn->toolTip(), i18n::tr("tip_stop"));
         QVERIFY(!run.w->stop_btn->isEnabled());
-        // Tab goes from Calculate to Stop to the next button of the row (a disabled one is passed over).
+        // Tab goes from Calculate to Stop to Follow (a disabled one is passed over).
         QCOMPARE(run.w->btn_run->nextInFocusChain(), run.w->stop_btn);
-        QCOMPARE(run.w->stop_btn->nextInFocusChain(), run.w->btn_load_res);
+        QCOMPARE(run.w->stop_btn->nextInFocusChain(), run.w->follow_btn);
 
         run.useTool("elsko-wait");
         run.w->_run();
