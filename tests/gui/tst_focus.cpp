@@ -126,6 +126,29 @@ QRect headToHeadComponent(QWidget *control)
     return control->rect();
 }
 
+// Focus on `control` changes by 3:1 at least a 2 px ring's worth of the pixels of the part that shows it
+// (`part`), and taking the focus away gives back the unfocused look.
+void verifyFocusRing(QWidget *control, QRect (*part)(QWidget *))
+{
+    const QImage unfocused = image(control);
+    control->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), control);
+    const QImage focused = image(control);
+    QCOMPARE(focused.size(), unfocused.size());
+
+    const QRect where = part(control);
+    const int changed = pixelsChangedEnough(unfocused, focused, where);
+    // Rounded corners (radius 4 px at most) take up to 4 px from each corner of the ring.
+    const int needed = ringArea(where.size(), 2) - 16;
+    QVERIFY2(changed >= needed, qPrintable(QStringLiteral("%1 of %2 px (%3x%4) change by 3:1")
+                                               .arg(changed)
+                                               .arg(needed)
+                                               .arg(where.width())
+                                               .arg(where.height())));
+    control->clearFocus();
+    QCOMPARE(image(control), unfocused);
+}
+
 } // namespace
 
 class TestFocus : public QObject {
@@ -152,23 +175,7 @@ private slots:
         QWidget *control = controlOfKind(w, kind);
         QVERIFY(control && control->isVisible() && control->isEnabled());
 
-        const QImage unfocused = image(control);
-        control->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), control);
-        const QImage focused = image(control);
-        QCOMPARE(focused.size(), unfocused.size());
-
-        const QRect where = component(control);
-        const int changed = pixelsChangedEnough(unfocused, focused, where);
-        // Rounded corners (radius 4 px at most) take up to 4 px from each corner of the ring.
-        const int needed = ringArea(where.size(), 2) - 16;
-        QVERIFY2(changed >= needed, qPrintable(QStringLiteral("%1 of %2 px (%3x%4) change by 3:1")
-                                                   .arg(changed)
-                                                   .arg(needed)
-                                                   .arg(where.width())
-                                                   .arg(where.height())));
-        control->clearFocus();
-        QCOMPARE(image(control), unfocused);
+        verifyFocusRing(control, component);
     }
 
     void headToHeadFocusChangesEnough_data()
@@ -200,22 +207,7 @@ private slots:
         if (QWidget *focused = QApplication::focusWidget()) focused->clearFocus();
         QVERIFY(QApplication::focusWidget() == nullptr);
 
-        const QImage unfocused = image(control);
-        control->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), control);
-        const QImage focused = image(control);
-        QCOMPARE(focused.size(), unfocused.size());
-
-        const QRect where = headToHeadComponent(control);
-        const int changed = pixelsChangedEnough(unfocused, focused, where);
-        const int needed = ringArea(where.size(), 2) - 16;
-        QVERIFY2(changed >= needed, qPrintable(QStringLiteral("%1 of %2 px (%3x%4) change by 3:1")
-                                                   .arg(changed)
-                                                   .arg(needed)
-                                                   .arg(where.width())
-                                                   .arg(where.height())));
-        control->clearFocus();
-        QCOMPARE(image(control), unfocused);
+        verifyFocusRing(control, headToHeadComponent);
     }
 
     void withoutFocusAsTheSheetAlonePaints()
