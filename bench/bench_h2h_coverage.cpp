@@ -274,11 +274,11 @@ int main(int argc, char **argv)
     // to the first limit and solved per engine beyond it (then also one superiority, a solve of its own); and a
     // chain of n engines that meet only their neighbours, the worst case of the solves.
     std::printf("\ncovariance of one pool (dense up to %d engines; beyond, sparse solves, and dense again up to %d "
-                "when they fail)\n%-14s %8s %10s %14s\n",
+                "when they fail, an envelope factor above)\n%-14s %8s %10s %14s\n",
                 headtohead::RatingCovariance::Limits().sparseFrom, headtohead::RatingCovariance::Limits().denseLimit,
                 "field", "engines", "seconds", "superiority ms");
     const std::vector<int> sizes =
-        quick ? std::vector<int>{250, 500, 3000} : std::vector<int>{250, 500, 501, 1000, 2000, 2001, 5000, 10000};
+        quick ? std::vector<int>{250, 500, 3000} : std::vector<int>{250, 500, 501, 1000, 2000, 2001, 2500, 5000, 10000};
     for (int chain = 0; chain < 2; ++chain) {
         for (int n : sizes) {
             if (chain && n < 500) continue;
@@ -298,7 +298,9 @@ int main(int argc, char **argv)
             const std::optional<double> los = cov.superiority(0, n - 1);
             const double ms = 1000 * std::chrono::duration<double>(Clock::now() - start).count();
             std::printf("%-14s %8d %10.2f %14.3f%s%s\n", chain ? "chain" : "random", n, seconds, ms,
-                        cov.poolIsDense(0) ? " (dense)" : " (sparse)",
+                        cov.poolIsDense(0)      ? " (dense)"
+                        : cov.poolIsFactored(0) ? " (factored)"
+                                                : " (sparse)",
                         cov.poolWithoutCovariance(0) || !los ? " no covariance" : "");
             std::fflush(stdout);
         }
