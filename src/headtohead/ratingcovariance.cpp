@@ -296,7 +296,7 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
         for (std::thread &w : workers) w.join();
         pool.ok = !failed;
         if (pool.ok) continue;
-        if (int(m) > limits.denseLimit) {
+        if (int(m) > limits.denseLimit) { // too large for the dense inverse: the envelope factor
             pool.ok = factorPool(pool, d.factor, limits.envelopeLimit);
             continue;
         }
@@ -318,7 +318,7 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
     return out;
 }
 
-bool RatingCovariance::factorPool(Pool &pool, double dispersionFactor, qint64 envelopeLimit)
+bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit)
 {
     const size_t m = pool.members.size();
     const auto release = [&pool] {
@@ -478,7 +478,7 @@ bool RatingCovariance::factorPool(Pool &pool, double dispersionFactor, qint64 en
         const size_t p = size_t(pool.position[i]);
         const double gii = p < r ? inverseDiagonal[p] : 0.0;
         const double row = p < r ? ones[p] : 0.0;
-        pool.variances[i] = dispersionFactor * (gii - 2.0 * row / md + total / (md * md));
+        pool.variances[i] = factor * (gii - 2.0 * row / md + total / (md * md));
     }
     return true;
 }

@@ -140,8 +140,9 @@ private:
     // The same with the pool's factor, in its order; always converges.
     static void solveFactored(const Pool &pool, const std::vector<double> &b, std::vector<double> &x);
     // Orders, factors and inverts the sparse pool whose solves did not converge; false when its envelope is
-    // over `envelopeLimit` or the matrix is not positive definite in floating point.
-    static bool factorPool(Pool &pool, double dispersionFactor, qint64 envelopeLimit);
+    // over `envelopeLimit` or the matrix is not positive definite in floating point. `factor` scales the
+    // variances for draws.
+    static bool factorPool(Pool &pool, double factor, qint64 envelopeLimit);
     // Relative to the mean, in Elo²: covariance of the pool's i-th and j-th engines.
     std::optional<double> pooled(int pool, int i, int j) const;
 
