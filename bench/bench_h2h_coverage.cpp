@@ -272,22 +272,24 @@ int main(int argc, char **argv)
 
     // The cost of the covariance as a pool grows: a random field of n engines with 20 games each, dense up
     // to the first limit and solved per engine beyond it (then also one superiority, a solve of its own); and a
-    // chain of n engines that meet only their neighbours, the worst case of the solves.
+    // chain of n engines that meet only their neighbours, the worst case of the solves, and a ladder whose
+    // engines meet their next two (both factored beyond the dense limit).
     std::printf("\ncovariance of one pool (dense up to %d engines; beyond, sparse solves, and dense again up to %d "
-                "when they fail)\n%-14s %8s %10s %14s\n",
+                "when they fail, an envelope factor above)\n%-14s %8s %10s %14s\n",
                 headtohead::RatingCovariance::Limits().sparseFrom, headtohead::RatingCovariance::Limits().denseLimit,
                 "field", "engines", "seconds", "superiority ms");
     const std::vector<int> sizes =
-        quick ? std::vector<int>{250, 500, 3000} : std::vector<int>{250, 500, 501, 1000, 2000, 2001, 5000, 10000};
-    for (int chain = 0; chain < 2; ++chain) {
+        quick ? std::vector<int>{250, 500, 3000} : std::vector<int>{250, 500, 501, 1000, 2000, 2001, 2500, 5000, 10000};
+    const char *const fields[] = {"random", "chain", "ladder"};
+    for (int chain = 0; chain < 3; ++chain) {
         for (int n : sizes) {
             if (chain && n < 500) continue;
             Random random{std::uint64_t(n)};
             headtohead::RatingInput input;
             for (int i = 0; i < n; ++i) input.elo.push_back(2500.0 + 200.0 * random.normal());
             for (long long g = 0; g < 10LL * n; ++g) {
-                const int a = chain ? int(g % (n - 1)) : random.below(n);
-                int b = chain ? a + 1 : a;
+                const int a = chain == 1 ? int(g % (n - 1)) : chain == 2 ? int(g % (n - 2)) : random.below(n);
+                int b = chain == 1 ? a + 1 : chain == 2 ? a + 1 + int(g / (n - 2) % 2) : a;
                 while (b == a) b = random.below(n);
                 input.games.push_back({a, b, headtohead::Score{1, 1, 1}});
             }
@@ -297,8 +299,10 @@ int main(int argc, char **argv)
             start = Clock::now();
             const std::optional<double> los = cov.superiority(0, n - 1);
             const double ms = 1000 * std::chrono::duration<double>(Clock::now() - start).count();
-            std::printf("%-14s %8d %10.2f %14.3f%s%s\n", chain ? "chain" : "random", n, seconds, ms,
-                        cov.poolIsDense(0) ? " (dense)" : " (sparse)",
+            std::printf("%-14s %8d %10.2f %14.3f%s%s\n", fields[chain], n, seconds, ms,
+                        cov.poolIsDense(0)      ? " (dense)"
+                        : cov.poolIsFactored(0) ? " (factored)"
+                                                : " (sparse)",
                         cov.poolWithoutCovariance(0) || !los ? " no covariance" : "");
             std::fflush(stdout);
         }

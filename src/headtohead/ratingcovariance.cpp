@@ -1,7 +1,8 @@
 // The covariance of a ranking's Elo: pools by union-find over the games between rated engines, the
 // information matrix of each pool, its inverse relative to the pool's mean by a Cholesky factorisation of the
 // matrix with one engine held fixed (or, for a large pool, by conjugate-gradient solves of the sparse
-// matrix), and the dispersion factor of the draws.
+// matrix, and where those do not converge by a Cholesky factor within the envelope of the matrix reordered
+// by reverse Cuthill–McKee), and the dispersion factor of the draws.
 #include "headtohead/ratingcovariance.h"
 
 #include <algorithm>
@@ -82,6 +83,25 @@ bool invertPositiveDefinite(std::vector<double> &a, int n)
         }
     }
     return true;
+}
+
+// Solves L Lᵀ y = b in place, L lower triangular by rows within an envelope: row p holds columns first[p] … p
+// from offset[p] on.
+void envelopeSolve(const std::vector<double> &L, const std::vector<int> &first, const std::vector<size_t> &offset,
+                   std::vector<double> &y)
+{
+    const size_t r = first.size();
+    for (size_t p = 0; p < r; ++p) {
+        const double *rp = &L[offset[p] - size_t(first[p])]; // offset[p] ≥ p ≥ first[p]
+        double sum = y[p];
+        for (size_t j = size_t(first[p]); j < p; ++j) sum -= rp[j] * y[j];
+        y[p] = sum / rp[p];
+    }
+    for (size_t p = r; p-- > 0;) {
+        const double *rp = &L[offset[p] - size_t(first[p])];
+        y[p] /= rp[p];
+        for (size_t j = size_t(first[p]); j < p; ++j) y[j] -= rp[j] * y[p];
+    }
 }
 
 } // namespace
@@ -275,7 +295,11 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
         work();
         for (std::thread &w : workers) w.join();
         pool.ok = !failed;
-        if (pool.ok || int(m) > limits.denseLimit) continue;
+        if (pool.ok) continue;
+        if (int(m) > limits.denseLimit) { // too large for the dense inverse: the envelope factor
+            pool.ok = factorPool(pool, d.factor, limits.envelopeLimit);
+            continue;
+        }
         // The solves did not converge: the dense inverse, from the same links.
         pool.dense.assign(m * m, 0.0);
         for (const Link &l : merged) {
@@ -294,8 +318,190 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
     return out;
 }
 
+bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit)
+{
+    const size_t m = pool.members.size();
+    const auto release = [&pool] {
+        pool.rowStart = {};
+        pool.column = {};
+        pool.entry = {};
+        pool.diagonal = {};
+    };
+    const auto giveUp = [&] {
+        release();
+        pool.variances = {};
+        pool.order = {};
+        pool.position = {};
+        pool.first = {};
+        pool.offset = {};
+        pool.factor = {};
+        return false;
+    };
+    const auto degree = [&pool](int v) { return pool.rowStart[size_t(v) + 1] - pool.rowStart[size_t(v)]; };
+
+    // Reverse Cuthill–McKee: a breadth-first order from a far end of the pool, each engine's new neighbours
+    // by rising degree, reversed. The start is a pseudo-peripheral engine: from one of least degree, move to
+    // the least-connected engine of the last level while that makes the search deeper.
+    std::vector<int> level(m);
+    std::vector<int> &order = pool.order;
+    order.clear();
+    order.reserve(m);
+    const auto search = [&](int start) {
+        order.clear();
+        std::fill(level.begin(), level.end(), -1);
+        level[size_t(start)] = 0;
+        order.push_back(start);
+        for (size_t h = 0; h < order.size(); ++h) {
+            const int v = order[h];
+            const size_t begin = order.size();
+            for (int k = pool.rowStart[size_t(v)]; k < pool.rowStart[size_t(v) + 1]; ++k) {
+                const int u = pool.column[size_t(k)];
+                if (level[size_t(u)] >= 0) continue;
+                level[size_t(u)] = level[size_t(v)] + 1;
+                order.push_back(u);
+            }
+            std::sort(order.begin() + std::ptrdiff_t(begin), order.end(),
+                      [&](int x, int y) { return degree(x) != degree(y) ? degree(x) < degree(y) : x < y; });
+        }
+        return level[size_t(order.back())];
+    };
+    int start = 0;
+    for (size_t i = 1; i < m; ++i)
+        if (degree(int(i)) < degree(start)) start = int(i);
+    for (int depth = search(start), round = 0; round < 8; ++round) {
+        int candidate = order.back();
+        for (size_t h = order.size(); h-- > 0 && level[size_t(order[h])] == depth;)
+            if (degree(order[h]) < degree(candidate)) candidate = order[h];
+        const int deeper = search(candidate);
+        if (deeper <= depth) break;
+        depth = deeper;
+    }
+    if (order.size() != m) return giveUp(); // not connected: cannot happen for a pool
+    std::reverse(order.begin(), order.end());
+    pool.position.assign(m, 0);
+    for (size_t p = 0; p < m; ++p) pool.position[size_t(order[p])] = int(p);
+
+    // The last position is held fixed; the envelope of the other r rows, and the matrix within it.
+    const size_t r = m - 1;
+    pool.first.assign(r, 0);
+    pool.offset.assign(r + 1, 0);
+    for (size_t p = 0; p < r; ++p) {
+        const int v = order[p];
+        int first = int(p);
+        for (int k = pool.rowStart[size_t(v)]; k < pool.rowStart[size_t(v) + 1]; ++k)
+            first = std::min(first, pool.position[size_t(pool.column[size_t(k)])]);
+        pool.first[p] = first;
+        pool.offset[p + 1] = pool.offset[p] + (p - size_t(first) + 1);
+    }
+    // Too much fill: a pool that links engines far apart in every order (a large, well-mixed field whose
+    // ratings make its matrix too ill-conditioned for the solves) would need a factor about as dense as the
+    // full inverse. It keeps no covariance rather than hold gigabytes.
+    if (pool.offset[r] > size_t(envelopeLimit)) return giveUp();
+    std::vector<double> &L = pool.factor;
+    L.assign(pool.offset[r], 0.0);
+    // Row p's entry of column j, for first[p] ≤ j ≤ p (offset[p] ≥ p ≥ first[p], so the base is in range).
+    const auto rowBase = [&pool](size_t p) { return pool.offset[p] - size_t(pool.first[p]); };
+    for (size_t p = 0; p < r; ++p) {
+        const int v = order[p];
+        L[rowBase(p) + p] = pool.diagonal[size_t(v)];
+        for (int k = pool.rowStart[size_t(v)]; k < pool.rowStart[size_t(v) + 1]; ++k) {
+            const size_t q = size_t(pool.position[size_t(pool.column[size_t(k)])]);
+            if (q < p) L[rowBase(p) + q] += pool.entry[size_t(k)];
+        }
+    }
+    release();
+
+    // Cholesky by rows within the envelope: the envelope of the factor is that of the matrix.
+    for (size_t p = 0; p < r; ++p) {
+        double *rp = &L[rowBase(p)];
+        for (size_t j = size_t(pool.first[p]); j <= p; ++j) {
+            const double *rj = &L[rowBase(j)];
+            double sum = rp[j];
+            for (size_t k = size_t(std::max(pool.first[p], pool.first[j])); k < j; ++k) sum -= rp[k] * rj[k];
+            if (j == p) {
+                if (!(sum > 0.0) || !std::isfinite(sum)) return giveUp();
+                rp[p] = std::sqrt(sum);
+            } else {
+                rp[j] = sum / rj[j];
+            }
+        }
+    }
+
+    // The diagonal of the inverse G by selected inversion (Takahashi): from Lᵀ G = L⁻¹, for j ≥ i,
+    //     G_ji = (δ_ij / L_ii − Σ_{k > i} L_ki G_kj) / L_ii,
+    // where the k of the sum are the rows whose envelope reaches column i. Taken from the last column back,
+    // G is only ever needed within the envelope: two such rows k, j > i both reach column i, so the later
+    // one reaches the other. Column lists of the envelope first, rows rising.
+    std::vector<size_t> columnStart(r + 1, 0);
+    for (size_t p = 0; p < r; ++p)
+        for (size_t j = size_t(pool.first[p]); j < p; ++j) ++columnStart[j + 1];
+    for (size_t j = 0; j < r; ++j) columnStart[j + 1] += columnStart[j];
+    std::vector<int> columnRows(columnStart[r]);
+    {
+        std::vector<size_t> next(columnStart.begin(), columnStart.end() - 1);
+        for (size_t p = 0; p < r; ++p)
+            for (size_t j = size_t(pool.first[p]); j < p; ++j) columnRows[next[j]++] = int(p);
+    }
+    std::vector<double> G(L.size(), 0.0);
+    const auto inverse = [&](size_t a, size_t b) -> double & { return a >= b ? G[rowBase(a) + b] : G[rowBase(b) + a]; };
+    std::vector<double> inverseDiagonal(r);
+    for (size_t i = r; i-- > 0;) {
+        const double lii = L[rowBase(i) + i];
+        const int *rows = columnRows.data() + columnStart[i];
+        const size_t count = columnStart[i + 1] - columnStart[i];
+        for (size_t t = 0; t < count; ++t) {
+            const size_t j = size_t(rows[t]);
+            double sum = 0.0;
+            for (size_t u = 0; u < count; ++u) {
+                const size_t k = size_t(rows[u]);
+                sum += L[rowBase(k) + i] * inverse(k, j);
+            }
+            G[rowBase(j) + i] = -sum / lii;
+        }
+        double sum = 0.0;
+        for (size_t u = 0; u < count; ++u) {
+            const size_t k = size_t(rows[u]);
+            sum += L[rowBase(k) + i] * G[rowBase(k) + i];
+        }
+        inverseDiagonal[i] = G[rowBase(i) + i] = (1.0 / lii - sum) / lii;
+    }
+    G = {};
+
+    // About the mean: C = P G P with P = I − 11ᵀ/m and G padded with zeros for the fixed engine, so
+    // C_ii = G_ii − 2 (G1)_i / m + 1ᵀG1 / m². G1 is one solve.
+    std::vector<double> ones(r, 1.0);
+    envelopeSolve(L, pool.first, pool.offset, ones);
+    const double total = std::accumulate(ones.begin(), ones.end(), 0.0);
+    const double md = double(m);
+    pool.variances.assign(m, 0.0);
+    for (size_t i = 0; i < m; ++i) {
+        const size_t p = size_t(pool.position[i]);
+        const double gii = p < r ? inverseDiagonal[p] : 0.0;
+        const double row = p < r ? ones[p] : 0.0;
+        pool.variances[i] = factor * (gii - 2.0 * row / md + total / (md * md));
+    }
+    return true;
+}
+
+void RatingCovariance::solveFactored(const Pool &pool, const std::vector<double> &b, std::vector<double> &x)
+{
+    const size_t m = pool.order.size();
+    const size_t r = m - 1;
+    std::vector<double> y(r);
+    for (size_t p = 0; p < r; ++p) y[p] = b[size_t(pool.order[p])];
+    envelopeSolve(pool.factor, pool.first, pool.offset, y);
+    x.assign(m, 0.0);
+    for (size_t p = 0; p < r; ++p) x[size_t(pool.order[p])] = y[p];
+    const double mean = std::accumulate(x.begin(), x.end(), 0.0) / double(m);
+    for (double &v : x) v -= mean;
+}
+
 bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x) const
 {
+    if (!pool.factor.empty()) {
+        solveFactored(pool, b, x);
+        return true;
+    }
     // Conjugate gradients with the diagonal as preconditioner. L is singular along the constant vector, but
     // b is orthogonal to it, so the residual stays in L's range; the iterate may drift along the constant,
     // which the final centring removes.

@@ -52,11 +52,18 @@ public:
     // each: some 15 s on the threads of compute()), and a covariance or a superiority is one more solve per
     // call (milliseconds). A pool whose solves do not converge within `iterations` (a long chain of engines
     // that only meet their neighbours) falls back to the dense inverse when it has at most `denseLimit`
-    // engines, and otherwise gets no covariance.
+    // engines. A larger one is factored instead: its engines reordered by reverse Cuthill–McKee so that the
+    // links stay near the diagonal, and the information matrix (one engine held fixed) factored by Cholesky
+    // within its envelope, the band of each row from its first link on. The envelope of a chain or a ladder
+    // is two or three entries a row (10,000 engines: milliseconds); the factor costs about the envelope times
+    // its widest row in operations and the envelope in doubles, twice while the variances are taken. A pool
+    // whose envelope exceeds `envelopeLimit` entries (10⁷: some 80 MB a copy, and up to 10¹⁰ operations)
+    // gets no covariance.
     struct Limits {
         int sparseFrom = 500;
         int denseLimit = 2000;
         int iterations = 1000;
+        qint64 envelopeLimit = 10'000'000;
     };
     // The 95 % quantile of the normal distribution that the intervals use.
     static constexpr double Z95 = 1.96;
@@ -86,11 +93,13 @@ public:
     // The engines of `pool`, in index order.
     const std::vector<int> &members(int pool) const { return pools[size_t(pool)].members; }
     // The pool has no covariance: its information matrix is not positive definite in floating point
-    // (ratings thousands of Elo apart), or its solves did not converge and it is too large for the dense
-    // inverse.
+    // (ratings thousands of Elo apart), or its solves did not converge and its envelope is too large for the
+    // factor.
     bool poolWithoutCovariance(int pool) const { return !pools[size_t(pool)].ok; }
     // The pool's covariance is held whole rather than solved per call.
     bool poolIsDense(int pool) const { return !pools[size_t(pool)].dense.empty(); }
+    // The pool's solves use its envelope Cholesky factor rather than conjugate gradients.
+    bool poolIsFactored(int pool) const { return !pools[size_t(pool)].factor.empty(); }
     const Dispersion &dispersion() const { return spread; }
 
     // Variance of the engine's rating relative to its pool's mean, in Elo²; none outside a pool (or in one
@@ -117,9 +126,23 @@ private:
         std::vector<double> entry;
         std::vector<double> diagonal;
         std::vector<double> variances;
+        // When the solves did not converge: the pool's engines in the factor's order (position → place in
+        // the pool; the last is held fixed) and back, and the Cholesky factor of the information without the
+        // last position by rows, row p holding columns first[p] … p from offset[p] on.
+        std::vector<int> order;
+        std::vector<int> position;
+        std::vector<int> first;
+        std::vector<size_t> offset;
+        std::vector<double> factor;
     };
     // Solves L x = b (b summing to zero) for the sparse pool, x with mean zero; false without convergence.
     bool solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x) const;
+    // The same with the pool's factor, in its order; always converges.
+    static void solveFactored(const Pool &pool, const std::vector<double> &b, std::vector<double> &x);
+    // Orders, factors and inverts the sparse pool whose solves did not converge; false when its envelope is
+    // over `envelopeLimit` or the matrix is not positive definite in floating point. `factor` scales the
+    // variances for draws.
+    static bool factorPool(Pool &pool, double factor, qint64 envelopeLimit);
     // Relative to the mean, in Elo²: covariance of the pool's i-th and j-th engines.
     std::optional<double> pooled(int pool, int i, int j) const;
 

@@ -1,10 +1,12 @@
 // The covariance of a ranking's Elo against values worked out apart in the test: two engines and a chain of
-// three in closed form, a complete field of equals, the pseudo-inverse property on a random pool, the pools
-// and who gets an interval, the dispersion rule for draws and tiny samples, and the superiority per pair.
+// three in closed form, a complete field of equals, the pseudo-inverse property on a random pool, a chain
+// beyond the dense limit in closed form, a ladder through the envelope factor, the pools and who gets an
+// interval, the dispersion rule for draws and tiny samples, and the superiority per pair.
 #include "headtohead/ratingcovariance.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -127,13 +129,18 @@ private slots:
     void pseudoInverseOfRandomPool_data()
     {
         QTest::addColumn<int>("sparseFrom");
-        QTest::newRow("dense") << RatingCovariance::Limits().sparseFrom;
-        QTest::newRow("sparse solves") << 1;
+        QTest::addColumn<int>("denseLimit");
+        QTest::addColumn<int>("iterations");
+        QTest::newRow("dense") << RatingCovariance::Limits().sparseFrom << 2000 << 1000;
+        QTest::newRow("sparse solves") << 1 << 2000 << 1000;
+        QTest::newRow("envelope factor") << 1 << 1 << 1; // one sweep never converges
     }
 
     void pseudoInverseOfRandomPool()
     {
         QFETCH(int, sparseFrom);
+        QFETCH(int, denseLimit);
+        QFETCH(int, iterations);
         const int m = 40;
         std::mt19937_64 random(7);
         std::normal_distribution<double> spread(2500.0, 300.0);
@@ -146,9 +153,11 @@ private slots:
             const int a = pick(random), b = pick(random);
             input.games.push_back({a, b, Score{qint64(count(random)), qint64(count(random)), qint64(count(random))}});
         }
-        const RatingCovariance cov = RatingCovariance::compute(input, RatingCovariance::Limits{sparseFrom, 2000, 1000});
+        const RatingCovariance cov =
+            RatingCovariance::compute(input, RatingCovariance::Limits{sparseFrom, denseLimit, iterations});
         QCOMPARE(cov.poolCount(), 1);
         QCOMPARE(cov.poolIsDense(0), sparseFrom > 1);
+        QCOMPARE(cov.poolIsFactored(0), denseLimit < m);
         std::vector<double> L(size_t(m * m), 0.0);
         for (const ColouredScore &g : input.games) {
             if (g.white == g.black || g.score.games() == 0) continue;
@@ -183,7 +192,8 @@ private slots:
             }
     }
 
-    // A chain whose solves stop short falls back to the dense inverse, or, too large for it, gets nothing.
+    // A chain whose solves stop short falls back to the dense inverse, or, too large for it, to the envelope
+    // factor; with too much fill for that, it gets nothing.
     void solvesThatDoNotConverge()
     {
         const int m = 30;
@@ -196,14 +206,134 @@ private slots:
         QVERIFY(fallback.poolIsDense(0) && !fallback.poolWithoutCovariance(0));
         for (int i = 0; i < m; ++i) VERIFY_CLOSE(*fallback.variance(i), *dense.variance(i));
         VERIFY_CLOSE(*fallback.superiority(m - 1, 0), *dense.superiority(m - 1, 0));
-        const RatingCovariance none = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 5});
-        QVERIFY(none.poolWithoutCovariance(0));
+        const RatingCovariance factored = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 5});
+        QVERIFY(factored.poolIsFactored(0) && !factored.poolIsDense(0) && !factored.poolWithoutCovariance(0));
+        for (int i = 0; i < m; ++i) VERIFY_CLOSE(*factored.variance(i), *dense.variance(i));
+        VERIFY_CLOSE(*factored.covariance(4, 17), *dense.covariance(4, 17));
+        VERIFY_CLOSE(*factored.superiority(m - 1, 0), *dense.superiority(m - 1, 0));
+        // The factor of 29 rows (one engine held fixed) needs 29 + 28 entries.
+        const RatingCovariance tight = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 5, 57});
+        QVERIFY(tight.poolIsFactored(0) && !tight.poolWithoutCovariance(0));
+        const RatingCovariance none = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 5, 56});
+        QVERIFY(none.poolWithoutCovariance(0) && !none.poolIsFactored(0));
         QVERIFY(!none.halfWidth95(3) && !none.superiority(0, 1) && !none.covariance(0, 1));
         // Enough sweeps, and the solves agree with the dense inverse.
         const RatingCovariance sparse = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 1000});
         QVERIFY(!sparse.poolIsDense(0) && !sparse.poolWithoutCovariance(0));
         for (int i = 0; i < m; ++i) QVERIFY(close(*sparse.variance(i), *dense.variance(i), 1e-7));
         QVERIFY(close(*sparse.superiority(m - 1, 0), *dense.superiority(m - 1, 0), 1e-7));
+    }
+
+    // A chain of m engines beyond the dense limit, each meeting only the next (the conjugate gradients do not
+    // converge on it), engines numbered in a shuffled order. Each link i – i+1 measures d_i = R_{i+1} − R_i
+    // independently with variance v_i = φ / w_i. With S_j = d_0 + … + d_{j−1}, engine j about the mean is
+    // S_j − mean(S) = Σ_i d_i (1[i < j] − c_i), c_i = (m − 1 − i)/m the share of engines beyond link i, so
+    //     Var_j = Σ_i v_i (1[i < j] − c_i)²,   Cov_jk = Σ_i v_i (1[i < j] − c_i)(1[i < k] − c_i),
+    // and the difference of j < k carries the links between them, Σ_{j ≤ i < k} v_i.
+    void chainBeyondDenseLimit_data()
+    {
+        QTest::addColumn<int>("m");
+        QTest::newRow("2,500 engines") << 2500;
+        QTest::newRow("5,000 engines") << 5000;
+    }
+
+    void chainBeyondDenseLimit()
+    {
+        QFETCH(int, m);
+        std::mt19937_64 random(static_cast<quint64>(m));
+        std::uniform_int_distribution<int> count(0, 4);
+        std::uniform_real_distribution<double> step(-70.0, 70.0);
+        std::vector<int> engine(static_cast<size_t>(m)); // the chain's j-th engine
+        for (int j = 0; j < m; ++j) engine[size_t(j)] = j;
+        std::shuffle(engine.begin(), engine.end(), random);
+        RatingInput input;
+        input.whiteAdvantage = 25.0;
+        input.elo.resize(static_cast<size_t>(m));
+        std::vector<double> elo(static_cast<size_t>(m)); // by chain place
+        for (int j = 0; j < m; ++j) {
+            elo[size_t(j)] = j ? elo[size_t(j - 1)] + step(random) : 2500.0;
+            input.elo[size_t(engine[size_t(j)])] = elo[size_t(j)];
+        }
+        std::vector<double> v(static_cast<size_t>(m - 1));
+        std::vector<double> weight(size_t(m - 1), 0.0);
+        for (int i = 0; i + 1 < m; ++i) {
+            const Score forward{qint64(count(random)), qint64(count(random)), qint64(1 + count(random))};
+            const Score back{qint64(count(random)), qint64(count(random)), qint64(count(random))};
+            input.games.push_back({engine[size_t(i)], engine[size_t(i + 1)], forward});
+            input.games.push_back({engine[size_t(i + 1)], engine[size_t(i)], back});
+            const double eF = expected(elo[size_t(i)] - elo[size_t(i + 1)] + 25.0);
+            const double eB = expected(elo[size_t(i + 1)] - elo[size_t(i)] + 25.0);
+            weight[size_t(i)] =
+                K * K * (double(forward.games()) * eF * (1 - eF) + double(back.games()) * eB * (1 - eB));
+        }
+        const RatingCovariance cov = RatingCovariance::compute(input);
+        QCOMPARE(cov.poolCount(), 1);
+        QVERIFY(!cov.poolWithoutCovariance(0));
+        QVERIFY(cov.poolIsFactored(0));
+        const double phi = cov.dispersion().factor;
+        for (int i = 0; i + 1 < m; ++i) v[size_t(i)] = phi / weight[size_t(i)];
+        const auto beyond = [m](int i) { return double(m - 1 - i) / m; };
+        const auto loading = [&](int i, int j) { return (i < j ? 1.0 : 0.0) - beyond(i); };
+        for (int j = 0; j < m; ++j) {
+            double want = 0.0;
+            for (int i = 0; i + 1 < m; ++i) want += v[size_t(i)] * loading(i, j) * loading(i, j);
+            const std::optional<double> got = cov.variance(engine[size_t(j)]);
+            QVERIFY2(got, qPrintable(QStringLiteral("chain place %1 without variance").arg(j)));
+            QVERIFY2(
+                close(*got, want, 1e-8),
+                qPrintable(
+                    QStringLiteral("place %1: %2, expected %3").arg(j).arg(*got, 0, 'g', 15).arg(want, 0, 'g', 15)));
+            const std::optional<double> half = cov.halfWidth95(engine[size_t(j)]);
+            QVERIFY(half && std::isfinite(*half) && *half > 0.0);
+        }
+        const int places[][2] = {{0, m - 1}, {m / 2, m / 2 + 1}, {17, m - 40}, {m / 3, 2 * m / 3}};
+        for (const auto &place : places) {
+            const int j = place[0], k = place[1];
+            double want = 0.0, between = 0.0;
+            for (int i = 0; i + 1 < m; ++i) {
+                want += v[size_t(i)] * loading(i, j) * loading(i, k);
+                if (j <= i && i < k) between += v[size_t(i)];
+            }
+            const int a = engine[size_t(j)], b = engine[size_t(k)];
+            QVERIFY(close(*cov.covariance(a, b), want, 1e-8));
+            QVERIFY(close(*cov.covariance(b, a), want, 1e-8));
+            const double los = normalCdf((elo[size_t(k)] - elo[size_t(j)]) / std::sqrt(between));
+            QVERIFY2(std::fabs(*cov.superiority(b, a) - los) < 1e-9,
+                     qPrintable(QStringLiteral("%1 against %2").arg(*cov.superiority(b, a)).arg(los)));
+        }
+    }
+
+    // A ladder whose engines meet their next two neighbours, numbered in a shuffled order: through the
+    // envelope factor (a dense limit below its size, solves cut short) it gives what the dense inverse gives.
+    void ladderFactoredAsDense()
+    {
+        const int m = 300;
+        std::mt19937_64 random(11);
+        std::uniform_int_distribution<int> count(0, 3);
+        std::normal_distribution<double> noise(0.0, 40.0);
+        std::vector<int> engine(static_cast<size_t>(m));
+        for (int j = 0; j < m; ++j) engine[size_t(j)] = j;
+        std::shuffle(engine.begin(), engine.end(), random);
+        RatingInput input;
+        input.whiteAdvantage = 15.0;
+        input.elo.resize(static_cast<size_t>(m));
+        for (int j = 0; j < m; ++j) input.elo[size_t(engine[size_t(j)])] = 2400.0 + 2.0 * j + noise(random);
+        for (int j = 0; j + 1 < m; ++j) {
+            input.games.push_back({engine[size_t(j)], engine[size_t(j + 1)], Score{qint64(count(random)), 2, 1}});
+            if (j + 2 < m)
+                input.games.push_back(
+                    {engine[size_t(j + 2)], engine[size_t(j)], Score{1, qint64(count(random)), qint64(count(random))}});
+        }
+        const RatingCovariance dense = RatingCovariance::compute(input);
+        QVERIFY(dense.poolIsDense(0));
+        const RatingCovariance factored = RatingCovariance::compute(input, RatingCovariance::Limits{1, 100, 3});
+        QVERIFY(factored.poolIsFactored(0) && !factored.poolWithoutCovariance(0));
+        for (int e = 0; e < m; ++e) QVERIFY(close(*factored.variance(e), *dense.variance(e), 1e-9));
+        for (int a = 0; a < m; a += 23)
+            for (int b = 5; b < m; b += 31) {
+                QVERIFY(close(*factored.covariance(a, b), *dense.covariance(a, b), 1e-9));
+                if (a != b) QVERIFY(std::fabs(*factored.superiority(a, b) - *dense.superiority(a, b)) < 1e-12);
+            }
     }
 
     // Who belongs to a pool and who gets an interval.
