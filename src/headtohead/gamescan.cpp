@@ -14,12 +14,57 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
 
 namespace headtohead {
+
+// --- PairTable ------------------------------------------------------------------------------------
+
+Score &PairTable::operator[](quint64 key)
+{
+    // Kept at most half full, so a probe ends after a slot or two.
+    if (2 * (used + 1) > qsizetype(cells.size())) grow();
+    const size_t mask = cells.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        Slot &slot = cells[i];
+        if (slot.key == key) return slot.score;
+        if (slot.key == EMPTY) {
+            slot.key = key;
+            ++used;
+            return slot.score;
+        }
+    }
+}
+
+const Score *PairTable::find(quint64 key) const
+{
+    if (cells.empty()) return nullptr;
+    const size_t mask = cells.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        const Slot &slot = cells[i];
+        if (slot.key == key) return &slot.score;
+        if (slot.key == EMPTY) return nullptr;
+    }
+}
+
+void PairTable::grow()
+{
+    std::vector<Slot> old = std::move(cells);
+    const size_t capacity = old.empty() ? 64 : old.size() * 2;
+    shift = 64 - int(std::log2(double(capacity)) + 0.5);
+    cells.assign(capacity, Slot{EMPTY, Score()});
+    const size_t mask = capacity - 1;
+    for (const Slot &slot : old) {
+        if (slot.key == EMPTY) continue;
+        size_t i = home(slot.key);
+        while (cells[i].key != EMPTY) i = (i + 1) & mask;
+        cells[i] = slot;
+    }
+}
 
 // --- Tally -------------------------------------------------------------------------------------------
 
@@ -356,9 +401,21 @@ namespace {
 // One range's game scanner as the ranged file scan drives it; its partial result waits for the merge.
 class RangeGames : public rangescan::RangeScanner {
 public:
-    void feed(const uchar *data, qsizetype size) override { scanner.feed(reinterpret_cast<const char *>(data), size); }
+    explicit RangeGames(ScanControl *control = nullptr)
+        : control(control)
+    {
+    }
+    void feed(const uchar *data, qsizetype size) override
+    {
+        if (control) {
+            if (control->stop.load(std::memory_order_relaxed)) return;
+            control->scanned.fetch_add(size, std::memory_order_relaxed);
+        }
+        scanner.feed(reinterpret_cast<const char *>(data), size);
+    }
     void finish() override { result = scanner.finish(); }
 
+    ScanControl *control;
     GameScanner scanner;
     RangeResult result;
 };
@@ -395,6 +452,13 @@ ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize)
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options)
 {
     return outcomeOf(rangescan::scanFile(path, makeRangeGames, options));
+}
+
+ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options, ScanControl &control)
+{
+    return outcomeOf(rangescan::scanFile(
+        path, [&control]() -> std::unique_ptr<rangescan::RangeScanner> { return std::make_unique<RangeGames>(&control); },
+        options));
 }
 
 ScanOutcome scanGamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads, qint64 blockSize)

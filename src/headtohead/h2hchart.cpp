@@ -6,7 +6,9 @@
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
+#include <QToolTip>
 #include <QPainter>
 
 #include <algorithm>
@@ -48,7 +50,31 @@ QSize HeadToHeadChart::sizeHint() const { return QSize(640, std::min(contentHeig
 void HeadToHeadChart::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), kBackground);
+    paint(painter, chartBars, rect(), event->rect());
+}
+
+bool HeadToHeadChart::event(QEvent *event)
+{
+    // The full name of a row whose name is cut.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int row = (help->pos().y() - MARGIN - AXIS_HEIGHT) / ROW_HEIGHT;
+        if (help->pos().y() >= MARGIN + AXIS_HEIGHT && row >= 0 && row < chartBars.size() &&
+            chartBars.at(row).name != chartBars.at(row).fullName)
+            QToolTip::showText(help->globalPos(), headtohead::tipName(chartBars.at(row).fullName), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void HeadToHeadChart::paint(QPainter &painter, const QList<headtohead::ChartBar> &chartBars, const QRect &area,
+                            const QRect &dirty)
+{
+    const auto width = [&area] { return area.width(); };
+    const auto rect = [&area] { return area; };
+    painter.fillRect(dirty, kBackground);
     if (chartBars.isEmpty()) {
         painter.setPen(QColor(theme::FGDIM));
         painter.drawText(rect().adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN), Qt::AlignCenter | Qt::TextWordWrap,
@@ -56,7 +82,7 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
         return;
     }
 
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(painter.font());
     int nameWidth = 0;
     for (const headtohead::ChartBar &bar : chartBars)
         nameWidth = std::max(nameWidth, metrics.horizontalAdvance(bar.name));
@@ -80,8 +106,8 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
     const auto xOf = [&](double elo) { return left + (elo - lo) / (hi - lo) * plotWidth; };
 
     // Rows first (stripes, names), then the grid over them, then bars and points.
-    const int firstRow = std::max(0, (event->rect().top() - top) / ROW_HEIGHT);
-    const int lastRow = std::min(int(chartBars.size()) - 1, (event->rect().bottom() - top) / ROW_HEIGHT);
+    const int firstRow = std::max(0, (dirty.top() - top) / ROW_HEIGHT);
+    const int lastRow = std::min(int(chartBars.size()) - 1, (dirty.bottom() - top) / ROW_HEIGHT);
     for (int i = firstRow; i <= lastRow; ++i) {
         const QRect row(0, top + i * ROW_HEIGHT, width(), ROW_HEIGHT);
         if (i % 2 == 1) painter.fillRect(row, kStripe);

@@ -62,8 +62,13 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
     const int column = index.column();
     const int opponent = column - fixedColumns();
     switch (role) {
-    case Qt::DisplayRole: return kind == Kind::Crosstable ? table->crossCell(row, column) : table->losCell(row, column);
+    case Qt::DisplayRole:
+        // A name as shown (cut when long); the exports take the cells whole.
+        if (column == int(headtohead::CrossColumn::Engine)) return table->shownNames().at(row);
+        return kind == Kind::Crosstable ? table->crossCell(row, column) : table->losCell(row, column);
     case Qt::ToolTipRole:
+        if (column == int(headtohead::CrossColumn::Engine) && table->shownNames().at(row) != table->names().at(row))
+            return headtohead::tipName(table->names().at(row));
         if (kind == Kind::Crosstable && opponent >= 0) {
             const QString tip = table->crossTip(row, column);
             if (!tip.isEmpty()) return tip;
@@ -103,6 +108,7 @@ QVariant HeadToHeadModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= headerTexts.size()) return {};
     if (role == Qt::DisplayRole) return headerTexts.at(section);
-    if (role == Qt::ToolTipRole && section >= fixedColumns()) return table->names().value(section - fixedColumns());
+    if (role == Qt::ToolTipRole && section >= fixedColumns())
+        return headtohead::tipName(table->names().value(section - fixedColumns()));
     return {};
 }

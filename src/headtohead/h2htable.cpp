@@ -7,13 +7,31 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace headtohead {
 
 namespace {
 const QString kDash = QStringLiteral("—");
+QString opponentCross(const Score &s) { return oneDecimal(s.points()) + u'/' + QString::number(s.games()); }
 } // namespace
+
+namespace {
+QString cutName(const QString &name, qsizetype length)
+{
+    if (name.size() <= length) return name;
+    qsizetype cut = 0;
+    for (qsizetype points = 0; points < length && cut < name.size(); ++points)
+        cut += cut + 1 < name.size() && name.at(cut).isHighSurrogate() && name.at(cut + 1).isLowSurrogate() ? 2 : 1;
+    if (cut >= name.size()) return name;
+    return name.left(cut) + u'…';
+}
+} // namespace
+
+QString shownName(const QString &name) { return cutName(name, SHOWN_NAME_LENGTH); }
+
+QString tipName(const QString &name) { return cutName(name, TIP_NAME_LENGTH); }
 
 QString crossHeader(CrossColumn column)
 {
@@ -44,23 +62,62 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     }
 
     h.totals.assign(size_t(h.rowNames.size()), Score());
+    for (const QString &name : h.rowNames) h.rowShownNames << shownName(name);
     std::vector<int> rowOfId;
     rowOfId.reserve(size_t(tally.names().size()));
     for (const QString &name : tally.names()) rowOfId.push_back(rowOf.value(name));
+
+    // Each pair goes to both rows' lists: counted per row, placed by a prefix sum, then each row's
+    // short list sorted by opponent and the two colours of one pairing joined.
+    const size_t rows = size_t(h.rowNames.size());
+    std::vector<qint64> fill(rows + 1, 0);
+    for (auto it = tally.pairs().cbegin(); it != tally.pairs().cend(); ++it) {
+        ++fill[size_t(rowOfId[size_t(it.key() >> 32)]) + 1];
+        ++fill[size_t(rowOfId[size_t(it.key() & 0xFFFFFFFFu)]) + 1];
+    }
+    for (size_t r = 0; r < rows; ++r) fill[r + 1] += fill[r];
+    std::vector<Meeting> placed(static_cast<size_t>(fill[rows]));
+    std::vector<qint64> next(fill.begin(), fill.end() - 1);
     for (auto it = tally.pairs().cbegin(); it != tally.pairs().cend(); ++it) {
         const int white = rowOfId[size_t(it.key() >> 32)];
         const int black = rowOfId[size_t(it.key() & 0xFFFFFFFFu)];
         h.totals[size_t(white)] += it.value();
         h.totals[size_t(black)] += it.value().reversed();
-        h.scores[Tally::pairKey(white, black)] += it.value();
-        h.scores[Tally::pairKey(black, white)] += it.value().reversed();
+        placed[size_t(next[size_t(white)]++)] = Meeting{black, it.value()};
+        placed[size_t(next[size_t(black)]++)] = Meeting{white, it.value().reversed()};
+    }
+    h.rowStart.assign(rows + 1, 0);
+    h.meetings.reserve(placed.size());
+    for (size_t r = 0; r < rows; ++r) {
+        const auto from = placed.begin() + fill[r], to = placed.begin() + fill[r + 1];
+        std::sort(from, to, [](const Meeting &a, const Meeting &b) { return a.opponent < b.opponent; });
+        for (auto it = from; it != to; ++it) {
+            if (qint64(h.meetings.size()) > h.rowStart[r] && h.meetings.back().opponent == it->opponent)
+                h.meetings.back().score += it->score;
+            else
+                h.meetings.push_back(*it);
+        }
+        h.rowStart[r + 1] = qint64(h.meetings.size());
     }
     return h;
 }
 
-Score HeadToHead::against(int row, int opponent) const { return scores.value(Tally::pairKey(row, opponent)); }
+const HeadToHead::Meeting *HeadToHead::meeting(int row, int opponent) const
+{
+    if (row < 0 || size_t(row) + 1 >= rowStart.size()) return nullptr;
+    const auto from = meetings.begin() + rowStart[size_t(row)], to = meetings.begin() + rowStart[size_t(row) + 1];
+    const auto it =
+        std::lower_bound(from, to, opponent, [](const Meeting &m, int opponent) { return m.opponent < opponent; });
+    return it != to && it->opponent == opponent ? &*it : nullptr;
+}
 
-bool HeadToHead::met(int row, int opponent) const { return scores.contains(Tally::pairKey(row, opponent)); }
+Score HeadToHead::against(int row, int opponent) const
+{
+    const Meeting *m = meeting(row, opponent);
+    return m ? m->score : Score();
+}
+
+bool HeadToHead::met(int row, int opponent) const { return meeting(row, opponent) != nullptr; }
 
 QString HeadToHead::crossCell(int row, int column) const
 {
@@ -85,7 +142,7 @@ QString HeadToHead::crossCell(int row, int column) const
     if (opponent == row) return kDash;
     if (!met(row, opponent)) return QString();
     const Score s = against(row, opponent);
-    return oneDecimal(s.points()) + u'/' + QString::number(s.games());
+    return opponentCross(s);
 }
 
 QString HeadToHead::crossTip(int row, int column) const
@@ -133,16 +190,40 @@ QStringList HeadToHead::losHeaders() const
     return headers;
 }
 
+QStringList HeadToHead::crossRow(int row) const
+{
+    QStringList cells;
+    cells.reserve(crossColumnCount());
+    for (int c = 0; c < CROSS_FIXED; ++c) cells << crossCell(row, c);
+    for (int i = 0; i < engineCount(); ++i) cells << QString();
+    for (qint64 m = rowStart[size_t(row)]; m < rowStart[size_t(row) + 1]; ++m)
+        cells[CROSS_FIXED + meetings[size_t(m)].opponent] = opponentCross(meetings[size_t(m)].score);
+    cells[CROSS_FIXED + row] = kDash;
+    return cells;
+}
+
+QStringList HeadToHead::losRow(int row) const
+{
+    QStringList cells;
+    cells.reserve(losColumnCount());
+    for (int c = 0; c < LOS_FIXED; ++c) cells << losCell(row, c);
+    for (int i = 0; i < engineCount(); ++i) cells << QString();
+    // A pair that never met has no decisive game, so only the meetings can hold a likelihood.
+    for (qint64 m = rowStart[size_t(row)]; m < rowStart[size_t(row) + 1]; ++m) {
+        const Meeting &meeting = meetings[size_t(m)];
+        if (meeting.opponent == row) continue;
+        const std::optional<double> p = superiority(meeting.score.wins, meeting.score.losses);
+        if (p) cells[LOS_FIXED + meeting.opponent] = QString::number(wholePercent(*p)) + u'%';
+    }
+    cells[LOS_FIXED + row] = kDash;
+    return cells;
+}
+
 QList<QStringList> HeadToHead::crossRows() const
 {
     QList<QStringList> rows;
     rows.reserve(engineCount());
-    for (int r = 0; r < engineCount(); ++r) {
-        QStringList cells;
-        cells.reserve(crossColumnCount());
-        for (int c = 0; c < crossColumnCount(); ++c) cells << crossCell(r, c);
-        rows << cells;
-    }
+    for (int r = 0; r < engineCount(); ++r) rows << crossRow(r);
     return rows;
 }
 
@@ -150,12 +231,7 @@ QList<QStringList> HeadToHead::losRows() const
 {
     QList<QStringList> rows;
     rows.reserve(engineCount());
-    for (int r = 0; r < engineCount(); ++r) {
-        QStringList cells;
-        cells.reserve(losColumnCount());
-        for (int c = 0; c < losColumnCount(); ++c) cells << losCell(r, c);
-        rows << cells;
-    }
+    for (int r = 0; r < engineCount(); ++r) rows << losRow(r);
     return rows;
 }
 
@@ -165,7 +241,7 @@ QList<ChartBar> HeadToHead::chartBars() const
     for (int r = 0; r < rankedCount; ++r) {
         const double elo = elos[size_t(r)];
         if (!std::isfinite(elo)) continue;
-        bars.append(ChartBar{rowNames.at(r), elo, eloHalfWidth95(totals[size_t(r)])});
+        bars.append(ChartBar{rowShownNames.at(r), rowNames.at(r), elo, eloHalfWidth95(totals[size_t(r)])});
     }
     return bars;
 }

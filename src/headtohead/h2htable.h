@@ -18,9 +18,20 @@
 
 namespace headtohead {
 
+// The most characters of a name that the tables, their headers and the chart show.
+inline constexpr qsizetype SHOWN_NAME_LENGTH = 200;
+// `name` as shown: cut after SHOWN_NAME_LENGTH code points with "…" when longer (never inside a
+// surrogate pair), else unchanged.
+QString shownName(const QString &name);
+// The most characters of a name that a tooltip shows: a tip of megabytes would take seconds to lay out.
+inline constexpr qsizetype TIP_NAME_LENGTH = 4096;
+// `name` for a tooltip: whole up to TIP_NAME_LENGTH code points, else cut there with "…".
+QString tipName(const QString &name);
+
 // A ranked engine on the chart: its Elo from the ranking and the 95 % half-width from the games.
 struct ChartBar {
-    QString name;
+    QString name; // as shown
+    QString fullName;
     double elo = 0;
     std::optional<double> halfWidth;
 };
@@ -70,6 +81,8 @@ public:
 
     int engineCount() const { return int(rowNames.size()); }
     const QStringList &names() const { return rowNames; }
+    // The names as the tables show them (shownName()).
+    const QStringList &shownNames() const { return rowShownNames; }
     bool isRanked(int row) const { return row < rankedCount; }
     int ranked() const { return rankedCount; }
     qint64 counted() const { return countedGames; }
@@ -92,6 +105,10 @@ public:
     // Headers in the current language.
     QStringList crossHeaders() const;
     QStringList losHeaders() const;
+    // One row's cells, made in one pass over the opponents `row` met (the others are empty).
+    QStringList crossRow(int row) const;
+    QStringList losRow(int row) const;
+    // Every row at once, for the tests; the exports write row by row.
     QList<QStringList> crossRows() const;
     QList<QStringList> losRows() const;
 
@@ -99,11 +116,20 @@ public:
     QList<ChartBar> chartBars() const;
 
 private:
+    struct Meeting {
+        int opponent;
+        Score score; // from the row's side
+    };
+    const Meeting *meeting(int row, int opponent) const;
+
     QStringList rowNames;
+    QStringList rowShownNames;
     std::vector<double> elos; // of the ranked rows
     int rankedCount = 0;
     std::vector<Score> totals;
-    QHash<quint64, Score> scores; // (row, opponent) -> row's score, only for pairs that met
+    // Per row, the opponents it met in increasing order: meetings[rowStart[r], rowStart[r + 1]).
+    std::vector<qint64> rowStart;
+    std::vector<Meeting> meetings;
     qint64 countedGames = 0;
     qint64 leftOutGames = 0;
 };

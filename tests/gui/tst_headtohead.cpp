@@ -56,6 +56,9 @@ QStringList headers(const QTableView *view)
     return texts;
 }
 
+// Waits until the window shows the tables of its last request and has no export in progress.
+bool settle(HeadToHeadWindow *h) { return h && QTest::qWaitFor([h] { return !h->isBusy(); }, 30000); }
+
 // A window with a PGN in a temporary folder, the reference calculator and a result path beside it.
 struct Fixture {
     QTemporaryDir dir;
@@ -85,7 +88,8 @@ struct Fixture {
         QPushButton *button = w->findChild<QPushButton *>(QStringLiteral("h2h_btn"));
         if (!button) return nullptr;
         QTest::mouseClick(button, Qt::LeftButton);
-        return w->findChild<HeadToHeadWindow *>(QStringLiteral("h2h_window"));
+        HeadToHeadWindow *h = w->findChild<HeadToHeadWindow *>(QStringLiteral("h2h_window"));
+        return settle(h) ? h : nullptr;
     }
 };
 
@@ -215,6 +219,7 @@ private slots:
 
         // A completed run refreshes it in the ranking's order.
         QVERIFY(f.calculate());
+        QVERIFY(settle(h));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
                  rankingColumn(f.w->table, col(ranking::Column::Engine)));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)),
@@ -229,6 +234,7 @@ private slots:
         const QString rating = writeFile(f.dir.filePath("other.txt"), "1 Gamma : 2900 1 2 50\n2 Delta : 2800 0 1 0\n");
         f.w.dialogs->fileAnswers << rating;
         QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        QVERIFY(settle(h));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
                  (QStringList{"Gamma", "Delta", "Alpha", "Beta"}));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"2900.0", "2800.0", "—", "—"}));
@@ -243,6 +249,7 @@ private slots:
         // Clearing the ranking leaves the games alone, in code-point order, and the chart without bars.
         QTest::mouseClick(f.w->btn_clr, Qt::LeftButton);
         QTRY_VERIFY(h->chart->bars().isEmpty());
+        QVERIFY(settle(h));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
                  (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"—", "—", "—", "—"}));
@@ -310,6 +317,7 @@ private slots:
         const QString out = f.dir.filePath("out.csv");
         f.w.dialogs->fileAnswers << out;
         QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
         const ScriptedDialogs::Request request = f.w.dialogs->of(ScriptedDialogs::Kind::Save).last();
         QCOMPARE(request.caption, QStringLiteral("Save the table as CSV"));
         QCOMPARE(request.dir, f.dir.filePath(proposed));
@@ -343,6 +351,7 @@ private slots:
         const QString out = f.dir.filePath("chart.png");
         f.w.dialogs->fileAnswers << out;
         QTest::mouseClick(h->btn_image, Qt::LeftButton);
+        QVERIFY(settle(h));
         QCOMPARE(f.w.dialogs->of(ScriptedDialogs::Kind::Save).last().filter, QStringLiteral("PNG (*.png)"));
         QCOMPARE(f.w.dialogs->of(ScriptedDialogs::Kind::Save).last().dir, f.dir.filePath("elo_chart.png"));
         const QImage image(out, "PNG");
@@ -379,6 +388,7 @@ private slots:
         // A folder that does not exist: the system's description in a critical box.
         f.w.dialogs->fileAnswers << f.dir.filePath("missing/folder/out");
         QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(settle(h));
         QCOMPARE(f.w.dialogs->messageCount(), 1);
         QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Critical);
         QCOMPARE(f.w.dialogs->lastMessage().caption, i18n::tr("dlg_save_err"));
@@ -391,6 +401,7 @@ private slots:
         f.w.dialogs->fileAnswers << out;
         h->chart->setFixedSize(0, 0);
         QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(settle(h));
         QCOMPARE(f.w.dialogs->messageCount(), 2);
         QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Critical);
         QVERIFY(!f.w.dialogs->lastMessage().text.isEmpty());
