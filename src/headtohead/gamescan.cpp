@@ -51,10 +51,16 @@ const Score *PairTable::find(quint64 key) const
     }
 }
 
-void PairTable::grow()
+void PairTable::reserve(qsizetype count)
+{
+    size_t capacity = std::max<size_t>(cells.size(), 64);
+    while (qsizetype(capacity) < 2 * count) capacity *= 2;
+    if (capacity != cells.size()) rehash(capacity);
+}
+
+void PairTable::rehash(size_t capacity)
 {
     std::vector<Slot> old = std::move(cells);
-    const size_t capacity = old.empty() ? 64 : old.size() * 2;
     shift = 64 - int(std::log2(double(capacity)) + 0.5);
     cells.assign(capacity, Slot{EMPTY, Score()});
     const size_t mask = capacity - 1;
@@ -85,6 +91,7 @@ std::vector<int> Tally::absorb(const Tally &other)
     std::vector<int> map;
     map.reserve(size_t(other.engineNames.size()));
     for (const QString &name : other.engineNames) map.push_back(idOf(name));
+    pairScores.reserve(pairScores.size() + other.pairScores.size());
     for (auto it = other.pairScores.cbegin(); it != other.pairScores.cend(); ++it)
         addScore(map[size_t(it.key() >> 32)], map[size_t(it.key() & 0xFFFFFFFFu)], it.value());
     counted += other.counted;

@@ -82,6 +82,8 @@ public:
     // The score of `key`, inserted as zero when new.
     Score &operator[](quint64 key);
     const Score *find(quint64 key) const;
+    // Room for `count` keys without growing.
+    void reserve(qsizetype count);
     qsizetype size() const { return used; }
     bool isEmpty() const { return used == 0; }
     const_iterator cbegin() const { return const_iterator(cells.data(), cells.data() + cells.size()); }
@@ -91,7 +93,8 @@ public:
 
 private:
     size_t home(quint64 key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift); }
-    void grow();
+    void grow() { rehash(cells.empty() ? 64 : cells.size() * 2); }
+    void rehash(size_t capacity);
 
     std::vector<Slot> cells;
     qsizetype used = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace headtohead {
 
@@ -86,26 +87,37 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
         placed[size_t(next[size_t(white)]++)] = Meeting{black, it.value()};
         placed[size_t(next[size_t(black)]++)] = Meeting{white, it.value().reversed()};
     }
-    h.rowStart.assign(rows + 1, 0);
-    h.meetings.reserve(placed.size());
-    for (size_t r = 0; r < rows; ++r) {
-        const auto from = placed.begin() + fill[r], to = placed.begin() + fill[r + 1];
-        std::sort(from, to, [](const Meeting &a, const Meeting &b) { return a.opponent < b.opponent; });
-        for (auto it = from; it != to; ++it) {
-            if (qint64(h.meetings.size()) > h.rowStart[r] && h.meetings.back().opponent == it->opponent)
-                h.meetings.back().score += it->score;
-            else
-                h.meetings.push_back(*it);
+    // Sorted and joined in place, each row within its own stretch, the rows shared among threads.
+    h.rowEnd.assign(rows, 0);
+    const auto sortRows = [&](size_t from, size_t to) {
+        for (size_t r = from; r < to; ++r) {
+            Meeting *first = placed.data() + fill[r], *last = placed.data() + fill[r + 1];
+            std::sort(first, last, [](const Meeting &a, const Meeting &b) { return a.opponent < b.opponent; });
+            Meeting *out = first;
+            for (Meeting *it = first; it != last; ++it) {
+                if (out != first && (out - 1)->opponent == it->opponent)
+                    (out - 1)->score += it->score;
+                else
+                    *out++ = *it;
+            }
+            h.rowEnd[r] = qint64(out - placed.data());
         }
-        h.rowStart[r + 1] = qint64(h.meetings.size());
-    }
+    };
+    const size_t workers =
+        std::min<size_t>(rows / 64 + 1, std::max<size_t>(1, std::min(8u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w) threads.emplace_back(sortRows, rows * w / workers, rows * (w + 1) / workers);
+    sortRows(0, rows / workers);
+    for (std::thread &t : threads) t.join();
+    h.rowStart.assign(fill.begin(), fill.end());
+    h.meetings = std::move(placed);
     return h;
 }
 
 const HeadToHead::Meeting *HeadToHead::meeting(int row, int opponent) const
 {
-    if (row < 0 || size_t(row) + 1 >= rowStart.size()) return nullptr;
-    const auto from = meetings.begin() + rowStart[size_t(row)], to = meetings.begin() + rowStart[size_t(row) + 1];
+    if (row < 0 || size_t(row) >= rowEnd.size()) return nullptr;
+    const auto from = meetings.begin() + rowStart[size_t(row)], to = meetings.begin() + rowEnd[size_t(row)];
     const auto it =
         std::lower_bound(from, to, opponent, [](const Meeting &m, int opponent) { return m.opponent < opponent; });
     return it != to && it->opponent == opponent ? &*it : nullptr;
@@ -196,7 +208,7 @@ QStringList HeadToHead::crossRow(int row) const
     cells.reserve(crossColumnCount());
     for (int c = 0; c < CROSS_FIXED; ++c) cells << crossCell(row, c);
     for (int i = 0; i < engineCount(); ++i) cells << QString();
-    for (qint64 m = rowStart[size_t(row)]; m < rowStart[size_t(row) + 1]; ++m)
+    for (qint64 m = rowStart[size_t(row)]; m < rowEnd[size_t(row)]; ++m)
         cells[CROSS_FIXED + meetings[size_t(m)].opponent] = opponentCross(meetings[size_t(m)].score);
     cells[CROSS_FIXED + row] = kDash;
     return cells;
@@ -209,7 +221,7 @@ QStringList HeadToHead::losRow(int row) const
     for (int c = 0; c < LOS_FIXED; ++c) cells << losCell(row, c);
     for (int i = 0; i < engineCount(); ++i) cells << QString();
     // A pair that never met has no decisive game, so only the meetings can hold a likelihood.
-    for (qint64 m = rowStart[size_t(row)]; m < rowStart[size_t(row) + 1]; ++m) {
+    for (qint64 m = rowStart[size_t(row)]; m < rowEnd[size_t(row)]; ++m) {
         const Meeting &meeting = meetings[size_t(m)];
         if (meeting.opponent == row) continue;
         const std::optional<double> p = superiority(meeting.score.wins, meeting.score.losses);

@@ -127,8 +127,9 @@ private:
     std::vector<double> elos; // of the ranked rows
     int rankedCount = 0;
     std::vector<Score> totals;
-    // Per row, the opponents it met in increasing order: meetings[rowStart[r], rowStart[r + 1]).
+    // Per row, the opponents it met in increasing order: meetings[rowStart[r], rowEnd[r]).
     std::vector<qint64> rowStart;
+    std::vector<qint64> rowEnd;
     std::vector<Meeting> meetings;
     qint64 countedGames = 0;
     qint64 leftOutGames = 0;
