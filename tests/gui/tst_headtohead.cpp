@@ -14,9 +14,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -431,6 +433,91 @@ private slots:
         QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Information);
         QCOMPARE(f.w.dialogs->lastMessage().caption, i18n::tr("dlg_empty"));
         QCOMPARE(f.w.dialogs->lastMessage().text, i18n::tr("dlg_h2h_nothing"));
+    }
+
+    void newerRequestWins()
+    {
+        // Two rankings in a row: the first request is dropped, the second shown, whole and once.
+        Fixture f(kThreeGames);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QProgressBar *progress = h->findChild<QProgressBar *>(QStringLiteral("h2h_progress"));
+        QVERIFY(progress);
+        QVERIFY(progress->isHidden());
+        QSignalSpy ready(h, &HeadToHeadWindow::dataReady);
+        RankingRecord gamma, beta;
+        gamma.name = QStringLiteral("Gamma");
+        gamma.elo = 2900;
+        beta.name = QStringLiteral("Beta");
+        beta.elo = 2800;
+        h->setRanking({gamma});
+        QVERIFY(progress->isVisible());
+        QVERIFY(h->isBusy());
+        // The tables shown meanwhile are the earlier ones, never a part of the new.
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Alpha", "Beta", "Gamma"}));
+        h->setRanking({beta, gamma});
+        QVERIFY(settle(h));
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(progress->isHidden());
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Beta", "Gamma", "Alpha"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"2800.0", "2900.0", "—"}));
+        // Nothing late arrives afterwards.
+        QTest::qWait(50);
+        QCOMPARE(ready.count(), 1);
+    }
+
+    void closingDuringAScan()
+    {
+        // Enough games that the scan is still running when the window closes.
+        QByteArray games;
+        for (int i = 0; i < 40000; ++i)
+            games += "[White \"W" + QByteArray::number(i % 50) + "\"]\n[Black \"B" + QByteArray::number(i % 70) +
+                     "\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n";
+        Fixture f(games);
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        HeadToHeadWindow *h = f.w->_h2h;
+        QVERIFY(h);
+        QSignalSpy ready(h, &HeadToHeadWindow::dataReady);
+        QVERIFY(h->isBusy());
+        h->close();
+        QVERIFY(!h->isBusy());
+        QVERIFY(h->findChild<QProgressBar *>(QStringLiteral("h2h_progress"))->isHidden());
+        QTest::qWait(300);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(h->table().engineCount(), 0);
+        QCOMPARE(f.w.dialogs->messageCount(), 0);
+        // Opened again: read anew. Then the main window goes while a scan runs; its worker drops its result.
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(h->table().engineCount(), 120);
+        h->refresh();
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        QVERIFY(h->isBusy());
+    }
+
+    void longNamesCutInTheWindow()
+    {
+        const QByteArray longName(300, 'L');
+        Fixture f("[White \"" + longName + "\"]\n[Black \"Short\"]\n[Result \"1-0\"]\n\n1-0\n");
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        const QString cut = QString(200, u'L') + u'…';
+        QCOMPARE(column(h->crosstable, 1), (QStringList{cut, "Short"}));
+        QCOMPARE(column(h->los, 1), (QStringList{cut, "Short"}));
+        QCOMPARE(h->crosstable->model()->index(0, 1).data(Qt::ToolTipRole).toString(), QString::fromUtf8(longName));
+        QCOMPARE(h->crosstable->model()->headerData(7, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QString::fromUtf8(longName));
+        // The engine column is as wide as the cut name, not the whole one.
+        const QFontMetrics metrics(h->crosstable->font());
+        QVERIFY(h->crosstable->horizontalHeader()->sectionSize(1) < metrics.horizontalAdvance(QString::fromUtf8(longName)));
+        // The export has the whole name.
+        const QString out = f.dir.filePath("long.csv");
+        f.w.dialogs->fileAnswers << out;
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QVERIFY(readBytes(out).contains("," + longName + ","));
+        QVERIFY(!readBytes(out).contains("…"));
     }
 
     void chartScrollsForManyEngines()
