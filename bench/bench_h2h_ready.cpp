@@ -135,7 +135,8 @@ struct Counts { // open addressing on (white, black), three counts each
             for (const Cell &c : old)
                 if (c.key != ~0ull) at(c.key) = c;
         }
-        for (size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (cells.size() - 1);; i = (i + 1) & (cells.size() - 1)) {
+        for (size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (cells.size() - 1);;
+             i = (i + 1) & (cells.size() - 1)) {
             if (cells[i].key == key) return cells[i];
             if (cells[i].key == ~0ull) {
                 cells[i].key = key;
@@ -357,9 +358,7 @@ int main(int argc, char **argv)
         const void *before = gui->_h2h ? &gui->_h2h->table() : nullptr;
         Waited w = runUntil(
             app, [&] { gui->_btn_h2h->click(); },
-            [&] {
-                return gui->_h2h && &gui->_h2h->table() != before && gui->_h2h->table().counted() == expected;
-            });
+            [&] { return gui->_h2h && &gui->_h2h->table() != before && gui->_h2h->table().counted() == expected; });
         gui->_h2h->repaint();
         return w;
     };

@@ -464,7 +464,8 @@ ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &opt
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options, ScanControl &control)
 {
     return outcomeOf(rangescan::scanFile(
-        path, [&control]() -> std::unique_ptr<rangescan::RangeScanner> { return std::make_unique<RangeGames>(&control); },
+        path,
+        [&control]() -> std::unique_ptr<rangescan::RangeScanner> { return std::make_unique<RangeGames>(&control); },
         options));
 }
 

@@ -8,8 +8,8 @@
 
 #include <QHelpEvent>
 #include <QPaintEvent>
-#include <QToolTip>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>

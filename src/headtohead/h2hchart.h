@@ -27,7 +27,8 @@ public:
     QSize sizeHint() const override;
     // Paints `bars` as a chart filling `area`, only the rows that `dirty` touches, with the painter's
     // font: the widget's paint and the image export, which runs on a worker thread.
-    static void paint(QPainter &painter, const QList<headtohead::ChartBar> &bars, const QRect &area, const QRect &dirty);
+    static void paint(QPainter &painter, const QList<headtohead::ChartBar> &bars, const QRect &area,
+                      const QRect &dirty);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

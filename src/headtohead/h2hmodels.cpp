@@ -37,11 +37,6 @@ void HeadToHeadModel::retranslate()
     if (!headerTexts.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(headerTexts.size()) - 1);
 }
 
-QList<QStringList> HeadToHeadModel::rows() const
-{
-    return kind == Kind::Crosstable ? table->crossRows() : table->losRows();
-}
-
 int HeadToHeadModel::fixedColumns() const
 {
     return kind == Kind::Crosstable ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;

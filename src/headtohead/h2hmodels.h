@@ -20,9 +20,8 @@ public:
     void setTable(std::shared_ptr<const headtohead::HeadToHead> table);
     // Takes the headers again in the current language.
     void retranslate();
-    // The header and cell texts, for the export.
+    // The header texts, for the export (which writes the rows from the table, one at a time).
     QStringList headers() const { return headerTexts; }
-    QList<QStringList> rows() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -12,21 +12,21 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
-#include <QProgressBar>
-#include <QSaveFile>
-#include <QThreadPool>
-#include <QTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -278,7 +278,10 @@ void HeadToHeadWindow::request(bool interactive, bool force)
         if (newJob->control.stop) return;
         // Handed over on the GUI thread, where `self` is read: dropped when the window is gone by then.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, mine, prepared] { if (self) self->take(mine, prepared); },
+            QCoreApplication::instance(),
+            [self, mine, prepared] {
+                if (self) self->take(mine, prepared);
+            },
             Qt::QueuedConnection);
     });
 }
@@ -397,8 +400,7 @@ void HeadToHeadWindow::saveCsv()
         if (out.write(resultsexport::csvRecord(headers)) < 0) return out.errorString();
         for (int r = 0; r < table->engineCount(); ++r) {
             if (stop) return QString();
-            const QByteArray record =
-                resultsexport::csvRecord(superiority ? table->losRow(r) : table->crossRow(r));
+            const QByteArray record = resultsexport::csvRecord(superiority ? table->losRow(r) : table->crossRow(r));
             if (out.write(record) != record.size()) return out.errorString();
         }
         return QString();
@@ -430,7 +432,10 @@ void HeadToHeadWindow::startExport(const QString &path,
         }
         if (*stop) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, mine, error, path] { if (self) self->exportFinished(mine, error, path); },
+            QCoreApplication::instance(),
+            [self, mine, error, path] {
+                if (self) self->exportFinished(mine, error, path);
+            },
             Qt::QueuedConnection);
     });
 }

@@ -109,10 +109,10 @@ private:
     std::shared_ptr<const headtohead::Tally> games;
     QList<RankingRecord> ranking;
     quint64 generation = 0;
-    std::shared_ptr<Job> job;          // the request in progress, null when none
+    std::shared_ptr<Job> job; // the request in progress, null when none
     quint64 exportGeneration = 0;
     std::shared_ptr<std::atomic<bool>> exportStop; // the export in progress, null when none
-    bool everShown = false;            // a request's tables have been shown
+    bool everShown = false;                        // a request's tables have been shown
     QTimer *progressTimer = nullptr;
     std::shared_ptr<const headtohead::HeadToHead> current;
     HeadToHeadModel *crossModel = nullptr;

@@ -297,7 +297,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         const QString a200(200, u'a');
         const QString smile = QStringLiteral("\U0001F600");
-        QTest::newRow("short") << "Alpha" << "Alpha";
+        QTest::newRow("short") << "Alpha"
+                               << "Alpha";
         QTest::newRow("exactly 200") << a200 << a200;
         QTest::newRow("201: cut with an ellipsis") << a200 + u'b' << a200 + u'…';
         QTest::newRow("10 MB") << QString(10 << 20, u'n') << QString(200, u'n') + u'…';

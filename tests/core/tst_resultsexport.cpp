@@ -68,7 +68,8 @@ private slots:
         QCOMPARE(resultsexport::csv({field}, {}), record);
         // The record writer of the streamed exports gives the same bytes, alone and between empty cells.
         QCOMPARE(resultsexport::csvRecord({field}), record);
-        QCOMPARE(resultsexport::csvRecord({QString(), field, QString()}), resultsexport::csv({QString(), field, QString()}, {}));
+        QCOMPARE(resultsexport::csvRecord({QString(), field, QString()}),
+                 resultsexport::csv({QString(), field, QString()}, {}));
     }
 
     void csvIsItsRecords()

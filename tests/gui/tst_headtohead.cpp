@@ -59,7 +59,10 @@ QStringList headers(const QTableView *view)
 }
 
 // Waits until the window shows the tables of its last request and has no export in progress.
-bool settle(HeadToHeadWindow *h) { return h && QTest::qWaitFor([h] { return !h->isBusy(); }, 30000); }
+bool settle(HeadToHeadWindow *h)
+{
+    return h && QTest::qWaitFor([h] { return !h->isBusy(); }, 30000);
+}
 
 // A window with a PGN in a temporary folder, the reference calculator and a result path beside it.
 struct Fixture {
@@ -510,7 +513,8 @@ private slots:
                  QString::fromUtf8(longName));
         // The engine column is as wide as the cut name, not the whole one.
         const QFontMetrics metrics(h->crosstable->font());
-        QVERIFY(h->crosstable->horizontalHeader()->sectionSize(1) < metrics.horizontalAdvance(QString::fromUtf8(longName)));
+        QVERIFY(h->crosstable->horizontalHeader()->sectionSize(1) <
+                metrics.horizontalAdvance(QString::fromUtf8(longName)));
         // The export has the whole name.
         const QString out = f.dir.filePath("long.csv");
         f.w.dialogs->fileAnswers << out;
