@@ -433,9 +433,22 @@ std::unique_ptr<rangescan::RangeScanner> makeRangeGames() { return std::make_uni
 ScanOutcome outcomeOf(rangescan::Outcome outcome)
 {
     if (!outcome.ok()) return ScanOutcome{Tally(), outcome.error};
+    // The first part's table takes every part's pairs: room for all of them at once.
+    qsizetype pairs = 0;
+    for (const std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts)
+        pairs += static_cast<const RangeGames &>(*part).result.tally.pairs().size();
+    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts) {
+        RangeResult &first = static_cast<RangeGames &>(*part).result;
+        if (first.isEmpty()) continue;
+        if (outcome.parts.size() > 1) first.tally.reservePairs(pairs);
+        break;
+    }
     RangeResult whole;
-    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts)
-        whole = merged(std::move(whole), std::move(static_cast<RangeGames &>(*part).result));
+    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts) {
+        RangeResult &next = static_cast<RangeGames &>(*part).result;
+        // Taken over rather than copied while nothing is merged yet.
+        whole = whole.isEmpty() ? std::move(next) : merged(std::move(whole), next);
+    }
     return ScanOutcome{finished(std::move(whole)), QString()};
 }
 

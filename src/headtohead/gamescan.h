@@ -89,6 +89,9 @@ public:
     const_iterator cbegin() const { return const_iterator(cells.data(), cells.data() + cells.size()); }
     const_iterator cend() const { return const_iterator(cells.data() + cells.size(), cells.data() + cells.size()); }
     const_iterator begin() const { return cbegin(); }
+    // The slots themselves, empty ones (key EMPTY) included, for a walk shared among threads.
+    const Slot *slotData() const { return cells.data(); }
+    size_t slotCount() const { return cells.size(); }
     const_iterator end() const { return cend(); }
 
 private:
@@ -116,6 +119,8 @@ public:
     qint64 leftOut = 0; // every other game
 
     void addScore(int white, int black, const Score &score);
+    // Room for `count` pairs, so that absorbing many tallies grows the pair table once.
+    void reservePairs(qsizetype count) { pairScores.reserve(count); }
     // Adds `other`'s games; returns, for each id of `other`, its id here.
     std::vector<int> absorb(const Tally &other);
 

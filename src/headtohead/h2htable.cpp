@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace headtohead {
 
@@ -69,24 +71,59 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     for (const QString &name : tally.names()) rowOfId.push_back(rowOf.value(name));
 
     // Each pair goes to both rows' lists: counted per row, placed by a prefix sum, then each row's
-    // short list sorted by opponent and the two colours of one pairing joined.
+    // short list sorted by opponent and the two colours of one pairing joined. The pair table's pairSlots
+    // are shared among threads, each counting and placing its own share at offsets of its own.
     const size_t rows = size_t(h.rowNames.size());
+    const size_t workers =
+        std::min<size_t>(rows / 64 + 1, std::max<size_t>(1, std::min(8u, std::thread::hardware_concurrency())));
+    const auto inParallel = [workers](const std::function<void(size_t)> &work) {
+        std::vector<std::thread> threads;
+        for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+        work(0);
+        for (std::thread &t : threads) t.join();
+    };
+    const PairTable::Slot *pairSlots = tally.pairs().slotData();
+    const size_t slotCount = tally.pairs().slotCount();
+    const auto share = [&](size_t w) { return std::make_pair(slotCount * w / workers, slotCount * (w + 1) / workers); };
+    std::vector<std::vector<qint64>> counts(workers, std::vector<qint64>(rows, 0));
+    inParallel([&](size_t w) {
+        std::vector<qint64> &mine = counts[w];
+        const auto [from, to] = share(w);
+        for (size_t i = from; i < to; ++i) {
+            if (pairSlots[i].key == PairTable::EMPTY) continue;
+            ++mine[size_t(rowOfId[size_t(pairSlots[i].key >> 32)])];
+            ++mine[size_t(rowOfId[size_t(pairSlots[i].key & 0xFFFFFFFFu)])];
+        }
+    });
     std::vector<qint64> fill(rows + 1, 0);
-    for (auto it = tally.pairs().cbegin(); it != tally.pairs().cend(); ++it) {
-        ++fill[size_t(rowOfId[size_t(it.key() >> 32)]) + 1];
-        ++fill[size_t(rowOfId[size_t(it.key() & 0xFFFFFFFFu)]) + 1];
+    for (size_t r = 0; r < rows; ++r) {
+        qint64 at = fill[r];
+        for (size_t w = 0; w < workers; ++w) {
+            const qint64 n = counts[w][r];
+            counts[w][r] = at; // becomes the worker's next place in the row
+            at += n;
+        }
+        fill[r + 1] = at;
     }
-    for (size_t r = 0; r < rows; ++r) fill[r + 1] += fill[r];
     std::vector<Meeting> placed(static_cast<size_t>(fill[rows]));
-    std::vector<qint64> next(fill.begin(), fill.end() - 1);
-    for (auto it = tally.pairs().cbegin(); it != tally.pairs().cend(); ++it) {
-        const int white = rowOfId[size_t(it.key() >> 32)];
-        const int black = rowOfId[size_t(it.key() & 0xFFFFFFFFu)];
-        h.totals[size_t(white)] += it.value();
-        h.totals[size_t(black)] += it.value().reversed();
-        placed[size_t(next[size_t(white)]++)] = Meeting{black, it.value()};
-        placed[size_t(next[size_t(black)]++)] = Meeting{white, it.value().reversed()};
-    }
+    std::vector<std::vector<Score>> totals(workers, std::vector<Score>(rows));
+    inParallel([&](size_t w) {
+        std::vector<qint64> &next = counts[w];
+        std::vector<Score> &sum = totals[w];
+        const auto [from, to] = share(w);
+        for (size_t i = from; i < to; ++i) {
+            if (pairSlots[i].key == PairTable::EMPTY) continue;
+            const int white = rowOfId[size_t(pairSlots[i].key >> 32)];
+            const int black = rowOfId[size_t(pairSlots[i].key & 0xFFFFFFFFu)];
+            const Score &score = pairSlots[i].score;
+            sum[size_t(white)] += score;
+            sum[size_t(black)] += score.reversed();
+            placed[size_t(next[size_t(white)]++)] = Meeting{black, score};
+            placed[size_t(next[size_t(black)]++)] = Meeting{white, score.reversed()};
+        }
+    });
+    for (size_t w = 0; w < workers; ++w)
+        for (size_t r = 0; r < rows; ++r) h.totals[r] += totals[w][r];
     // Sorted and joined in place, each row within its own stretch, the rows shared among threads.
     h.rowEnd.assign(rows, 0);
     const auto sortRows = [&](size_t from, size_t to) {
@@ -103,12 +140,7 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
             h.rowEnd[r] = qint64(out - placed.data());
         }
     };
-    const size_t workers =
-        std::min<size_t>(rows / 64 + 1, std::max<size_t>(1, std::min(8u, std::thread::hardware_concurrency())));
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w) threads.emplace_back(sortRows, rows * w / workers, rows * (w + 1) / workers);
-    sortRows(0, rows / workers);
-    for (std::thread &t : threads) t.join();
+    inParallel([&](size_t w) { sortRows(rows * w / workers, rows * (w + 1) / workers); });
     h.rowStart.assign(fill.begin(), fill.end());
     h.meetings = std::move(placed);
     return h;
