@@ -9,6 +9,7 @@
 #include "results/resultsexport.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -497,6 +498,32 @@ private slots:
         h->refresh();
         QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
         QVERIFY(h->isBusy());
+    }
+
+    void newerExportDropsTheOlder()
+    {
+        // 1,500 engines in a ring: a crosstable of a few MB, still being written when the second export
+        // is asked for. The first leaves no file at all (nor a temporary one); the second is whole, the
+        // bytes of the whole table by the CSV rule.
+        QByteArray games;
+        for (int i = 0; i < 1500; ++i)
+            games += "[White \"E" + QByteArray::number(i) + "\"]\n[Black \"E" + QByteArray::number((i + 1) % 1500) +
+                     "\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+        Fixture f(games);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QCOMPARE(h->table().engineCount(), 1500);
+        QSignalSpy done(h, &HeadToHeadWindow::exportDone);
+        const QString first = f.dir.filePath("first.csv"), second = f.dir.filePath("second.csv");
+        f.w.dialogs->fileAnswers << first << second;
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QCOMPARE(done.count(), 1);
+        QVERIFY(!QFile::exists(first));
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"games.pgn", "second.csv"}));
+        QCOMPARE(readBytes(second), resultsexport::csv(headers(h->crosstable), h->table().crossRows()));
+        QCOMPARE(h->lbl_status->text(), i18n::tr("status_h2h_saved", {{"file", "second.csv"}}));
     }
 
     void longNamesCutInTheWindow()
