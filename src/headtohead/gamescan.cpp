@@ -14,12 +14,63 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
 
 namespace headtohead {
+
+// --- PairTable ------------------------------------------------------------------------------------
+
+Score &PairTable::operator[](quint64 key)
+{
+    // Kept at most half full, so a probe ends after a slot or two.
+    if (2 * (used + 1) > qsizetype(cells.size())) grow();
+    const size_t mask = cells.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        Slot &slot = cells[i];
+        if (slot.key == key) return slot.score;
+        if (slot.key == EMPTY) {
+            slot.key = key;
+            ++used;
+            return slot.score;
+        }
+    }
+}
+
+const Score *PairTable::find(quint64 key) const
+{
+    if (cells.empty()) return nullptr;
+    const size_t mask = cells.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        const Slot &slot = cells[i];
+        if (slot.key == key) return &slot.score;
+        if (slot.key == EMPTY) return nullptr;
+    }
+}
+
+void PairTable::reserve(qsizetype count)
+{
+    size_t capacity = std::max<size_t>(cells.size(), 64);
+    while (qsizetype(capacity) < 2 * count) capacity *= 2;
+    if (capacity != cells.size()) rehash(capacity);
+}
+
+void PairTable::rehash(size_t capacity)
+{
+    std::vector<Slot> old = std::move(cells);
+    shift = 64 - int(std::log2(double(capacity)) + 0.5);
+    cells.assign(capacity, Slot{EMPTY, Score()});
+    const size_t mask = capacity - 1;
+    for (const Slot &slot : old) {
+        if (slot.key == EMPTY) continue;
+        size_t i = home(slot.key);
+        while (cells[i].key != EMPTY) i = (i + 1) & mask;
+        cells[i] = slot;
+    }
+}
 
 // --- Tally -------------------------------------------------------------------------------------------
 
@@ -40,6 +91,7 @@ std::vector<int> Tally::absorb(const Tally &other)
     std::vector<int> map;
     map.reserve(size_t(other.engineNames.size()));
     for (const QString &name : other.engineNames) map.push_back(idOf(name));
+    pairScores.reserve(pairScores.size() + other.pairScores.size());
     for (auto it = other.pairScores.cbegin(); it != other.pairScores.cend(); ++it)
         addScore(map[size_t(it.key() >> 32)], map[size_t(it.key() & 0xFFFFFFFFu)], it.value());
     counted += other.counted;
@@ -356,9 +408,21 @@ namespace {
 // One range's game scanner as the ranged file scan drives it; its partial result waits for the merge.
 class RangeGames : public rangescan::RangeScanner {
 public:
-    void feed(const uchar *data, qsizetype size) override { scanner.feed(reinterpret_cast<const char *>(data), size); }
+    explicit RangeGames(ScanControl *control = nullptr)
+        : control(control)
+    {
+    }
+    void feed(const uchar *data, qsizetype size) override
+    {
+        if (control) {
+            if (control->stop.load(std::memory_order_relaxed)) return;
+            control->scanned.fetch_add(size, std::memory_order_relaxed);
+        }
+        scanner.feed(reinterpret_cast<const char *>(data), size);
+    }
     void finish() override { result = scanner.finish(); }
 
+    ScanControl *control;
     GameScanner scanner;
     RangeResult result;
 };
@@ -369,9 +433,22 @@ std::unique_ptr<rangescan::RangeScanner> makeRangeGames() { return std::make_uni
 ScanOutcome outcomeOf(rangescan::Outcome outcome)
 {
     if (!outcome.ok()) return ScanOutcome{Tally(), outcome.error};
+    // The first part's table takes every part's pairs: room for all of them at once.
+    qsizetype pairs = 0;
+    for (const std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts)
+        pairs += static_cast<const RangeGames &>(*part).result.tally.pairs().size();
+    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts) {
+        RangeResult &first = static_cast<RangeGames &>(*part).result;
+        if (first.isEmpty()) continue;
+        if (outcome.parts.size() > 1) first.tally.reservePairs(pairs);
+        break;
+    }
     RangeResult whole;
-    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts)
-        whole = merged(std::move(whole), std::move(static_cast<RangeGames &>(*part).result));
+    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts) {
+        RangeResult &next = static_cast<RangeGames &>(*part).result;
+        // Taken over rather than copied while nothing is merged yet.
+        whole = whole.isEmpty() ? std::move(next) : merged(std::move(whole), next);
+    }
     return ScanOutcome{finished(std::move(whole)), QString()};
 }
 
@@ -395,6 +472,14 @@ ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize)
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options)
 {
     return outcomeOf(rangescan::scanFile(path, makeRangeGames, options));
+}
+
+ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options, ScanControl &control)
+{
+    return outcomeOf(rangescan::scanFile(
+        path,
+        [&control]() -> std::unique_ptr<rangescan::RangeScanner> { return std::make_unique<RangeGames>(&control); },
+        options));
 }
 
 ScanOutcome scanGamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads, qint64 blockSize)

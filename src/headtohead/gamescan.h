@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <vector>
 
 class QIODevice;
@@ -38,6 +39,71 @@ struct Score {
     }
 };
 
+// Scores by pair key in one flat open-addressing table (linear probing, keys spread by a multiplicative
+// hash): counting a game is one probe into contiguous memory, and a merge walks one array. Iterating
+// gives key() and value() as QHash's iterators do.
+class PairTable {
+public:
+    struct Slot {
+        quint64 key;
+        Score score;
+    };
+    static constexpr quint64 EMPTY = ~quint64(0); // never a pair key: ids stay below 2^31
+
+    class const_iterator {
+    public:
+        const_iterator(const Slot *at, const Slot *end)
+            : at(at)
+            , end(end)
+        {
+            skip();
+        }
+        quint64 key() const { return at->key; }
+        const Score &value() const { return at->score; }
+        const Score &operator*() const { return at->score; }
+        const_iterator &operator++()
+        {
+            ++at;
+            skip();
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return at == other.at; }
+        bool operator!=(const const_iterator &other) const { return at != other.at; }
+
+    private:
+        void skip()
+        {
+            while (at != end && at->key == EMPTY) ++at;
+        }
+        const Slot *at;
+        const Slot *end;
+    };
+
+    // The score of `key`, inserted as zero when new.
+    Score &operator[](quint64 key);
+    const Score *find(quint64 key) const;
+    // Room for `count` keys without growing.
+    void reserve(qsizetype count);
+    qsizetype size() const { return used; }
+    bool isEmpty() const { return used == 0; }
+    const_iterator cbegin() const { return const_iterator(cells.data(), cells.data() + cells.size()); }
+    const_iterator cend() const { return const_iterator(cells.data() + cells.size(), cells.data() + cells.size()); }
+    const_iterator begin() const { return cbegin(); }
+    // The slots themselves, empty ones (key EMPTY) included, for a walk shared among threads.
+    const Slot *slotData() const { return cells.data(); }
+    size_t slotCount() const { return cells.size(); }
+    const_iterator end() const { return cend(); }
+
+private:
+    size_t home(quint64 key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift); }
+    void grow() { rehash(cells.empty() ? 64 : cells.size() * 2); }
+    void rehash(size_t capacity);
+
+    std::vector<Slot> cells;
+    qsizetype used = 0;
+    int shift = 64;
+};
+
 // The games counted so far: every engine name met in a White or Black tag, and per ordered pair
 // (white, black) the score from White's side.
 class Tally {
@@ -46,13 +112,15 @@ public:
     int idOf(const QString &name);
     const QStringList &names() const { return engineNames; }
     // Score of `white` against `black` in the games where `white` had the white pieces.
-    const QHash<quint64, Score> &pairs() const { return pairScores; }
+    const PairTable &pairs() const { return pairScores; }
     static quint64 pairKey(int white, int black) { return quint64(quint32(white)) << 32 | quint32(black); }
 
     qint64 counted = 0; // games with both names, two different engines and a result of 1-0, 0-1 or 1/2-1/2
     qint64 leftOut = 0; // every other game
 
     void addScore(int white, int black, const Score &score);
+    // Room for `count` pairs, so that absorbing many tallies grows the pair table once.
+    void reservePairs(qsizetype count) { pairScores.reserve(count); }
     // Adds `other`'s games; returns, for each id of `other`, its id here.
     std::vector<int> absorb(const Tally &other);
 
@@ -62,7 +130,7 @@ public:
 private:
     QStringList engineNames;
     QHash<QString, int> ids;
-    QHash<quint64, Score> pairScores;
+    PairTable pairScores;
 };
 
 // A game's result tag as the count reads it.
@@ -143,6 +211,14 @@ ScanOutcome scanGames(QIODevice &device, qint64 blockSize = DEFAULT_BLOCK);
 ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize = DEFAULT_BLOCK);
 // The same with the range count, threads and block size chosen, for the tests and the benchmark.
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options);
+
+// What a scan on a worker shares with the thread that waits for it: the bytes scanned so far, and a
+// request to stop. A stopped scan skips the rest of its bytes and its outcome is meaningless.
+struct ScanControl {
+    std::atomic<qint64> scanned{0};
+    std::atomic<bool> stop{false};
+};
+ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options, ScanControl &control);
 // The ranged scan of `size` bytes of `source` as rangescan::scanRanges() cuts them, merged.
 ScanOutcome scanGamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads,
                               qint64 blockSize = DEFAULT_BLOCK);

@@ -418,6 +418,36 @@ private slots:
         }
     }
 
+    void pairTableAgreesWithQHash()
+    {
+        // Keys of every shape the scan makes (ids up to 2^31 - 1), many repeated, through growth and a
+        // reserve half-way.
+        PairTable table;
+        QHash<quint64, Score> expected;
+        quint64 seed = 42;
+        for (int i = 0; i < 60000; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            const quint32 white = i % 7 == 0 ? 0x7FFFFFFFu - quint32(seed >> 60) : quint32(seed >> 40) % 300;
+            const quint32 black = quint32(seed >> 20) % 300;
+            const quint64 key = Tally::pairKey(int(white), int(black));
+            const Score s{qint64(seed >> 62), 1, qint64(i % 3)};
+            table[key] += s;
+            expected[key] += s;
+            if (i == 30000) table.reserve(100000);
+        }
+        QCOMPARE(table.size(), expected.size());
+        qsizetype seen = 0;
+        for (auto it = table.cbegin(); it != table.cend(); ++it, ++seen) QCOMPARE(it.value(), expected.value(it.key()));
+        QCOMPARE(seen, expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const Score *found = table.find(it.key());
+            QVERIFY(found);
+            QCOMPARE(*found, it.value());
+        }
+        QVERIFY(!table.find(Tally::pairKey(301, 0)));
+        QVERIFY(!PairTable().find(0));
+    }
+
     void sameGamesComparesByName()
     {
         Tally a, b;

@@ -2,6 +2,10 @@
 // input picks, gives exactly the games of the slow rule; scanned in a count of ranges and on threads the
 // input picks, it gives the games of one reader.
 #include "headtohead/gamescan.h"
+#include "headtohead/h2htable.h"
+
+#include <QHash>
+#include <QPair>
 
 #include <QBuffer>
 
@@ -42,5 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rangescan::MemorySource source(bytes);
     const ScanOutcome ranged = scanGamesInRanges(source, bytes.size(), ranges, threads, block);
     if (!ranged.ok() || !ranged.tally.sameGames(fast.tally)) __builtin_trap();
+
+    // The tables made from the merged games hold, for every two engines, the reference's games between
+    // them summed over both colours.
+    QHash<QPair<QString, QString>, Score> byName;
+    for (auto it = reference.pairs().cbegin(); it != reference.pairs().cend(); ++it) {
+        const QString &white = reference.names().at(qsizetype(it.key() >> 32));
+        const QString &black = reference.names().at(qsizetype(it.key() & 0xFFFFFFFFu));
+        byName[{white, black}] += it.value();
+        byName[{black, white}] += it.value().reversed();
+    }
+    const HeadToHead table = HeadToHead::build(ranged.tally, {});
+    if (table.engineCount() > 64) return 0;
+    for (int r = 0; r < table.engineCount(); ++r)
+        for (int o = 0; o < table.engineCount(); ++o) {
+            const QPair<QString, QString> key{table.names().at(r), table.names().at(o)};
+            if (table.met(r, o) != byName.contains(key) || !(table.against(r, o) == byName.value(key)))
+                __builtin_trap();
+        }
     return 0;
 }
