@@ -4,6 +4,7 @@
 
 #include "app/theme.h"
 #include "headtohead/h2hstats.h"
+#include "i18n/catalogue.h"
 #include "results/resultcells.h"
 
 #include <QBrush>
@@ -14,6 +15,8 @@ namespace {
 const QColor kSureBackground(QStringLiteral("#2a2410"));
 const QColor kUnlikelyBackground(QStringLiteral("#1e3050"));
 const QColor kUnlikelyText(QStringLiteral("#a0c0e0"));
+// A games count that is not the ranking's: the warm red of a warning, clear on both stripes.
+const QColor kMismatchText(QStringLiteral("#e07a5f"));
 } // namespace
 
 HeadToHeadModel::HeadToHeadModel(Kind kind, QObject *parent)
@@ -68,6 +71,9 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
             const QString tip = table->crossTip(row, column);
             if (!tip.isEmpty()) return tip;
         }
+        if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Games) && table->gamesDiffer(row))
+            return i18n::tr("tip_h2h_games_pgn", {{"n", table->total(row).games()}}) + u'\n' +
+                   i18n::tr("tip_h2h_games_ranking", {{"n", *table->rankingGames(row)}});
         return {};
     case Qt::TextAlignmentRole:
         return column == int(headtohead::CrossColumn::Engine) ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
@@ -81,6 +87,8 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
                 if (percent <= 5) return QBrush(kUnlikelyText);
             }
         }
+        if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Games) && table->gamesDiffer(row))
+            return QBrush(kMismatchText);
         if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Elo) && !table->isRanked(row))
             return QBrush(QColor(theme::FGDIM));
         return QBrush(QColor(theme::FG));

@@ -32,13 +32,16 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
         rowOf.insert(engine.name, int(h.rowNames.size()));
         h.rowNames << engine.name;
         h.elos.push_back(engine.elo);
+        h.rankedGames.push_back(engine.games);
     }
     h.rankedCount = int(h.rowNames.size());
-    QStringList others;
+    // Engines whose names show alike (bytes that are not UTF-8) share a row, as they share the ranking's.
+    QSet<QString> others;
     for (const QString &name : tally.names())
-        if (!rowOf.contains(name)) others << name;
-    codepoint::sort(others);
-    for (const QString &name : others) {
+        if (!rowOf.contains(name)) others.insert(name);
+    QStringList sortedOthers(others.cbegin(), others.cend());
+    codepoint::sort(sortedOthers);
+    for (const QString &name : sortedOthers) {
         rowOf.insert(name, int(h.rowNames.size()));
         h.rowNames << name;
     }
@@ -50,12 +53,25 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     for (auto it = tally.pairs().cbegin(); it != tally.pairs().cend(); ++it) {
         const int white = rowOfId[size_t(it.key() >> 32)];
         const int black = rowOfId[size_t(it.key() & 0xFFFFFFFFu)];
+        if (white == black) continue; // two engines of one row: no game against another
         h.totals[size_t(white)] += it.value();
         h.totals[size_t(black)] += it.value().reversed();
         h.scores[Tally::pairKey(white, black)] += it.value();
         h.scores[Tally::pairKey(black, white)] += it.value().reversed();
     }
     return h;
+}
+
+std::optional<qint64> HeadToHead::rankingGames(int row) const
+{
+    if (!isRanked(row)) return std::nullopt;
+    return rankedGames[size_t(row)];
+}
+
+bool HeadToHead::gamesDiffer(int row) const
+{
+    const std::optional<qint64> ranked = rankingGames(row);
+    return ranked && *ranked != total(row).games();
 }
 
 Score HeadToHead::against(int row, int opponent) const { return scores.value(Tally::pairKey(row, opponent)); }

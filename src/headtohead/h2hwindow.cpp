@@ -133,14 +133,14 @@ HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &h
                                i18n::tr("dlg_pgn_missing_d"));
         return window;
     }
-    headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(path);
+    headtohead::ScanOutcome scan = headtohead::scanGamesSettled(path);
     if (!scan.ok()) {
         host.dialogs().message(host.window, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), scan.error);
         return window;
     }
     if (!window) window = new HeadToHeadWindow(host);
     window->ranking = ranking;
-    window->setGames(path, std::move(scan.tally));
+    window->setGames(path, std::move(scan));
     window->rebuild();
     window->show();
     window->raise();
@@ -150,14 +150,19 @@ HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &h
 
 Dialogs &HeadToHeadWindow::dialogs() const { return host.dialogs(); }
 
-void HeadToHeadWindow::setGames(const QString &path, headtohead::Tally tally)
+void HeadToHeadWindow::setGames(const QString &path, headtohead::ScanOutcome scan)
 {
     const QFileInfo info(path);
     pgnPath = path;
     pgnSize = info.size();
     pgnModified = info.lastModified();
-    games = std::move(tally);
+    games = std::move(scan.tally);
     setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", paths::baseName(path)}}));
+    // What the counts cannot say: a file rewritten while it was read, lines too long to be read.
+    QStringList notes;
+    if (scan.changing) notes << i18n::tr("status_h2h_changing");
+    if (games.longLines > 0) notes << i18n::tr("status_long_lines", {{"n", games.longLines}});
+    lbl_status->setText(notes.join(u' '));
 }
 
 void HeadToHeadWindow::setRanking(const QList<RankingRecord> &records)
@@ -175,8 +180,8 @@ void HeadToHeadWindow::refresh()
     if (!path.isEmpty() && paths::isRegularFile(path)) {
         const QFileInfo info(path);
         if (path != pgnPath || info.size() != pgnSize || info.lastModified() != pgnModified) {
-            headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(path);
-            if (scan.ok()) setGames(path, std::move(scan.tally));
+            headtohead::ScanOutcome scan = headtohead::scanGamesSettled(path);
+            if (scan.ok()) setGames(path, std::move(scan));
         }
     }
     rebuild();

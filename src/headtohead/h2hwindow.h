@@ -64,7 +64,7 @@ public:
 
 private:
     // Takes the games of `path`, read just now.
-    void setGames(const QString &path, headtohead::Tally games);
+    void setGames(const QString &path, headtohead::ScanOutcome scan);
     // Rebuilds the tables from the games and the ranking as it shows now.
     void rebuild();
     void fitColumns();

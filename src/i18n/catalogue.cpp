@@ -150,6 +150,11 @@ const auto &frenchTable()
         {"dlg_not_pgn_d",         "Seuls les fichiers PGN (*.pgn) s'ouvrent ici : {path}"},
         {"console_trimmed",       "[{n} lignes précédentes ne sont plus affichées]"},
         {"console_cut",           "[{n} caractères de cette ligne omis]"},
+        {"tip_h2h_games_pgn",     "Parties dans le PGN : {n}"},
+        {"tip_h2h_games_ranking", "Parties dans le classement : {n}"},
+        {"status_engines_changing", "{n} moteur(s) chargé(s) depuis le PGN — le fichier changeait pendant sa lecture."},
+        {"status_h2h_changing",   "Le PGN changeait pendant sa lecture : les tableaux peuvent ne correspondre à aucune de ses versions."},
+        {"status_long_lines",     "{n} ligne(s) de plus de 1 Mo ignorée(s)."},
     };
     return table;
 }
@@ -270,6 +275,11 @@ const auto &englishTable()
         {"dlg_not_pgn_d",         "Only PGN files (*.pgn) can be opened here: {path}"},
         {"console_trimmed",       "[{n} earlier lines are no longer shown]"},
         {"console_cut",           "[{n} characters of this line left out]"},
+        {"tip_h2h_games_pgn",     "Games in the PGN: {n}"},
+        {"tip_h2h_games_ranking", "Games in the ranking: {n}"},
+        {"status_engines_changing", "{n} engine(s) loaded from PGN — the file was changing while it was read."},
+        {"status_h2h_changing",   "The PGN was changing while it was read: the tables may match no single version of it."},
+        {"status_long_lines",     "{n} line(s) longer than 1 MB skipped."},
     };
     return table;
 }
@@ -390,6 +400,11 @@ const auto &spanishTable()
         {"dlg_not_pgn_d",         "Aquí solo se abren archivos PGN (*.pgn): {path}"},
         {"console_trimmed",       "[{n} líneas anteriores ya no se muestran]"},
         {"console_cut",           "[{n} caracteres de esta línea omitidos]"},
+        {"tip_h2h_games_pgn",     "Partidas en el PGN: {n}"},
+        {"tip_h2h_games_ranking", "Partidas en la clasificación: {n}"},
+        {"status_engines_changing", "{n} motor(es) cargado(s) desde el PGN — el archivo cambiaba mientras se leía."},
+        {"status_h2h_changing",   "El PGN cambiaba mientras se leía: las tablas pueden no corresponder a ninguna de sus versiones."},
+        {"status_long_lines",     "{n} línea(s) de más de 1 MB omitida(s)."},
     };
     return table;
 }
@@ -510,6 +525,11 @@ const auto &dutchTable()
         {"dlg_not_pgn_d",         "Hier openen alleen PGN-bestanden (*.pgn): {path}"},
         {"console_trimmed",       "[{n} eerdere regels worden niet meer getoond]"},
         {"console_cut",           "[{n} tekens van deze regel weggelaten]"},
+        {"tip_h2h_games_pgn",     "Partijen in de PGN: {n}"},
+        {"tip_h2h_games_ranking", "Partijen in de ranglijst: {n}"},
+        {"status_engines_changing", "{n} engine(s) geladen uit de PGN — het bestand veranderde terwijl het werd gelezen."},
+        {"status_h2h_changing",   "De PGN veranderde terwijl hij werd gelezen: de tabellen passen mogelijk bij geen enkele versie ervan."},
+        {"status_long_lines",     "{n} regel(s) langer dan 1 MB overgeslagen."},
     };
     return table;
 }
@@ -630,6 +650,11 @@ const auto &germanTable()
         {"dlg_not_pgn_d",         "Hier öffnen sich nur PGN-Dateien (*.pgn): {path}"},
         {"console_trimmed",       "[{n} frühere Zeilen werden nicht mehr angezeigt]"},
         {"console_cut",           "[{n} Zeichen dieser Zeile weggelassen]"},
+        {"tip_h2h_games_pgn",     "Partien in der PGN: {n}"},
+        {"tip_h2h_games_ranking", "Partien im Ranking: {n}"},
+        {"status_engines_changing", "{n} Engine(s) aus der PGN geladen — die Datei änderte sich während des Lesens."},
+        {"status_h2h_changing",   "Die PGN änderte sich während des Lesens: die Tabellen passen womöglich zu keiner ihrer Fassungen."},
+        {"status_long_lines",     "{n} Zeile(n) länger als 1 MB übersprungen."},
     };
     return table;
 }
