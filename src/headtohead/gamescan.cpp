@@ -19,6 +19,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace headtohead {
 
 // --- Tally -------------------------------------------------------------------------------------------
@@ -285,18 +289,42 @@ bool parseTag(const uchar *b, const uchar *e, const uchar *&nb, const uchar *&ne
     return false;
 }
 
-// Whether the move text [from, e) leaves a { } comment open; a ';' outside a comment ends it.
+// The first '{', '}' or ';' in [p, e), or `e`: one pass for the three, 16 bytes at a time (move text
+// with a comment on every move would otherwise cost a memchr for each of them per comment).
+const uchar *nextCommentMark(const uchar *p, const uchar *e)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    while (e - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)), _mm_cmpeq_epi8(v, semicolon));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p != e && *p != '{' && *p != '}' && *p != ';') ++p;
+    return p;
+}
+
+// Whether the move text [from, e) leaves a { } comment open: a '{' opens one up to the next '}', and a
+// ';' outside a comment ends the line's move text.
 bool opensComment(const uchar *from, const uchar *e)
 {
-    while (from < e) {
-        const auto *brace = static_cast<const uchar *>(std::memchr(from, '{', size_t(e - from)));
-        if (!brace) return false;
-        if (std::memchr(from, ';', size_t(brace - from))) return false;
-        const auto *close = static_cast<const uchar *>(std::memchr(brace + 1, '}', size_t(e - brace - 1)));
-        if (!close) return true;
-        from = close + 1;
+    bool open = false;
+    for (const uchar *p = from; (p = nextCommentMark(p, e)) != e; ++p) {
+        if (open) {
+            open = *p != '}';
+        } else if (*p == ';') {
+            return false;
+        } else if (*p == '{') {
+            open = true;
+        }
     }
-    return false;
+    return open;
 }
 
 Result resultOf(std::string_view value)
