@@ -314,6 +314,16 @@ const uchar *nextCommentMark(const uchar *p, const uchar *e)
 // ';' outside a comment ends the line's move text.
 bool opensComment(const uchar *from, const uchar *e)
 {
+    const size_t size = size_t(e - from);
+    if (!std::memchr(from, '{', size)) return false;
+    if (!std::memchr(from, ';', size)) {
+        // Without a ';' only the last '{' matters: a '}' after it closes whatever is open, and without
+        // one the comment it opens (or one opened before it) stays open.
+        const uchar *open = e;
+        while (*--open != '{') {
+        }
+        return !std::memchr(open + 1, '}', size_t(e - open - 1));
+    }
     bool open = false;
     for (const uchar *p = from; (p = nextCommentMark(p, e)) != e; ++p) {
         if (open) {
