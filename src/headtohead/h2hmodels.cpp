@@ -5,6 +5,7 @@
 #include "app/theme.h"
 #include "common/codepoint.h"
 #include "headtohead/h2hstats.h"
+#include "i18n/catalogue.h"
 #include "results/resultcells.h"
 
 #include <QBrush>
@@ -33,6 +34,8 @@ bool keyLess(const QVariant &a, const QVariant &b)
         return codepoint::less(a.toString(), b.toString());
     return a.toDouble() < b.toDouble();
 }
+// A games count that is not the ranking's: the warm red of a warning, clear on both stripes.
+const QColor kMismatchText(QStringLiteral("#e07a5f"));
 } // namespace
 
 HeadToHeadModel::HeadToHeadModel(Kind kind, QObject *parent)
@@ -280,6 +283,9 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
         }
         return kind == Kind::Crosstable ? table->crossSortKey(row, column) : table->losSortKey(row, column);
     case Qt::ToolTipRole: {
+        if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Games) && table->gamesDiffer(row))
+            return i18n::tr("tip_h2h_games_pgn", {{"n", table->total(row).games()}}) + u'\n' +
+                   i18n::tr("tip_h2h_games_ranking", {{"n", *table->rankingGames(row)}});
         QString tip = kind == Kind::Crosstable ? table->crossTip(row, column) : table->losTip(row, column);
         // A name cut in its cell is whole in its tooltip, above the pool.
         if (column == int(headtohead::CrossColumn::Engine) && table->shownNames().at(row) != table->names().at(row))
@@ -299,6 +305,8 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
                 if (percent <= 5) return QBrush(kUnlikelyText);
             }
         }
+        if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Games) && table->gamesDiffer(row))
+            return QBrush(kMismatchText);
         if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Elo) && !table->isRanked(row))
             return QBrush(QColor(theme::FGDIM));
         return QBrush(QColor(theme::FG));

@@ -64,13 +64,16 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
         h.elos.push_back(engine.elo);
         const auto before = previous.constFind(engine.name);
         h.previousElos.push_back(before != previous.cend() ? std::optional<double>(*before) : std::nullopt);
+        h.rankedGames.push_back(engine.games);
     }
     h.rankedCount = int(h.rowNames.size());
-    QStringList others;
+    // Engines whose names show alike (bytes that are not UTF-8) share a row, as they share the ranking's.
+    QSet<QString> others;
     for (const QString &name : tally.names())
-        if (!rowOf.contains(name)) others << name;
-    codepoint::sort(others);
-    for (const QString &name : others) {
+        if (!rowOf.contains(name)) others.insert(name);
+    QStringList sortedOthers(others.cbegin(), others.cend());
+    codepoint::sort(sortedOthers);
+    for (const QString &name : sortedOthers) {
         rowOf.insert(name, int(h.rowNames.size()));
         h.rowNames << name;
     }
@@ -102,8 +105,11 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
         const auto [from, to] = share(w);
         for (size_t i = from; i < to; ++i) {
             if (pairSlots[i].key == PairTable::EMPTY) continue;
-            ++mine[size_t(rowOfId[size_t(pairSlots[i].key >> 32)])];
-            ++mine[size_t(rowOfId[size_t(pairSlots[i].key & 0xFFFFFFFFu)])];
+            const int white = rowOfId[size_t(pairSlots[i].key >> 32)];
+            const int black = rowOfId[size_t(pairSlots[i].key & 0xFFFFFFFFu)];
+            if (white == black) continue; // two engines of one row: no game against another
+            ++mine[size_t(white)];
+            ++mine[size_t(black)];
         }
     });
     std::vector<qint64> fill(rows + 1, 0);
@@ -128,6 +134,7 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
             if (pairSlots[i].key == PairTable::EMPTY) continue;
             const int white = rowOfId[size_t(pairSlots[i].key >> 32)];
             const int black = rowOfId[size_t(pairSlots[i].key & 0xFFFFFFFFu)];
+            if (white == black) continue;
             const Score &score = pairSlots[i].score;
             sum[size_t(white)] += score;
             sum[size_t(black)] += score.reversed();
@@ -172,6 +179,18 @@ const HeadToHead::Meeting *HeadToHead::meeting(int row, int opponent) const
     const auto it =
         std::lower_bound(from, to, opponent, [](const Meeting &m, int opponent) { return m.opponent < opponent; });
     return it != to && it->opponent == opponent ? &*it : nullptr;
+}
+
+std::optional<qint64> HeadToHead::rankingGames(int row) const
+{
+    if (!isRanked(row)) return std::nullopt;
+    return rankedGames[size_t(row)];
+}
+
+bool HeadToHead::gamesDiffer(int row) const
+{
+    const std::optional<qint64> ranked = rankingGames(row);
+    return ranked && *ranked != total(row).games();
 }
 
 void HeadToHead::setPrevious(const QHash<QString, double> &previous)

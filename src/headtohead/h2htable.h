@@ -115,6 +115,12 @@ public:
     qint64 counted() const { return countedGames; }
     qint64 leftOut() const { return leftOutGames; }
 
+    // The games the ranking gives a ranked row; none for the PGN's other engines.
+    std::optional<qint64> rankingGames(int row) const;
+    // A ranked row whose games in the PGN are not the ranking's (another calculator may read the PGN
+    // otherwise, or the PGN changed since the ranking).
+    bool gamesDiffer(int row) const;
+
     // All the games of `row`, and those of `row` against `opponent`, from `row`'s side.
     Score total(int row) const { return totals[size_t(row)]; }
     Score against(int row, int opponent) const;
@@ -186,6 +192,7 @@ private:
     QStringList rowShownNames;
     std::vector<double> elos;                        // of the ranked rows
     std::vector<std::optional<double>> previousElos; // of the ranked rows
+    std::vector<qint64> rankedGames;                 // of the ranked rows, as the ranking gives them
     int rankedCount = 0;
     std::vector<ColouredScore> colouredGames; // by row
     std::shared_ptr<const RatingCovariance> cov;

@@ -142,7 +142,8 @@ struct HeadToHeadWindow::Prepared {
     QString path; // the PGN read, or null when the games held were used
     qint64 size = -1;
     QDateTime modified;
-    QString error; // a read failure; null on success
+    QString error;         // a read failure; null on success
+    bool changing = false; // the PGN changed while it was read, twice
     bool interactive = false;
     std::shared_ptr<const headtohead::Tally> games;
     std::shared_ptr<headtohead::HeadToHead> table; // its previous Elo and covariance are attached on the GUI thread
@@ -514,10 +515,11 @@ void HeadToHeadWindow::request(bool interactive, bool force)
             prepared->size = info.size();
             prepared->modified = info.lastModified();
             headtohead::ScanOutcome scan =
-                headtohead::scanGamesFromFile(scanPath, rangescan::Options(), newJob->control);
+                headtohead::scanGamesSettled(scanPath, rangescan::Options(), newJob->control);
             if (newJob->control.stop) return;
             if (scan.ok()) {
                 prepared->path = scanPath;
+                prepared->changing = scan.changing;
                 prepared->games = std::make_shared<const headtohead::Tally>(std::move(scan.tally));
             } else {
                 prepared->error = scan.error;
@@ -560,6 +562,12 @@ void HeadToHeadWindow::take(quint64 mine, const std::shared_ptr<Prepared> &prepa
         pgnSize = prepared->size;
         pgnModified = prepared->modified;
         setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", paths::baseName(pgnPath)}}));
+        // What the counts cannot say: a file rewritten while it was read, lines too long to be read.
+        QStringList notes;
+        if (prepared->changing) notes << i18n::tr("status_h2h_changing");
+        if (prepared->games->longLines > 0) notes << i18n::tr("status_long_lines", {{"n", prepared->games->longLines}});
+        readNotes = notes.join(u' ');
+        lbl_status->setText(readNotes);
     }
     games = prepared->games;
     // The change column compares with the ranking before this one of the PGN now held.
@@ -588,7 +596,8 @@ void HeadToHeadWindow::attachCovariance(const std::shared_ptr<headtohead::HeadTo
     }
     // A large field: the table shows at once without intervals, and again with them when they are computed.
     showTable(table);
-    lbl_status->setText(i18n::tr("lbl_h2h_computing"));
+    lbl_status->setText(readNotes.isEmpty() ? i18n::tr("lbl_h2h_computing")
+                                            : i18n::tr("lbl_h2h_computing") + u' ' + readNotes);
     ++covarianceRunning;
     const int forGeneration = tableGeneration;
     workers.start([this, table, input = std::move(input), forGeneration] {
@@ -601,7 +610,7 @@ void HeadToHeadWindow::attachCovariance(const std::shared_ptr<headtohead::HeadTo
                 if (forGeneration != tableGeneration) return;
                 auto withCovariance = std::make_shared<headtohead::HeadToHead>(*table);
                 withCovariance->setCovariance(covariance);
-                lbl_status->clear();
+                lbl_status->setText(readNotes);
                 showTable(withCovariance);
             },
             Qt::QueuedConnection);

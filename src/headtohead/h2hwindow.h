@@ -153,6 +153,7 @@ private:
     QDateTime pgnModified;
     std::shared_ptr<const headtohead::Tally> games;
     QList<RankingRecord> ranking;
+    QString readNotes; // what the status says of the last PGN read (changing, long lines); empty if nothing
     quint64 generation = 0;
     std::shared_ptr<Job> job; // the request in progress, null when none
     quint64 exportGeneration = 0;

@@ -350,7 +350,7 @@ private slots:
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
             return (seed >> 33) % bound;
         };
-        for (int i = 0; i < 40; ++i) t.idOf(QStringLiteral("E%1").arg(i));
+        for (int i = 0; i < 40; ++i) t.idOf(QStringLiteral("E%1").arg(i).toUtf8());
         for (int g = 0; g < 400; ++g) {
             const int white = int(next(40)), black = int(next(40));
             if (white == black) continue;
@@ -406,7 +406,7 @@ private slots:
     {
         const QString longName = QString(300, u'L');
         Tally t;
-        t.addScore(t.idOf(longName), t.idOf("Short"), Score{1, 0, 0});
+        t.addScore(t.idOf(longName.toUtf8()), t.idOf("Short"), Score{1, 0, 0});
         t.counted = 1;
         RankingRecord longOne = ranked("", 2700.0);
         longOne.name = longName;

@@ -1,6 +1,7 @@
 // The game scan, fed in blocks of a size the input picks and split into two ranges at a line start the
-// input picks, gives exactly the games of the slow rule; scanned in a count of ranges and on threads the
-// input picks, it gives the games of one reader.
+// input picks, gives exactly the games of the slow rule (unless the cut lies inside a comment, which the
+// merge tells); scanned in a count of ranges and on threads the input picks, it gives the games of one
+// reader.
 #include "headtohead/gamescan.h"
 #include "headtohead/h2htable.h"
 
@@ -39,9 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) starts << i + 1;
     }
     const qsizetype cut = starts.at(cutChoice % starts.size());
-    RangeResult joined = merged(scanRange(QByteArrayView(bytes.constData(), cut), block),
-                                scanRange(QByteArrayView(bytes.constData() + cut, bytes.size() - cut), block));
-    if (!finished(std::move(joined)).sameGames(reference)) __builtin_trap();
+    RangeResult joined =
+        merged(scanRange(QByteArrayView(bytes.constData(), cut), block, true),
+               scanRange(QByteArrayView(bytes.constData() + cut, bytes.size() - cut), block, cut == 0));
+    // A cut inside a comment is not exact (the file is then read again by one reader).
+    if (joined.exact && !finished(std::move(joined)).sameGames(reference)) __builtin_trap();
 
     rangescan::MemorySource source(bytes);
     const ScanOutcome ranged = scanGamesInRanges(source, bytes.size(), ranges, threads, block);

@@ -3,12 +3,16 @@
 // language switch, and its exports.
 #include "support/testwindow.h"
 
+#include "app/theme.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
+#include "pgn/lineloop.h"
 #include "results/resultsexport.h"
 
 #include <QAbstractItemModel>
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -224,6 +228,64 @@ private slots:
         QVERIFY(h->lbl_pools->isHidden());
         QVERIFY(h->lbl_no_games->isHidden());
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", h->table().counted()}}));
+    }
+
+    void gamesAreTheRankings()
+    {
+        // A byte-order mark before the first tag, a tag section without move text, a blank-only name:
+        // each engine's games are those the bundled calculator rated, and no games cell warns.
+        Fixture f("\xef\xbb\xbf[White \"Alpha\"]\n[Black \"Beta\"]\n[Result \"1-0\"]\n\n"
+                  "[White \"Beta\"]\n[Black \"Gamma\"]\n[Result \"1/2-1/2\"]\n\n1. d4 1/2-1/2\n\n"
+                  "[White \"   \"]\n[Black \"Alpha\"]\n[Result \"0-1\"]\n\n0-1\n"
+                  "[White \"Gamma\"]\n[Black \"Alpha\"]\n[Result \"1-0\"]\n1-0\n");
+        QVERIFY(f.calculate());
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        const int games = col(headtohead::CrossColumn::Games);
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 rankingColumn(f.w->table, col(ranking::Column::Engine)));
+        QCOMPARE(column(h->crosstable, games), rankingColumn(f.w->table, col(ranking::Column::Games)));
+        QCOMPARE(column(h->crosstable, games), (QStringList{"2", "2", "2"}));
+        QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 3}}));
+        QCOMPARE(h->lbl_left_out->text(), i18n::tr("lbl_h2h_left_out", {{"n", 1}}));
+        const QColor plain(theme::FG);
+        for (int r = 0; r < 3; ++r) {
+            const QModelIndex at = h->crosstable->model()->index(r, games);
+            QCOMPARE(at.data(Qt::ForegroundRole).value<QBrush>().color(), plain);
+            QVERIFY(at.data(Qt::ToolTipRole).isNull());
+        }
+
+        // A ranking that counts otherwise (another calculator, an older PGN): that cell warns and
+        // gives both counts.
+        const QString rating = writeFile(f.dir.filePath("other.txt"), "1 Gamma : 2900 1 2 50\n2 Alpha : 2800 2 5 40\n");
+        f.w.dialogs->fileAnswers << rating;
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Gamma", "Alpha", "Beta"}));
+        const QModelIndex gamma = h->crosstable->model()->index(0, games);
+        const QModelIndex alpha = h->crosstable->model()->index(1, games);
+        const QModelIndex beta = h->crosstable->model()->index(2, games);
+        QCOMPARE(gamma.data(Qt::ForegroundRole).value<QBrush>().color(), plain);
+        QCOMPARE(beta.data(Qt::ForegroundRole).value<QBrush>().color(), plain);
+        QVERIFY(alpha.data(Qt::ForegroundRole).value<QBrush>().color() != plain);
+        QCOMPARE(alpha.data().toString(), QStringLiteral("2"));
+        QCOMPARE(alpha.data(Qt::ToolTipRole).toString(),
+                 i18n::tr("tip_h2h_games_pgn", {{"n", 2}}) + u'\n' + i18n::tr("tip_h2h_games_ranking", {{"n", 5}}));
+        QVERIFY(gamma.data(Qt::ToolTipRole).isNull());
+    }
+
+    void longLinesSaidInTheStatus()
+    {
+        // A move line past the bound between two games: skipped, counted, and said once the worker's
+        // tables are shown.
+        const QByteArray games = "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n" +
+                                 QByteArray(pgn::MAX_LINE + 10, 'x') +
+                                 "\n\n[White \"B\"]\n[Black \"A\"]\n[Result \"1-0\"]\n\n1-0\n";
+        Fixture f(games);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QCOMPARE(h->table().counted(), qint64(2));
+        QCOMPARE(h->lbl_status->text(), i18n::tr("status_long_lines", {{"n", 1}}));
     }
 
     void refreshAfterRunAndResultLoad()
