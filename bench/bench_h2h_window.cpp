@@ -114,6 +114,8 @@ int main(int argc, char **argv)
     gui->_btn_h2h->click();
     HeadToHeadWindow *h = gui->_h2h;
     if (!h) return 1;
+    // The tables are made on a worker: open means shown with them.
+    while (h->isBusy()) app.processEvents(QEventLoop::AllEvents, 5);
     h->resize(1200, 800);
     h->repaint();
     const double openMs = ms(timer);
@@ -130,6 +132,7 @@ int main(int argc, char **argv)
 
     timer.restart();
     h->refresh();
+    while (h->isBusy()) app.processEvents(QEventLoop::AllEvents, 5);
     h->repaint();
     std::printf("refresh    %.1f ms  (after a ranking shown, PGN unchanged)\n", ms(timer));
 

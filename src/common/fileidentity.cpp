@@ -4,11 +4,40 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
 
 namespace fileidentity {
+
+namespace {
+
+std::mutex hookMutex;
+PassHook &hookSlot()
+{
+    static PassHook hook;
+    return hook;
+}
+
+} // namespace
+
+void setPassHook(PassHook hook)
+{
+    const std::lock_guard<std::mutex> lock(hookMutex);
+    hookSlot() = std::move(hook);
+}
+
+void afterPass(const QString &path, int pass)
+{
+    PassHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(hookMutex);
+        hook = hookSlot();
+    }
+    if (hook) hook(path, pass);
+}
 
 Identity of(const QString &path)
 {

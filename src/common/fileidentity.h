@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace fileidentity {
 
 struct Identity {
@@ -25,5 +27,30 @@ struct Identity {
 // The identity of what `path` names now; a missing path (or a dangling link) gives `exists` false and
 // zeros.
 Identity of(const QString &path);
+
+// For the tests: called after each pass of settled() with the path and the pass (0, then 1), before the
+// identity is taken again; so a test can change the file between passes without any timing. Null (the
+// default) calls nothing.
+using PassHook = std::function<void(const QString &path, int pass)>;
+void setPassHook(PassHook hook);
+void afterPass(const QString &path, int pass);
+
+// A scan of a file that may be rewritten while it is read (a truncate and rewrite can give names that
+// were never in it): the file's identity is compared before and after `scan()`; when it changed, the
+// file is scanned once more. `changing` tells that it changed during that second pass too; the second
+// pass's result is given all the same.
+template <typename Scan> auto settled(const QString &path, Scan scan, bool &changing) -> decltype(scan())
+{
+    for (int pass = 0;; ++pass) {
+        const Identity before = of(path);
+        auto result = scan();
+        afterPass(path, pass);
+        const bool same = before == of(path);
+        if (same || pass == 1) {
+            changing = !same;
+            return result;
+        }
+    }
+}
 
 } // namespace fileidentity

@@ -1,35 +1,95 @@
-// The game scan: line ends found with memchr, move text judged by its first byte, tag lines matched by
-// hand on their bytes, and only engine names (once per distinct spelling) and unusual results decoded;
-// run over ranges of a file in parallel where that pays, the ranges' results merged in file order.
+// The game scan: the shared line loop, each line judged on its bytes by the game rule, only engine names
+// decoded (once per distinct spelling); run over ranges of a file in parallel where that pays, the
+// ranges' results merged in file order.
 #include "headtohead/gamescan.h"
 
+#include "common/fileidentity.h"
 #include "common/textfile.h"
 #include "pgn/lineloop.h"
 #include "pgn/pgnbytes.h"
 
-#include <QChar>
 #include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace headtohead {
+
+// --- PairTable ------------------------------------------------------------------------------------
+
+Score &PairTable::operator[](quint64 key)
+{
+    // Kept at most half full, so a probe ends after a slot or two.
+    if (2 * (used + 1) > qsizetype(cells.size())) grow();
+    const size_t mask = cells.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        Slot &slot = cells[i];
+        if (slot.key == key) return slot.score;
+        if (slot.key == EMPTY) {
+            slot.key = key;
+            ++used;
+            return slot.score;
+        }
+    }
+}
+
+const Score *PairTable::find(quint64 key) const
+{
+    if (cells.empty()) return nullptr;
+    const size_t mask = cells.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        const Slot &slot = cells[i];
+        if (slot.key == key) return &slot.score;
+        if (slot.key == EMPTY) return nullptr;
+    }
+}
+
+void PairTable::reserve(qsizetype count)
+{
+    size_t capacity = std::max<size_t>(cells.size(), 64);
+    while (qsizetype(capacity) < 2 * count) capacity *= 2;
+    if (capacity != cells.size()) rehash(capacity);
+}
+
+void PairTable::rehash(size_t capacity)
+{
+    std::vector<Slot> old = std::move(cells);
+    shift = 64 - int(std::log2(double(capacity)) + 0.5);
+    cells.assign(capacity, Slot{EMPTY, Score()});
+    const size_t mask = capacity - 1;
+    for (const Slot &slot : old) {
+        if (slot.key == EMPTY) continue;
+        size_t i = home(slot.key);
+        while (cells[i].key != EMPTY) i = (i + 1) & mask;
+        cells[i] = slot;
+    }
+}
 
 // --- Tally -------------------------------------------------------------------------------------------
 
-int Tally::idOf(const QString &name)
+int Tally::idOf(QByteArrayView raw)
 {
-    const auto known = ids.constFind(name);
+    const QByteArray probe = QByteArray::fromRawData(raw.data(), raw.size());
+    const auto known = ids.constFind(probe);
     if (known != ids.cend()) return *known;
     const int id = int(engineNames.size());
-    engineNames.append(name);
-    ids.insert(name, id);
+    const QByteArray bytes(raw.data(), raw.size());
+    // An ASCII byte after the name: decoding stops there, so a sequence cut at the name's end becomes
+    // U+FFFD, as in a decoded line.
+    engineNames.append(textfile::decodeUtf8(bytes + '"').chopped(1).trimmed());
+    engineBytes.append(bytes);
+    ids.insert(bytes, id);
     return id;
 }
 
@@ -38,26 +98,28 @@ void Tally::addScore(int white, int black, const Score &score) { pairScores[pair
 std::vector<int> Tally::absorb(const Tally &other)
 {
     std::vector<int> map;
-    map.reserve(size_t(other.engineNames.size()));
-    for (const QString &name : other.engineNames) map.push_back(idOf(name));
+    map.reserve(size_t(other.engineBytes.size()));
+    for (const QByteArray &name : other.engineBytes) map.push_back(idOf(name));
+    pairScores.reserve(pairScores.size() + other.pairScores.size());
     for (auto it = other.pairScores.cbegin(); it != other.pairScores.cend(); ++it)
         addScore(map[size_t(it.key() >> 32)], map[size_t(it.key() & 0xFFFFFFFFu)], it.value());
     counted += other.counted;
     leftOut += other.leftOut;
+    longLines += other.longLines;
     return map;
 }
 
 bool Tally::sameGames(const Tally &other) const
 {
-    if (counted != other.counted || leftOut != other.leftOut) return false;
-    if (QSet<QString>(engineNames.cbegin(), engineNames.cend()) !=
-        QSet<QString>(other.engineNames.cbegin(), other.engineNames.cend()))
+    if (counted != other.counted || leftOut != other.leftOut || longLines != other.longLines) return false;
+    if (QSet<QByteArray>(engineBytes.cbegin(), engineBytes.cend()) !=
+        QSet<QByteArray>(other.engineBytes.cbegin(), other.engineBytes.cend()))
         return false;
     const auto byName = [](const Tally &t) {
-        QHash<QPair<QString, QString>, Score> scores;
+        QHash<QPair<QByteArray, QByteArray>, Score> scores;
         for (auto it = t.pairScores.cbegin(); it != t.pairScores.cend(); ++it)
-            scores[{t.engineNames.at(qsizetype(it.key() >> 32)),
-                    t.engineNames.at(qsizetype(it.key() & 0xFFFFFFFFu))}] += it.value();
+            scores[{t.engineBytes.at(qsizetype(it.key() >> 32)),
+                    t.engineBytes.at(qsizetype(it.key() & 0xFFFFFFFFu))}] += it.value();
         return scores;
     };
     const auto mine = byName(*this);
@@ -70,20 +132,58 @@ bool Tally::sameGames(const Tally &other) const
     return true;
 }
 
-void GameTags::fillFrom(const GameTags &later)
+// --- the games of one range ------------------------------------------------------------------------
+
+namespace {
+
+quint64 seenBit(std::string_view tag) { return quint64(1) << ((tag.size() * 7 + uchar(tag.back())) & 63); }
+
+} // namespace
+
+bool GameTags::saw(std::string_view tag) const
 {
-    if (white < 0) white = later.white;
-    if (black < 0) black = later.black;
-    if (result == Result::Absent) result = later.result;
+    if (!(seenBits & seenBit(tag))) return false;
+    std::size_t from = 0;
+    while (from < seen.size()) {
+        const std::size_t end = seen.find(' ', from);
+        if (std::string_view(seen).substr(from, end - from) == tag) return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+void GameTags::add(std::string_view tag, TagLine::Kind kind, int value)
+{
+    seen.append(tag);
+    seen.push_back(' ');
+    seenBits |= seenBit(tag);
+    afterMoves = false;
+    switch (kind) {
+    case TagLine::Kind::White: white = value; break;
+    case TagLine::Kind::Black: black = value; break;
+    case TagLine::Kind::Result: result = Result(value); break;
+    case TagLine::Kind::Other: break;
+    }
+}
+
+void GameTags::reset()
+{
+    white = black = NO_NAME;
+    result = Result::Absent;
+    afterMoves = false;
+    seen.clear();
+    seenBits = 0;
 }
 
 namespace {
 
+bool decided(Result r) { return r == Result::WhiteWins || r == Result::Draw || r == Result::BlackWins; }
+
+// Ends `game`: a game that has a tag counts, rated or left out.
 void countGame(Tally &tally, const GameTags &game)
 {
-    const bool decided =
-        game.result == Result::WhiteWins || game.result == Result::Draw || game.result == Result::BlackWins;
-    if (game.white < 0 || game.black < 0 || game.white == game.black || !decided) {
+    if (!game.any()) return;
+    if (game.white < 0 || game.black < 0 || !decided(game.result) || game.white == game.black) {
         ++tally.leftOut;
         return;
     }
@@ -98,142 +198,206 @@ void countGame(Tally &tally, const GameTags &game)
     tally.addScore(game.white, game.black, score);
 }
 
-GameTags remapped(GameTags tags, const std::vector<int> &map)
+int remappedId(int id, const std::vector<int> &map) { return id >= 0 ? map[size_t(id)] : id; }
+
+TagLine remapped(TagLine tag, const std::vector<int> &map)
 {
-    if (tags.white >= 0) tags.white = map[size_t(tags.white)];
-    if (tags.black >= 0) tags.black = map[size_t(tags.black)];
-    return tags;
+    if (tag.kind == TagLine::Kind::White || tag.kind == TagLine::Kind::Black) tag.value = remappedId(tag.value, map);
+    return tag;
 }
 
-Result resultOf(const QString &trimmed)
+GameTags remapped(GameTags game, const std::vector<int> &map)
 {
-    if (trimmed == u"1-0") return Result::WhiteWins;
-    if (trimmed == u"0-1") return Result::BlackWins;
-    if (trimmed == u"1/2-1/2") return Result::Draw;
-    return Result::Other;
+    game.white = remappedId(game.white, map);
+    game.black = remappedId(game.black, map);
+    return game;
+}
+
+// A tag line read into `game`, the game before it counted when the line opens a new one.
+void tagInto(GameTags &game, Tally &tally, std::string_view name, TagLine::Kind kind, int value)
+{
+    if (game.afterMoves || game.saw(name)) {
+        countGame(tally, game);
+        game.reset();
+    }
+    game.add(name, kind, value);
+}
+
+// A tag line read at the end of `r`.
+void tagLine(RangeResult &r, std::string_view name, TagLine::Kind kind, int value)
+{
+    if (!r.moved) {
+        r.head.push_back(TagLine{std::string(name), kind, value});
+        return;
+    }
+    if (!r.started) {
+        // Move text came before it: the head's game ends, wherever it began.
+        r.started = true;
+        r.last.reset();
+        r.last.add(name, kind, value);
+        return;
+    }
+    tagInto(r.last, r.tally, name, kind, value);
+}
+
+void moveText(RangeResult &r)
+{
+    if (!r.moved)
+        r.moved = true;
+    else if (r.started)
+        r.last.afterMoves = true;
 }
 
 } // namespace
 
 RangeResult merged(RangeResult a, const RangeResult &b)
 {
-    if (b.isEmpty()) return a;
-    if (a.isEmpty()) return b;
-    const std::vector<int> map = a.tally.absorb(b.tally);
-    const GameTags bHead = remapped(b.head, map);
-    const GameTags bTail = remapped(b.tail, map);
-
+    if (b.isEmpty()) {
+        a.longLines += b.longLines;
+        return a;
+    }
+    if (a.isEmpty()) {
+        RangeResult r = b;
+        r.longLines += a.longLines;
+        return r;
+    }
     RangeResult r = std::move(a);
-    if (b.first == LineClass::Tag && r.last == LineClass::Move) {
-        // b opens with a game of its own: a's last game ends here.
-        if (r.hasStart) countGame(r.tally, r.tail);
-        if (b.hasStart) {
-            countGame(r.tally, bHead);
-            r.tail = bTail;
-        } else {
-            r.tail = bHead;
-        }
-        r.hasStart = true;
+    // b was read as if no comment were open before it.
+    r.exact = r.exact && b.exact && !r.inComment;
+    const std::vector<int> map = r.tally.absorb(b.tally);
+    if (!r.moved) {
+        for (const TagLine &tag : b.head) r.head.push_back(remapped(tag, map));
+        r.moved = b.moved;
+        r.started = b.started;
+        r.last = remapped(b.last, map);
     } else {
-        // b's first part continues a's last game (its tags, or its move text).
-        GameTags &last = r.hasStart ? r.tail : r.head;
-        GameTags joined = last;
-        joined.fillFrom(bHead);
-        if (b.hasStart) {
-            if (r.hasStart)
-                countGame(r.tally, joined);
-            else
-                r.head = joined;
-            r.tail = bTail;
-            r.hasStart = true;
-        } else {
-            last = joined;
+        for (const TagLine &tag : b.head) tagLine(r, tag.name, tag.kind, remapped(tag, map).value);
+        if (b.moved) {
+            moveText(r);
+            if (b.started) {
+                // b's first game after its move text opens here: the one read so far ends.
+                if (r.started) countGame(r.tally, r.last);
+                r.started = true;
+                r.last = remapped(b.last, map);
+            }
         }
     }
-    r.last = b.last;
+    r.inComment = b.inComment;
+    r.longLines += b.longLines;
     return r;
 }
 
 Tally finished(RangeResult whole)
 {
-    // Move text before the first tag section is no game.
-    if (whole.first == LineClass::Tag) countGame(whole.tally, whole.head);
-    if (whole.hasStart) countGame(whole.tally, whole.tail);
-    return std::move(whole.tally);
+    Tally tally = std::move(whole.tally);
+    GameTags game;
+    for (const TagLine &tag : whole.head) tagInto(game, tally, tag.name, tag.kind, tag.value);
+    if (whole.moved && whole.started) {
+        countGame(tally, game);
+        game = std::move(whole.last);
+    }
+    countGame(tally, game);
+    tally.longLines += whole.longLines;
+    return tally;
 }
 
 // --- the line rule on bytes ------------------------------------------------------------------------
 
 namespace {
 
-using pgn::BlankRun;
-using pgn::isAsciiBlank;
-using pgn::PatternSpace;
-using pgn::skipBlanks;
+bool isBlank(uchar c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-enum class Kind : quint8 { NeedMore, Blank, Move, Tag, White, Black, Result };
-
-struct Verdict {
-    Kind kind = Kind::Move;
-    qsizetype valueBegin = 0; // the value: bytes [valueBegin, valueEnd), its closing quote at valueEnd
-    qsizetype valueEnd = 0;
-    qsizetype droppable = 0; // with NeedMore: leading white space that can go without changing the outcome
-};
-
-// Applies the line rule to the line (or line start, when `complete` is false) in [b, e) without decoding
-// it. Trimming strips what QChar::isSpace calls white space, so only the leading run is decoded, one code
-// point at a time; the blanks after the tag word are checked against the pattern's own \s. The opening
-// quote is the first '"' after them, and the value ends at the first '"' followed by ']' with at least
-// one byte before it ('.' takes any character of a line). Those marks are ASCII, which UTF-8 never joins
-// to its neighbours, so decoding the value alone gives the characters of the decoded line. `resume`
-// carries, between calls on a growing line, where the search for the value's end goes on (from the
-// opening quote); it starts at 0.
-Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resume, PatternSpace &space)
+bool isTagNameChar(uchar c)
 {
-    Verdict v;
-    const auto undecided = [&](Kind otherwise) {
-        v.kind = complete ? otherwise : Kind::NeedMore;
-        return v;
-    };
-    const uchar *p = b;
-    const BlankRun lead = skipBlanks(p, e, [](char32_t cp) { return QChar::isSpace(cp); });
-    if (lead != BlankRun::Other) {
-        v.droppable = p - b;
-        // A cut sequence at the line's end decodes to U+FFFD: move text.
-        return undecided(lead == BlankRun::End ? Kind::Blank : Kind::Move);
-    }
-    if (*p != '[') return v; // move text
-
-    const qsizetype avail = e - p;
-    if (avail < 2) return undecided(Kind::Tag);
-    const char *word = nullptr;
-    Kind kind = Kind::Tag;
-    switch (p[1]) {
-    case 'W': word = "[White", kind = Kind::White; break;
-    case 'B': word = "[Black", kind = Kind::Black; break;
-    case 'R': word = "[Result", kind = Kind::Result; break;
-    default: v.kind = Kind::Tag; return v;
-    }
-    v.kind = Kind::Tag;
-    const qsizetype wordLen = qsizetype(std::strlen(word));
-    const qsizetype compared = std::min(avail, wordLen);
-    if (std::memcmp(p, word, size_t(compared)) != 0) return v;
-    if (compared < wordLen) return undecided(Kind::Tag);
-    p += wordLen;
-
-    const uchar *run = p;
-    if (skipBlanks(p, e, [&space](char32_t cp) { return space.contains(cp); }) != BlankRun::Other)
-        return undecided(Kind::Tag);
-    if (p == run || *p != '"') return v;
-    const uchar *open = p;
-
-    const uchar *q = pgn::valueEnd(open, e, resume);
-    if (!q) return undecided(Kind::Tag);
-    v.kind = kind;
-    v.valueBegin = open + 1 - b;
-    v.valueEnd = q - b;
-    return v;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
+
+void trim(const uchar *&b, const uchar *&e)
+{
+    while (b < e && isBlank(*b)) ++b;
+    while (e > b && isBlank(e[-1])) --e;
+}
+
+// A tag line in the trimmed [b, e): its tag name [nb, ne) and value [vb, ve).
+bool parseTag(const uchar *b, const uchar *e, const uchar *&nb, const uchar *&ne, const uchar *&vb, const uchar *&ve)
+{
+    if (b == e || *b != '[') return false;
+    const uchar *p = b + 1;
+    while (p < e && isTagNameChar(*p)) ++p;
+    if (p == b + 1) return false;
+    nb = b + 1;
+    ne = p;
+    while (p < e && isBlank(*p)) ++p;
+    if (p == ne || p == e || *p != '"') return false;
+    vb = p + 1;
+    for (const uchar *q = vb; q + 1 < e; ++q) {
+        q = static_cast<const uchar *>(std::memchr(q, '"', size_t(e - 1 - q)));
+        if (!q) return false;
+        if (q[1] == ']') {
+            ve = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first '{', '}' or ';' in [p, e), or `e`: one pass for the three, 16 bytes at a time (move text
+// with a comment on every move would otherwise cost a memchr for each of them per comment).
+const uchar *nextCommentMark(const uchar *p, const uchar *e)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    while (e - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)), _mm_cmpeq_epi8(v, semicolon));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p != e && *p != '{' && *p != '}' && *p != ';') ++p;
+    return p;
+}
+
+// Whether the move text [from, e) leaves a { } comment open: a '{' opens one up to the next '}', and a
+// ';' outside a comment ends the line's move text.
+bool opensComment(const uchar *from, const uchar *e)
+{
+    const size_t size = size_t(e - from);
+    if (!std::memchr(from, '{', size)) return false;
+    if (!std::memchr(from, ';', size)) {
+        // Without a ';' only the last '{' matters: a '}' after it closes whatever is open, and without
+        // one the comment it opens (or one opened before it) stays open.
+        const uchar *open = e;
+        while (*--open != '{') {
+        }
+        return !std::memchr(open + 1, '}', size_t(e - open - 1));
+    }
+    bool open = false;
+    for (const uchar *p = from; (p = nextCommentMark(p, e)) != e; ++p) {
+        if (open) {
+            open = *p != '}';
+        } else if (*p == ';') {
+            return false;
+        } else if (*p == '{') {
+            open = true;
+        }
+    }
+    return open;
+}
+
+Result resultOf(std::string_view value)
+{
+    if (value == "1-0") return Result::WhiteWins;
+    if (value == "0-1") return Result::BlackWins;
+    if (value == "1/2-1/2") return Result::Draw;
+    return Result::Other;
+}
+
+std::string_view view(const uchar *b, const uchar *e) { return {reinterpret_cast<const char *>(b), size_t(e - b)}; }
 
 } // namespace
 
@@ -241,98 +405,86 @@ Verdict classify(const uchar *b, const uchar *e, bool complete, qsizetype &resum
 
 struct GameScanner::State {
     RangeResult out;
-    PatternSpace space;
-    QHash<QByteArray, int> rawIds; // names as bytes with their closing quote, decoded once each
+    bool firstLine; // the range begins the file and its first line is still to come
     pgn::LineLoop<State> lines{*this};
 
-    // The rule's side of the block/line loop.
-    void moveLine() { lineOf(LineClass::Move); }
-    bool line(const uchar *b, const uchar *e, bool complete, qsizetype &resume, QByteArray &keep);
+    explicit State(bool fileStart)
+        : firstLine(fileStart)
+    {
+    }
 
-    void apply(const uchar *b, const Verdict &v);
-    void lineOf(LineClass c);
-    int nameId(const uchar *b, const Verdict &v);
-};
-
-bool GameScanner::State::line(const uchar *b, const uchar *e, bool complete, qsizetype &resume, QByteArray &keep)
-{
-    const Verdict v = classify(b, e, complete, resume, space);
-    if (v.kind != Kind::NeedMore) {
-        apply(b, v);
+    // The rule's side of the block/line loop: every line, whole.
+    static constexpr bool SKIPS_MOVE_TEXT = false;
+    void moveLine() {}
+    void longLine()
+    {
+        ++out.longLines;
+        firstLine = false;
+    }
+    bool line(const uchar *b, const uchar *e, bool complete, qsizetype &, QByteArray &keep)
+    {
+        if (!complete) {
+            if (reinterpret_cast<const char *>(b) != keep.constData())
+                keep = QByteArray(reinterpret_cast<const char *>(b), e - b);
+            return false;
+        }
+        if (e - b > pgn::MAX_LINE)
+            longLine();
+        else
+            read(b, e);
         return true;
     }
-    // Leading white space goes; the rest of the line start is held.
-    const char *bytes = reinterpret_cast<const char *>(b);
-    if (bytes == keep.constData())
-        keep.remove(0, v.droppable);
-    else
-        keep = QByteArray(bytes + v.droppable, (e - b) - v.droppable);
-    return false;
+    void read(const uchar *b, const uchar *e);
+    int nameId(const uchar *b, const uchar *e);
+};
+
+int GameScanner::State::nameId(const uchar *b, const uchar *e)
+{
+    trim(b, e);
+    if (b == e) return EMPTY_NAME;
+    return out.tally.idOf(QByteArrayView(b, e - b));
 }
 
-void GameScanner::State::lineOf(LineClass c)
+void GameScanner::State::read(const uchar *b, const uchar *e)
 {
-    if (c == LineClass::Tag && out.last == LineClass::Move) {
-        if (out.hasStart) countGame(out.tally, out.tail);
-        out.hasStart = true;
-        out.tail = GameTags();
+    if (firstLine) {
+        firstLine = false;
+        if (e - b >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b += 3;
     }
-    if (out.first == LineClass::None) out.first = c;
-    out.last = c;
-}
-
-int GameScanner::State::nameId(const uchar *b, const Verdict &v)
-{
-    // The closing quote goes with the bytes: decoding stops at an ASCII byte, so a sequence cut at the
-    // value's end becomes U+FFFD as it does in the whole text.
-    const char *raw = reinterpret_cast<const char *>(b) + v.valueBegin;
-    const qsizetype size = v.valueEnd + 1 - v.valueBegin;
-    const auto known = rawIds.constFind(QByteArray::fromRawData(raw, size));
-    if (known != rawIds.cend()) return *known;
-    const int id = out.tally.idOf(textfile::decodeUtf8(QByteArrayView(raw, size)).chopped(1).trimmed());
-    rawIds.insert(QByteArray(raw, size), id);
-    return id;
-}
-
-void GameScanner::State::apply(const uchar *b, const Verdict &v)
-{
-    switch (v.kind) {
-    case Kind::NeedMore:
-    case Kind::Blank: return;
-    case Kind::Move: lineOf(LineClass::Move); return;
-    default: break;
-    }
-    lineOf(LineClass::Tag);
-    GameTags &game = out.hasStart ? out.tail : out.head;
-    if (v.kind == Kind::White || v.kind == Kind::Black) {
-        // Every name joins the roster, as in the engine list, even a second White tag of one game.
-        const int id = nameId(b, v);
-        int &side = v.kind == Kind::White ? game.white : game.black;
-        if (side < 0) side = id;
-    } else if (v.kind == Kind::Result && game.result == Result::Absent) {
-        const char *raw = reinterpret_cast<const char *>(b) + v.valueBegin;
-        const QByteArrayView value(raw, v.valueEnd - v.valueBegin);
-        const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return uchar(c) < 0x80; });
-        if (ascii) {
-            qsizetype from = 0, to = value.size();
-            while (from < to && isAsciiBlank(uchar(value[from]))) ++from;
-            while (to > from && isAsciiBlank(uchar(value[to - 1]))) --to;
-            const QByteArrayView t = value.sliced(from, to - from);
-            const auto is = [&t](const char *word) {
-                return size_t(t.size()) == std::strlen(word) && std::memcmp(t.data(), word, size_t(t.size())) == 0;
-            };
-            game.result = is("1-0")       ? Result::WhiteWins
-                          : is("0-1")     ? Result::BlackWins
-                          : is("1/2-1/2") ? Result::Draw
-                                          : Result::Other;
-        } else {
-            game.result = resultOf(textfile::decodeUtf8(QByteArrayView(raw, value.size() + 1)).chopped(1).trimmed());
+    trim(b, e);
+    out.read = true;
+    const uchar *from = b;
+    if (out.inComment) {
+        const auto *close = static_cast<const uchar *>(std::memchr(b, '}', size_t(e - b)));
+        if (!close) return;
+        out.inComment = false;
+        from = close + 1;
+    } else if (b == e || *b == '%') {
+        return;
+    } else {
+        const uchar *nb, *ne, *vb, *ve;
+        if (parseTag(b, e, nb, ne, vb, ve)) {
+            const std::string_view name = view(nb, ne);
+            TagLine::Kind kind = TagLine::Kind::Other;
+            int value = NO_NAME;
+            if (name == "White" || name == "Black") {
+                kind = name[0] == 'W' ? TagLine::Kind::White : TagLine::Kind::Black;
+                value = nameId(vb, ve);
+            } else if (name == "Result") {
+                kind = TagLine::Kind::Result;
+                trim(vb, ve);
+                value = int(resultOf(view(vb, ve)));
+            }
+            tagLine(out, name, kind, value);
+            return;
         }
     }
+    moveText(out);
+    out.inComment = opensComment(from, e);
 }
 
-GameScanner::GameScanner()
-    : state(new State)
+GameScanner::GameScanner(bool fileStart)
+    : state(new State(fileStart))
 {
 }
 
@@ -356,22 +508,61 @@ namespace {
 // One range's game scanner as the ranged file scan drives it; its partial result waits for the merge.
 class RangeGames : public rangescan::RangeScanner {
 public:
-    void feed(const uchar *data, qsizetype size) override { scanner.feed(reinterpret_cast<const char *>(data), size); }
+    RangeGames(bool fileStart, ScanControl *control)
+        : control(control)
+        , scanner(fileStart)
+    {
+    }
+    void feed(const uchar *data, qsizetype size) override
+    {
+        if (control) {
+            if (control->stop.load(std::memory_order_relaxed)) return;
+            control->scanned.fetch_add(size, std::memory_order_relaxed);
+        }
+        scanner.feed(reinterpret_cast<const char *>(data), size);
+    }
     void finish() override { result = scanner.finish(); }
 
+    ScanControl *control;
     GameScanner scanner;
     RangeResult result;
 };
 
-std::unique_ptr<rangescan::RangeScanner> makeRangeGames() { return std::make_unique<RangeGames>(); }
+// The scanners of one scan, in file order (the ranged scan makes them so): the first one begins the file.
+rangescan::Factory rangeGames(ScanControl *control = nullptr)
+{
+    return
+        [made = std::make_shared<int>(0), control]() { return std::make_unique<RangeGames>((*made)++ == 0, control); };
+}
 
-// The parts merged in file order: each begins where the one before it ends, at a line start.
-ScanOutcome outcomeOf(rangescan::Outcome outcome)
+// The parts merged in file order: each begins where the one before it ends, at a line start. Null when
+// a part began inside a comment.
+std::optional<ScanOutcome> outcomeOf(rangescan::Outcome outcome)
 {
     if (!outcome.ok()) return ScanOutcome{Tally(), outcome.error};
+    // The first part's table takes every part's pairs: room for all of them at once.
+    qsizetype pairs = 0;
+    for (const std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts)
+        pairs += static_cast<const RangeGames &>(*part).result.tally.pairs().size();
+    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts) {
+        RangeResult &first = static_cast<RangeGames &>(*part).result;
+        if (first.isEmpty()) continue;
+        if (outcome.parts.size() > 1) first.tally.reservePairs(pairs);
+        break;
+    }
     RangeResult whole;
-    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts)
-        whole = merged(std::move(whole), std::move(static_cast<RangeGames &>(*part).result));
+    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts) {
+        RangeResult &next = static_cast<RangeGames &>(*part).result;
+        if (whole.isEmpty() && !next.isEmpty()) {
+            // Taken over rather than copied while nothing is merged yet (merged() would copy it).
+            const qint64 skipped = whole.longLines;
+            whole = std::move(next);
+            whole.longLines += skipped;
+        } else {
+            whole = merged(std::move(whole), next);
+        }
+    }
+    if (!whole.exact) return std::nullopt;
     return ScanOutcome{finished(std::move(whole)), QString()};
 }
 
@@ -380,9 +571,9 @@ ScanOutcome outcomeOf(rangescan::Outcome outcome)
 ScanOutcome scanGames(QIODevice &device, qint64 blockSize)
 {
     rangescan::Outcome outcome;
-    outcome.parts.push_back(makeRangeGames());
+    outcome.parts.push_back(rangeGames()());
     outcome.error = rangescan::scanSequential(device, *outcome.parts.front(), blockSize);
-    return outcomeOf(std::move(outcome));
+    return *outcomeOf(std::move(outcome)); // one part is always exact
 }
 
 ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize)
@@ -394,18 +585,53 @@ ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize)
 
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options)
 {
-    return outcomeOf(rangescan::scanFile(path, makeRangeGames, options));
+    if (std::optional<ScanOutcome> out = outcomeOf(rangescan::scanFile(path, rangeGames(), options))) return *out;
+    rangescan::Options one = options;
+    one.ranges = 1;
+    return *outcomeOf(rangescan::scanFile(path, rangeGames(), one));
+}
+
+ScanOutcome scanGamesSettled(const QString &path)
+{
+    bool changing = false;
+    ScanOutcome out = fileidentity::settled(
+        path, [&path] { return scanGamesFromFile(path); }, changing);
+    out.changing = changing;
+    return out;
+}
+
+ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options, ScanControl &control)
+{
+    control.scanned = 0;
+    if (std::optional<ScanOutcome> out = outcomeOf(rangescan::scanFile(path, rangeGames(&control), options)))
+        return *out;
+    control.scanned = 0;
+    rangescan::Options one = options;
+    one.ranges = 1;
+    return *outcomeOf(rangescan::scanFile(path, rangeGames(&control), one));
+}
+
+ScanOutcome scanGamesSettled(const QString &path, const rangescan::Options &options, ScanControl &control)
+{
+    bool changing = false;
+    ScanOutcome out = fileidentity::settled(
+        path, [&] { return scanGamesFromFile(path, options, control); }, changing);
+    out.changing = changing;
+    return out;
 }
 
 ScanOutcome scanGamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads, qint64 blockSize)
 {
-    return outcomeOf(rangescan::scanRanges(source, size, makeRangeGames, ranges, threads, blockSize));
+    if (std::optional<ScanOutcome> out =
+            outcomeOf(rangescan::scanRanges(source, size, rangeGames(), ranges, threads, blockSize)))
+        return *out;
+    return *outcomeOf(rangescan::scanRanges(source, size, rangeGames(), 1, 1, blockSize));
 }
 
-RangeResult scanRange(QByteArrayView bytes, qint64 blockSize)
+RangeResult scanRange(QByteArrayView bytes, qint64 blockSize, bool fileStart)
 {
     blockSize = std::max<qint64>(blockSize, 1);
-    GameScanner scanner;
+    GameScanner scanner(fileStart);
     for (qsizetype at = 0; at < bytes.size(); at += qsizetype(blockSize))
         scanner.feed(bytes.data() + at, std::min<qsizetype>(qsizetype(blockSize), bytes.size() - at));
     return scanner.finish();
@@ -413,51 +639,115 @@ RangeResult scanRange(QByteArrayView bytes, qint64 blockSize)
 
 // --- the slow reference ----------------------------------------------------------------------------
 
+namespace {
+
+bool refBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+QByteArray refTrimmed(QByteArray s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && refBlank(s[b])) ++b;
+    while (e > b && refBlank(s[e - 1])) --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace
+
 Tally referenceGames(QByteArrayView bytes)
 {
-    static const QRegularExpression tag(QStringLiteral("\\[(White|Black|Result)\\s+\"(.+?)\"\\]"),
-                                        QRegularExpression::UseUnicodePropertiesOption);
+    // The lines, the line ends taken apart one byte at a time.
+    QList<QByteArray> lines;
+    QByteArray line;
+    bool open = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || c == '\r') {
+            lines << line;
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open) lines << line;
+
     struct Game {
-        std::optional<QString> white, black, result;
+        QList<QByteArray> tagNames;
+        std::optional<QByteArray> white, black, result;
     };
-    const QString text = textfile::normaliseLineEnds(textfile::decodeUtf8(bytes));
     std::vector<Game> games;
-    QStringList roster;
-    bool inMoves = true; // before the first tag section, as if after move text: the first tag opens a game
-    for (const QStringView rawLine : QStringView(text).split(u'\n')) {
-        const QString line = rawLine.toString().trimmed();
-        if (line.isEmpty()) continue;
-        if (!line.startsWith(u'[')) {
-            inMoves = true;
+    QList<QByteArray> roster;
+    qint64 longLines = 0;
+    bool moves = false, comment = false;
+    static const QRegularExpression tagLine(QStringLiteral("^\\[([A-Za-z0-9_]+)[ \\t\\x0B\\x0C]+\"(.*?)\"\\]"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QByteArray raw = lines.at(n);
+        if (raw.size() > pgn::MAX_LINE) {
+            ++longLines;
             continue;
         }
-        if (inMoves) games.push_back(Game());
-        inMoves = false;
-        const QRegularExpressionMatch m =
-            tag.match(line, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-        if (!m.hasMatch()) continue;
-        const QString value = m.captured(2).trimmed();
-        Game &game = games.back();
-        std::optional<QString> &field = m.captured(1) == u"White"   ? game.white
-                                        : m.captured(1) == u"Black" ? game.black
-                                                                    : game.result;
-        if (m.captured(1) != u"Result") roster << value;
-        if (!field) field = value;
+        if (n == 0 && raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
+        const QByteArray text = refTrimmed(raw);
+        QByteArray rest = text;
+        if (comment) {
+            const qsizetype close = text.indexOf('}');
+            if (close < 0) continue;
+            comment = false;
+            rest = text.mid(close + 1);
+        } else if (text.isEmpty() || text.startsWith('%')) {
+            continue;
+        } else {
+            // Latin-1 keeps one character per byte, so the pattern sees the bytes themselves.
+            const QRegularExpressionMatch m = tagLine.match(QString::fromLatin1(text));
+            if (m.hasMatch()) {
+                const QByteArray name = m.captured(1).toLatin1();
+                const QByteArray value = refTrimmed(m.captured(2).toLatin1());
+                if (games.empty() || moves || games.back().tagNames.contains(name)) games.push_back(Game());
+                moves = false;
+                Game &game = games.back();
+                game.tagNames << name;
+                if (name == "White") game.white = value;
+                if (name == "Black") game.black = value;
+                if (name == "Result") game.result = value;
+                if ((name == "White" || name == "Black") && !value.isEmpty()) roster << value;
+                continue;
+            }
+        }
+        moves = true;
+        // The comment state after the line's move text: a '{' before any ';' that no '}' closes.
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            if (rest[i] == ';') break;
+            if (rest[i] != '{') continue;
+            const qsizetype close = rest.indexOf('}', i + 1);
+            if (close < 0) {
+                comment = true;
+                break;
+            }
+            i = close;
+        }
     }
+
     Tally tally;
-    for (const QString &name : roster) tally.idOf(name);
+    tally.longLines = longLines;
+    for (const QByteArray &name : roster) tally.idOf(name);
     for (const Game &game : games) {
-        const Result r = game.result ? resultOf(*game.result) : Result::Absent;
-        const bool decided = r == Result::WhiteWins || r == Result::Draw || r == Result::BlackWins;
-        if (!game.white || !game.black || *game.white == *game.black || !decided) {
+        if (!game.white || !game.black || game.white->isEmpty() || game.black->isEmpty()) {
+            ++tally.leftOut;
+            continue;
+        }
+        const QByteArray result = game.result.value_or(QByteArray());
+        if (!game.result || (result != "1-0" && result != "0-1" && result != "1/2-1/2") || *game.white == *game.black) {
             ++tally.leftOut;
             continue;
         }
         ++tally.counted;
         Score score;
-        if (r == Result::WhiteWins)
+        if (result == "1-0")
             score.wins = 1;
-        else if (r == Result::Draw)
+        else if (result == "1/2-1/2")
             score.draws = 1;
         else
             score.losses = 1;

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -38,21 +41,93 @@ struct Score {
     }
 };
 
-// The games counted so far: every engine name met in a White or Black tag, and per ordered pair
-// (white, black) the score from White's side.
+// Scores by pair key in one flat open-addressing table (linear probing, keys spread by a multiplicative
+// hash): counting a game is one probe into contiguous memory, and a merge walks one array. Iterating
+// gives key() and value() as QHash's iterators do.
+class PairTable {
+public:
+    struct Slot {
+        quint64 key;
+        Score score;
+    };
+    static constexpr quint64 EMPTY = ~quint64(0); // never a pair key: ids stay below 2^31
+
+    class const_iterator {
+    public:
+        const_iterator(const Slot *at, const Slot *end)
+            : at(at)
+            , end(end)
+        {
+            skip();
+        }
+        quint64 key() const { return at->key; }
+        const Score &value() const { return at->score; }
+        const Score &operator*() const { return at->score; }
+        const_iterator &operator++()
+        {
+            ++at;
+            skip();
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return at == other.at; }
+        bool operator!=(const const_iterator &other) const { return at != other.at; }
+
+    private:
+        void skip()
+        {
+            while (at != end && at->key == EMPTY) ++at;
+        }
+        const Slot *at;
+        const Slot *end;
+    };
+
+    // The score of `key`, inserted as zero when new.
+    Score &operator[](quint64 key);
+    const Score *find(quint64 key) const;
+    // Room for `count` keys without growing.
+    void reserve(qsizetype count);
+    qsizetype size() const { return used; }
+    bool isEmpty() const { return used == 0; }
+    const_iterator cbegin() const { return const_iterator(cells.data(), cells.data() + cells.size()); }
+    const_iterator cend() const { return const_iterator(cells.data() + cells.size(), cells.data() + cells.size()); }
+    const_iterator begin() const { return cbegin(); }
+    // The slots themselves, empty ones (key EMPTY) included, for a walk shared among threads.
+    const Slot *slotData() const { return cells.data(); }
+    size_t slotCount() const { return cells.size(); }
+    const_iterator end() const { return cend(); }
+
+private:
+    size_t home(quint64 key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift); }
+    void grow() { rehash(cells.empty() ? 64 : cells.size() * 2); }
+    void rehash(size_t capacity);
+
+    std::vector<Slot> cells;
+    qsizetype used = 0;
+    int shift = 64;
+};
+
+// The games counted so far: every engine named by a White or Black tag, and per ordered pair (white,
+// black) the score from White's side. An engine is the bytes of its name, trimmed of blanks as the game
+// rule says, compared byte for byte as the calculator compares them; names() holds each one decoded
+// for display, so two engines whose bytes differ may show the same name (bytes that are not UTF-8).
 class Tally {
 public:
-    // The id of `name`, adding it when new. Ids are positions in names().
-    int idOf(const QString &name);
+    // The id of the engine named `raw`, adding it when new. Ids are positions in names().
+    int idOf(QByteArrayView raw);
+    // Decoded as UTF-8 (bad bytes become U+FFFD) and trimmed as text, as the ranking reads names.
     const QStringList &names() const { return engineNames; }
+    const QList<QByteArray> &rawNames() const { return engineBytes; }
     // Score of `white` against `black` in the games where `white` had the white pieces.
-    const QHash<quint64, Score> &pairs() const { return pairScores; }
+    const PairTable &pairs() const { return pairScores; }
     static quint64 pairKey(int white, int black) { return quint64(quint32(white)) << 32 | quint32(black); }
 
-    qint64 counted = 0; // games with both names, two different engines and a result of 1-0, 0-1 or 1/2-1/2
-    qint64 leftOut = 0; // every other game
+    qint64 counted = 0;   // rated games: both names, two different engines and a result of 1-0, 0-1 or 1/2-1/2
+    qint64 leftOut = 0;   // every other game
+    qint64 longLines = 0; // lines longer than pgn::MAX_LINE, skipped as if they were not there
 
     void addScore(int white, int black, const Score &score);
+    // Room for `count` pairs, so that absorbing many tallies grows the pair table once.
+    void reservePairs(qsizetype count) { pairScores.reserve(count); }
     // Adds `other`'s games; returns, for each id of `other`, its id here.
     std::vector<int> absorb(const Tally &other);
 
@@ -61,57 +136,96 @@ public:
 
 private:
     QStringList engineNames;
-    QHash<QString, int> ids;
-    QHash<quint64, Score> pairScores;
+    QList<QByteArray> engineBytes;
+    QHash<QByteArray, int> ids;
+    PairTable pairScores;
 };
 
 // A game's result tag as the count reads it.
 enum class Result : quint8 { Absent, Other, WhiteWins, Draw, BlackWins };
 
-// The tags of one game that the count needs, each the first of its kind in the tag section; -1 for a
-// name that is absent.
+// White and Black ids beside the engines': no such tag, or a value that is empty once trimmed.
+inline constexpr int NO_NAME = -1;
+inline constexpr int EMPTY_NAME = -2;
+
+// A tag line as the count reads it: its tag name, and what a White, Black or Result tag says.
+struct TagLine {
+    enum class Kind : quint8 { Other, White, Black, Result };
+    std::string name;
+    Kind kind = Kind::Other;
+    int value = NO_NAME; // White, Black: an engine id or EMPTY_NAME; Result: a Result
+};
+
+// The game being read: its White, Black and Result, and the names of all its tags so far.
 struct GameTags {
-    int white = -1;
-    int black = -1;
+    int white = NO_NAME;
+    int black = NO_NAME;
     Result result = Result::Absent;
-    // Fills what this one lacks from `later` (tags read after these).
-    void fillFrom(const GameTags &later);
+    bool afterMoves = false; // move text since its last tag: the next tag opens a game
+    std::string seen;        // the tag names, each followed by a blank (names hold none)
+    quint64 seenBits = 0;    // a bit per name's length and last byte: most names not seen are told at once
+
+    bool any() const { return !seen.empty(); }
+    bool saw(std::string_view tag) const;
+    void add(std::string_view tag, TagLine::Kind kind, int value);
+    // Empty again, keeping the room of `seen`.
+    void reset();
 };
 
-// What a line is to the game structure. Blank lines belong to no part of a game.
-enum class LineClass : quint8 { None, Tag, Move };
-
-// The partial result of scanning one byte range that begins at a line start. A game begins at a tag line
-// that follows move text; inside the range that is certain, but whether the range's first tag lines open a
-// game or continue the tags of the game before it depends on the line before the range. So the range keeps
-// the tags of its first part (`head`) and of its last game (`tail`) apart, and counts only the games that
-// lie wholly between.
+// The partial result of scanning one byte range that begins at a line start, read as if no { } comment
+// were open before it. A tag line opens a game after move text, or when its tag name already appeared
+// in the game; so whether the range's first tag lines open games depends on the tags before the range,
+// and they are kept (`head`) until the merge. After the range's first move text that is certain: the
+// next tag line opens a game, and the games that begin after it are counted inside the range, the last
+// one kept open (`last`).
 struct RangeResult {
-    LineClass first = LineClass::None; // class of the first non-blank line
-    LineClass last = LineClass::None;  // class of the last non-blank line
-    GameTags head;                     // tags read before the first game that begins inside the range
-    bool hasStart = false;             // a game begins inside the range (a tag line after move text)
-    GameTags tail;                     // tags of the last game that begins inside the range
-    Tally tally;                       // the names met and the games wholly inside
+    std::vector<TagLine> head; // tag lines before the first move text
+    bool moved = false;        // move text was read
+    bool started = false;      // a tag line after that move text opened a game (the head's game ends here)
+    GameTags last;             // with `started`: the game being read at the range's end
+    Tally tally;               // the names met and the games that lie wholly after the first move text
+    bool read = false;         // a line was read (one skipped for its length is not)
+    bool inComment = false;    // the range ends inside a { } comment
+    // False once a range was merged after one that ended inside a comment: the ranges read apart are
+    // not what one reader gives, and the file is read again by one reader.
+    bool exact = true;
+    qint64 longLines = 0;
 
-    bool isEmpty() const { return first == LineClass::None; }
+    bool isEmpty() const { return !read; }
 };
 
-// `a` followed directly by `b` (the range after it): exactly what one scan of both ranges gives.
+// `a` followed directly by `b` (the range after it): exactly what one scan of both ranges gives, when
+// the result stays `exact`.
 RangeResult merged(RangeResult a, const RangeResult &b);
 // The result of the whole file, once every range is merged: the first and last games are counted.
 Tally finished(RangeResult whole);
 
-// The line rule (as the engine list reads names): a line ends at LF, CR LF or a lone CR, is decoded as
-// UTF-8 (bad bytes become U+FFFD) and trimmed. Empty, it is blank; opening with '[', it is a tag line;
-// anything else is move text. A tag line that matches \[(White|Black|Result)\s+"(.+?)"\] at its start
-// gives that tag's value, trimmed. The first White, Black and Result tags of a game are its own.
+// The game rule, the calculator's (tools/elsko-ref, elsko::readPgn), on bytes:
+//  1. Lines end at LF, CR LF or a lone CR; a last line without a line end counts if it has a byte.
+//  2. A line longer than pgn::MAX_LINE bytes is skipped (counted): it ends no tag section, is not move
+//     text and does not touch the comment state.
+//  3. A UTF-8 byte-order mark is removed at the very start of the file only.
+//  4. Each line is trimmed of space, TAB, VT and FF at both ends; only those are blanks.
+//  5. Inside a { } comment a line without '}' is ignored; after its first '}' the rest of the line is
+//     move text, even if it starts with '['.
+//  6. Otherwise an empty line or one starting with '%' is ignored.
+//  7. A tag line is '[', a tag name of ASCII letters, digits or '_' (case-sensitive), at least one
+//     blank, '"', then a value up to the first '"]'; the rest of the line is ignored.
+//  8. Any other line is move text. A '{' before any ';' opens a comment unless it closes on that line;
+//     a ';' ends the line's move text.
+//  9. A tag line opens a new game when move text came since the last tag, or when its tag name already
+//     appeared in the game. The end of the file ends the last game.
+// 10. White, Black and Result are trimmed as in 4. In this order: White or Black missing or empty: left
+//     out; Result missing or not exactly 1-0, 0-1 or 1/2-1/2: left out; the same bytes on both sides:
+//     left out; otherwise rated.
+// 11. Only rated games count; every White and Black name that is not empty is an engine of the tables.
 //
 // Pushed bytes of one range, in blocks of any size. Memory stays at the names and pairs met, plus a line
-// cut by a block end only when it is a tag line whose value is still open.
+// cut by a block end, at most pgn::MAX_LINE bytes.
 class GameScanner {
 public:
-    GameScanner();
+    // `fileStart`: the range begins the file, so a byte-order mark may open its first line.
+    explicit GameScanner(bool fileStart = true);
     ~GameScanner();
     GameScanner(const GameScanner &) = delete;
     GameScanner &operator=(const GameScanner &) = delete;
@@ -127,7 +241,8 @@ private:
 
 struct ScanOutcome {
     Tally tally;
-    QString error; // the system's description of a read failure; null on success
+    QString error;         // the system's description of a read failure; null on success
+    bool changing = false; // the file changed during two scans in a row (scanGamesSettled())
     bool ok() const { return error.isNull(); }
 };
 
@@ -138,19 +253,32 @@ ScanOutcome scanGames(QIODevice &device, qint64 blockSize = DEFAULT_BLOCK);
 // Opens `path` and scans it; a failure to open or read comes back as `error`. A large regular file that
 // sits in the page cache is scanned in ranges on several threads, chosen as for the engine names
 // (rangescan::scanFile(), which also says what a file that changes while it is read gives); the ranges'
-// results, merged in file order, are those of one reader. Each range holds the names and pairs it met
-// until the merge.
+// results, merged in file order, are those of one reader (when a range began inside a comment, the file
+// is read once more by one reader). Each range holds the names and pairs it met until the merge.
 ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize = DEFAULT_BLOCK);
 // The same with the range count, threads and block size chosen, for the tests and the benchmark.
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options);
+
+// What a scan on a worker shares with the thread that waits for it: the bytes scanned so far, and a
+// request to stop. A stopped scan skips the rest of its bytes and its outcome is meaningless.
+struct ScanControl {
+    std::atomic<qint64> scanned{0};
+    std::atomic<bool> stop{false};
+};
+ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options, ScanControl &control);
+// scanGamesFromFile() with the file's identity compared around the scan (fileidentity::settled()): read
+// again once when it changed, `changing` set when it changed again.
+ScanOutcome scanGamesSettled(const QString &path);
+// The same on a worker: a stop asked for through `control` ends it (with a meaningless outcome).
+ScanOutcome scanGamesSettled(const QString &path, const rangescan::Options &options, ScanControl &control);
 // The ranged scan of `size` bytes of `source` as rangescan::scanRanges() cuts them, merged.
 ScanOutcome scanGamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads,
                               qint64 blockSize = DEFAULT_BLOCK);
-// Scans `bytes` as one range.
-RangeResult scanRange(QByteArrayView bytes, qint64 blockSize = DEFAULT_BLOCK);
+// Scans `bytes` as one range (at the start of the file when `fileStart`).
+RangeResult scanRange(QByteArrayView bytes, qint64 blockSize = DEFAULT_BLOCK, bool fileStart = true);
 
-// The same rule done the slow way: the whole text decoded, split into lines, each matched with a regular
-// expression, games cut by a plain pass over the lines.
+// The same rule done the slow way: the whole file split into lines, each line judged in turn, the games
+// collected in a list and counted at the end.
 Tally referenceGames(QByteArrayView bytes);
 
 } // namespace headtohead

@@ -6,8 +6,10 @@
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +66,32 @@ QSize HeadToHeadChart::sizeHint() const { return QSize(640, std::min(contentHeig
 void HeadToHeadChart::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), kBackground);
+    paint(painter, chartBars, chartTitle, rect(), event->rect());
+}
+
+bool HeadToHeadChart::event(QEvent *event)
+{
+    // The full name of a row whose name is cut.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int top = MARGIN + TITLE_HEIGHT + AXIS_HEIGHT;
+        const int row = (help->pos().y() - top) / ROW_HEIGHT;
+        if (help->pos().y() >= top && row >= 0 && row < shownBars() &&
+            chartBars.at(row).name != chartBars.at(row).fullName)
+            QToolTip::showText(help->globalPos(), headtohead::tipName(chartBars.at(row).fullName), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void HeadToHeadChart::paint(QPainter &painter, const QList<headtohead::ChartBar> &chartBars, const QString &chartTitle,
+                            const QRect &area, const QRect &dirty)
+{
+    const auto width = [&area] { return area.width(); };
+    const auto rect = [&area] { return area; };
+    painter.fillRect(dirty, kBackground);
     if (chartBars.isEmpty()) {
         painter.setPen(QColor(theme::FGDIM));
         painter.drawText(rect().adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN), Qt::AlignCenter | Qt::TextWordWrap,
@@ -72,8 +99,9 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
         return;
     }
 
-    const QFontMetrics metrics(font());
-    const int shown = shownBars();
+    const QFont font = painter.font();
+    const QFontMetrics metrics(font);
+    const int shown = std::min(int(chartBars.size()), barsThatFit());
     int nameWidth = 0;
     for (int i = 0; i < shown; ++i) nameWidth = std::max(nameWidth, metrics.horizontalAdvance(chartBars.at(i).name));
     nameWidth = std::min(nameWidth + 12, width() * 2 / 5);
@@ -83,8 +111,8 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
     const int bottom = top + shown * ROW_HEIGHT;
 
     // Title (with "first N of M" when cut) and legend.
-    if (event->rect().top() < top) {
-        QFont bold = font();
+    if (dirty.top() < top) {
+        QFont bold = font;
         bold.setBold(true);
         painter.setFont(bold);
         painter.setPen(QColor(theme::GOLD));
@@ -94,7 +122,7 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
                        i18n::tr("lbl_h2h_chart_first", {{"n", shown}, {"total", int(chartBars.size())}});
         painter.drawText(QRect(MARGIN, MARGIN, width() - 2 * MARGIN, TITLE_HEIGHT / 2),
                          Qt::AlignLeft | Qt::AlignVCenter, heading);
-        painter.setFont(font());
+        painter.setFont(font);
         const int y = MARGIN + TITLE_HEIGHT / 2 + TITLE_HEIGHT / 4;
         int x = MARGIN;
         painter.setRenderHint(QPainter::Antialiasing);
@@ -140,8 +168,8 @@ void HeadToHeadChart::paintEvent(QPaintEvent *event)
     const auto xOf = [&](double elo) { return left + (elo - lo) / (hi - lo) * plotWidth; };
 
     // Rows first (stripes, names), then the grid over them, then bars and points.
-    const int firstRow = std::max(0, (event->rect().top() - top) / ROW_HEIGHT);
-    const int lastRow = std::min(shown - 1, (event->rect().bottom() - top) / ROW_HEIGHT);
+    const int firstRow = std::max(0, (dirty.top() - top) / ROW_HEIGHT);
+    const int lastRow = std::min(shown - 1, (dirty.bottom() - top) / ROW_HEIGHT);
     for (int i = firstRow; i <= lastRow; ++i) {
         const QRect row(0, top + i * ROW_HEIGHT, width(), ROW_HEIGHT);
         if (i % 2 == 1) painter.fillRect(row, kStripe);

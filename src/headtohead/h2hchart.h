@@ -9,6 +9,8 @@
 #include <QList>
 #include <QWidget>
 
+class QPainter;
+
 class HeadToHeadChart : public QWidget {
     Q_OBJECT
 
@@ -32,9 +34,14 @@ public:
     // The height that shows every row.
     int contentHeight() const;
     QSize sizeHint() const override;
+    // Paints `bars` under `title` as a chart filling `area`, only the rows that `dirty` touches, with the painter's
+    // font: the widget's paint and the image export, which runs on a worker thread.
+    static void paint(QPainter &painter, const QList<headtohead::ChartBar> &bars, const QString &title,
+                      const QRect &area, const QRect &dirty);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QList<headtohead::ChartBar> chartBars;

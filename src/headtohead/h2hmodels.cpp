@@ -5,6 +5,7 @@
 #include "app/theme.h"
 #include "common/codepoint.h"
 #include "headtohead/h2hstats.h"
+#include "i18n/catalogue.h"
 #include "results/resultcells.h"
 
 #include <QBrush>
@@ -33,6 +34,8 @@ bool keyLess(const QVariant &a, const QVariant &b)
         return codepoint::less(a.toString(), b.toString());
     return a.toDouble() < b.toDouble();
 }
+// A games count that is not the ranking's: the warm red of a warning, clear on both stripes.
+const QColor kMismatchText(QStringLiteral("#e07a5f"));
 } // namespace
 
 HeadToHeadModel::HeadToHeadModel(Kind kind, QObject *parent)
@@ -123,27 +126,43 @@ QStringList HeadToHeadModel::csvHeaders() const
     return texts;
 }
 
-QList<QStringList> HeadToHeadModel::csvRows() const
+HeadToHeadModel::CsvSource HeadToHeadModel::csvSource() const
 {
+    CsvSource source;
+    source.headers = csvHeaders();
+    const int n = table->engineCount();
+    source.rows = n;
+    std::vector<int> position;
+    if (!order.empty()) {
+        position.resize(order.size());
+        for (size_t i = 0; i < order.size(); ++i) position[size_t(order[i])] = int(i);
+    }
+    const std::shared_ptr<const headtohead::HeadToHead> held = table;
+    if (kind == Kind::Crosstable) {
+        source.row = [held, shown = order, position](int r) {
+            return held->crossCsvRow(shown.empty() ? r : shown[size_t(r)], r + 1, position);
+        };
+        return source;
+    }
     // Likelihoods of a large pool: those computed so far (a solve per cell for every pair of thousands of
     // engines is beyond an export); the others stay empty.
-    const auto known = [this](int row, int opponent) -> std::optional<double> {
+    const auto known = [held, computed = cache](int row, int opponent) -> std::optional<double> {
         if (row == opponent) return std::nullopt;
-        if (table->losIsCheap(row)) return table->los(row, opponent);
-        return cache.value(headtohead::Tally::pairKey(row, opponent));
+        if (held->losIsCheap(row)) return held->los(row, opponent);
+        return computed.value(headtohead::Tally::pairKey(row, opponent));
     };
-    const QList<QStringList> all = kind == Kind::Crosstable ? table->crossCsvRows() : table->losCsvRows(known);
-    const int n = table->engineCount();
+    source.row = [held, shown = order, known](int r) {
+        return held->losCsvRow(shown.empty() ? r : shown[size_t(r)], r + 1, shown, known);
+    };
+    return source;
+}
+
+QList<QStringList> HeadToHeadModel::csvRows() const
+{
+    const CsvSource source = csvSource();
     QList<QStringList> rows;
-    rows.reserve(n);
-    for (int r = 0; r < n; ++r) {
-        const QStringList &source = all.at(tableRow(r));
-        const int fixed = int(source.size()) - n;
-        QStringList cells = source.mid(0, fixed);
-        cells[0] = QString::number(r + 1);
-        for (int i = 0; i < n; ++i) cells << source.at(fixed + tableRow(i));
-        rows << cells;
-    }
+    rows.reserve(source.rows);
+    for (int r = 0; r < source.rows; ++r) rows << source.row(r);
     return rows;
 }
 
@@ -242,6 +261,8 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
     const bool losCell = kind == Kind::Superiority && opponent >= 0 && opponent != row;
     switch (role) {
     case Qt::DisplayRole:
+        // A name as shown (cut when long); the exports take it whole.
+        if (column == int(headtohead::CrossColumn::Engine)) return table->shownNames().at(row);
         if (kind == Kind::Crosstable) {
             if (column == int(headtohead::CrossColumn::Number)) return QString::number(index.row() + 1);
             return table->crossCell(row, column);
@@ -262,7 +283,14 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
         }
         return kind == Kind::Crosstable ? table->crossSortKey(row, column) : table->losSortKey(row, column);
     case Qt::ToolTipRole: {
-        const QString tip = kind == Kind::Crosstable ? table->crossTip(row, column) : table->losTip(row, column);
+        if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Games) && table->gamesDiffer(row))
+            return i18n::tr("tip_h2h_games_pgn", {{"n", table->total(row).games()}}) + u'\n' +
+                   i18n::tr("tip_h2h_games_ranking", {{"n", *table->rankingGames(row)}});
+        QString tip = kind == Kind::Crosstable ? table->crossTip(row, column) : table->losTip(row, column);
+        // A name cut in its cell is whole in its tooltip, above the pool.
+        if (column == int(headtohead::CrossColumn::Engine) && table->shownNames().at(row) != table->names().at(row))
+            tip = tip.isEmpty() ? headtohead::tipName(table->names().at(row))
+                                : headtohead::tipName(table->names().at(row)) + u'\n' + tip;
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     case Qt::TextAlignmentRole:
@@ -277,6 +305,8 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
                 if (percent <= 5) return QBrush(kUnlikelyText);
             }
         }
+        if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Games) && table->gamesDiffer(row))
+            return QBrush(kMismatchText);
         if (kind == Kind::Crosstable && column == int(headtohead::CrossColumn::Elo) && !table->isRanked(row))
             return QBrush(QColor(theme::FGDIM));
         return QBrush(QColor(theme::FG));
@@ -304,7 +334,8 @@ QVariant HeadToHeadModel::headerData(int section, Qt::Orientation orientation, i
         if (opponent >= 0 && opponent < opponentHeadings.size()) return opponentHeadings.at(opponent);
         return headerTexts.at(column);
     }
-    if (role == Qt::ToolTipRole && column >= fixedColumns()) return table->names().value(column - fixedColumns());
+    if (role == Qt::ToolTipRole && column >= fixedColumns())
+        return headtohead::tipName(table->names().value(column - fixedColumns()));
     return {};
 }
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,14 @@ public:
     // The export for tools (plain numbers, fixed identifiers), in the shown order.
     QStringList csvHeaders() const;
     QList<QStringList> csvRows() const;
+    // What that export writes, taken now for a worker that writes it a record at a time: the header, and
+    // the record of each shown row (as csvRows() gives it), from this table, order and likelihoods.
+    struct CsvSource {
+        QStringList headers;
+        int rows = 0;
+        std::function<QStringList(int)> row;
+    };
+    CsvSource csvSource() const;
     // The table's row shown at `displayRow`.
     int tableRow(int displayRow) const { return order.empty() ? displayRow : order[size_t(displayRow)]; }
     // Likelihood cells still being computed.

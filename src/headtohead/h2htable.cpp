@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
+#include <utility>
 
 namespace headtohead {
 
@@ -22,7 +25,24 @@ QString plain(double value, int decimals)
     if (text.startsWith(u'-') && text.toDouble() == 0.0) text.remove(0, 1);
     return text;
 }
+QString opponentCross(const Score &s) { return oneDecimal(s.points()) + u'/' + QString::number(s.games()); }
 } // namespace
+
+namespace {
+QString cutName(const QString &name, qsizetype length)
+{
+    if (name.size() <= length) return name;
+    qsizetype cut = 0;
+    for (qsizetype points = 0; points < length && cut < name.size(); ++points)
+        cut += cut + 1 < name.size() && name.at(cut).isHighSurrogate() && name.at(cut + 1).isLowSurrogate() ? 2 : 1;
+    if (cut >= name.size()) return name;
+    return name.left(cut) + u'…';
+}
+} // namespace
+
+QString shownName(const QString &name) { return cutName(name, SHOWN_NAME_LENGTH); }
+
+QString tipName(const QString &name) { return cutName(name, TIP_NAME_LENGTH); }
 
 QString crossHeader(CrossColumn column)
 {
@@ -44,32 +64,141 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
         h.elos.push_back(engine.elo);
         const auto before = previous.constFind(engine.name);
         h.previousElos.push_back(before != previous.cend() ? std::optional<double>(*before) : std::nullopt);
+        h.rankedGames.push_back(engine.games);
     }
     h.rankedCount = int(h.rowNames.size());
-    QStringList others;
+    // Engines whose names show alike (bytes that are not UTF-8) share a row, as they share the ranking's.
+    QSet<QString> others;
     for (const QString &name : tally.names())
-        if (!rowOf.contains(name)) others << name;
-    codepoint::sort(others);
-    for (const QString &name : others) {
+        if (!rowOf.contains(name)) others.insert(name);
+    QStringList sortedOthers(others.cbegin(), others.cend());
+    codepoint::sort(sortedOthers);
+    for (const QString &name : sortedOthers) {
         rowOf.insert(name, int(h.rowNames.size()));
         h.rowNames << name;
     }
 
     h.totals.assign(size_t(h.rowNames.size()), Score());
+    for (const QString &name : h.rowNames) h.rowShownNames << shownName(name);
     std::vector<int> rowOfId;
     rowOfId.reserve(size_t(tally.names().size()));
     for (const QString &name : tally.names()) rowOfId.push_back(rowOf.value(name));
-    for (auto it = tally.pairs().cbegin(); it != tally.pairs().cend(); ++it) {
-        const int white = rowOfId[size_t(it.key() >> 32)];
-        const int black = rowOfId[size_t(it.key() & 0xFFFFFFFFu)];
-        h.totals[size_t(white)] += it.value();
-        h.totals[size_t(black)] += it.value().reversed();
-        h.scores[Tally::pairKey(white, black)] += it.value();
-        h.scores[Tally::pairKey(black, white)] += it.value().reversed();
-        h.colouredGames.push_back(ColouredScore{white, black, it.value()});
+
+    // Each pair goes to both rows' lists: counted per row, placed by a prefix sum, then each row's
+    // short list sorted by opponent and the two colours of one pairing joined. The pair table's pairSlots
+    // are shared among threads, each counting and placing its own share at offsets of its own.
+    const size_t rows = size_t(h.rowNames.size());
+    const size_t workers =
+        std::min<size_t>(rows / 64 + 1, std::max<size_t>(1, std::min(8u, std::thread::hardware_concurrency())));
+    const auto inParallel = [workers](const std::function<void(size_t)> &work) {
+        std::vector<std::thread> threads;
+        for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+        work(0);
+        for (std::thread &t : threads) t.join();
+    };
+    const PairTable::Slot *pairSlots = tally.pairs().slotData();
+    const size_t slotCount = tally.pairs().slotCount();
+    const auto share = [&](size_t w) { return std::make_pair(slotCount * w / workers, slotCount * (w + 1) / workers); };
+    std::vector<std::vector<qint64>> counts(workers, std::vector<qint64>(rows, 0));
+    inParallel([&](size_t w) {
+        std::vector<qint64> &mine = counts[w];
+        const auto [from, to] = share(w);
+        for (size_t i = from; i < to; ++i) {
+            if (pairSlots[i].key == PairTable::EMPTY) continue;
+            const int white = rowOfId[size_t(pairSlots[i].key >> 32)];
+            const int black = rowOfId[size_t(pairSlots[i].key & 0xFFFFFFFFu)];
+            if (white == black) continue; // two engines of one row: no game against another
+            ++mine[size_t(white)];
+            ++mine[size_t(black)];
+        }
+    });
+    std::vector<qint64> fill(rows + 1, 0);
+    for (size_t r = 0; r < rows; ++r) {
+        qint64 at = fill[r];
+        for (size_t w = 0; w < workers; ++w) {
+            const qint64 n = counts[w][r];
+            counts[w][r] = at; // becomes the worker's next place in the row
+            at += n;
+        }
+        fill[r + 1] = at;
     }
-    for (const Score &s : std::as_const(h.scores)) h.mostGames = std::max(h.mostGames, s.games());
+    std::vector<Meeting> placed(static_cast<size_t>(fill[rows]));
+    std::vector<std::vector<Score>> totals(workers, std::vector<Score>(rows));
+    std::vector<std::vector<ColouredScore>> coloured(workers);
+    inParallel([&](size_t w) {
+        std::vector<qint64> &next = counts[w];
+        std::vector<Score> &sum = totals[w];
+        std::vector<ColouredScore> &games = coloured[w];
+        const auto [from, to] = share(w);
+        for (size_t i = from; i < to; ++i) {
+            if (pairSlots[i].key == PairTable::EMPTY) continue;
+            const int white = rowOfId[size_t(pairSlots[i].key >> 32)];
+            const int black = rowOfId[size_t(pairSlots[i].key & 0xFFFFFFFFu)];
+            if (white == black) continue;
+            const Score &score = pairSlots[i].score;
+            sum[size_t(white)] += score;
+            sum[size_t(black)] += score.reversed();
+            placed[size_t(next[size_t(white)]++)] = Meeting{black, score};
+            placed[size_t(next[size_t(black)]++)] = Meeting{white, score.reversed()};
+            games.push_back(ColouredScore{white, black, score});
+        }
+    });
+    for (const std::vector<ColouredScore> &games : coloured)
+        h.colouredGames.insert(h.colouredGames.end(), games.begin(), games.end());
+    for (size_t w = 0; w < workers; ++w)
+        for (size_t r = 0; r < rows; ++r) h.totals[r] += totals[w][r];
+    // Sorted and joined in place, each row within its own stretch, the rows shared among threads.
+    h.rowEnd.assign(rows, 0);
+    const auto sortRows = [&](size_t from, size_t to) {
+        for (size_t r = from; r < to; ++r) {
+            Meeting *first = placed.data() + fill[r], *last = placed.data() + fill[r + 1];
+            std::sort(first, last, [](const Meeting &a, const Meeting &b) { return a.opponent < b.opponent; });
+            Meeting *out = first;
+            for (Meeting *it = first; it != last; ++it) {
+                if (out != first && (out - 1)->opponent == it->opponent)
+                    (out - 1)->score += it->score;
+                else
+                    *out++ = *it;
+            }
+            h.rowEnd[r] = qint64(out - placed.data());
+        }
+    };
+    inParallel([&](size_t w) { sortRows(rows * w / workers, rows * (w + 1) / workers); });
+    h.rowStart.assign(fill.begin(), fill.end());
+    h.meetings = std::move(placed);
+    for (size_t r = 0; r < rows; ++r)
+        for (qint64 m = h.rowStart[r]; m < h.rowEnd[r]; ++m)
+            h.mostGames = std::max(h.mostGames, h.meetings[size_t(m)].score.games());
     return h;
+}
+
+const HeadToHead::Meeting *HeadToHead::meeting(int row, int opponent) const
+{
+    if (row < 0 || size_t(row) >= rowEnd.size()) return nullptr;
+    const auto from = meetings.begin() + rowStart[size_t(row)], to = meetings.begin() + rowEnd[size_t(row)];
+    const auto it =
+        std::lower_bound(from, to, opponent, [](const Meeting &m, int opponent) { return m.opponent < opponent; });
+    return it != to && it->opponent == opponent ? &*it : nullptr;
+}
+
+std::optional<qint64> HeadToHead::rankingGames(int row) const
+{
+    if (!isRanked(row)) return std::nullopt;
+    return rankedGames[size_t(row)];
+}
+
+bool HeadToHead::gamesDiffer(int row) const
+{
+    const std::optional<qint64> ranked = rankingGames(row);
+    return ranked && *ranked != total(row).games();
+}
+
+void HeadToHead::setPrevious(const QHash<QString, double> &previous)
+{
+    for (int r = 0; r < rankedCount; ++r) {
+        const auto before = previous.constFind(rowNames.at(r));
+        previousElos[size_t(r)] = before != previous.cend() ? std::optional<double>(*before) : std::nullopt;
+    }
 }
 
 RatingInput HeadToHead::ratingInput() const
@@ -105,9 +234,13 @@ std::optional<double> HeadToHead::delta(int row) const
     return elos[size_t(row)] - *previousElos[size_t(row)];
 }
 
-Score HeadToHead::against(int row, int opponent) const { return scores.value(Tally::pairKey(row, opponent)); }
+Score HeadToHead::against(int row, int opponent) const
+{
+    const Meeting *m = meeting(row, opponent);
+    return m ? m->score : Score();
+}
 
-bool HeadToHead::met(int row, int opponent) const { return scores.contains(Tally::pairKey(row, opponent)); }
+bool HeadToHead::met(int row, int opponent) const { return meeting(row, opponent) != nullptr; }
 
 QString HeadToHead::crossCell(int row, int column) const
 {
@@ -141,7 +274,7 @@ QString HeadToHead::crossCell(int row, int column) const
     if (opponent == row) return kDash;
     if (!met(row, opponent)) return QString();
     const Score s = against(row, opponent);
-    return oneDecimal(s.points()) + u'/' + QString::number(s.games());
+    return opponentCross(s);
 }
 
 QString HeadToHead::crossTip(int row, int column) const
@@ -256,30 +389,40 @@ QStringList HeadToHead::crossCsvHeaders() const
     return headers;
 }
 
+QStringList HeadToHead::crossCsvRow(int row, int rank, const std::vector<int> &position) const
+{
+    const Score score = total(row);
+    const bool rated = isRanked(row) && std::isfinite(elos[size_t(row)]);
+    const std::optional<double> d = delta(row);
+    const std::optional<double> half = cov && row < cov->engineCount() ? cov->halfWidth95(row) : std::nullopt;
+    QStringList cells = {QString::number(rank),
+                         rowNames.at(row),
+                         rated ? plain(elos[size_t(row)], 1) : QString(),
+                         d ? plain(*d, 1) : QString(),
+                         half ? plain(*half, 1) : QString(),
+                         plain(score.points(), 1),
+                         QString::number(score.games()),
+                         score.games() > 0 ? plain(100.0 * score.points() / double(score.games()), 1) : QString(),
+                         QString::number(score.wins),
+                         QString::number(score.draws),
+                         QString::number(score.losses)};
+    const int fixed = int(cells.size());
+    cells.reserve(fixed + engineCount());
+    for (int i = 0; i < engineCount(); ++i) cells << QString();
+    for (qint64 m = rowStart[size_t(row)]; m < rowEnd[size_t(row)]; ++m) {
+        const Meeting &meeting = meetings[size_t(m)];
+        if (meeting.opponent == row) continue;
+        const int at = position.empty() ? meeting.opponent : position[size_t(meeting.opponent)];
+        cells[fixed + at] = plain(meeting.score.points(), 1);
+    }
+    return cells;
+}
+
 QList<QStringList> HeadToHead::crossCsvRows() const
 {
     QList<QStringList> rows;
     rows.reserve(engineCount());
-    for (int r = 0; r < engineCount(); ++r) {
-        const Score score = total(r);
-        const bool rated = isRanked(r) && std::isfinite(elos[size_t(r)]);
-        const std::optional<double> d = delta(r);
-        const std::optional<double> half = cov && r < cov->engineCount() ? cov->halfWidth95(r) : std::nullopt;
-        QStringList cells = {QString::number(r + 1),
-                             rowNames.at(r),
-                             rated ? plain(elos[size_t(r)], 1) : QString(),
-                             d ? plain(*d, 1) : QString(),
-                             half ? plain(*half, 1) : QString(),
-                             plain(score.points(), 1),
-                             QString::number(score.games()),
-                             score.games() > 0 ? plain(100.0 * score.points() / double(score.games()), 1) : QString(),
-                             QString::number(score.wins),
-                             QString::number(score.draws),
-                             QString::number(score.losses)};
-        for (int o = 0; o < engineCount(); ++o)
-            cells << (o != r && met(r, o) ? plain(against(r, o).points(), 1) : QString());
-        rows << cells;
-    }
+    for (int r = 0; r < engineCount(); ++r) rows << crossCsvRow(r, r + 1, {});
     return rows;
 }
 
@@ -290,18 +433,24 @@ QStringList HeadToHead::losCsvHeaders() const
     return headers;
 }
 
+QStringList HeadToHead::losCsvRow(int row, int rank, const std::vector<int> &order,
+                                  const std::function<std::optional<double>(int, int)> &likelihood) const
+{
+    QStringList cells = {QString::number(rank), rowNames.at(row)};
+    cells.reserve(2 + engineCount());
+    for (int i = 0; i < engineCount(); ++i) {
+        const int o = order.empty() ? i : order[size_t(i)];
+        const std::optional<double> p = likelihood ? likelihood(row, o) : los(row, o);
+        cells << (p ? QString::number(wholePercent(*p)) : QString());
+    }
+    return cells;
+}
+
 QList<QStringList> HeadToHead::losCsvRows(const std::function<std::optional<double>(int, int)> &likelihood) const
 {
     QList<QStringList> rows;
     rows.reserve(engineCount());
-    for (int r = 0; r < engineCount(); ++r) {
-        QStringList cells = {QString::number(r + 1), rowNames.at(r)};
-        for (int o = 0; o < engineCount(); ++o) {
-            const std::optional<double> p = likelihood ? likelihood(r, o) : los(r, o);
-            cells << (p ? QString::number(wholePercent(*p)) : QString());
-        }
-        rows << cells;
-    }
+    for (int r = 0; r < engineCount(); ++r) rows << losCsvRow(r, r + 1, {}, likelihood);
     return rows;
 }
 
@@ -309,27 +458,42 @@ QStringList HeadToHead::crossHeaders() const
 {
     QStringList headers;
     for (int c = 0; c < CROSS_FIXED; ++c) headers << crossHeader(CrossColumn(c));
-    headers << rowNames;
+    headers << rowShownNames;
     return headers;
 }
 
 QStringList HeadToHead::losHeaders() const
 {
     QStringList headers = {crossHeader(CrossColumn::Number), crossHeader(CrossColumn::Engine)};
-    headers << rowNames;
+    headers << rowShownNames;
     return headers;
+}
+
+QStringList HeadToHead::crossRow(int row) const
+{
+    QStringList cells;
+    cells.reserve(crossColumnCount());
+    for (int c = 0; c < CROSS_FIXED; ++c) cells << crossCell(row, c);
+    for (int i = 0; i < engineCount(); ++i) cells << QString();
+    for (qint64 m = rowStart[size_t(row)]; m < rowEnd[size_t(row)]; ++m)
+        cells[CROSS_FIXED + meetings[size_t(m)].opponent] = opponentCross(meetings[size_t(m)].score);
+    cells[CROSS_FIXED + row] = kDash;
+    return cells;
+}
+
+QStringList HeadToHead::losRow(int row) const
+{
+    QStringList cells;
+    cells.reserve(losColumnCount());
+    for (int c = 0; c < losColumnCount(); ++c) cells << losCell(row, c);
+    return cells;
 }
 
 QList<QStringList> HeadToHead::crossRows() const
 {
     QList<QStringList> rows;
     rows.reserve(engineCount());
-    for (int r = 0; r < engineCount(); ++r) {
-        QStringList cells;
-        cells.reserve(crossColumnCount());
-        for (int c = 0; c < crossColumnCount(); ++c) cells << crossCell(r, c);
-        rows << cells;
-    }
+    for (int r = 0; r < engineCount(); ++r) rows << crossRow(r);
     return rows;
 }
 
@@ -337,12 +501,7 @@ QList<QStringList> HeadToHead::losRows() const
 {
     QList<QStringList> rows;
     rows.reserve(engineCount());
-    for (int r = 0; r < engineCount(); ++r) {
-        QStringList cells;
-        cells.reserve(losColumnCount());
-        for (int c = 0; c < losColumnCount(); ++c) cells << losCell(r, c);
-        rows << cells;
-    }
+    for (int r = 0; r < engineCount(); ++r) rows << losRow(r);
     return rows;
 }
 
@@ -353,7 +512,7 @@ QList<ChartBar> HeadToHead::chartBars() const
         const double elo = elos[size_t(r)];
         if (!std::isfinite(elo)) continue;
         const std::optional<double> half = cov && r < cov->engineCount() ? cov->halfWidth95(r) : std::nullopt;
-        bars.append(ChartBar{rowNames.at(r), elo, half, previousElos[size_t(r)]});
+        bars.append(ChartBar{rowShownNames.at(r), rowNames.at(r), elo, half, previousElos[size_t(r)]});
     }
     return bars;
 }

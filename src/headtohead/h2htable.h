@@ -24,10 +24,21 @@
 
 namespace headtohead {
 
+// The most characters of a name that the tables, their headers and the chart show.
+inline constexpr qsizetype SHOWN_NAME_LENGTH = 200;
+// `name` as shown: cut after SHOWN_NAME_LENGTH code points with "…" when longer (never inside a
+// surrogate pair), else unchanged.
+QString shownName(const QString &name);
+// The most characters of a name that a tooltip shows: a tip of megabytes would take seconds to lay out.
+inline constexpr qsizetype TIP_NAME_LENGTH = 4096;
+// `name` for a tooltip: whole up to TIP_NAME_LENGTH code points, else cut there with "…".
+QString tipName(const QString &name);
+
 // A ranked engine on the chart: its Elo from the ranking, the 95 % half-width from the covariance of the
 // ratings, and its Elo in the previous ranking of the same PGN.
 struct ChartBar {
-    QString name;
+    QString name; // as shown
+    QString fullName;
     double elo = 0;
     std::optional<double> halfWidth;
     std::optional<double> previous;
@@ -78,6 +89,8 @@ public:
     // in the ranking before this one (of the same PGN), for the change column; empty without one.
     static HeadToHead build(const Tally &tally, const QList<RankingRecord> &ranking,
                             const QHash<QString, double> &previous = {});
+    // Takes `previous` as build() does, for a table built before the previous ranking was known.
+    void setPrevious(const QHash<QString, double> &previous);
 
     // What the covariance is computed from: the rows' Elo (ranked rows with a finite one) and their games.
     RatingInput ratingInput() const;
@@ -95,10 +108,18 @@ public:
 
     int engineCount() const { return int(rowNames.size()); }
     const QStringList &names() const { return rowNames; }
+    // The names as the tables show them (shownName()).
+    const QStringList &shownNames() const { return rowShownNames; }
     bool isRanked(int row) const { return row < rankedCount; }
     int ranked() const { return rankedCount; }
     qint64 counted() const { return countedGames; }
     qint64 leftOut() const { return leftOutGames; }
+
+    // The games the ranking gives a ranked row; none for the PGN's other engines.
+    std::optional<qint64> rankingGames(int row) const;
+    // A ranked row whose games in the PGN are not the ranking's (another calculator may read the PGN
+    // otherwise, or the PGN changed since the ranking).
+    bool gamesDiffer(int row) const;
 
     // All the games of `row`, and those of `row` against `opponent`, from `row`'s side.
     Score total(int row) const { return totals[size_t(row)]; }
@@ -139,10 +160,21 @@ public:
     // `likelihood` gives the likelihood of (row, opponent) as exported; by default the table's own, which in
     // a pool too large to hold whole costs a solve per cell.
     QList<QStringList> losCsvRows(const std::function<std::optional<double>(int, int)> &likelihood = {}) const;
+    // One record of those exports with the rows in a shown order, for an export written a row at a time:
+    // `rank` the row's place, `order` the table row of each shown place and `position` its inverse (both
+    // empty: the table's order). The crosstable's record is made in one pass over the opponents met.
+    QStringList crossCsvRow(int row, int rank, const std::vector<int> &position) const;
+    QStringList losCsvRow(int row, int rank, const std::vector<int> &order,
+                          const std::function<std::optional<double>(int, int)> &likelihood = {}) const;
 
-    // Headers in the current language; the opponent columns are headed by the engines' names.
+    // Headers in the current language; the opponent columns are headed by the engines' names as shown.
     QStringList crossHeaders() const;
     QStringList losHeaders() const;
+    // One row's cells, as crossCell() and losCell() give them; the crosstable's made in one pass over the
+    // opponents `row` met (the others are empty).
+    QStringList crossRow(int row) const;
+    QStringList losRow(int row) const;
+    // Every row at once, for the tests; the exports write row by row.
     QList<QStringList> crossRows() const;
     QList<QStringList> losRows() const;
 
@@ -150,14 +182,25 @@ public:
     QList<ChartBar> chartBars() const;
 
 private:
+    struct Meeting {
+        int opponent;
+        Score score; // from the row's side
+    };
+    const Meeting *meeting(int row, int opponent) const;
+
     QStringList rowNames;
+    QStringList rowShownNames;
     std::vector<double> elos;                        // of the ranked rows
     std::vector<std::optional<double>> previousElos; // of the ranked rows
+    std::vector<qint64> rankedGames;                 // of the ranked rows, as the ranking gives them
     int rankedCount = 0;
     std::vector<ColouredScore> colouredGames; // by row
     std::shared_ptr<const RatingCovariance> cov;
     std::vector<Score> totals;
-    QHash<quint64, Score> scores; // (row, opponent) -> row's score, only for pairs that met
+    // Per row, the opponents it met in increasing order: meetings[rowStart[r], rowEnd[r]).
+    std::vector<qint64> rowStart;
+    std::vector<qint64> rowEnd;
+    std::vector<Meeting> meetings;
     qint64 countedGames = 0;
     qint64 leftOutGames = 0;
     qint64 mostGames = 0;

@@ -4,7 +4,6 @@
 #include "app/dialogs.h"
 #include "app/focusframes.h"
 #include "common/paths.h"
-#include "common/textfile.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hfrozenview.h"
 #include "headtohead/h2hmodels.h"
@@ -13,7 +12,7 @@
 #include "results/resultsexport.h"
 
 #include <QApplication>
-#include <QBuffer>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -25,8 +24,11 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
-#include <QPixmap>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -34,6 +36,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -126,6 +130,24 @@ constexpr const char *kMatchRowKeys[] = {"row_h2h_games", "row_h2h_wdl",   "row_
 static_assert(std::size(kMatchRowKeys) == size_t(HeadToHeadWindow::MatchRow::Count), "one key per match row");
 
 } // namespace
+
+// A request on its worker: what it reads and how far it got, shared with the window until it ends.
+struct HeadToHeadWindow::Job {
+    headtohead::ScanControl control;
+    qint64 size = 0; // the bytes to scan; 0 when the games held are used
+};
+
+// A request's outcome, made whole on the worker.
+struct HeadToHeadWindow::Prepared {
+    QString path; // the PGN read, or null when the games held were used
+    qint64 size = -1;
+    QDateTime modified;
+    QString error;         // a read failure; null on success
+    bool changing = false; // the PGN changed while it was read, twice
+    bool interactive = false;
+    std::shared_ptr<const headtohead::Tally> games;
+    std::shared_ptr<headtohead::HeadToHead> table; // its previous Elo and covariance are attached on the GUI thread
+};
 
 HeadToHeadWindow::HeadToHeadWindow(Host host)
     : QWidget(host.window, Qt::Window)
@@ -251,7 +273,21 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     btn_csv->setObjectName(QStringLiteral("h2h_csv_btn"));
     btn_image = new QPushButton(this);
     btn_image->setObjectName(QStringLiteral("h2h_image_btn"));
+    h2h_progress = new QProgressBar(this);
+    h2h_progress->setObjectName(QStringLiteral("h2h_progress"));
+    h2h_progress->setRange(0, 0);
+    h2h_progress->setTextVisible(false);
+    h2h_progress->setMaximumWidth(240);
+    // Its place stays when hidden, so that the tables do not jump when a request starts or ends.
+    QSizePolicy keep = h2h_progress->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    h2h_progress->setSizePolicy(keep);
+    h2h_progress->hide();
+    progressTimer = new QTimer(this);
+    progressTimer->setInterval(50);
+    connect(progressTimer, &QTimer::timeout, this, &HeadToHeadWindow::showProgress);
     bar->addWidget(lbl_status, 1);
+    bar->addWidget(h2h_progress);
     bar->addWidget(btn_csv);
     bar->addWidget(btn_image);
     layout->addLayout(bar);
@@ -352,9 +388,34 @@ void HeadToHeadWindow::nameViews()
     chartArea->setAccessibleDescription(description);
 }
 
-HeadToHeadWindow::~HeadToHeadWindow() { workers.waitForDone(); }
+HeadToHeadWindow::~HeadToHeadWindow()
+{
+    if (job) job->control.stop = true;
+    if (exportStop) *exportStop = true;
+    workers.waitForDone();
+}
 
-bool HeadToHeadWindow::busy() const { return covarianceRunning > 0 || matchReading > 0 || losModel->computing(); }
+bool HeadToHeadWindow::busy() const
+{
+    return isBusy() || covarianceRunning > 0 || matchReading > 0 || losModel->computing();
+}
+
+void HeadToHeadWindow::cancelRequest()
+{
+    if (!job) return;
+    job->control.stop = true;
+    job.reset();
+    ++generation;
+    progressTimer->stop();
+    h2h_progress->hide();
+}
+
+void HeadToHeadWindow::closeEvent(QCloseEvent *event)
+{
+    // Opening it again reads the PGN anew.
+    cancelRequest();
+    QWidget::closeEvent(event);
+}
 
 HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &host,
                                          const QList<RankingRecord> &ranking)
@@ -365,36 +426,27 @@ HeadToHeadWindow *HeadToHeadWindow::open(HeadToHeadWindow *window, const Host &h
                                i18n::tr("dlg_pgn_missing_d"));
         return window;
     }
-    headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(path);
-    if (!scan.ok()) {
-        host.dialogs().message(host.window, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), scan.error);
+    // A file that cannot be opened or read at all is said at once; one that fails later, from the worker.
+    QFile probe(path);
+    char first = 0;
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(&first, 1) < 0) {
+        host.dialogs().message(host.window, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), probe.errorString());
         return window;
     }
+    probe.close();
     if (!window) window = new HeadToHeadWindow(host);
     // The change column counts from the opening of the window: a window closed and opened again starts anew.
     if (!window->isVisible()) window->historyPath.clear();
     window->ranking = ranking;
-    window->setGames(path, std::move(scan.tally));
-    window->noteRanking();
-    window->rebuild();
-    window->updateMatch(false);
     window->show();
     window->raise();
     window->activateWindow();
+    // The click always reads the PGN again.
+    window->request(true, true);
     return window;
 }
 
 Dialogs &HeadToHeadWindow::dialogs() const { return host.dialogs(); }
-
-void HeadToHeadWindow::setGames(const QString &path, headtohead::Tally tally)
-{
-    const QFileInfo info(path);
-    pgnPath = path;
-    pgnSize = info.size();
-    pgnModified = info.lastModified();
-    games = std::move(tally);
-    setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", paths::baseName(path)}}));
-}
 
 void HeadToHeadWindow::setRanking(const QList<RankingRecord> &records)
 {
@@ -422,29 +474,112 @@ void HeadToHeadWindow::noteRanking()
 void HeadToHeadWindow::refresh()
 {
     if (!isVisible()) return;
-    // A new PGN, or the same one rewritten, is read again; one that cannot be read now leaves the games
-    // read before, since nobody asked for this refresh and no box should interrupt.
-    const QString path = host.pgnPath();
-    if (!path.isEmpty() && paths::isRegularFile(path)) {
-        const QFileInfo info(path);
-        if (path != pgnPath || info.size() != pgnSize || info.lastModified() != pgnModified) {
-            headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(path);
-            if (scan.ok()) setGames(path, std::move(scan.tally));
-        }
-    }
-    const QHash<QString, double> before = latestElos;
-    noteRanking();
-    rebuild();
-    updateMatch(latestElos != before);
+    request(false);
 }
 
-void HeadToHeadWindow::rebuild()
+bool HeadToHeadWindow::isBusy() const { return job != nullptr || exportStop != nullptr; }
+
+void HeadToHeadWindow::request(bool interactive, bool force)
 {
-    auto table = std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(
-        games, ranking, pgnPath == historyPath ? previousElos : QHash<QString, double>()));
-    ++generation;
-    attachCovariance(table);
+    // A new PGN, or the same one rewritten, is read again; one that cannot be read now, on a refresh that
+    // nobody asked for, leaves the games read before and no box interrupts.
+    const QString path = host.pgnPath();
+    QString scanPath;
+    qint64 size = 0;
+    if (!path.isEmpty() && paths::isRegularFile(path)) {
+        const QFileInfo info(path);
+        if (force || !games || path != pgnPath || info.size() != pgnSize || info.lastModified() != pgnModified) {
+            scanPath = path;
+            size = info.size();
+        }
+    }
+    cancelRequest();
+    auto newJob = std::make_shared<Job>();
+    newJob->size = size;
+    job = newJob;
+    const quint64 mine = ++generation;
+    h2h_progress->setRange(0, size > 0 ? 1000 : 0);
+    h2h_progress->setValue(0);
+    h2h_progress->show();
+    progressTimer->start();
+
+    QPointer<HeadToHeadWindow> self(this);
+    auto held = games ? games : std::make_shared<const headtohead::Tally>();
+    const QList<RankingRecord> shown = ranking;
+    QThreadPool::globalInstance()->start([self, newJob, mine, scanPath, held, shown, interactive] {
+        auto prepared = std::make_shared<Prepared>();
+        prepared->interactive = interactive;
+        prepared->games = held;
+        if (!scanPath.isNull()) {
+            const QFileInfo info(scanPath);
+            prepared->size = info.size();
+            prepared->modified = info.lastModified();
+            headtohead::ScanOutcome scan =
+                headtohead::scanGamesSettled(scanPath, rangescan::Options(), newJob->control);
+            if (newJob->control.stop) return;
+            if (scan.ok()) {
+                prepared->path = scanPath;
+                prepared->changing = scan.changing;
+                prepared->games = std::make_shared<const headtohead::Tally>(std::move(scan.tally));
+            } else {
+                prepared->error = scan.error;
+            }
+        }
+        if (prepared->error.isNull() || !interactive)
+            prepared->table =
+                std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(*prepared->games, shown));
+        if (newJob->control.stop) return;
+        // Handed over on the GUI thread, where `self` is read: dropped when the window is gone by then.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, mine, prepared] {
+                if (self) self->take(mine, prepared);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HeadToHeadWindow::showProgress()
+{
+    if (!job) return;
+    if (job->size > 0)
+        h2h_progress->setValue(int(std::min<qint64>(1000, job->control.scanned.load() * 1000 / job->size)));
+}
+
+void HeadToHeadWindow::take(quint64 mine, const std::shared_ptr<Prepared> &prepared)
+{
+    if (mine != generation) return; // a newer request runs
+    job.reset();
+    progressTimer->stop();
+    h2h_progress->hide();
+    if (!prepared->error.isNull() && prepared->interactive) {
+        dialogs().message(host.window, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), prepared->error);
+        if (!everShown) hide();
+        return;
+    }
+    if (!prepared->path.isNull()) {
+        pgnPath = prepared->path;
+        pgnSize = prepared->size;
+        pgnModified = prepared->modified;
+        setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", paths::baseName(pgnPath)}}));
+        // What the counts cannot say: a file rewritten while it was read, lines too long to be read.
+        QStringList notes;
+        if (prepared->changing) notes << i18n::tr("status_h2h_changing");
+        if (prepared->games->longLines > 0) notes << i18n::tr("status_long_lines", {{"n", prepared->games->longLines}});
+        readNotes = notes.join(u' ');
+        lbl_status->setText(readNotes);
+    }
+    games = prepared->games;
+    // The change column compares with the ranking before this one of the PGN now held.
+    const QHash<QString, double> before = latestElos;
+    noteRanking();
+    prepared->table->setPrevious(pgnPath == historyPath ? previousElos : QHash<QString, double>());
+    ++tableGeneration;
+    attachCovariance(prepared->table);
     fillMatchChoices();
+    updateMatch(!prepared->interactive && latestElos != before);
+    everShown = true;
+    emit dataReady();
 }
 
 void HeadToHeadWindow::attachCovariance(const std::shared_ptr<headtohead::HeadToHead> &table)
@@ -461,9 +596,10 @@ void HeadToHeadWindow::attachCovariance(const std::shared_ptr<headtohead::HeadTo
     }
     // A large field: the table shows at once without intervals, and again with them when they are computed.
     showTable(table);
-    lbl_status->setText(i18n::tr("lbl_h2h_computing"));
+    lbl_status->setText(readNotes.isEmpty() ? i18n::tr("lbl_h2h_computing")
+                                            : i18n::tr("lbl_h2h_computing") + u' ' + readNotes);
     ++covarianceRunning;
-    const int forGeneration = generation;
+    const int forGeneration = tableGeneration;
     workers.start([this, table, input = std::move(input), forGeneration] {
         auto covariance =
             std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(input));
@@ -471,10 +607,10 @@ void HeadToHeadWindow::attachCovariance(const std::shared_ptr<headtohead::HeadTo
             this,
             [this, table, covariance, forGeneration] {
                 --covarianceRunning;
-                if (forGeneration != generation) return;
+                if (forGeneration != tableGeneration) return;
                 auto withCovariance = std::make_shared<headtohead::HeadToHead>(*table);
                 withCovariance->setCovariance(covariance);
-                lbl_status->clear();
+                lbl_status->setText(readNotes);
                 showTable(withCovariance);
             },
             Qt::QueuedConnection);
@@ -514,7 +650,7 @@ void HeadToHeadWindow::fitColumns()
     const QFontMetrics metrics(crosstable->font());
     const int pad = 18;
     int nameWidth = metrics.horizontalAdvance(i18n::tr("col_engine"));
-    for (const QString &name : current->names()) nameWidth = std::max(nameWidth, metrics.horizontalAdvance(name));
+    for (const QString &name : current->shownNames()) nameWidth = std::max(nameWidth, metrics.horizontalAdvance(name));
     nameWidth = std::min(nameWidth + pad, 280);
     const int n = current->engineCount();
     // The widest opponent cell: the most points and the most games of one pairing.
@@ -540,7 +676,7 @@ void HeadToHeadWindow::fitColumns()
         QStringList headings;
         headings.reserve(n);
         for (int i = 0; i < n; ++i) {
-            const QString &name = current->names().at(i);
+            const QString &name = current->shownNames().at(i);
             int width = defaultWidth;
             if (n <= 400) {
                 width =
@@ -602,15 +738,65 @@ void HeadToHeadWindow::saveCsv()
     const QString path =
         dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
-    // Read after the dialog: a run that ended meanwhile has refreshed the tables.
-    const QByteArray bytes = resultsexport::csv(model->csvHeaders(), model->csvRows());
-    const QString error = textfile::writeAll(path, bytes);
-    if (!error.isNull()) {
+    // Taken after the dialog: a run that ended meanwhile has refreshed the tables. The worker holds the
+    // table it writes, whatever the window shows next.
+    // The worker holds the table, the shown order and the likelihoods it writes, whatever the window
+    // shows next.
+    const HeadToHeadModel::CsvSource source = model->csvSource();
+    startExport(path, [source](QIODevice &out, const std::atomic<bool> &stop) {
+        if (out.write(resultsexport::csvRecord(source.headers)) < 0) return out.errorString();
+        for (int r = 0; r < source.rows; ++r) {
+            if (stop) return QString();
+            const QByteArray record = resultsexport::csvRecord(source.row(r));
+            if (out.write(record) != record.size()) return out.errorString();
+        }
+        return QString();
+    });
+}
+
+void HeadToHeadWindow::startExport(const QString &path,
+                                   std::function<QString(QIODevice &, const std::atomic<bool> &)> write)
+{
+    if (exportStop) *exportStop = true;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    exportStop = stop;
+    const quint64 mine = ++exportGeneration;
+    lbl_status->clear();
+    QPointer<HeadToHeadWindow> self(this);
+    QThreadPool::globalInstance()->start([self, stop, mine, path, write] {
+        // Written under a temporary name and renamed at the end: a failed or dropped export leaves no
+        // file, and an older file at the path stays whole until the new one is complete.
+        QSaveFile file(path);
+        QString error;
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = file.errorString();
+        } else {
+            error = write(file, *stop);
+            if (!error.isNull() || *stop)
+                file.cancelWriting();
+            else if (!file.commit())
+                error = file.errorString();
+        }
+        if (*stop) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, mine, error, path] {
+                if (self) self->exportFinished(mine, error, path);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HeadToHeadWindow::exportFinished(quint64 mine, const QString &error, const QString &path)
+{
+    if (mine != exportGeneration) return;
+    exportStop.reset();
+    if (!error.isNull())
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"),
                           i18n::tr("dlg_h2h_save_err_d", {{"path", path}, {"msg", error}}));
-        return;
-    }
-    lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
+    else
+        lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
+    emit exportDone();
 }
 
 void HeadToHeadWindow::saveImage()
@@ -623,30 +809,35 @@ void HeadToHeadWindow::saveImage()
     const QString path =
         dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_image"), proposed, QStringLiteral("PNG (*.png)"));
     if (path.isEmpty()) return;
-    // The whole chart, the rows scrolled out of sight included.
-    const QImage image = chart->grab().toImage();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    // An image that cannot be encoded is a failed save, never an empty file reported as saved.
-    const QString error = writer.write(image) ? textfile::writeAll(path, bytes) : writer.errorString();
-    if (!error.isNull()) {
-        dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"),
-                          i18n::tr("dlg_h2h_save_err_d", {{"path", path}, {"msg", error}}));
-        return;
-    }
-    lbl_status->setText(i18n::tr("status_h2h_saved", {{"file", paths::baseName(path)}}));
+    // The whole chart, the rows scrolled out of sight included, painted and encoded on the worker.
+    const QImage::Format format = QImage::Format_RGB32;
+    const QSize size = chart->size();
+    const QList<headtohead::ChartBar> bars = chart->bars();
+    const QString title = chart->title();
+    const QFont font = chart->font();
+    startExport(path, [size, bars, title, font, format](QIODevice &out, const std::atomic<bool> &stop) {
+        QImage image(size, format);
+        if (!image.isNull()) {
+            QPainter painter(&image);
+            painter.setFont(font);
+            HeadToHeadChart::paint(painter, bars, title, QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
+        }
+        if (stop) return QString();
+        // An image that cannot be encoded is a failed save, never an empty file reported as saved.
+        QImageWriter writer(&out, "PNG");
+        return writer.write(image) ? QString() : writer.errorString();
+    });
 }
 
 void HeadToHeadWindow::fillMatchChoices()
 {
-    const QString a = match_a->currentText(), b = match_b->currentText();
+    const QString a = match_a->currentData().toString(), b = match_b->currentData().toString();
     const QStringList &names = current->names();
+    // Each item shows the name as the tables do and holds it whole.
     for (QComboBox *box : {match_a, match_b}) {
         const QSignalBlocker block(box);
         box->clear();
-        box->addItems(names);
+        for (int i = 0; i < names.size(); ++i) box->addItem(current->shownNames().at(i), names.at(i));
     }
     // The names chosen stay chosen; otherwise the first two rows.
     const QSignalBlocker blockA(match_a), blockB(match_b);
@@ -658,7 +849,7 @@ void HeadToHeadWindow::fillMatchChoices()
 void HeadToHeadWindow::updateMatch(bool afterRanking)
 {
     if (afterRanking) matchPendingAfterRanking = true;
-    const QString a = match_a->currentText(), b = match_b->currentText();
+    const QString a = match_a->currentData().toString(), b = match_b->currentData().toString();
     if (a.isEmpty() || b.isEmpty() || a == b || pgnPath.isEmpty()) {
         matchResult.reset();
         matchKeyValid = false;
@@ -751,8 +942,10 @@ void HeadToHeadWindow::showMatch(bool afterRanking)
     shownVerdict = m.verdict;
     if (afterRanking && before == headtohead::Verdict::Continue && m.verdict &&
         *m.verdict != headtohead::Verdict::Continue)
-        emit matchDecided(i18n::tr("status_h2h_decided", {{"name", matchKey.a + QStringLiteral(" / ") + matchKey.b},
-                                                          {"msg", verdictText(*m.verdict)}}));
+        emit matchDecided(i18n::tr(
+            "status_h2h_decided",
+            {{"name", headtohead::shownName(matchKey.a) + QStringLiteral(" / ") + headtohead::shownName(matchKey.b)},
+             {"msg", verdictText(*m.verdict)}}));
 }
 
 void HeadToHeadWindow::retranslateMatch()

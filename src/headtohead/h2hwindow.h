@@ -1,6 +1,8 @@
 // The head-to-head window: crosstable, likelihood of superiority, Elo chart and match test of the PGN's
 // games, with the ranking of the main window. Non-modal, owned by the main window, handed the ranking as
-// records each time it is shown, sorted or cleared.
+// records each time it is shown, sorted or cleared. The scan, the tables and the exports are made on
+// worker threads; the window shows each whole result when it arrives, and a newer request drops an older
+// one.
 #pragma once
 
 #include "headtohead/gamescan.h"
@@ -13,6 +15,7 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -21,8 +24,11 @@ class HeadToHeadChart;
 class HeadToHeadModel;
 class QComboBox;
 class QDoubleSpinBox;
+class QCloseEvent;
 class QLabel;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 class QScrollArea;
 class QTabWidget;
 class QTableView;
@@ -41,6 +47,7 @@ public:
     };
 
     explicit HeadToHeadWindow(Host host);
+    // Stops the work in progress; a worker still finishing drops its result.
     ~HeadToHeadWindow() override;
 
     // The rows of the match table, in order.
@@ -48,14 +55,18 @@ public:
     // The covariance is computed on a thread of the window's own from this many rated engines on.
     static constexpr int ASYNC_FROM = 100;
 
-    // The click of the main window's h2h_btn: checks and reads the PGN, then shows `window` (made now, a
-    // child of the host's window, when null) with `ranking` in display order, or raises and refreshes
-    // it. Gives the window shown, or `window` as it was when the PGN cannot be read (a box says why).
+    // The click of the main window's h2h_btn: checks the PGN, then shows `window` (made now, a child of
+    // the host's window, when null) and has it read the PGN with `ranking` in display order, or raises
+    // and refreshes it. Gives the window shown, or `window` as it was when the PGN cannot be opened (a
+    // box says why). A read that fails later says so in a box too, and hides a window that never had
+    // data.
     static HeadToHeadWindow *open(HeadToHeadWindow *window, const Host &host, const QList<RankingRecord> &ranking);
     // A ranking shown, sorted or cleared: the window follows it, and takes the PGN again if it changed.
     void setRanking(const QList<RankingRecord> &ranking);
     void refresh();
     void retranslate();
+    // True while a scan, a build or an export runs.
+    bool isBusy() const;
 
     void saveCsv();
     void saveImage();
@@ -63,8 +74,11 @@ public:
     const headtohead::HeadToHead &table() const { return *current; }
     // The match test as last computed; none before its games are read.
     const std::optional<headtohead::MatchReport> &match() const { return matchResult; }
-    // The covariance or the match games are still being computed or read.
+    // A scan, a build or an export runs, or the covariance or the match games are still being computed
+    // or read.
     bool busy() const;
+
+    QProgressBar *h2h_progress = nullptr;
 
     QTabWidget *tabs = nullptr;
     QTableView *crosstable = nullptr;
@@ -88,15 +102,29 @@ public:
     QDoubleSpinBox *match_beta = nullptr;
     QTableWidget *match_table = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 signals:
     // The match verdict turned from "continue" to a decision after a new ranking.
     void matchDecided(const QString &status);
+    // The tables of a request are shown, whole: the point to hang anything off that reads them.
+    void dataReady();
+    // An export has ended (saved, failed or dropped).
+    void exportDone();
 
 private:
-    // Takes the games of `path`, read just now.
-    void setGames(const QString &path, headtohead::Tally games);
-    // Rebuilds the tables from the games and the ranking as it shows now.
-    void rebuild();
+    struct Job;
+    struct Prepared;
+    // Starts making the tables again on a worker: from the PGN when it is new or changed since it was
+    // read (or `force`), else from the games held; `interactive` says a failed read gets a box.
+    void request(bool interactive, bool force = false);
+    void take(quint64 generation, const std::shared_ptr<Prepared> &prepared);
+    void exportFinished(quint64 generation, const QString &error, const QString &path);
+    void startExport(const QString &path, std::function<QString(class QIODevice &, const std::atomic<bool> &)> write);
+    void showProgress();
+    // Drops the request in progress, if any.
+    void cancelRequest();
     void fitColumns();
     void updateButtons();
     // The window by keyboard: Tab from the tabs through the current page to the export buttons (a
@@ -123,8 +151,15 @@ private:
     QString pgnPath;
     qint64 pgnSize = -1;
     QDateTime pgnModified;
-    headtohead::Tally games;
+    std::shared_ptr<const headtohead::Tally> games;
     QList<RankingRecord> ranking;
+    QString readNotes; // what the status says of the last PGN read (changing, long lines); empty if nothing
+    quint64 generation = 0;
+    std::shared_ptr<Job> job; // the request in progress, null when none
+    quint64 exportGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> exportStop; // the export in progress, null when none
+    bool everShown = false;                        // a request's tables have been shown
+    QTimer *progressTimer = nullptr;
     std::shared_ptr<const headtohead::HeadToHead> current;
     HeadToHeadModel *crossModel = nullptr;
     HeadToHeadModel *losModel = nullptr;
@@ -132,7 +167,7 @@ private:
     QString historyPath;                 // the PGN whose rankings the change column compares
     QHash<QString, double> latestElos;   // the last ranking of that PGN
     QHash<QString, double> previousElos; // the one before it
-    int generation = 0;                  // of the table shown; a covariance computed for another is dropped
+    int tableGeneration = 0;             // of the table shown; a covariance computed for another is dropped
     int covarianceRunning = 0;
 
     // The match games of one pair of one file state, read on the thread.

@@ -192,6 +192,11 @@ const auto &frenchTable()
         {"tip_follow",          "Recalcule de lui-même chaque fois que le tournoi ajoute des parties au PGN ; Arrêter ou un calcul en échec désactive le suivi"},
         {"status_follow_on",    "Suivi de {file} : le classement est recalculé dès que des parties s'ajoutent."},
         {"status_follow_missing", "PGN {file} introuvable — le suivi continue et reprendra quand le fichier sera de retour."},
+        {"tip_h2h_games_pgn",     "Parties dans le PGN : {n}"},
+        {"tip_h2h_games_ranking", "Parties dans le classement : {n}"},
+        {"status_engines_changing", "{n} moteur(s) chargé(s) depuis le PGN — le fichier changeait pendant sa lecture."},
+        {"status_h2h_changing",   "Le PGN changeait pendant sa lecture : les tableaux peuvent ne correspondre à aucune de ses versions."},
+        {"status_long_lines",     "{n} ligne(s) de plus de 1 Mo ignorée(s)."},
     };
     return table;
 }
@@ -354,6 +359,11 @@ const auto &englishTable()
         {"tip_follow",          "Rate the PGN again by itself each time the tournament adds games to it; Stop or a failed run turns it off"},
         {"status_follow_on",    "Following {file}: the ranking is renewed as games are added."},
         {"status_follow_missing", "PGN {file} is missing — following goes on and resumes when the file is back."},
+        {"tip_h2h_games_pgn",     "Games in the PGN: {n}"},
+        {"tip_h2h_games_ranking", "Games in the ranking: {n}"},
+        {"status_engines_changing", "{n} engine(s) loaded from PGN — the file was changing while it was read."},
+        {"status_h2h_changing",   "The PGN was changing while it was read: the tables may match no single version of it."},
+        {"status_long_lines",     "{n} line(s) longer than 1 MB skipped."},
     };
     return table;
 }
@@ -516,6 +526,11 @@ const auto &spanishTable()
         {"tip_follow",          "Vuelve a calcular por sí solo cada vez que el torneo añade partidas al PGN; Detener o un cálculo fallido lo desactiva"},
         {"status_follow_on",    "Siguiendo {file}: la clasificación se renueva a medida que se añaden partidas."},
         {"status_follow_missing", "PGN {file} no encontrado — el seguimiento continúa y se reanudará cuando el archivo vuelva."},
+        {"tip_h2h_games_pgn",     "Partidas en el PGN: {n}"},
+        {"tip_h2h_games_ranking", "Partidas en la clasificación: {n}"},
+        {"status_engines_changing", "{n} motor(es) cargado(s) desde el PGN — el archivo cambiaba mientras se leía."},
+        {"status_h2h_changing",   "El PGN cambiaba mientras se leía: las tablas pueden no corresponder a ninguna de sus versiones."},
+        {"status_long_lines",     "{n} línea(s) de más de 1 MB omitida(s)."},
     };
     return table;
 }
@@ -678,6 +693,11 @@ const auto &dutchTable()
         {"tip_follow",          "Berekent vanzelf opnieuw telkens wanneer het toernooi partijen aan de PGN toevoegt; Stoppen of een mislukte berekening zet het uit"},
         {"status_follow_on",    "{file} wordt gevolgd: de rangschikking wordt vernieuwd zodra partijen worden toegevoegd."},
         {"status_follow_missing", "PGN {file} ontbreekt — het volgen gaat door en wordt hervat zodra het bestand terug is."},
+        {"tip_h2h_games_pgn",     "Partijen in de PGN: {n}"},
+        {"tip_h2h_games_ranking", "Partijen in de ranglijst: {n}"},
+        {"status_engines_changing", "{n} engine(s) geladen uit de PGN — het bestand veranderde terwijl het werd gelezen."},
+        {"status_h2h_changing",   "De PGN veranderde terwijl hij werd gelezen: de tabellen passen mogelijk bij geen enkele versie ervan."},
+        {"status_long_lines",     "{n} regel(s) langer dan 1 MB overgeslagen."},
     };
     return table;
 }
@@ -840,6 +860,11 @@ const auto &germanTable()
         {"tip_follow",          "Berechnet von selbst neu, sobald das Turnier der PGN Partien hinzufügt; Stoppen oder eine fehlgeschlagene Berechnung schaltet es aus"},
         {"status_follow_on",    "{file} wird verfolgt: die Rangliste wird erneuert, sobald Partien hinzukommen."},
         {"status_follow_missing", "PGN {file} fehlt — das Verfolgen geht weiter und setzt wieder ein, sobald die Datei zurück ist."},
+        {"tip_h2h_games_pgn",     "Partien in der PGN: {n}"},
+        {"tip_h2h_games_ranking", "Partien im Ranking: {n}"},
+        {"status_engines_changing", "{n} Engine(s) aus der PGN geladen — die Datei änderte sich während des Lesens."},
+        {"status_h2h_changing",   "Die PGN änderte sich während des Lesens: die Tabellen passen womöglich zu keiner ihrer Fassungen."},
+        {"status_long_lines",     "{n} Zeile(n) länger als 1 MB übersprungen."},
     };
     return table;
 }

@@ -17,13 +17,16 @@ void ElskoGUI::_load_engines_pgn()
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
         return;
     }
-    const enginenames::Harvest harvest = enginenames::pgnNamesFromFile(path);
+    const enginenames::Harvest harvest = enginenames::pgnNamesSettled(path);
     if (!harvest.ok()) {
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), harvest.error);
         return;
     }
     _set_engines(harvest.names);
-    status->showMessage(i18n::tr("status_engines", {{"n", qint64(harvest.names.size())}}));
+    const qint64 n = harvest.names.size();
+    QString text = i18n::tr(harvest.changing ? "status_engines_changing" : "status_engines", {{"n", n}});
+    if (harvest.longLines > 0) text += u' ' + i18n::tr("status_long_lines", {{"n", harvest.longLines}});
+    status->showMessage(text);
 }
 
 void ElskoGUI::_load_from_rating_file(const QString &path)

@@ -7,8 +7,10 @@
 namespace enginenames {
 
 struct Harvest {
-    QStringList names; // PGN: distinct names in code-point order; rating text: file order, duplicates kept
-    QString error;     // the system's description of a failure; null on success
+    QStringList names;     // PGN: distinct names in code-point order; rating text: file order, duplicates kept
+    QString error;         // the system's description of a failure; null on success
+    qint64 longLines = 0;  // PGN: lines skipped because they grew past pgn::MAX_LINE still undecided
+    bool changing = false; // PGN: the file changed during two scans in a row (see pgnNamesSettled)
     bool ok() const { return error.isNull(); }
 };
 

@@ -3,6 +3,7 @@
 #include "inputs/pgnscan.h"
 
 #include "common/codepoint.h"
+#include "common/fileidentity.h"
 #include "common/textfile.h"
 #include "pgn/lineloop.h"
 #include "pgn/pgnbytes.h"
@@ -125,7 +126,10 @@ public:
     static QStringList names(const std::vector<std::unique_ptr<rangescan::RangeScanner>> &parts);
 
     // The rule's side of the loop.
+    static constexpr bool SKIPS_MOVE_TEXT = true;
     void moveLine() {}
+    void longLine() { ++longLines; }
+    qint64 longLines = 0;
     bool line(const uchar *b, const uchar *e, bool complete, qsizetype &resume, QByteArray &keep);
 
 private:
@@ -195,7 +199,10 @@ std::unique_ptr<rangescan::RangeScanner> makePgnScanner() { return std::make_uni
 Harvest harvestOf(const rangescan::Outcome &outcome)
 {
     if (!outcome.ok()) return Harvest{{}, outcome.error};
-    return Harvest{PgnScanner::names(outcome.parts), QString()};
+    Harvest harvest{PgnScanner::names(outcome.parts), QString()};
+    for (const std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts)
+        harvest.longLines += static_cast<PgnScanner &>(*part).longLines;
+    return harvest;
 }
 
 } // namespace
@@ -218,6 +225,15 @@ Harvest pgnNamesFromFile(const QString &path, qint64 chunkSize)
 Harvest pgnNamesFromFile(const QString &path, const rangescan::Options &options)
 {
     return harvestOf(rangescan::scanFile(path, makePgnScanner, options));
+}
+
+Harvest pgnNamesSettled(const QString &path)
+{
+    bool changing = false;
+    Harvest harvest = fileidentity::settled(
+        path, [&path] { return pgnNamesFromFile(path); }, changing);
+    harvest.changing = changing;
+    return harvest;
 }
 
 Harvest pgnNamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads, qint64 chunkSize)

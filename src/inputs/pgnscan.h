@@ -31,6 +31,9 @@ Harvest pgnNames(QIODevice &device, qint64 chunkSize = DEFAULT_CHUNK);
 Harvest pgnNamesFromFile(const QString &path, qint64 chunkSize = DEFAULT_CHUNK);
 // The same with the range count, threads and block size chosen, for the tests and the benchmark.
 Harvest pgnNamesFromFile(const QString &path, const rangescan::Options &options);
+// pgnNamesFromFile() with the file's identity compared around the scan (fileidentity::settled()):
+// read again once when it changed, `changing` set when it changed again.
+Harvest pgnNamesSettled(const QString &path);
 // The ranged scan of `size` bytes of `source` as rangescan::scanRanges() cuts them.
 Harvest pgnNamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads,
                          qint64 chunkSize = DEFAULT_CHUNK);

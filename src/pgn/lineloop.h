@@ -1,7 +1,8 @@
 // The block/line loop of every PGN scan: it splits the blocks of a file (or of one range of it) into
 // lines at LF, CR and CR LF, hands each line to a rule, skips the rest of a line once the rule has
 // decided it, and carries a line that the block end cuts into the next block while the rule cannot
-// decide it yet.
+// decide it yet, up to MAX_LINE bytes: a longer one is given up, so that memory stays bounded
+// whatever the file holds.
 #pragma once
 
 #include "pgn/pgnbytes.h"
@@ -11,13 +12,22 @@
 
 namespace pgn {
 
+// The longest line that a scan holds, its line end not counted. A line that is still undecided past
+// it is skipped whole; the bundled calculator skips every line longer than this.
+inline constexpr qsizetype MAX_LINE = qsizetype(1) << 20;
+
 // A line whose first byte is ASCII and neither white space nor '[' opens no tag: move text, for every
 // scan, decided without looking further.
 inline bool opensNoTag(uchar first) { return first < 0x80 && first != '[' && !isAsciiBlank(first); }
 
 // `Rule` provides:
+//   static constexpr bool SKIPS_MOVE_TEXT;
+//       true: a line that opensNoTag() goes to moveLine() and its bytes are passed over; false: every
+//       line goes to line().
 //   void moveLine();
 //       a line that opensNoTag(); called once per line, in the block where it starts.
+//   void longLine();
+//       a line that line() left undecided and that grew past MAX_LINE bytes: it is skipped.
 //   bool line(const uchar *b, const uchar *e, bool complete, qsizetype &resume, QByteArray &keep);
 //       any other line, or its start [b, e) when `complete` is false. Returns false when the held bytes
 //       cannot decide the line yet (only when `complete` is false) after setting `keep` to what has to
@@ -51,21 +61,32 @@ public:
         }
         if (havePending && p < end) {
             const uchar *le = lineEnds.from(p);
-            pending.append(reinterpret_cast<const char *>(p), le - p);
-            const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
-            if (!rule.line(b, b + pending.size(), le != end, resume, pending)) return;
-            pending.clear();
-            havePending = false;
-            if (le == end) {
-                skipping = true;
-                return;
+            pendingLength += le - p;
+            if (pendingLength > MAX_LINE) {
+                QByteArray().swap(pending);
+                havePending = false;
+                rule.longLine();
+                if (le == end) {
+                    skipping = true;
+                    return;
+                }
+            } else {
+                pending.append(reinterpret_cast<const char *>(p), le - p);
+                const uchar *b = reinterpret_cast<const uchar *>(pending.constData());
+                if (!rule.line(b, b + pending.size(), le != end, resume, pending)) return;
+                pending.clear();
+                havePending = false;
+                if (le == end) {
+                    skipping = true;
+                    return;
+                }
             }
             afterCR = stepOverLineEnd(p, le, end);
         }
 
         while (p < end) {
             const uchar *le = lineEnds.from(p);
-            if (opensNoTag(*p)) {
+            if (Rule::SKIPS_MOVE_TEXT && opensNoTag(*p)) {
                 rule.moveLine();
                 if (le == end) {
                     skipping = true;
@@ -76,10 +97,15 @@ public:
             }
             if (le == end) {
                 resume = 0;
-                if (rule.line(p, end, false, resume, pending))
+                pendingLength = end - p;
+                if (pendingLength > MAX_LINE) {
+                    rule.longLine();
                     skipping = true;
-                else
+                } else if (rule.line(p, end, false, resume, pending)) {
+                    skipping = true;
+                } else {
                     havePending = true;
+                }
                 return;
             }
             qsizetype from = 0;
@@ -105,6 +131,7 @@ private:
     bool skipping = false; // the rest of a line already decided
     bool afterCR = false;  // the last block ended with CR: an LF opening the next one belongs to it
     qsizetype resume = 0;
+    qsizetype pendingLength = 0; // bytes of the held line as the file has them (the rule may shrink `pending`)
 };
 
 } // namespace pgn

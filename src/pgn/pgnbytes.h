@@ -14,6 +14,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pgn {
 
 // One UTF-8 sequence at `p` (whose first byte is not ASCII), in the strict form the decoder accepts:
@@ -96,35 +100,49 @@ private:
     std::optional<QRegularExpression> space;
 };
 
-// The line ends of one block, [data, end): the next LF and the next CR at or after a position, each
-// searched again only once the scan has passed it, so an LF-only block looks for CR once.
+// The first LF or CR in [p, end), or `end`: one pass for both line-end bytes, 16 bytes at a time.
+inline const uchar *firstLineEnd(const uchar *p, const uchar *end)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (mask != 0) return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
+// The line ends of one block, [data, end). A block without CR (asked once) is searched for LF alone
+// with memchr, each LF searched again only once the scan has passed it; a block that holds a CR is
+// searched for both bytes in one pass per line, rather than one memchr for each byte (a CR LF file
+// would otherwise search every line twice).
 class LineEnds {
 public:
     LineEnds(const uchar *data, const uchar *end)
-        : data(data)
-        , size(end - data)
+        : end(end)
+        , hasCR(std::memchr(data, '\r', size_t(end - data)) != nullptr)
     {
     }
-    // The first LF or CR at or after `from`, or the block's end.
+    // The first LF or CR at or after `p`, or the block's end.
     const uchar *from(const uchar *p)
     {
-        const qsizetype at = p - data;
-        if (nextLF < at) {
-            const void *hit = std::memchr(p, '\n', size_t(size - at));
-            nextLF = hit ? static_cast<const uchar *>(hit) - data : size;
+        if (hasCR) return firstLineEnd(p, end);
+        if (!nextLF || nextLF < p) {
+            const void *hit = std::memchr(p, '\n', size_t(end - p));
+            nextLF = hit ? static_cast<const uchar *>(hit) : end;
         }
-        if (nextCR < at) {
-            const void *hit = std::memchr(p, '\r', size_t(size - at));
-            nextCR = hit ? static_cast<const uchar *>(hit) - data : size;
-        }
-        return data + std::min(nextLF, nextCR);
+        return nextLF;
     }
 
 private:
-    const uchar *data;
-    qsizetype size;
-    qsizetype nextLF = -1;
-    qsizetype nextCR = -1;
+    const uchar *end;
+    bool hasCR;
+    const uchar *nextLF = nullptr; // the next LF at or after the scan, or `end`; null before the first search
 };
 
 // Moves `p` past the line end at `lineEnd` (an LF or a CR before `end`). Returns true when the block

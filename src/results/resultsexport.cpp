@@ -69,6 +69,22 @@ QByteArray csv(const QStringList &headers, const QList<QStringList> &rows)
     return out.toUtf8();
 }
 
+QByteArray csvRecord(const QStringList &fields)
+{
+    // Most cells of a wide crosstable are empty: they add their comma only.
+    QByteArray out;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        const QString &cell = fields.at(i);
+        if (cell.isEmpty()) continue;
+        QString field;
+        appendCsvField(field, cell);
+        out += field.toUtf8();
+    }
+    out += "\r\n";
+    return out;
+}
+
 QByteArray alignedText(const QStringList &headers, const QList<QStringList> &rows)
 {
     const QString header = alignedLine(headers);

@@ -21,6 +21,9 @@ bool isCsvPath(const QString &path);
 // double quote, a CR or an LF; UTF-8 without byte-order mark. A cell a spreadsheet would run as a
 // formula gets a leading apostrophe first (csvguard::guarded).
 QByteArray csv(const QStringList &headers, const QList<QStringList> &rows);
+// One record of that CSV with its CR LF, UTF-8: csv() is the header's record followed by each row's, so
+// a long export can be written a record at a time.
+QByteArray csvRecord(const QStringList &fields);
 
 // The header line, a line of hyphens as long as it, then one line per row: each text right-aligned in
 // its column width (a longer text is written whole), joined by two blanks, LF after every line.

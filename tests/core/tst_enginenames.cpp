@@ -79,20 +79,27 @@ class TestEngineNames : public QObject {
 
 private slots:
     // Runs first, while the process is small, so that the high-water mark speaks for the scan. Each
-    // file is one line of 100 MB in front of a tag: after move text and a lone CR, after blanks (the
-    // trimmed line opens with the tag), and between the tag word and its value.
+    // file is one line of 100 MB, with or without a tag after it: after move text and a lone CR (the
+    // tag on a line of its own is read), after blanks (the trimmed line would open with the tag), between
+    // the tag word and its value, and a value that never closes. A line longer than the bound is skipped
+    // and counted, as the calculator skips it.
     void hugeLineStaysBounded_data()
     {
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QByteArray>("filler");
         QTest::addColumn<QByteArray>("tail");
-        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("expected");
+        // Move text is passed over unheld, whatever its length: only a held line is given up.
+        QTest::addColumn<qint64>("skipped");
         QTest::newRow("move text") << QByteArray() << QByteArray("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 {a comment} ")
-                                   << QByteArray("\r[White \"After\"]") << "After";
+                                   << QByteArray("\r[White \"After\"]") << QStringList{"After"} << qint64(0);
         QTest::newRow("blanks") << QByteArray() << QByteArray(" \t\xc2\xa0\xe3\x80\x80")
-                                << QByteArray("[Black \"Behind Blanks\"]") << "Behind Blanks";
+                                << QByteArray("[Black \"Behind Blanks\"]") << QStringList() << qint64(1);
         QTest::newRow("blanks after the tag word") << QByteArray("[White") << QByteArray(" \t\xc2\xa0\xe1\xa0\x8e")
-                                                   << QByteArray("\"Far Value\"]\n") << "Far Value";
+                                                   << QByteArray("\"Far Value\"]\n") << QStringList() << qint64(1);
+        QTest::newRow("NUL bytes in an open value")
+            << QByteArray("[White \"") << QByteArray(64, '\0') << QByteArray("\"]\n[Black \"Next\"]\n")
+            << QStringList{"Next"} << qint64(1);
     }
 
     void hugeLineStaysBounded()
@@ -100,7 +107,8 @@ private slots:
         QFETCH(QByteArray, head);
         QFETCH(QByteArray, filler);
         QFETCH(QByteArray, tail);
-        QFETCH(QString, expected);
+        QFETCH(QStringList, expected);
+        QFETCH(qint64, skipped);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("one-line.pgn"));
@@ -117,7 +125,8 @@ private slots:
         const Harvest h = pgnNamesFromFile(path);
         const qint64 after = statusKb("VmHWM:");
         QVERIFY2(h.ok(), qPrintable(h.error));
-        QCOMPARE(h.names, QStringList{expected});
+        QCOMPARE(h.names, expected);
+        QCOMPARE(h.longLines, skipped);
         if (before < 0 || after < 0) QSKIP("no /proc/self/status");
 #if defined(__SANITIZE_ADDRESS__)
         // AddressSanitizer keeps freed blocks in quarantine, so the peak says nothing about the scan.

@@ -1,7 +1,8 @@
 // The game scan against the games each fixture holds and against the slow reference: in blocks of every
 // small size, split into ranges at every line start and merged, and read from files.
 #include "headtohead/gamescan.h"
-#include "inputs/enginenames.h"
+#include "pgn/lineloop.h"
+#include "pgnreader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <sstream>
 
 using namespace headtohead;
 
@@ -35,10 +38,34 @@ QString describe(const Tally &tally)
                      .arg(it.value().losses);
     }
     std::sort(pairs.begin(), pairs.end());
-    return QStringLiteral("counted %1, left out %2; names [%3]; %4")
-        .arg(tally.counted)
-        .arg(tally.leftOut)
-        .arg(names.join(u'|'), pairs.join(QStringLiteral("; ")));
+    QString text = QStringLiteral("counted %1, left out %2; names [%3]; %4")
+                       .arg(tally.counted)
+                       .arg(tally.leftOut)
+                       .arg(names.join(u'|'), pairs.join(QStringLiteral("; ")));
+    if (tally.longLines > 0) text += QStringLiteral("; long lines %1").arg(tally.longLines);
+    return text;
+}
+
+// Each engine's rated games, by the bytes of its name, as a tally counts them.
+std::map<std::string, qint64> gamesPerEngine(const Tally &tally)
+{
+    std::map<std::string, qint64> games;
+    for (auto it = tally.pairs().cbegin(); it != tally.pairs().cend(); ++it) {
+        games[tally.rawNames().at(qsizetype(it.key() >> 32)).toStdString()] += it.value().games();
+        games[tally.rawNames().at(qsizetype(it.key() & 0xFFFFFFFFu)).toStdString()] += it.value().games();
+    }
+    return games;
+}
+
+// The same as the bundled calculator's reader counts them.
+std::map<std::string, qint64> calculatorGames(const QByteArray &bytes, elsko::GameData &data)
+{
+    std::istringstream in(bytes.toStdString());
+    std::string error;
+    if (!elsko::readPgn(in, data, error)) return {};
+    std::map<std::string, qint64> games;
+    for (std::size_t i = 0; i < data.names.size(); ++i) games[data.names[i]] = data.played[i];
+    return games;
 }
 
 // Offsets where a line begins: 0, and after every LF, CR LF or lone CR (never between CR and LF).
@@ -127,11 +154,11 @@ private slots:
         QTest::newRow("self-play left out") << QByteArray("[White \"A\"]\n[Black \"A\"]\n[Result \"1-0\"]\n\n1-0\n\n"
                                                           "[White \"A \"]\n[Black \" A\"]\n[Result \"0-1\"]\n\n0-1\n")
                                             << "counted 0, left out 2; names [A]; ";
-        QTest::newRow("blanks around results and names")
-            << QByteArray("[White \"  Alpha Zero  \"]\n[Black \"\tBeta\t\"]\n[Result \" 1/2-1/2  \"]\n\n1/2-1/2\n\n"
+        QTest::newRow("ASCII blanks around results and names; NBSP is no blank")
+            << QByteArray("[White \"  Alpha Zero  \"]\n[Black \"\tBeta\v\f\"]\n[Result \" 1/2-1/2  \"]\n\n1/2-1/2\n\n"
                           "[White \"Beta\"]\n[Black \"Alpha Zero\"]\n[Result \"\xc2\xa0"
                           "1-0\xe2\x80\x83\"]\n\n1-0\n")
-            << "counted 2, left out 0; names [Alpha Zero|Beta]; Alpha Zero - Beta +0 =1 -0; Beta - Alpha Zero +1 =0 -0";
+            << "counted 1, left out 1; names [Alpha Zero|Beta]; Alpha Zero - Beta +0 =1 -0";
         QTest::newRow("result text that does not count")
             << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0 \"] \"0-1\"]\n\n1-0\n\n"
                           "[White \"A\"]\n[Black \"B\"]\n[Result \"1 - 0\"]\n\n1-0\n\n"
@@ -149,10 +176,14 @@ private slots:
             << QByteArray("[White \"A\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n\r\n1-0\r\n\r\n"
                           "[White \"B\"]\r[Black \"A\"]\r[Result \"1-0\"]\r\r1-0\r")
             << "counted 2, left out 0; names [A|B]; A - B +1 =0 -0; B - A +1 =0 -0";
-        QTest::newRow("indented tags, no blank before move text")
-            << QByteArray("  [White \"A\"]\n\xc2\xa0\t[Black \"B\"]\n \xe2\x80\x83[Result \"1/2-1/2\"]\n1. e4\n"
+        QTest::newRow("indented by ASCII blanks only, no blank before move text")
+            << QByteArray("  [White \"A\"]\n\v\t[Black \"B\"]\n \f[Result \"1/2-1/2\"]\n1. e4\n"
                           "  [White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n1. d4\n")
             << "counted 2, left out 0; names [A|B]; A - B +0 =1 -0; B - A +0 =1 -0";
+        QTest::newRow("indented by NBSP or EM SPACE: move text")
+            << QByteArray("[White \"A\"]\n\xc2\xa0\t[Black \"B\"]\n \xe2\x80\x83[Result \"1/2-1/2\"]\n1. e4\n"
+                          "[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n1. d4\n")
+            << "counted 1, left out 1; names [A|B]; B - A +0 =1 -0";
         QTest::newRow("WhiteElo and BlackTeam are not names")
             << QByteArray(
                    "[WhiteElo \"3000\"]\n[White \"A\"]\n[BlackTeam \"T\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n")
@@ -160,26 +191,72 @@ private slots:
         QTest::newRow("tag word glued to its value is no name")
             << QByteArray("[White\"A\"]\n[Black\t\"B\"]\n[Result\"1-0\"]\n\n1-0\n")
             << "counted 0, left out 1; names [B]; ";
-        QTest::newRow("first white tag of a game wins, both are engines")
+        QTest::newRow("a repeated tag opens a game")
             << QByteArray("[White \"A\"]\n[White \"C\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n")
-            << "counted 1, left out 0; names [A|B|C]; A - B +1 =0 -0";
-        QTest::newRow("tag sections without move text run together")
+            << "counted 1, left out 1; names [A|B|C]; C - B +1 =0 -0";
+        QTest::newRow("tag sections without move text are games of their own")
             << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n[White \"C\"]\n[Black \"D\"]\n"
-                          "[Result \"0-1\"]\n\n0-1\n")
-            << "counted 1, left out 0; names [A|B|C|D]; A - B +1 =0 -0";
+                          "[Result \"0-1\"]\n\n[Event \"x\"]\n[Event \"y\"]\n0-1\n")
+            << "counted 2, left out 1; names [A|B|C|D]; A - B +1 =0 -0; C - D +0 =0 -1";
+        QTest::newRow("tag names: letters, digits and _, case-sensitive")
+            << QByteArray("[White \"A\"]\n[white \"Z\"]\n[Black \"B\"]\n[Time_Control2 \"40/60\"]\n[Result \"1-0\"]\n"
+                          "[White \"A\"]\n[Black \"B\"]\n[Wh-ite \"X\"]\n[Result \"0-1\"]\n")
+            << "counted 1, left out 2; names [A|B]; A - B +1 =0 -0";
+        QTest::newRow("a bracket line that is no tag is move text")
+            << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Site]\n[Result \"1-0\"]\n1-0\n"
+                          "[White \"A\"]\n[Black \"B\"]\n[Result \"0-1\"]\n[Round \"1\n0-1\n")
+            << "counted 1, left out 2; names [A|B]; A - B +0 =0 -1";
+        QTest::newRow("an empty value is a tag")
+            << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Event \"\"]\n[Result \"1-0\"]\n1-0\n")
+            << "counted 1, left out 0; names [A|B]; A - B +1 =0 -0";
+        QTest::newRow("escape lines are ignored, between tags too")
+            << QByteArray("%header\n[White \"A\"]\n%x\n[Black \"B\"]\n  % y\n[Result \"1-0\"]\n1-0\n")
+            << "counted 1, left out 0; names [A|B]; A - B +1 =0 -0";
+        QTest::newRow("a comment over lines hides tag lines")
+            << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n1. e4 {x} {open\n[White \"X\"]\n\n"
+                          "[Black \"Y\"]\n%z\nstill} e5 1-0\n[White \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n0-1\n")
+            << "counted 2, left out 0; names [A|B]; A - B +1 =0 -0; B - A +0 =0 -1";
+        QTest::newRow("after a comment closes the line is move text, a tag too")
+            << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n1. e4 {open\n} [White \"X\"] {\n"
+                          "x}[White \"Y\"]\n[White \"C\"]\n[Black \"D\"]\n[Result \"0-1\"]\n")
+            << "counted 2, left out 0; names [A|B|C|D]; A - B +1 =0 -0; C - D +0 =0 -1";
+        QTest::newRow("a semicolon ends the move text before a brace")
+            << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n1. e4 ; {no comment\n"
+                          "[White \"C\"]\n[Black \"D\"]\n[Result \"0-1\"]\n1. d4 {c} ; {\n[White \"E\"]\n")
+            << "counted 2, left out 1; names [A|B|C|D|E]; A - B +1 =0 -0; C - D +0 =0 -1";
+        QTest::newRow("names compared byte for byte")
+            << QByteArray("[White \"A\"]\n[Black \"A\xc2\xa0\"]\n[Result \"1-0\"]\n1-0\n"
+                          "[White \"a\"]\n[Black \"A\"]\n[Result \"0-1\"]\n0-1\n")
+            << "counted 2, left out 0; names [A|A|a]; A - A +1 =0 -0; a - A +0 =0 -1";
         QTest::newRow("move text before the first tags is no game")
             << QByteArray("1. e4 e5 *\n\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n")
             << "counted 1, left out 0; names [A|B]; A - B +1 =0 -0";
-        QTest::newRow("empty and blank values")
+        QTest::newRow("empty and blank-only names are no engine")
             << QByteArray("[White \"\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n"
-                          "[White \"   \"]\n[Black \"B\"]\n[Result \"0-1\"]\n\n0-1\n")
-            << "counted 1, left out 1; names [|B]; " + QStringLiteral(" - B +0 =0 -1");
+                          "[White \" \t \"]\n[Black \"B\"]\n[Result \"0-1\"]\n\n0-1\n")
+            << "counted 0, left out 2; names [B]; ";
         QTest::newRow("name ends at the first quote before a bracket")
             << QByteArray("[White \"A \"x\" B\"] extra\"]\n[Black \"\"\"]\n[Result \"1-0\"]\n\n1-0\n")
             << "counted 1, left out 0; names [\"|A \"x\" B]; A \"x\" B - \" +1 =0 -0";
-        QTest::newRow("byte-order mark hides the first tag")
+        QTest::newRow("byte-order mark at the start is skipped")
             << QByteArray("\xef\xbb\xbf[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n")
-            << "counted 0, left out 1; names [B]; ";
+            << "counted 1, left out 0; names [A|B]; A - B +1 =0 -0";
+        QTest::newRow("byte-order mark later on is move text")
+            << QByteArray("\n\xef\xbb\xbf[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n1-0\n"
+                          "[White \"C\"]\n\xef\xbb\xbf[Black \"D\"]\n[Result \"0-1\"]\n")
+            << "counted 0, left out 3; names [B|C]; ";
+        {
+            // Past the line bound a line is nothing: no tag, no move text, no comment.
+            const QByteArray huge(pgn::MAX_LINE + 1, 'x');
+            QTest::newRow("lines over the bound are skipped")
+                << "[White \"A\"]\n[Black \"" + huge + "\"]\n" + huge + "{\n[Black \"B\"]\r\n[Result \"1-0\"]\n1-0\n" +
+                       huge
+                << "counted 1, left out 0; names [A|B]; A - B +1 =0 -0; long lines 3";
+            const QByteArray atBound(pgn::MAX_LINE, 'x');
+            QTest::newRow("a line at the bound is read")
+                << "[White \"A\"]\n[Black \"B\"]\n" + atBound + "\r[Result \"1-0\"]\n1-0\n"
+                << "counted 0, left out 2; names [A|B]; ";
+        }
         QTest::newRow("a tag after other text does not count")
             << QByteArray("[Event \"x\"] [White \"A\"]\n[White \"C\"]\n[Black \"B\"]\n[Result \"1-0\"]\n1-0\n")
             << "counted 1, left out 0; names [B|C]; C - B +1 =0 -0";
@@ -207,16 +284,19 @@ private slots:
         }
     }
 
-    void namesAreTheEngineList_data() { games_data(); }
+    void agreesWithTheCalculator_data() { games_data(); }
 
-    void namesAreTheEngineList()
+    void agreesWithTheCalculator()
     {
-        // Every White and Black name of the PGN is an engine of the tables, exactly as the engine list reads it.
+        // Each engine's games, and the games rated and left out, are those of the bundled calculator's
+        // reader: the crosstable counts what the ranking counts.
         QFETCH(QByteArray, pgn);
         const Tally tally = finished(scanRange(pgn));
-        const QStringList names = tally.names();
-        const QStringList list = enginenames::pgnNamesReference(pgn);
-        QCOMPARE(QSet<QString>(names.begin(), names.end()), QSet<QString>(list.begin(), list.end()));
+        elsko::GameData data;
+        QCOMPARE(gamesPerEngine(tally), calculatorGames(pgn, data));
+        QCOMPARE(tally.counted, qint64(data.rated));
+        QCOMPARE(tally.leftOut, qint64(data.noPlayers + data.unfinished + data.selfPlay));
+        QCOMPARE(tally.longLines, qint64(data.longLines));
     }
 
     void splitAtLineStarts_data() { games_data(); }
@@ -225,22 +305,34 @@ private slots:
     {
         // Ranges cut at any one or two line starts, scanned apart and merged, give the sequential result.
         QFETCH(QByteArray, pgn);
+        // A range that begins inside a comment is read as if none were open: the merge says it is not
+        // exact (the file is then read again by one reader), and only then may it differ.
         const QString whole = describe(finished(scanRange(pgn)));
         const QList<qsizetype> starts = lineStarts(pgn);
+        const auto range = [&pgn](qsizetype from, qsizetype to, qint64 block = DEFAULT_BLOCK) {
+            return scanRange(slice(pgn, from, to), block, from == 0);
+        };
         for (const qsizetype cut : starts) {
-            const RangeResult joined = merged(scanRange(slice(pgn, 0, cut), 3), scanRange(slice(pgn, cut, pgn.size())));
+            const RangeResult joined = merged(range(0, cut, 3), range(cut, pgn.size()));
+            if (!joined.exact) continue;
             if (describe(finished(joined)) != whole) qWarning() << "cut at" << cut;
             QCOMPARE(describe(finished(joined)), whole);
         }
         for (const qsizetype first : starts) {
             for (const qsizetype second : starts) {
                 if (second < first) continue;
-                const RangeResult a = scanRange(slice(pgn, 0, first));
-                const RangeResult b = scanRange(slice(pgn, first, second));
-                const RangeResult c = scanRange(slice(pgn, second, pgn.size()));
+                const RangeResult a = range(0, first);
+                const RangeResult b = range(first, second);
+                const RangeResult c = range(second, pgn.size());
                 // Both groupings: the thread pool may merge neighbours in any order.
-                const QString left = describe(finished(merged(merged(a, b), c)));
-                const QString right = describe(finished(merged(a, merged(b, c))));
+                const RangeResult ab = merged(a, b);
+                const RangeResult bc = merged(b, c);
+                const RangeResult left3 = merged(ab, c);
+                const RangeResult right3 = merged(a, bc);
+                QCOMPARE(left3.exact, right3.exact);
+                if (!left3.exact) continue;
+                const QString left = describe(finished(left3));
+                const QString right = describe(finished(right3));
                 if (left != whole || right != whole) qWarning() << "cuts at" << first << second;
                 QCOMPARE(left, whole);
                 QCOMPARE(right, whole);
@@ -256,8 +348,9 @@ private slots:
         RangeResult all;
         for (qsizetype i = 0; i < starts.size(); ++i) {
             const qsizetype end = i + 1 < starts.size() ? starts.at(i + 1) : pgn.size();
-            all = merged(std::move(all), scanRange(slice(pgn, starts.at(i), end)));
+            all = merged(std::move(all), scanRange(slice(pgn, starts.at(i), end), DEFAULT_BLOCK, i == 0));
         }
+        QVERIFY(all.exact);
         QCOMPARE(describe(finished(all)), describe(referenceGames(pgn)));
         QCOMPARE(finished(all).counted, 3);
     }
@@ -266,10 +359,39 @@ private slots:
     // tally of one reader and of the reference every time.
     void gamesInRangesAgreeWithSequential()
     {
-        const QList<QByteArray> pieces = {
-            "[White \"", "[Black \"", "[Result \"", "\"]",   "1-0",      "0-1", "1/2-1/2", "*",        "[Event \"x\"]",
-            " ",         "\t",        "\r",         "\n",    "\r\n",     "A",   "B",       "\xc2\xa0", "\xe3\x80\x80",
-            "\xe2\x80",  "\xc3\xa9",  "\xff",       "1. e4", "\n\n1-0\n"};
+        const QList<QByteArray> pieces = {"[White \"",
+                                          "[Black \"",
+                                          "[Result \"",
+                                          "\"]",
+                                          "1-0",
+                                          "0-1",
+                                          "1/2-1/2",
+                                          "*",
+                                          "[Event \"x\"]",
+                                          " ",
+                                          "\t",
+                                          "\r",
+                                          "\n",
+                                          "\r\n",
+                                          "A",
+                                          "B",
+                                          "\xc2\xa0",
+                                          "\xe3\x80\x80",
+                                          "\xe2\x80",
+                                          "\xc3\xa9",
+                                          "\xff",
+                                          "1. e4",
+                                          "\n\n1-0\n",
+                                          "{",
+                                          "}",
+                                          ";",
+                                          "%",
+                                          "\v",
+                                          "\f",
+                                          "[Foo]",
+                                          "\xef\xbb\xbf",
+                                          "[Event \"y\"]",
+                                          "\"\"]"};
         QRandomGenerator random(20261223);
         for (int round = 0; round < 3000; ++round) {
             QByteArray bytes;
@@ -289,6 +411,9 @@ private slots:
                 qWarning() << "input" << bytes.toHex(' ') << "ranges" << ranges << "block" << block;
             QCOMPARE(describe(ranged.tally), describe(one.tally));
             QCOMPARE(describe(ranged.tally), describe(referenceGames(bytes)));
+            elsko::GameData data;
+            QCOMPARE(gamesPerEngine(ranged.tally), calculatorGames(bytes, data));
+            QCOMPARE(ranged.tally.counted, qint64(data.rated));
         }
     }
 
@@ -416,6 +541,36 @@ private slots:
                 QCOMPARE(describe(out.tally), expected);
             }
         }
+    }
+
+    void pairTableAgreesWithQHash()
+    {
+        // Keys of every shape the scan makes (ids up to 2^31 - 1), many repeated, through growth and a
+        // reserve half-way.
+        PairTable table;
+        QHash<quint64, Score> expected;
+        quint64 seed = 42;
+        for (int i = 0; i < 60000; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            const quint32 white = i % 7 == 0 ? 0x7FFFFFFFu - quint32(seed >> 60) : quint32(seed >> 40) % 300;
+            const quint32 black = quint32(seed >> 20) % 300;
+            const quint64 key = Tally::pairKey(int(white), int(black));
+            const Score s{qint64(seed >> 62), 1, qint64(i % 3)};
+            table[key] += s;
+            expected[key] += s;
+            if (i == 30000) table.reserve(100000);
+        }
+        QCOMPARE(table.size(), expected.size());
+        qsizetype seen = 0;
+        for (auto it = table.cbegin(); it != table.cend(); ++it, ++seen) QCOMPARE(it.value(), expected.value(it.key()));
+        QCOMPARE(seen, expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const Score *found = table.find(it.key());
+            QVERIFY(found);
+            QCOMPARE(*found, it.value());
+        }
+        QVERIFY(!table.find(Tally::pairKey(301, 0)));
+        QVERIFY(!PairTable().find(0));
     }
 
     void sameGamesComparesByName()

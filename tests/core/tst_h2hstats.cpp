@@ -338,6 +338,86 @@ private slots:
         QCOMPARE(h.crossRows().at(0).size(), 12);
     }
 
+    void tablesAgreeWithEveryPair()
+    {
+        // Random games among 40 engines, both colours of a pairing, a few ranked: every cell of both
+        // tables, made per row, is the cell of the rule one at a time, and the meetings are the scores
+        // summed by name apart from the table.
+        Tally t;
+        QHash<QPair<QString, QString>, Score> byName;
+        quint64 seed = 7;
+        const auto next = [&seed](quint64 bound) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            return (seed >> 33) % bound;
+        };
+        for (int i = 0; i < 40; ++i) t.idOf(QStringLiteral("E%1").arg(i).toUtf8());
+        for (int g = 0; g < 400; ++g) {
+            const int white = int(next(40)), black = int(next(40));
+            if (white == black) continue;
+            const Score s{qint64(next(2)), qint64(next(2)), qint64(next(2))};
+            t.addScore(white, black, s);
+            byName[{t.names().at(white), t.names().at(black)}] += s;
+            byName[{t.names().at(black), t.names().at(white)}] += s.reversed();
+        }
+        const HeadToHead h = HeadToHead::build(t, {ranked("E17", 3000), ranked("E3", 2900), ranked("E30", 2800)});
+        QCOMPARE(h.engineCount(), 40);
+        for (int r = 0; r < h.engineCount(); ++r) {
+            Score total;
+            for (int o = 0; o < h.engineCount(); ++o) {
+                const QPair<QString, QString> key{h.names().at(r), h.names().at(o)};
+                QCOMPARE(h.met(r, o), byName.contains(key));
+                QCOMPARE(h.against(r, o), byName.value(key));
+                total += byName.value(key);
+            }
+            QCOMPARE(h.total(r), total);
+            const QStringList cross = h.crossRow(r), los = h.losRow(r);
+            QCOMPARE(cross.size(), h.crossColumnCount());
+            QCOMPARE(los.size(), h.losColumnCount());
+            for (int c = 0; c < h.crossColumnCount(); ++c) QCOMPARE(cross.at(c), h.crossCell(r, c));
+            for (int c = 0; c < h.losColumnCount(); ++c) QCOMPARE(los.at(c), h.losCell(r, c));
+        }
+    }
+
+    void shownName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        const QString a200(200, u'a');
+        const QString smile = QStringLiteral("\U0001F600");
+        QTest::newRow("short") << "Alpha"
+                               << "Alpha";
+        QTest::newRow("exactly 200") << a200 << a200;
+        QTest::newRow("201: cut with an ellipsis") << a200 + u'b' << a200 + u'…';
+        QTest::newRow("10 MB") << QString(10 << 20, u'n') << QString(200, u'n') + u'…';
+        // Code points, not UTF-16 units: 200 pairs are 400 units, whole; a pair is never split.
+        QTest::newRow("200 surrogate pairs") << smile.repeated(200) << smile.repeated(200);
+        QTest::newRow("201 surrogate pairs") << smile.repeated(201) << smile.repeated(200) + u'…';
+        QTest::newRow("pair across the cut") << QString(199, u'a') + smile + smile << QString(199, u'a') + smile + u'…';
+    }
+
+    void shownName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(headtohead::shownName(name), shown);
+    }
+
+    void longNamesShownCutExportedWhole()
+    {
+        const QString longName = QString(300, u'L');
+        Tally t;
+        t.addScore(t.idOf(longName.toUtf8()), t.idOf("Short"), Score{1, 0, 0});
+        t.counted = 1;
+        RankingRecord longOne = ranked("", 2700.0);
+        longOne.name = longName;
+        const HeadToHead h = HeadToHead::build(t, {ranked("Short", 2800.0), longOne});
+        QCOMPARE(h.shownNames(), (QStringList{"Short", QString(200, u'L') + u'…'}));
+        QCOMPARE(h.crossRow(1).at(int(CrossColumn::Engine)), longName);
+        QCOMPARE(h.losRow(1).at(int(LosColumn::Engine)), longName);
+        QCOMPARE(h.chartBars().at(1).name, QString(200, u'L') + u'…');
+        QCOMPARE(h.chartBars().at(1).fullName, longName);
+    }
+
     void chartBars()
     {
         // Ranked engines only, in ranking order; an Elo that is no finite number gives no bar.

@@ -66,6 +66,21 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QByteArray, record);
         QCOMPARE(resultsexport::csv({field}, {}), record);
+        // The record writer of the streamed exports gives the same bytes, alone and between empty cells.
+        QCOMPARE(resultsexport::csvRecord({field}), record);
+        QCOMPARE(resultsexport::csvRecord({QString(), field, QString()}),
+                 resultsexport::csv({QString(), field, QString()}, {}));
+    }
+
+    void csvIsItsRecords()
+    {
+        // A lone surrogate and a pair in one cell each: every record converts alone, as the whole did.
+        const QStringList headers = {"#", "Engine", "1", "2"};
+        const QList<QStringList> rows = {{"1", QString(QChar(0xD800)) + "x", "", "=1+1"},
+                                         {"2", QStringLiteral("\U0001F600,y"), "0.5/1", ""}};
+        QByteArray streamed = resultsexport::csvRecord(headers);
+        for (const QStringList &row : rows) streamed += resultsexport::csvRecord(row);
+        QCOMPARE(streamed, resultsexport::csv(headers, rows));
     }
 
     void alignedTextByteForByte()

@@ -1,7 +1,12 @@
 // The game scan, fed in blocks of a size the input picks and split into two ranges at a line start the
-// input picks, gives exactly the games of the slow rule; scanned in a count of ranges and on threads the
-// input picks, it gives the games of one reader.
+// input picks, gives exactly the games of the slow rule (unless the cut lies inside a comment, which the
+// merge tells); scanned in a count of ranges and on threads the input picks, it gives the games of one
+// reader.
 #include "headtohead/gamescan.h"
+#include "headtohead/h2htable.h"
+
+#include <QHash>
+#include <QPair>
 
 #include <QBuffer>
 
@@ -35,12 +40,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) starts << i + 1;
     }
     const qsizetype cut = starts.at(cutChoice % starts.size());
-    RangeResult joined = merged(scanRange(QByteArrayView(bytes.constData(), cut), block),
-                                scanRange(QByteArrayView(bytes.constData() + cut, bytes.size() - cut), block));
-    if (!finished(std::move(joined)).sameGames(reference)) __builtin_trap();
+    RangeResult joined =
+        merged(scanRange(QByteArrayView(bytes.constData(), cut), block, true),
+               scanRange(QByteArrayView(bytes.constData() + cut, bytes.size() - cut), block, cut == 0));
+    // A cut inside a comment is not exact (the file is then read again by one reader).
+    if (joined.exact && !finished(std::move(joined)).sameGames(reference)) __builtin_trap();
 
     rangescan::MemorySource source(bytes);
     const ScanOutcome ranged = scanGamesInRanges(source, bytes.size(), ranges, threads, block);
     if (!ranged.ok() || !ranged.tally.sameGames(fast.tally)) __builtin_trap();
+
+    // The tables made from the merged games hold, for every two engines, the reference's games between
+    // them summed over both colours.
+    QHash<QPair<QString, QString>, Score> byName;
+    for (auto it = reference.pairs().cbegin(); it != reference.pairs().cend(); ++it) {
+        const QString &white = reference.names().at(qsizetype(it.key() >> 32));
+        const QString &black = reference.names().at(qsizetype(it.key() & 0xFFFFFFFFu));
+        byName[{white, black}] += it.value();
+        byName[{black, white}] += it.value().reversed();
+    }
+    const HeadToHead table = HeadToHead::build(ranged.tally, {});
+    if (table.engineCount() > 64) return 0;
+    for (int r = 0; r < table.engineCount(); ++r)
+        for (int o = 0; o < table.engineCount(); ++o) {
+            const QPair<QString, QString> key{table.names().at(r), table.names().at(o)};
+            if (table.met(r, o) != byName.contains(key) || !(table.against(r, o) == byName.value(key)))
+                __builtin_trap();
+        }
     return 0;
 }

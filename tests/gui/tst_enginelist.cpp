@@ -2,6 +2,7 @@
 // rating-text harvest, and what the label and the anchor rows show afterwards.
 #include "anchors/anchorrow.h"
 #include "app/theme.h"
+#include "common/fileidentity.h"
 #include "i18n/catalogue.h"
 #include "inputs/enginenames.h"
 #include "support/testwindow.h"
@@ -73,6 +74,47 @@ private slots:
             QCOMPARE(row->combo->itemText(0), i18n::tr("no_engine_item"));
             QCOMPARE(engineChoices(row), expected);
         }
+    }
+
+    void rewrittenWhileReadSaysSo_data()
+    {
+        QTest::addColumn<QList<int>>("rewriteAfter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("rewritten once: read again") << QList<int>{0} << QStringList{"Second"} << "status_engines";
+        QTest::newRow("rewritten twice: changing")
+            << QList<int>{0, 1} << QStringList{"Second"} << "status_engines_changing";
+    }
+
+    void rewrittenWhileReadSaysSo()
+    {
+        // The core's pass hook rewrites the PGN (each version of another size) between the passes.
+        QFETCH(QList<int>, rewriteAfter);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, status);
+        TestWindow w;
+        QTemporaryDir dir;
+        const QString pgn = writeFile(dir.filePath("games.pgn"), "[White \"First\"]\n");
+        const QList<QByteArray> versions = {"[White \"Second\"]\n", "[Black \"Third\"]\n\n\n"};
+        fileidentity::setPassHook([&](const QString &, int pass) {
+            if (rewriteAfter.contains(pass)) writeFile(pgn, versions.at(pass));
+        });
+        loadPgn(w, pgn);
+        fileidentity::setPassHook(nullptr);
+        QCOMPARE(w->_engines, expected);
+        QCOMPARE(w->status->currentMessage(), i18n::tr(status.toLatin1().constData(), {{"n", 1}}));
+    }
+
+    void longLinesAreCounted()
+    {
+        TestWindow w;
+        QTemporaryDir dir;
+        const QString pgn =
+            writeFile(dir.filePath("games.pgn"), "[White \"" + QByteArray(2 << 20, '\0') + "\n[Black \"B\"]\n");
+        loadPgn(w, pgn);
+        QCOMPARE(w->_engines, QStringList{"B"});
+        QCOMPARE(w->status->currentMessage(),
+                 i18n::tr("status_engines", {{"n", 1}}) + u' ' + i18n::tr("status_long_lines", {{"n", 1}}));
     }
 
     void fixtureThroughTheWindow()

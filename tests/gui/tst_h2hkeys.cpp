@@ -44,6 +44,8 @@ struct Fixture {
         if (!QTest::qWaitForWindowActive(&*w)) return false;
         QTest::mouseClick(w->_btn_h2h, Qt::LeftButton);
         h = w->findChild<HeadToHeadWindow *>(QStringLiteral("h2h_window"));
+        // The tables are made on a worker.
+        if (!h || !QTest::qWaitFor([this] { return !h->busy(); }, 30000)) return false;
         // The platform reports the window active before the application has made it its active one.
         return h && QTest::qWaitFor([this] { return QApplication::activeWindow() == h; }) &&
                QApplication::focusWidget() && QApplication::focusWidget()->window() == h;
@@ -217,6 +219,7 @@ private slots:
         QCOMPARE(request.kind, ScriptedDialogs::Kind::Save);
         QCOMPARE(request.caption, QStringLiteral("Save the table as CSV"));
         QCOMPARE(request.dir, f.dir.filePath(proposed));
+        QVERIFY(QTest::qWaitFor([&f] { return !f.h->busy(); }, 30000));
         const QByteArray bytes = readBytes(out);
         QVERIFY(bytes.startsWith(tab == 0 ? "rank,engine,elo," : "rank,engine,"));
         QCOMPARE(f.h->lbl_status->text(), QStringLiteral("Saved → saved.csv"));
@@ -259,10 +262,10 @@ private slots:
                  QStringLiteral("3 moteur(s) classé(s) ; en tête : Alpha, Elo 2712.3"));
         // A new ranking is described anew; without one the chart says it has none, as it shows.
         f.w->_display(QStringLiteral("1 Beta : 2801 10 12 50\n2 Gamma : 2799 10 12 50\n"));
-        QCOMPARE(f.h->chart->accessibleDescription(),
-                 QStringLiteral("2 moteur(s) classé(s) ; en tête : Beta, Elo 2801.0"));
+        QTRY_COMPARE(f.h->chart->accessibleDescription(),
+                     QStringLiteral("2 moteur(s) classé(s) ; en tête : Beta, Elo 2801.0"));
         QTest::mouseClick(f.w->btn_clr, Qt::LeftButton);
-        QCOMPARE(f.h->chart->accessibleDescription(), i18n::rawText("fr", "lbl_h2h_no_ranking"));
+        QTRY_COMPARE(f.h->chart->accessibleDescription(), i18n::rawText("fr", "lbl_h2h_no_ranking"));
     }
 };
 

@@ -3,19 +3,25 @@
 // language switch, and its exports.
 #include "support/testwindow.h"
 
+#include "app/theme.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
+#include "pgn/lineloop.h"
 #include "results/resultsexport.h"
 
 #include <QAbstractItemModel>
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,6 +65,12 @@ QStringList headers(const QTableView *view)
     return texts;
 }
 
+// Waits until the window shows the tables of its last request and has no export in progress.
+bool settle(HeadToHeadWindow *h)
+{
+    return h && QTest::qWaitFor([h] { return !h->busy(); }, 30000);
+}
+
 // A window with a PGN in a temporary folder, the reference calculator and a result path beside it.
 struct Fixture {
     QTemporaryDir dir;
@@ -88,7 +100,8 @@ struct Fixture {
         QPushButton *button = w->findChild<QPushButton *>(QStringLiteral("h2h_btn"));
         if (!button) return nullptr;
         QTest::mouseClick(button, Qt::LeftButton);
-        return w->findChild<HeadToHeadWindow *>(QStringLiteral("h2h_window"));
+        HeadToHeadWindow *h = w->findChild<HeadToHeadWindow *>(QStringLiteral("h2h_window"));
+        return settle(h) ? h : nullptr;
     }
 };
 
@@ -217,6 +230,64 @@ private slots:
         QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", h->table().counted()}}));
     }
 
+    void gamesAreTheRankings()
+    {
+        // A byte-order mark before the first tag, a tag section without move text, a blank-only name:
+        // each engine's games are those the bundled calculator rated, and no games cell warns.
+        Fixture f("\xef\xbb\xbf[White \"Alpha\"]\n[Black \"Beta\"]\n[Result \"1-0\"]\n\n"
+                  "[White \"Beta\"]\n[Black \"Gamma\"]\n[Result \"1/2-1/2\"]\n\n1. d4 1/2-1/2\n\n"
+                  "[White \"   \"]\n[Black \"Alpha\"]\n[Result \"0-1\"]\n\n0-1\n"
+                  "[White \"Gamma\"]\n[Black \"Alpha\"]\n[Result \"1-0\"]\n1-0\n");
+        QVERIFY(f.calculate());
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        const int games = col(headtohead::CrossColumn::Games);
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
+                 rankingColumn(f.w->table, col(ranking::Column::Engine)));
+        QCOMPARE(column(h->crosstable, games), rankingColumn(f.w->table, col(ranking::Column::Games)));
+        QCOMPARE(column(h->crosstable, games), (QStringList{"2", "2", "2"}));
+        QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", 3}}));
+        QCOMPARE(h->lbl_left_out->text(), i18n::tr("lbl_h2h_left_out", {{"n", 1}}));
+        const QColor plain(theme::FG);
+        for (int r = 0; r < 3; ++r) {
+            const QModelIndex at = h->crosstable->model()->index(r, games);
+            QCOMPARE(at.data(Qt::ForegroundRole).value<QBrush>().color(), plain);
+            QVERIFY(at.data(Qt::ToolTipRole).isNull());
+        }
+
+        // A ranking that counts otherwise (another calculator, an older PGN): that cell warns and
+        // gives both counts.
+        const QString rating = writeFile(f.dir.filePath("other.txt"), "1 Gamma : 2900 1 2 50\n2 Alpha : 2800 2 5 40\n");
+        f.w.dialogs->fileAnswers << rating;
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Gamma", "Alpha", "Beta"}));
+        const QModelIndex gamma = h->crosstable->model()->index(0, games);
+        const QModelIndex alpha = h->crosstable->model()->index(1, games);
+        const QModelIndex beta = h->crosstable->model()->index(2, games);
+        QCOMPARE(gamma.data(Qt::ForegroundRole).value<QBrush>().color(), plain);
+        QCOMPARE(beta.data(Qt::ForegroundRole).value<QBrush>().color(), plain);
+        QVERIFY(alpha.data(Qt::ForegroundRole).value<QBrush>().color() != plain);
+        QCOMPARE(alpha.data().toString(), QStringLiteral("2"));
+        QCOMPARE(alpha.data(Qt::ToolTipRole).toString(),
+                 i18n::tr("tip_h2h_games_pgn", {{"n", 2}}) + u'\n' + i18n::tr("tip_h2h_games_ranking", {{"n", 5}}));
+        QVERIFY(gamma.data(Qt::ToolTipRole).isNull());
+    }
+
+    void longLinesSaidInTheStatus()
+    {
+        // A move line past the bound between two games: skipped, counted, and said once the worker's
+        // tables are shown.
+        const QByteArray games = "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n" +
+                                 QByteArray(pgn::MAX_LINE + 10, 'x') +
+                                 "\n\n[White \"B\"]\n[Black \"A\"]\n[Result \"1-0\"]\n\n1-0\n";
+        Fixture f(games);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QCOMPARE(h->table().counted(), qint64(2));
+        QCOMPARE(h->lbl_status->text(), i18n::tr("status_long_lines", {{"n", 1}}));
+    }
+
     void refreshAfterRunAndResultLoad()
     {
         Fixture f(kThreeGames);
@@ -231,6 +302,7 @@ private slots:
 
         // A completed run refreshes it in the ranking's order.
         QVERIFY(f.calculate());
+        QVERIFY(settle(h));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
                  rankingColumn(f.w->table, col(ranking::Column::Engine)));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)),
@@ -245,6 +317,7 @@ private slots:
         const QString rating = writeFile(f.dir.filePath("other.txt"), "1 Gamma : 2900 1 2 50\n2 Delta : 2800 0 1 0\n");
         f.w.dialogs->fileAnswers << rating;
         QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        QVERIFY(settle(h));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
                  (QStringList{"Gamma", "Delta", "Alpha", "Beta"}));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"2900.0", "2800.0", "—", "—"}));
@@ -259,6 +332,7 @@ private slots:
         // Clearing the ranking leaves the games alone, in code-point order, and the chart without bars.
         QTest::mouseClick(f.w->btn_clr, Qt::LeftButton);
         QTRY_VERIFY(h->chart->bars().isEmpty());
+        QVERIFY(settle(h));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)),
                  (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"—", "—", "—", "—"}));
@@ -329,6 +403,7 @@ private slots:
         const QString out = f.dir.filePath("out.csv");
         f.w.dialogs->fileAnswers << out;
         QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
         const ScriptedDialogs::Request request = f.w.dialogs->of(ScriptedDialogs::Kind::Save).last();
         QCOMPARE(request.caption, QStringLiteral("Save the table as CSV"));
         QCOMPARE(request.dir, f.dir.filePath(proposed));
@@ -363,6 +438,7 @@ private slots:
         const QString out = f.dir.filePath("chart.png");
         f.w.dialogs->fileAnswers << out;
         QTest::mouseClick(h->btn_image, Qt::LeftButton);
+        QVERIFY(settle(h));
         QCOMPARE(f.w.dialogs->of(ScriptedDialogs::Kind::Save).last().filter, QStringLiteral("PNG (*.png)"));
         QCOMPARE(f.w.dialogs->of(ScriptedDialogs::Kind::Save).last().dir, f.dir.filePath("elo_chart.png"));
         const QImage image(out, "PNG");
@@ -407,6 +483,7 @@ private slots:
         const QString missing = f.dir.filePath("missing/folder/out");
         f.w.dialogs->fileAnswers << missing;
         QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(settle(h));
         QCOMPARE(f.w.dialogs->messageCount(), 1);
         QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Critical);
         QCOMPARE(f.w.dialogs->lastMessage().caption, QStringLiteral("Save error"));
@@ -420,6 +497,7 @@ private slots:
         f.w.dialogs->fileAnswers << out;
         h->chart->setFixedSize(0, 0);
         QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(settle(h));
         QCOMPARE(f.w.dialogs->messageCount(), 2);
         QCOMPARE(f.w.dialogs->lastMessage().box, Dialogs::Box::Critical);
         QVERIFY2(namesPathAndReason(out), qPrintable(f.w.dialogs->lastMessage().text));
@@ -607,7 +685,8 @@ private slots:
         HeadToHeadChart chart;
         QList<headtohead::ChartBar> bars;
         const int many = HeadToHeadChart::barsThatFit() + 25;
-        for (int i = 0; i < many; ++i) bars.append({QStringLiteral("E%1").arg(i), 3000.0 - i, 10.0, 2990.0 - i});
+        for (int i = 0; i < many; ++i)
+            bars.append({QStringLiteral("E%1").arg(i), QStringLiteral("E%1").arg(i), 3000.0 - i, 10.0, 2990.0 - i});
         chart.setBars(bars);
         chart.setTitle("games.pgn — 2026-01-01");
         QCOMPARE(chart.shownBars(), HeadToHeadChart::barsThatFit());
@@ -679,7 +758,125 @@ private slots:
         // The export keeps the full name.
         f.w.dialogs->fileAnswers << f.dir.filePath("out.csv");
         QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
         QVERIFY(readBytes(f.dir.filePath("out.csv")).contains(longName.toUtf8() + ",Short\r\n"));
+    }
+
+    void newerRequestWins()
+    {
+        // Two rankings in a row: the first request is dropped, the second shown, whole and once.
+        Fixture f(kThreeGames);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QProgressBar *progress = h->findChild<QProgressBar *>(QStringLiteral("h2h_progress"));
+        QVERIFY(progress);
+        QVERIFY(progress->isHidden());
+        QSignalSpy ready(h, &HeadToHeadWindow::dataReady);
+        RankingRecord gamma, beta;
+        gamma.name = QStringLiteral("Gamma");
+        gamma.elo = 2900;
+        beta.name = QStringLiteral("Beta");
+        beta.elo = 2800;
+        h->setRanking({gamma});
+        QVERIFY(progress->isVisible());
+        QVERIFY(h->isBusy());
+        // The tables shown meanwhile are the earlier ones, never a part of the new.
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Alpha", "Beta", "Gamma"}));
+        h->setRanking({beta, gamma});
+        QVERIFY(settle(h));
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(progress->isHidden());
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Beta", "Gamma", "Alpha"}));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"2800.0", "2900.0", "—"}));
+        // Nothing late arrives afterwards.
+        QTest::qWait(50);
+        QCOMPARE(ready.count(), 1);
+    }
+
+    void closingDuringAScan()
+    {
+        // Enough games that the scan is still running when the window closes.
+        QByteArray games;
+        for (int i = 0; i < 40000; ++i)
+            games += "[White \"W" + QByteArray::number(i % 50) + "\"]\n[Black \"B" + QByteArray::number(i % 70) +
+                     "\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n";
+        Fixture f(games);
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        HeadToHeadWindow *h = f.w->_h2h;
+        QVERIFY(h);
+        QSignalSpy ready(h, &HeadToHeadWindow::dataReady);
+        QVERIFY(h->isBusy());
+        h->close();
+        QVERIFY(!h->isBusy());
+        QVERIFY(h->findChild<QProgressBar *>(QStringLiteral("h2h_progress"))->isHidden());
+        QTest::qWait(300);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(h->table().engineCount(), 0);
+        QCOMPARE(f.w.dialogs->messageCount(), 0);
+        // Opened again: read anew. Then the main window goes while a scan runs; its worker drops its result.
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(h->table().engineCount(), 120);
+        h->refresh();
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        QVERIFY(h->isBusy());
+    }
+
+    void newerExportDropsTheOlder()
+    {
+        // 1,500 engines in a ring: a crosstable of a few MB, still being written when the second export
+        // is asked for. The first leaves no file at all (nor a temporary one); the second is whole, the
+        // bytes of the whole table by the CSV rule.
+        QByteArray games;
+        for (int i = 0; i < 1500; ++i)
+            games += "[White \"E" + QByteArray::number(i) + "\"]\n[Black \"E" + QByteArray::number((i + 1) % 1500) +
+                     "\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+        Fixture f(games);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QCOMPARE(h->table().engineCount(), 1500);
+        QSignalSpy done(h, &HeadToHeadWindow::exportDone);
+        const QString first = f.dir.filePath("first.csv"), second = f.dir.filePath("second.csv");
+        f.w.dialogs->fileAnswers << first << second;
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QCOMPARE(done.count(), 1);
+        QVERIFY(!QFile::exists(first));
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"games.pgn", "second.csv"}));
+        QCOMPARE(readBytes(second), resultsexport::csv(h->table().crossCsvHeaders(), h->table().crossCsvRows()));
+        QCOMPARE(h->lbl_status->text(), i18n::tr("status_h2h_saved", {{"file", "second.csv"}}));
+    }
+
+    void longNamesCutInTheWindow()
+    {
+        const QByteArray longName(300, 'L');
+        Fixture f("[White \"" + longName + "\"]\n[Black \"Short\"]\n[Result \"1-0\"]\n\n1-0\n");
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        const QString cut = QString(200, u'L') + u'…';
+        QCOMPARE(column(h->crosstable, 1), (QStringList{cut, "Short"}));
+        QCOMPARE(column(h->los, 1), (QStringList{cut, "Short"}));
+        QCOMPARE(h->crosstable->model()->index(0, 1).data(Qt::ToolTipRole).toString(), QString::fromUtf8(longName));
+        QCOMPARE(h->crosstable->model()
+                     ->headerData(headtohead::HeadToHead::CROSS_FIXED, Qt::Horizontal, Qt::ToolTipRole)
+                     .toString(),
+                 QString::fromUtf8(longName));
+        // The match test's choices show the name cut and hold it whole.
+        QCOMPARE(h->match_a->itemText(0), cut);
+        QCOMPARE(h->match_a->itemData(0).toString(), QString::fromUtf8(longName));
+        // The engine column is as wide as the cut name, not the whole one.
+        const QFontMetrics metrics(h->crosstable->font());
+        QVERIFY(h->crosstable->horizontalHeader()->sectionSize(1) <
+                metrics.horizontalAdvance(QString::fromUtf8(longName)));
+        // The export has the whole name.
+        const QString out = f.dir.filePath("long.csv");
+        f.w.dialogs->fileAnswers << out;
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QVERIFY(readBytes(out).contains("," + longName + ","));
+        QVERIFY(!readBytes(out).contains("…"));
     }
 
     void chartScrollsForManyEngines()
