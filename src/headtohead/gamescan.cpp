@@ -76,6 +76,15 @@ void PairTable::rehash(size_t capacity)
     }
 }
 
+// --- Names -------------------------------------------------------------------------------------------
+
+QString engineName(QByteArrayView raw)
+{
+    // An ASCII byte after the name: decoding stops there, so a sequence cut at the name's end becomes
+    // U+FFFD, as in a decoded line.
+    return textfile::decodeUtf8(QByteArray(raw.data(), raw.size()) + '"').chopped(1).trimmed();
+}
+
 // --- Tally -------------------------------------------------------------------------------------------
 
 int Tally::idOf(QByteArrayView raw)
@@ -85,9 +94,7 @@ int Tally::idOf(QByteArrayView raw)
     if (known != ids.cend()) return *known;
     const int id = int(engineNames.size());
     const QByteArray bytes(raw.data(), raw.size());
-    // An ASCII byte after the name: decoding stops there, so a sequence cut at the name's end becomes
-    // U+FFFD, as in a decoded line.
-    engineNames.append(textfile::decodeUtf8(bytes + '"').chopped(1).trimmed());
+    engineNames.append(engineName(bytes));
     engineBytes.append(bytes);
     ids.insert(bytes, id);
     return id;
@@ -401,15 +408,23 @@ std::string_view view(const uchar *b, const uchar *e) { return {reinterpret_cast
 
 } // namespace
 
-// --- the scanner -----------------------------------------------------------------------------------
+// --- the line rule --------------------------------------------------------------------------------
 
-struct GameScanner::State {
-    RangeResult out;
-    bool firstLine; // the range begins the file and its first line is still to come
-    pgn::LineLoop<State> lines{*this};
+namespace {
 
-    explicit State(bool fileStart)
-        : firstLine(fileStart)
+// The game rule's reading of one line at a time (items 1 to 8), shared by every reader of games: each
+// line goes to `Sink` as a tag line (tag(name, value begin, value end), the value untrimmed), as move
+// text (moveText()) or not at all, and a line past pgn::MAX_LINE as longLine(). read() is called for
+// every line that the rule reads (one skipped for its length is not).
+template <typename Sink> struct LineRule {
+    Sink &sink;
+    bool firstLine;         // the range begins the file and its first line is still to come
+    bool inComment = false; // inside a { } comment
+    pgn::LineLoop<LineRule> lines{*this};
+
+    LineRule(Sink &sink, bool fileStart)
+        : sink(sink)
+        , firstLine(fileStart)
     {
     }
 
@@ -418,7 +433,7 @@ struct GameScanner::State {
     void moveLine() {}
     void longLine()
     {
-        ++out.longLines;
+        sink.longLine();
         firstLine = false;
     }
     bool line(const uchar *b, const uchar *e, bool complete, qsizetype &, QByteArray &keep)
@@ -434,7 +449,65 @@ struct GameScanner::State {
             read(b, e);
         return true;
     }
-    void read(const uchar *b, const uchar *e);
+
+    void read(const uchar *b, const uchar *e)
+    {
+        if (firstLine) {
+            firstLine = false;
+            if (e - b >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b += 3;
+        }
+        trim(b, e);
+        sink.read();
+        const uchar *from = b;
+        if (inComment) {
+            const auto *close = static_cast<const uchar *>(std::memchr(b, '}', size_t(e - b)));
+            if (!close) return;
+            inComment = false;
+            from = close + 1;
+        } else if (b == e || *b == '%') {
+            return;
+        } else {
+            const uchar *nb, *ne, *vb, *ve;
+            if (parseTag(b, e, nb, ne, vb, ve)) {
+                sink.tag(view(nb, ne), vb, ve);
+                return;
+            }
+        }
+        sink.moveText();
+        inComment = opensComment(from, e);
+    }
+};
+
+} // namespace
+
+// --- the scanner -----------------------------------------------------------------------------------
+
+struct GameScanner::State {
+    RangeResult out;
+    LineRule<State> rule;
+
+    explicit State(bool fileStart)
+        : rule(*this, fileStart)
+    {
+    }
+
+    void longLine() { ++out.longLines; }
+    void read() { out.read = true; }
+    void tag(std::string_view name, const uchar *vb, const uchar *ve)
+    {
+        TagLine::Kind kind = TagLine::Kind::Other;
+        int value = NO_NAME;
+        if (name == "White" || name == "Black") {
+            kind = name[0] == 'W' ? TagLine::Kind::White : TagLine::Kind::Black;
+            value = nameId(vb, ve);
+        } else if (name == "Result") {
+            kind = TagLine::Kind::Result;
+            trim(vb, ve);
+            value = int(resultOf(view(vb, ve)));
+        }
+        tagLine(out, name, kind, value);
+    }
+    void moveText() { headtohead::moveText(out); }
     int nameId(const uchar *b, const uchar *e);
 };
 
@@ -443,44 +516,6 @@ int GameScanner::State::nameId(const uchar *b, const uchar *e)
     trim(b, e);
     if (b == e) return EMPTY_NAME;
     return out.tally.idOf(QByteArrayView(b, e - b));
-}
-
-void GameScanner::State::read(const uchar *b, const uchar *e)
-{
-    if (firstLine) {
-        firstLine = false;
-        if (e - b >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b += 3;
-    }
-    trim(b, e);
-    out.read = true;
-    const uchar *from = b;
-    if (out.inComment) {
-        const auto *close = static_cast<const uchar *>(std::memchr(b, '}', size_t(e - b)));
-        if (!close) return;
-        out.inComment = false;
-        from = close + 1;
-    } else if (b == e || *b == '%') {
-        return;
-    } else {
-        const uchar *nb, *ne, *vb, *ve;
-        if (parseTag(b, e, nb, ne, vb, ve)) {
-            const std::string_view name = view(nb, ne);
-            TagLine::Kind kind = TagLine::Kind::Other;
-            int value = NO_NAME;
-            if (name == "White" || name == "Black") {
-                kind = name[0] == 'W' ? TagLine::Kind::White : TagLine::Kind::Black;
-                value = nameId(vb, ve);
-            } else if (name == "Result") {
-                kind = TagLine::Kind::Result;
-                trim(vb, ve);
-                value = int(resultOf(view(vb, ve)));
-            }
-            tagLine(out, name, kind, value);
-            return;
-        }
-    }
-    moveText(out);
-    out.inComment = opensComment(from, e);
 }
 
 GameScanner::GameScanner(bool fileStart)
@@ -492,14 +527,76 @@ GameScanner::~GameScanner() { delete state; }
 
 void GameScanner::feed(const char *data, qsizetype size)
 {
-    if (size > 0) state->lines.feed(reinterpret_cast<const uchar *>(data), size);
+    if (size > 0) state->rule.lines.feed(reinterpret_cast<const uchar *>(data), size);
 }
 
 RangeResult GameScanner::finish()
 {
-    state->lines.finish();
+    state->rule.lines.finish();
+    state->out.inComment = state->rule.inComment;
     return std::move(state->out);
 }
+
+// --- the games one by one --------------------------------------------------------------------------
+
+struct GameReader::State {
+    std::function<void(const RuleGame &)> onGame;
+    LineRule<State> rule{*this, true};
+    GameTags tags; // the tag names of the game being read, for the repeated-tag rule
+    RuleGame game;
+    qint64 longLines = 0;
+
+    explicit State(std::function<void(const RuleGame &)> onGame)
+        : onGame(std::move(onGame))
+    {
+    }
+
+    void longLine() { ++longLines; }
+    void read() {}
+    void tag(std::string_view name, const uchar *vb, const uchar *ve)
+    {
+        if (tags.afterMoves || tags.saw(name)) end();
+        tags.add(name, TagLine::Kind::Other, NO_NAME);
+        trim(vb, ve);
+        const QByteArray value(reinterpret_cast<const char *>(vb), ve - vb);
+        if (name == "White")
+            game.white = value;
+        else if (name == "Black")
+            game.black = value;
+        else if (name == "FEN")
+            game.fen = value;
+        else if (name == "Result")
+            game.result = resultOf(view(vb, ve));
+    }
+    void moveText() { tags.afterMoves = true; }
+    // Ends the game being read, if it has a tag.
+    void end()
+    {
+        if (tags.any()) onGame(game);
+        tags.reset();
+        game = RuleGame();
+    }
+};
+
+GameReader::GameReader(std::function<void(const RuleGame &)> onGame)
+    : state(new State(std::move(onGame)))
+{
+}
+
+GameReader::~GameReader() { delete state; }
+
+void GameReader::feed(const char *data, qsizetype size)
+{
+    if (size > 0) state->rule.lines.feed(reinterpret_cast<const uchar *>(data), size);
+}
+
+void GameReader::finish()
+{
+    state->rule.lines.finish();
+    state->end();
+}
+
+qint64 GameReader::longLines() const { return state->longLines; }
 
 // --- reading ---------------------------------------------------------------------------------------
 

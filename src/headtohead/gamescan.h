@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +107,8 @@ private:
     qsizetype used = 0;
     int shift = 64;
 };
+// An engine's name for display: its bytes decoded as UTF-8 (bad bytes become U+FFFD) and trimmed as text.
+QString engineName(QByteArrayView raw);
 
 // The games counted so far: every engine named by a White or Black tag, and per ordered pair (white,
 // black) the score from White's side. An engine is the bytes of its name, trimmed of blanks as the game
@@ -233,6 +237,35 @@ public:
     void feed(const char *data, qsizetype size);
     // Ends the range: a last line without a line end is read. The scanner is spent afterwards.
     RangeResult finish();
+
+private:
+    struct State;
+    State *state;
+};
+
+// One game as the game rule reads it, with the values of its White, Black and FEN tags as bytes, trimmed
+// as in 10 (none: no such tag).
+struct RuleGame {
+    std::optional<QByteArray> white;
+    std::optional<QByteArray> black;
+    std::optional<QByteArray> fen;
+    Result result = Result::Absent;
+};
+
+// The games of a whole file one by one, in file order, by the same rule as GameScanner (items 1 to 9):
+// every game that has a tag goes to `onGame` when it ends, rated or not. Pushed bytes in blocks of any
+// size; memory stays at one game's tags plus a line cut by a block end, at most pgn::MAX_LINE bytes.
+class GameReader {
+public:
+    explicit GameReader(std::function<void(const RuleGame &)> onGame);
+    ~GameReader();
+    GameReader(const GameReader &) = delete;
+    GameReader &operator=(const GameReader &) = delete;
+
+    void feed(const char *data, qsizetype size);
+    // The end of the file: a last line without a line end is read and the last game ends.
+    void finish();
+    qint64 longLines() const; // lines longer than pgn::MAX_LINE, skipped
 
 private:
     struct State;

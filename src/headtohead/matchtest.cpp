@@ -1,10 +1,10 @@
 // The match test's pairing, figures, log-likelihood ratio and texts.
 #include "headtohead/matchtest.h"
 
+#include "common/rangescan.h"
 #include "common/textfile.h"
 
 #include <QIODevice>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -89,79 +89,33 @@ double eloOfScore(double mu) { return -400.0 * std::log10(1.0 / mu - 1.0); }
 MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize)
 {
     MatchGamesOutcome out;
-    static const QRegularExpression tag(QStringLiteral("\\[(White|Black|Result|FEN)\\s+\"(.+?)\"\\]"));
-    struct Tags {
-        std::optional<QString> white, black, result, fen;
-    } game;
-    bool open = false;
-    bool inMoves = true; // before the first tag section, as if after move text: the first tag opens a game
-    const auto close = [&] {
-        if (open && game.white && game.black && game.result &&
-            ((*game.white == a && *game.black == b) || (*game.white == b && *game.black == a))) {
-            const QString &r = *game.result;
-            const Result result = r == u"1-0"       ? Result::WhiteWins
-                                  : r == u"0-1"     ? Result::BlackWins
-                                  : r == u"1/2-1/2" ? Result::Draw
-                                                    : Result::Other;
-            out.games.push_back(MatchGame{*game.white, *game.black, result, game.fen});
+    GameReader reader([&](const RuleGame &game) {
+        if (!game.white || !game.black || game.result == Result::Absent) return;
+        if (game.white->isEmpty() || game.black->isEmpty() || *game.white == *game.black) return;
+        QString white = engineName(*game.white);
+        QString black = engineName(*game.black);
+        if (!((white == a && black == b) || (white == b && black == a))) return;
+        std::optional<QString> fen;
+        if (game.fen) fen = textfile::decodeUtf8(*game.fen);
+        out.games.push_back(MatchGame{std::move(white), std::move(black), game.result, std::move(fen)});
+    });
+    class Feed : public rangescan::RangeScanner {
+    public:
+        explicit Feed(GameReader &reader)
+            : reader(reader)
+        {
         }
-        game = Tags();
-    };
-    const auto line = [&](QByteArrayView bytes) {
-        const QString text = textfile::decodeUtf8(bytes).trimmed();
-        if (text.isEmpty()) return;
-        if (!text.startsWith(u'[')) {
-            inMoves = true;
-            return;
+        void feed(const uchar *data, qsizetype size) override
+        {
+            reader.feed(reinterpret_cast<const char *>(data), size);
         }
-        if (inMoves) {
-            close();
-            open = true;
-        }
-        inMoves = false;
-        const QRegularExpressionMatch m =
-            tag.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-        if (!m.hasMatch()) return;
-        const QStringView name = m.capturedView(1);
-        std::optional<QString> &field = name == u"White"   ? game.white
-                                        : name == u"Black" ? game.black
-                                        : name == u"FEN"   ? game.fen
-                                                           : game.result;
-        if (!field) field = m.captured(2).trimmed();
-    };
+        void finish() override { reader.finish(); }
 
-    QByteArray pending; // the start of a line cut by a block end
-    bool afterCr = false;
-    QByteArray block;
-    for (;;) {
-        block = device.read(std::max<qint64>(1, blockSize));
-        if (block.isEmpty()) {
-            if (!device.atEnd()) {
-                out.error = device.errorString().isNull() ? QStringLiteral("") : device.errorString();
-                return out;
-            }
-            break;
-        }
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < block.size(); ++i) {
-            const char c = block[i];
-            if (c != '\n' && c != '\r') continue;
-            if (c == '\n' && afterCr && i == start && pending.isEmpty()) { // the LF of a CR LF
-                afterCr = false;
-                start = i + 1;
-                continue;
-            }
-            pending.append(QByteArrayView(block).sliced(start, i - start));
-            line(pending);
-            pending.clear();
-            afterCr = c == '\r';
-            start = i + 1;
-        }
-        pending.append(QByteArrayView(block).sliced(start));
-        if (start < block.size()) afterCr = false;
-    }
-    if (!pending.isEmpty()) line(pending);
-    close();
+    private:
+        GameReader &reader;
+    } feed(reader);
+    out.error = rangescan::scanSequential(device, feed, blockSize);
+    out.longLines = reader.longLines();
     return out;
 }
 

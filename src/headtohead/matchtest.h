@@ -26,14 +26,15 @@ struct MatchGame {
 
 struct MatchGamesOutcome {
     std::vector<MatchGame> games;
-    QString error; // the system's description of a read failure; null on success
+    QString error;        // the system's description of a read failure; null on success
+    qint64 longLines = 0; // lines longer than pgn::MAX_LINE, skipped
     bool ok() const { return error.isNull(); }
 };
 
-// The games between `a` and `b` (either colour) of a PGN read from `device` in blocks, in file order, with the
-// line rule of the game count (gamescan.h): lines end at LF, CR LF or a lone CR, are decoded as UTF-8 and
-// trimmed; a tag line after move text opens a game; the first White, Black, Result and FEN tags of a game
-// (\[(White|Black|Result|FEN)\s+"(.+?)"\] at the line's start, the value trimmed) are its own.
+// The games between `a` and `b` (either colour) of a PGN read from `device` in blocks, in file order, as the
+// game count reads them (GameReader, gamescan.h): the games that have a Result tag, two names that are not
+// empty and not the same bytes, and the names `a` and `b` once decoded (engineName()); the FEN tag's value
+// decoded. A line longer than pgn::MAX_LINE is skipped and counted.
 MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize = 1 << 20);
 
 // The games of A against B, from A's side.

@@ -3,7 +3,10 @@
 // published case and against a direct maximisation in the test, the bounds, the verdict and the texts.
 #include "headtohead/matchtest.h"
 
+#include "pgn/lineloop.h"
+
 #include <QBuffer>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -18,6 +21,24 @@ using Penta = std::array<qint64, 5>;
 Q_DECLARE_METATYPE(Penta)
 
 namespace {
+
+MatchGamesOutcome readBytes(QByteArray bytes, const QString &a, const QString &b, qint64 blockSize = 1 << 20)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readMatchGames(buffer, a, b, blockSize);
+}
+
+// A game read, as "White Black result FEN", the result as 1-0, 0-1, 1/2, * (any other) and the FEN as "-"
+// when there is no tag.
+QString describe(const MatchGame &g)
+{
+    const char *result = g.result == Result::WhiteWins   ? "1-0"
+                         : g.result == Result::BlackWins ? "0-1"
+                         : g.result == Result::Draw      ? "1/2"
+                                                         : "*";
+    return QStringList{g.white, g.black, QString::fromLatin1(result), g.fen.value_or(QStringLiteral("-"))}.join(u' ');
+}
 
 // A game given as "A-B 1-0 fen" where A is White; "-" for no FEN tag.
 MatchGame game(const QString &white, const QString &black, Result result, const char *fen = nullptr)
@@ -112,12 +133,12 @@ private slots:
     }
 
     // The PGN reader keeps the games of the two engines in file order with their FEN tags, whatever the line
-    // ends, and only the first tag of each kind.
+    // ends.
     void readGames()
     {
         QByteArray pgn = "[Event \"x\"]\r\n[White \"A\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n"
                          "[FEN \" 8/8/8/8/8/8/8/K6k w - - 0 1 \"]\r\n\r\n1. e4 1-0\r\n"
-                         "[White \"B\"]\r[Black \"A\"]\r[Result \"1/2-1/2\"]\r[White \"C\"]\r"
+                         "[White \"B\"]\r[Black \"A\"]\r[Result \"1/2-1/2\"]\r[Round \"2\"]\r"
                          "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\r\r1/2-1/2\r"
                          "[White \"A\"]\n[Black \"C\"]\n[Result \"0-1\"]\n\n0-1\n"
                          "[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n*\n"
@@ -152,6 +173,102 @@ private slots:
                 QCOMPARE(cut.games[i].fen, read.games[i].fen);
             }
         }
+    }
+
+    // The games are those of the game count's rule, not of a reading of its own.
+    void readRules_data()
+    {
+        QTest::addColumn<QByteArray>("pgn");
+        QTest::addColumn<QStringList>("games");
+        QTest::addColumn<qint64>("longLines");
+        QTest::newRow("a repeated tag starts a new game")
+            << QByteArray("[White \"C\"]\n[Black \"D\"]\n[Result \"1-0\"]\n[White \"A\"]\n[Black \"B\"]\n"
+                          "[Result \"0-1\"]\n[FEN \"x\"]\n\n0-1\n")
+            << QStringList{"A B 0-1 x"} << qint64(0);
+        QTest::newRow("a comment holding a fake tag")
+            << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 { a note\n[White \"B\"]\n"
+                          "[Black \"A\"]\n[Result \"0-1\"]\n} 1-0\n")
+            << QStringList{"A B 1-0 -"} << qint64(0);
+        QTest::newRow("a blank-only name")
+            << QByteArray("[White \"A\"]\n[Black \" \t\"]\n[Result \"1-0\"]\n\n1-0\n[White \"\v\"]\n"
+                          "[Black \"B\"]\n[Result \"0-1\"]\n\n0-1\n[White \"B\"]\n[Black \"A\"]\n[Result \"1-0\"]\n")
+            << QStringList{"B A 1-0 -"} << qint64(0);
+        QTest::newRow("a line over 1 MB skipped")
+            << (QByteArray("[White \"A\"]\n[Black \"B\"]\n") + QByteArray(pgn::MAX_LINE + 1, 'x') +
+                "\r\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n")
+            << QStringList{"A B 1/2 -"} << qint64(1);
+        QTest::newRow("an unclosed tag line over 1 MB")
+            << (QByteArray("[White \"") + QByteArray(pgn::MAX_LINE + 7, '\0') +
+                "\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"0-1\"]\n0-1")
+            << QStringList{"A B 0-1 -"} << qint64(1);
+        QTest::newRow("byte-order mark, blanks as the rule has them")
+            << QByteArray("\xef\xbb\xbf[White \"A\"]\n[Black\t\"B\f\"]\n[Result \" 1-0\"]\n[FEN \"\vy \"]\n1-0\n")
+            << QStringList{"A B 1-0 y"} << qint64(0);
+        QTest::newRow("other results kept, no result tag left out")
+            << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0 \"]\n*\n[White \"B\"]\n[Black \"A\"]\n*\n")
+            << QStringList{"A B 1-0 -"} << qint64(0);
+    }
+
+    void readRules()
+    {
+        QFETCH(QByteArray, pgn);
+        QFETCH(QStringList, games);
+        QFETCH(qint64, longLines);
+        for (qint64 blockSize : {qint64(3), qint64(4096), qint64(1) << 20}) {
+            const MatchGamesOutcome read = readBytes(pgn, QStringLiteral("A"), QStringLiteral("B"), blockSize);
+            QVERIFY(read.ok());
+            QStringList got;
+            for (const MatchGame &g : read.games) got << describe(g);
+            QCOMPARE(got, games);
+            QCOMPARE(read.longLines, longLines);
+        }
+    }
+
+    // For random PGNs the games of A against B with a counted result are the game scan's wins, draws and
+    // losses between the two, both colours.
+    void readAgreesWithGameScan()
+    {
+        const QList<QByteArray> pieces = {
+            "[White \"",     "[Black \"", "[Result \"", "[FEN \"",   "\"]", "1-0",  "0-1", "1/2-1/2", "*",
+            "[Event \"x\"]", " ",         "\t",         "\r",        "\n",  "\r\n", "A",   "B",       "C",
+            "\xc2\xa0",      "\xff",      "1. e4",      "\n\n1-0\n", "{",   "}",    ";",   "%",       "\v",
+            "\xef\xbb\xbf",  "\"\"]"};
+        // Whole tag lines, so that the random texts hold games of A against B.
+        const QList<QByteArray> tags = {"[White \"A\"]\n",        "[Black \"B\"]\n",    "[White \"B\"]\r\n",
+                                        "[Black \"A\"]\n",        "[Result \"1-0\"]\n", "[Result \"0-1\"]\r",
+                                        "[Result \"1/2-1/2\"]\n", "[FEN \"f\"]\n",      "\n1. e4 1-0\n"};
+        QRandomGenerator random(20261221);
+        qint64 total = 0;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes;
+            for (int i = int(random.bounded(1, 80)); i > 0; --i) {
+                if (random.bounded(2) == 0)
+                    bytes += "\n" + tags.at(int(random.bounded(int(tags.size()))));
+                else
+                    bytes += pieces.at(int(random.bounded(int(pieces.size()))));
+            }
+            const qint64 block = qint64(random.bounded(1, 9));
+            const MatchGamesOutcome read = readBytes(bytes, QStringLiteral("A"), QStringLiteral("B"), block);
+            QVERIFY(read.ok());
+            const qint64 paired = countMatch(read.games, QStringLiteral("A"), QStringLiteral("B")).total.games();
+
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            const ScanOutcome scan = scanGames(buffer, block);
+            QVERIFY(scan.ok());
+            qint64 scanned = 0;
+            const QStringList &names = scan.tally.names();
+            for (auto it = scan.tally.pairs().cbegin(); it != scan.tally.pairs().cend(); ++it) {
+                const QString &white = names.at(qsizetype(it.key() >> 32));
+                const QString &black = names.at(qsizetype(it.key() & 0xFFFFFFFFu));
+                if ((white == u"A" && black == u"B") || (white == u"B" && black == u"A")) scanned += it.value().games();
+            }
+            if (paired != scanned) qWarning() << "input" << bytes.toHex(' ') << "block" << block;
+            QCOMPARE(paired, scanned);
+            QCOMPARE(read.longLines, scan.tally.longLines);
+            total += scanned;
+        }
+        QVERIFY(total > 300); // the random texts do hold games of A against B
     }
 
     // The published case: normalized bounds [0, 2] on 141,152 games.
