@@ -46,8 +46,8 @@ QString tipName(const QString &name) { return cutName(name, TIP_NAME_LENGTH); }
 
 QString crossHeader(CrossColumn column)
 {
-    const CrossColumnSpec &spec = CROSS_COLUMNS[std::size_t(column)];
-    return spec.headerKey ? i18n::tr(spec.headerKey) : QString::fromUtf16(spec.sign);
+    const CrossColumnInfo &info = CROSS_COLUMNS[std::size_t(column)];
+    return info.headerKey ? i18n::tr(info.headerKey) : QString::fromUtf16(info.sign);
 }
 
 HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ranking,

@@ -48,14 +48,14 @@ struct ChartBar {
 enum class CrossColumn { Number, Engine, Elo, Delta, Interval, Points, Games, Percent, Count };
 enum class LosColumn { Number, Engine, Count };
 
-struct CrossColumnSpec {
+struct CrossColumnInfo {
     CrossColumn column;
     const char *headerKey; // the catalogue key of the heading; null where the heading is `sign`
     const char16_t *sign;
     const char16_t *widest; // the widest text its cells hold, for the column's width; null: measured apart
 };
 
-inline constexpr std::array<CrossColumnSpec, int(CrossColumn::Count)> CROSS_COLUMNS = {{
+inline constexpr std::array<CrossColumnInfo, int(CrossColumn::Count)> CROSS_COLUMNS = {{
     {CrossColumn::Number, nullptr, u"#", nullptr},
     {CrossColumn::Engine, "col_engine", nullptr, nullptr},
     {CrossColumn::Elo, nullptr, u"Elo", u"0000.0"},
@@ -69,8 +69,8 @@ inline constexpr std::array<CrossColumnSpec, int(CrossColumn::Count)> CROSS_COLU
 constexpr bool crossColumnsInOrder()
 {
     for (int c = 0; c < int(CrossColumn::Count); ++c) {
-        const CrossColumnSpec &spec = CROSS_COLUMNS[std::size_t(c)];
-        if (int(spec.column) != c || (spec.headerKey == nullptr) == (spec.sign == nullptr)) return false;
+        const CrossColumnInfo &info = CROSS_COLUMNS[std::size_t(c)];
+        if (int(info.column) != c || (info.headerKey == nullptr) == (info.sign == nullptr)) return false;
     }
     return true;
 }

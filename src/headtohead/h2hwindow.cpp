@@ -692,8 +692,8 @@ void HeadToHeadWindow::fitColumns()
     // The columns after the engine: as wide as their widest cell or their heading (points and games
     // are never wider than their heading).
     for (int c = int(headtohead::CrossColumn::Elo); c < headtohead::HeadToHead::CROSS_FIXED; ++c) {
-        const headtohead::CrossColumnSpec &spec = headtohead::CROSS_COLUMNS[size_t(c)];
-        const QString widest = spec.widest ? QString::fromUtf16(spec.widest) : headtohead::crossHeader(spec.column);
+        const headtohead::CrossColumnInfo &info = headtohead::CROSS_COLUMNS[size_t(c)];
+        const QString widest = info.widest ? QString::fromUtf16(info.widest) : headtohead::crossHeader(info.column);
         const int header = metrics.horizontalAdvance(crossModel->headers().value(c));
         crosstable->horizontalHeader()->resizeSection(c, std::max(metrics.horizontalAdvance(widest), header) + pad + 4);
     }

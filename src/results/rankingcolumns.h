@@ -15,7 +15,7 @@ inline constexpr int COLUMN_COUNT = int(Column::Count);
 // The column's position in the table, counted from 0.
 constexpr int index(Column column) { return int(column); }
 
-struct ColumnSpec {
+struct ColumnInfo {
     Column column;
     const char *headerKey; // the catalogue key of the heading; null where the heading is `sign`
     const char16_t *sign;
@@ -23,7 +23,7 @@ struct ColumnSpec {
     bool alignLeft;  // else centred
 };
 
-inline constexpr std::array<ColumnSpec, COLUMN_COUNT> COLUMNS = {{
+inline constexpr std::array<ColumnInfo, COLUMN_COUNT> COLUMNS = {{
     {Column::Rank, nullptr, u"#", 6, false},
     {Column::Engine, "col_engine", nullptr, 35, true},
     {Column::Elo, nullptr, u"Elo", 8, false},
@@ -36,13 +36,13 @@ inline constexpr std::array<ColumnSpec, COLUMN_COUNT> COLUMNS = {{
 constexpr bool columnsInOrder()
 {
     for (int c = 0; c < COLUMN_COUNT; ++c) {
-        const ColumnSpec &spec = COLUMNS[std::size_t(c)];
-        if (index(spec.column) != c || (spec.headerKey == nullptr) == (spec.sign == nullptr)) return false;
+        const ColumnInfo &info = COLUMNS[std::size_t(c)];
+        if (index(info.column) != c || (info.headerKey == nullptr) == (info.sign == nullptr)) return false;
     }
     return true;
 }
 static_assert(columnsInOrder(), "one entry per column, in the enum's order, with a key or a sign");
 
-constexpr const ColumnSpec &spec(Column column) { return COLUMNS[std::size_t(index(column))]; }
+constexpr const ColumnInfo &columnInfo(Column column) { return COLUMNS[std::size_t(index(column))]; }
 
 } // namespace ranking

@@ -15,8 +15,8 @@ QString oneDecimal(double value)
 
 QString headerText(ranking::Column column)
 {
-    const ranking::ColumnSpec &spec = ranking::spec(column);
-    return spec.headerKey ? i18n::tr(spec.headerKey) : QString::fromUtf16(spec.sign);
+    const ranking::ColumnInfo &info = ranking::columnInfo(column);
+    return info.headerKey ? i18n::tr(info.headerKey) : QString::fromUtf16(info.sign);
 }
 
 QStringList headerTexts()
@@ -41,7 +41,7 @@ Row rowFor(const ResultRecord &r, qsizetype position)
     using ranking::Column;
     const auto put = [&row](Column column, QString text, QVariant key, Foreground foreground) {
         const Qt::Alignment alignment =
-            ranking::spec(column).alignLeft ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment(Qt::AlignCenter);
+            ranking::columnInfo(column).alignLeft ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment(Qt::AlignCenter);
         row.cells[size_t(ranking::index(column))] = {std::move(text), std::move(key), alignment, foreground};
     };
     put(Column::Rank, QString::number(r.rank), QVariant(r.rank), normal);

@@ -12,7 +12,7 @@
 namespace resultsexport {
 
 // A column's width in the aligned-text export, in code points.
-constexpr int alignedWidth(ranking::Column column) { return ranking::spec(column).exportWidth; }
+constexpr int alignedWidth(ranking::Column column) { return ranking::columnInfo(column).exportWidth; }
 
 // The CSV export is chosen by a lower-case ".csv" ending only; every other path gets aligned text.
 bool isCsvPath(const QString &path);
