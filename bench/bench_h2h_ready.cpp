@@ -413,12 +413,13 @@ int main(int argc, char **argv)
                 "peak\n",
                 p.total, double(QFileInfo(png).size()) / (1 << 20), p.worstHold, peakMb() - before);
 
-    // Three names of 10 MB: open the window, then switch tabs.
+    // Three names just under the longest line a scan holds (a longer tag line is skipped, its game left
+    // out): open the window, then switch tabs.
     gui->_h2h->close();
     QByteArray longGames;
     for (int i = 0; i < 3; ++i) {
-        const QByteArray a = "L" + QByteArray::number(i) + QByteArray(10 << 20, 'n');
-        const QByteArray b = "L" + QByteArray::number((i + 1) % 3) + QByteArray(10 << 20, 'n');
+        const QByteArray a = "L" + QByteArray::number(i) + QByteArray(1000000, 'n');
+        const QByteArray b = "L" + QByteArray::number((i + 1) % 3) + QByteArray(1000000, 'n');
         longGames += "[White \"" + a + "\"]\n[Black \"" + b + "\"]\n[Result \"1-0\"]\n\n1-0\n\n";
     }
     const QString longPath = dir.filePath(QStringLiteral("long.pgn"));
@@ -430,7 +431,7 @@ int main(int argc, char **argv)
     gui->_clear_results();
     app.processEvents();
     const Waited l = openWindow(3);
-    std::printf("long names %8.1f ms  ready (three names of 10 MB), event loop held at most %.1f ms\n", l.total,
+    std::printf("long names %8.1f ms  ready (three names of 1 MB), event loop held at most %.1f ms\n", l.total,
                 l.worstHold);
     for (int tab : {1, 2, 0}) {
         QElapsedTimer t;
