@@ -1,6 +1,7 @@
 // Times the head-to-head window on large fields against a plain counting program: from the click to the
 // tables shown (2,000 engines in 1,000,000 games), the crosstable CSV of 2,000 and 10,000 engines and
-// the chart PNG of 10,000, each with the longest time the event loop was held and the memory it took.
+// the chart PNG of 10,000, each with the longest time the event loop was held and the memory it took; and
+// quitting while the intervals of 2,000 engines are being computed.
 // The anchor counts the same (white, black, result) triples on 8 threads, each range into a flat
 // open-addressing table of its own, merged at the end. Usage: bench_h2h_ready [--quick] (a tenth of the
 // games). Runs on the offscreen platform with a settings folder of its own.
@@ -440,5 +441,19 @@ int main(int argc, char **argv)
         gui->_h2h->repaint();
         std::printf("tab %d      %8.1f ms  (switch and paint)\n", tab, ms(t));
     }
+
+    // Quitting while the covariance of the 2,000 rated engines is being computed: the main window goes
+    // (and the head-to-head window with it) as soon as the window shows its tables.
+    gui->_h2h->close();
+    gui->_fle.value(QStringLiteral("pgn"))->setText(big.pgn);
+    gui->_display(QString::fromUtf8(big.rating));
+    app.processEvents();
+    openWindow(counted.games);
+    const bool computing = gui->_h2h->busy() && !gui->_h2h->table().hasCovariance();
+    QElapsedTimer quit;
+    quit.start();
+    gui.reset();
+    std::printf("quit       %8.1f ms  (the main window destroyed %s)\n", ms(quit),
+                computing ? "while the intervals were computed" : "after the intervals were computed");
     return 0;
 }

@@ -218,11 +218,12 @@ Outcome scanRanges(Source &source, qint64 size, const Factory &make, int ranges,
     return outcome;
 }
 
-QString scanSequential(QIODevice &device, RangeScanner &scanner, qint64 blockSize)
+QString scanSequential(QIODevice &device, RangeScanner &scanner, qint64 blockSize, const std::atomic<bool> *stop)
 {
     blockSize = std::max<qint64>(blockSize, 1);
     QByteArray buffer(qsizetype(blockSize), Qt::Uninitialized);
     for (;;) {
+        if (stop && *stop) return QString();
         const qint64 n = device.read(buffer.data(), blockSize);
         if (n < 0) return device.errorString();
         if (n == 0) {

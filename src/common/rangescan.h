@@ -21,6 +21,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -104,8 +105,10 @@ Outcome scanRanges(Source &source, qint64 size, const Factory &make, int ranges,
 QList<qint64> lineCuts(Source &source, qint64 size, int ranges, QString &error);
 
 // One sequential reader over a device of any kind (a pipe, a buffer), fed to `scanner` in blocks.
-// Returns the device's error string on a read failure, else a null string.
-QString scanSequential(QIODevice &device, RangeScanner &scanner, qint64 blockSize = DEFAULT_BLOCK);
+// Returns the device's error string on a read failure, else a null string. `stop`, when given, is read
+// before each block: once true, the scan ends there unfinished (a meaningless outcome).
+QString scanSequential(QIODevice &device, RangeScanner &scanner, qint64 blockSize = DEFAULT_BLOCK,
+                       const std::atomic<bool> *stop = nullptr);
 
 // The threads and the least size at which scanFile() reads in parallel, and the share of the file's
 // pages that must be in the page cache for it to do so. See rangescan.cpp for the measurements.

@@ -5,12 +5,14 @@
 #include "app/focusframes.h"
 #include "common/paths.h"
 #include "headtohead/h2hchart.h"
+#include "headtohead/h2hcolumns.h"
 #include "headtohead/h2hfrozenview.h"
 #include "headtohead/h2hmodels.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -131,6 +133,33 @@ static_assert(std::size(kMatchRowKeys) == size_t(HeadToHeadWindow::MatchRow::Cou
 
 } // namespace
 
+// The engines of the match choices, one model for both lists: the rows' names as the tables show them,
+// each holding its name whole. A field of thousands fills them at once.
+class HeadToHeadWindow::EngineChoices : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setTable(std::shared_ptr<const headtohead::HeadToHead> rows)
+    {
+        beginResetModel();
+        table = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !table ? 0 : table->engineCount();
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!table || !index.isValid() || index.row() >= table->engineCount()) return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return table->shownNames().at(index.row());
+        if (role == Qt::UserRole) return table->names().at(index.row());
+        return {};
+    }
+
+private:
+    std::shared_ptr<const headtohead::HeadToHead> table;
+};
+
 // A request on its worker: what it reads and how far it got, shared with the window until it ends.
 struct HeadToHeadWindow::Job {
     headtohead::ScanControl control;
@@ -146,7 +175,11 @@ struct HeadToHeadWindow::Prepared {
     bool changing = false; // the PGN changed while it was read, twice
     bool interactive = false;
     std::shared_ptr<const headtohead::Tally> games;
-    std::shared_ptr<headtohead::HeadToHead> table; // its previous Elo and covariance are attached on the GUI thread
+    // Its previous Elo is attached on the GUI thread; its covariance here when few engines are rated, else
+    // on a thread of the window's own once the table is shown.
+    std::shared_ptr<headtohead::HeadToHead> table;
+    bool covarianceAttached = false;
+    headtohead::ColumnFit columns;
 };
 
 HeadToHeadWindow::HeadToHeadWindow(Host host)
@@ -220,7 +253,9 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     match_model = new QComboBox(matchPage);
     match_model->setObjectName(QStringLiteral("h2h_match_model"));
     match_model->addItems({QStringLiteral("nElo"), QStringLiteral("Elo")});
+    choiceModel = new EngineChoices(this);
     for (QComboBox *box : {match_a, match_b}) {
+        box->setModel(choiceModel);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(14);
     }
@@ -392,7 +427,8 @@ HeadToHeadWindow::~HeadToHeadWindow()
 {
     if (job) job->control.stop = true;
     if (exportStop) *exportStop = true;
-    workers.waitForDone();
+    stopCovariance();
+    stopMatchRead();
 }
 
 bool HeadToHeadWindow::busy() const
@@ -414,6 +450,8 @@ void HeadToHeadWindow::closeEvent(QCloseEvent *event)
 {
     // Opening it again reads the PGN anew.
     cancelRequest();
+    stopCovariance();
+    stopMatchRead();
     QWidget::closeEvent(event);
 }
 
@@ -494,6 +532,8 @@ void HeadToHeadWindow::request(bool interactive, bool force)
         }
     }
     cancelRequest();
+    // The covariance of the table shown would be dropped with it: the new request has the threads.
+    stopCovariance();
     auto newJob = std::make_shared<Job>();
     newJob->size = size;
     job = newJob;
@@ -506,7 +546,12 @@ void HeadToHeadWindow::request(bool interactive, bool force)
     QPointer<HeadToHeadWindow> self(this);
     auto held = games ? games : std::make_shared<const headtohead::Tally>();
     const QList<RankingRecord> shown = ranking;
-    QThreadPool::globalInstance()->start([self, newJob, mine, scanPath, held, shown, interactive] {
+    // The columns are measured on the worker, with the fonts and the heading the views have now.
+    const QFont cellFont = crosstable->font(), crossHeaderFont = crosstable->horizontalHeader()->font(),
+                losHeaderFont = los->horizontalHeader()->font();
+    const QString engineHeading = i18n::tr("col_engine");
+    QThreadPool::globalInstance()->start([self, newJob, mine, scanPath, held, shown, interactive, cellFont,
+                                          crossHeaderFont, losHeaderFont, engineHeading] {
         auto prepared = std::make_shared<Prepared>();
         prepared->interactive = interactive;
         prepared->games = held;
@@ -525,9 +570,22 @@ void HeadToHeadWindow::request(bool interactive, bool force)
                 prepared->error = scan.error;
             }
         }
-        if (prepared->error.isNull() || !interactive)
+        if (prepared->error.isNull() || !interactive) {
             prepared->table =
                 std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(*prepared->games, shown));
+            if (newJob->control.stop) return;
+            // A few rated engines: the covariance costs little, and the table comes with its intervals.
+            if (prepared->table->chartBars().size() < ASYNC_FROM) {
+                prepared->table->setCovariance(std::make_shared<const headtohead::RatingCovariance>(
+                    headtohead::RatingCovariance::compute(prepared->table->ratingInput(),
+                                                          headtohead::RatingCovariance::Limits(),
+                                                          &newJob->control.stop)));
+                prepared->covarianceAttached = true;
+            }
+            if (newJob->control.stop) return;
+            prepared->columns =
+                headtohead::measureColumns(*prepared->table, cellFont, crossHeaderFont, losHeaderFont, engineHeading);
+        }
         if (newJob->control.stop) return;
         // Handed over on the GUI thread, where `self` is read: dropped when the window is gone by then.
         QMetaObject::invokeMethod(
@@ -555,6 +613,9 @@ void HeadToHeadWindow::take(quint64 mine, const std::shared_ptr<Prepared> &prepa
     if (!prepared->error.isNull() && prepared->interactive) {
         dialogs().message(host.window, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), prepared->error);
         if (!everShown) hide();
+        // The tables shown stay: their intervals, stopped for this request, are computed again.
+        if (everShown && !current->hasCovariance() && current->chartBars().size() >= ASYNC_FROM)
+            startCovariance(current);
         return;
     }
     if (!prepared->path.isNull()) {
@@ -575,46 +636,60 @@ void HeadToHeadWindow::take(quint64 mine, const std::shared_ptr<Prepared> &prepa
     noteRanking();
     prepared->table->setPrevious(pgnPath == historyPath ? previousElos : QHash<QString, double>());
     ++tableGeneration;
-    attachCovariance(prepared->table);
+    stopCovariance();
+    columns = std::move(prepared->columns);
+    showTable(prepared->table);
+    if (!prepared->covarianceAttached) startCovariance(prepared->table);
     fillMatchChoices();
     updateMatch(!prepared->interactive && latestElos != before);
     everShown = true;
     emit dataReady();
 }
 
-void HeadToHeadWindow::attachCovariance(const std::shared_ptr<headtohead::HeadToHead> &table)
+void HeadToHeadWindow::startCovariance(std::shared_ptr<const headtohead::HeadToHead> table)
 {
-    headtohead::RatingInput input = table->ratingInput();
-    int rated = 0;
-    for (const auto &elo : input.elo)
-        if (elo) ++rated;
-    if (rated < ASYNC_FROM) {
-        table->setCovariance(
-            std::make_shared<headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(input)));
-        showTable(table);
-        return;
-    }
-    // A large field: the table shows at once without intervals, and again with them when they are computed.
-    showTable(table);
+    // A large field: the table is shown without intervals, and again with them when they are computed; the
+    // table is copied with them on the thread, so that the window only swaps it in.
     lbl_status->setText(readNotes.isEmpty() ? i18n::tr("lbl_h2h_computing")
                                             : i18n::tr("lbl_h2h_computing") + u' ' + readNotes);
     ++covarianceRunning;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    covarianceStop = stop;
     const int forGeneration = tableGeneration;
-    workers.start([this, table, input = std::move(input), forGeneration] {
-        auto covariance =
-            std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(input));
+    // On the shared pool, holding nothing of the window: a window closed or destroyed meanwhile does not
+    // wait for what it has stopped.
+    QPointer<HeadToHeadWindow> self(this);
+    QThreadPool::globalInstance()->start([self, table = std::move(table), stop, forGeneration] {
+        std::shared_ptr<headtohead::HeadToHead> withCovariance;
+        const headtohead::RatingInput input = table->ratingInput();
+        auto covariance = std::make_shared<const headtohead::RatingCovariance>(
+            headtohead::RatingCovariance::compute(input, headtohead::RatingCovariance::Limits(), stop.get()));
+        if (!*stop) {
+            withCovariance = std::make_shared<headtohead::HeadToHead>(*table);
+            withCovariance->setCovariance(std::move(covariance));
+        }
         QMetaObject::invokeMethod(
-            this,
-            [this, table, covariance, forGeneration] {
-                --covarianceRunning;
-                if (forGeneration != tableGeneration) return;
-                auto withCovariance = std::make_shared<headtohead::HeadToHead>(*table);
-                withCovariance->setCovariance(covariance);
-                lbl_status->setText(readNotes);
-                showTable(withCovariance);
+            QCoreApplication::instance(),
+            [self, withCovariance, forGeneration] {
+                if (self) self->takeCovariance(forGeneration, withCovariance);
             },
             Qt::QueuedConnection);
     });
+}
+
+void HeadToHeadWindow::takeCovariance(int forGeneration, std::shared_ptr<const headtohead::HeadToHead> withCovariance)
+{
+    --covarianceRunning;
+    if (!withCovariance || forGeneration != tableGeneration) return;
+    covarianceStop.reset();
+    lbl_status->setText(readNotes);
+    showTable(std::move(withCovariance));
+}
+
+void HeadToHeadWindow::stopCovariance()
+{
+    if (covarianceStop) *covarianceStop = true;
+    covarianceStop.reset();
 }
 
 void HeadToHeadWindow::showTable(std::shared_ptr<const headtohead::HeadToHead> table)
@@ -646,55 +721,31 @@ void HeadToHeadWindow::updateLabels()
 
 void HeadToHeadWindow::fitColumns()
 {
-    // Measured from texts rather than from every cell, so that hundreds of columns cost nothing.
+    // The names and headings were measured with the table; what is left are a few fixed columns.
     const QFontMetrics metrics(crosstable->font());
-    const int pad = 18;
-    int nameWidth = metrics.horizontalAdvance(i18n::tr("col_engine"));
-    for (const QString &name : current->shownNames()) nameWidth = std::max(nameWidth, metrics.horizontalAdvance(name));
-    nameWidth = std::min(nameWidth + pad, 280);
+    const int pad = headtohead::ColumnFit::PAD;
     const int n = current->engineCount();
-    // The widest opponent cell: the most points and the most games of one pairing.
-    const qint64 mostGames = std::max<qint64>(current->mostGamesAgainst(), 1);
-    const QString widestCell = headtohead::oneDecimal(double(mostGames)) + u'/' + QString::number(mostGames);
-    const int cellWidth = metrics.horizontalAdvance(widestCell) + pad;
-    // An opponent's heading is its name, cut with "…" beyond what its cells need or a short name's width.
-    const int headingCap = std::max(cellWidth, metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
-    const int losCell = metrics.horizontalAdvance(QStringLiteral("100%")) + pad;
-    const int losCap = std::max(losCell, metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
-    const int numberWidth = metrics.horizontalAdvance(QString::number(std::max(n, 1)) + QStringLiteral("00")) + pad / 2;
+    const bool measured = columns.crossHeadings.size() == n && columns.losHeadings.size() == n;
     for (QTableView *view : {crosstable, los}) {
         QHeaderView *header = view->horizontalHeader();
         const bool cross = view == crosstable;
         const int fixed = cross ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
-        header->setDefaultSectionSize(cross ? cellWidth : losCell);
-        header->resizeSection(int(headtohead::CrossColumn::Number), numberWidth);
-        header->resizeSection(int(headtohead::CrossColumn::Engine), nameWidth);
-        // Each opponent's heading is its name, cut with "…" to the column; the sizes are set one by one only
-        // up to a few hundred columns, beyond which the default size serves.
-        const int defaultWidth = cross ? cellWidth : losCell;
-        const QFontMetrics headerMetrics(header->font());
-        QStringList headings;
-        headings.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            const QString &name = current->shownNames().at(i);
-            int width = defaultWidth;
-            if (n <= 400) {
-                width =
-                    std::clamp(headerMetrics.horizontalAdvance(name) + pad, defaultWidth, cross ? headingCap : losCap);
-                header->resizeSection(fixed + i, width);
-            }
-            headings << (headerMetrics.horizontalAdvance(name) <= width - pad
-                             ? name
-                             : headerMetrics.elidedText(name, Qt::ElideRight, width - pad));
-        }
-        (cross ? crossModel : losModel)->setOpponentHeadings(headings);
+        header->setDefaultSectionSize(cross ? columns.crossCell : columns.losCell);
+        header->resizeSection(int(headtohead::CrossColumn::Number), columns.numberWidth);
+        header->resizeSection(int(headtohead::CrossColumn::Engine), columns.nameWidth);
+        const std::vector<int> &widths = cross ? columns.crossWidths : columns.losWidths;
+        if (measured && widths.size() == size_t(n))
+            for (int i = 0; i < n; ++i) header->resizeSection(fixed + i, widths[size_t(i)]);
+        (cross ? crossModel : losModel)
+            ->setOpponentHeadings(measured ? (cross ? columns.crossHeadings : columns.losHeadings) : QStringList());
     }
     // The columns after the engine: as wide as their widest cell or their heading (points and games
     // are never wider than their heading).
+    const QStringList headings = crossModel->headers();
     for (int c = int(headtohead::CrossColumn::Elo); c < headtohead::HeadToHead::CROSS_FIXED; ++c) {
         const headtohead::CrossColumnInfo &info = headtohead::CROSS_COLUMNS[size_t(c)];
         const QString widest = info.widest ? QString::fromUtf16(info.widest) : headtohead::crossHeader(info.column);
-        const int header = metrics.horizontalAdvance(crossModel->headers().value(c));
+        const int header = metrics.horizontalAdvance(headings.value(c));
         crosstable->horizontalHeader()->resizeSection(c, std::max(metrics.horizontalAdvance(widest), header) + pad + 4);
     }
 }
@@ -833,14 +884,9 @@ void HeadToHeadWindow::fillMatchChoices()
 {
     const QString a = match_a->currentData().toString(), b = match_b->currentData().toString();
     const QStringList &names = current->names();
-    // Each item shows the name as the tables do and holds it whole.
-    for (QComboBox *box : {match_a, match_b}) {
-        const QSignalBlocker block(box);
-        box->clear();
-        for (int i = 0; i < names.size(); ++i) box->addItem(current->shownNames().at(i), names.at(i));
-    }
-    // The names chosen stay chosen; otherwise the first two rows.
     const QSignalBlocker blockA(match_a), blockB(match_b);
+    choiceModel->setTable(current);
+    // The names chosen stay chosen; otherwise the first two rows.
     const int ia = names.indexOf(a), ib = names.indexOf(b);
     match_a->setCurrentIndex(ia >= 0 ? ia : (names.isEmpty() ? -1 : 0));
     match_b->setCurrentIndex(ib >= 0 && ib != match_a->currentIndex() ? ib : (names.size() > 1 ? 1 : -1));
@@ -851,6 +897,7 @@ void HeadToHeadWindow::updateMatch(bool afterRanking)
     if (afterRanking) matchPendingAfterRanking = true;
     const QString a = match_a->currentData().toString(), b = match_b->currentData().toString();
     if (a.isEmpty() || b.isEmpty() || a == b || pgnPath.isEmpty()) {
+        stopMatchRead();
         matchResult.reset();
         matchKeyValid = false;
         showMatch(false);
@@ -861,29 +908,49 @@ void HeadToHeadWindow::updateMatch(bool afterRanking)
         showMatch(afterRanking);
         return;
     }
-    // The games of this pair are read on the thread, in file order with colours and start positions.
+    // The games of this pair are read on the thread, in file order with colours and start positions; a
+    // read for another pair stops.
+    stopMatchRead();
     matchKey = key;
     matchKeyValid = true;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    matchStop = stop;
     ++matchReading;
     match_table->item(int(MatchRow::Games), 1)->setText(i18n::tr("lbl_h2h_match_reading"));
-    workers.start([this, key] {
+    QPointer<HeadToHeadWindow> self(this);
+    QThreadPool::globalInstance()->start([self, key, stop] {
         QFile file(key.path);
         headtohead::MatchGamesOutcome outcome;
         if (file.open(QIODevice::ReadOnly))
-            outcome = headtohead::readMatchGames(file, key.a, key.b);
+            outcome = headtohead::readMatchGames(file, key.a, key.b, 1 << 20, stop.get());
         else
             outcome.error = file.errorString();
         QMetaObject::invokeMethod(
-            this,
-            [this, key, outcome = std::move(outcome)]() mutable {
-                --matchReading;
-                if (!(key == matchKey)) return;
-                if (!outcome.ok()) lbl_status->setText(outcome.error);
-                matchGames = std::move(outcome.games);
-                showMatch(matchPendingAfterRanking);
+            QCoreApplication::instance(),
+            [self, key, stop, outcome = std::move(outcome)]() mutable {
+                if (self) self->takeMatchGames(key, *stop, std::move(outcome));
             },
             Qt::QueuedConnection);
     });
+}
+
+void HeadToHeadWindow::takeMatchGames(const MatchKey &key, bool stopped, headtohead::MatchGamesOutcome outcome)
+{
+    --matchReading;
+    if (stopped || !(key == matchKey)) return;
+    matchStop.reset();
+    if (!outcome.ok()) lbl_status->setText(outcome.error);
+    matchGames = std::move(outcome.games);
+    showMatch(matchPendingAfterRanking);
+}
+
+void HeadToHeadWindow::stopMatchRead()
+{
+    if (!matchStop) return;
+    *matchStop = true;
+    matchStop.reset();
+    // The pair's games were never taken: they are read again when asked for.
+    matchKeyValid = false;
 }
 
 void HeadToHeadWindow::showMatch(bool afterRanking)

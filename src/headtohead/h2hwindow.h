@@ -6,6 +6,7 @@
 #pragma once
 
 #include "headtohead/gamescan.h"
+#include "headtohead/h2hcolumns.h"
 #include "headtohead/h2htable.h"
 #include "headtohead/matchtest.h"
 #include "results/rankingrecord.h"
@@ -116,6 +117,7 @@ signals:
 private:
     struct Job;
     struct Prepared;
+    class EngineChoices;
     // Starts making the tables again on a worker: from the PGN when it is new or changed since it was
     // read (or `force`), else from the games held; `interactive` says a failed read gets a box.
     void request(bool interactive, bool force = false);
@@ -135,14 +137,21 @@ private:
     void updateLabels();
     // Takes the ranking's Elo as the latest of its PGN, the one before it kept for the change column.
     void noteRanking();
-    // The covariance for `table`, now or on the thread, then shown.
-    void attachCovariance(const std::shared_ptr<headtohead::HeadToHead> &table);
+    // Computes the covariance of `table` (shown without it) on the thread, then shows the table with it.
+    void startCovariance(std::shared_ptr<const headtohead::HeadToHead> table);
+    // The table of `forGeneration` with its covariance, shown if it is still the table shown; null when
+    // the computation was stopped.
+    void takeCovariance(int forGeneration, std::shared_ptr<const headtohead::HeadToHead> withCovariance);
+    // Stops the covariance being computed, if any: its result is dropped.
+    void stopCovariance();
     void showTable(std::shared_ptr<const headtohead::HeadToHead> table);
     // The engine choices from the rows, keeping the names chosen.
     void fillMatchChoices();
     // Reads the games of the chosen pair when they are not at hand, then recomputes the test.
     void updateMatch(bool afterRanking);
     void showMatch(bool afterRanking);
+    // Stops the read of the match games in progress, if any: its games are dropped.
+    void stopMatchRead();
     void retranslateMatch();
 
     Dialogs &dialogs() const;
@@ -169,6 +178,9 @@ private:
     QHash<QString, double> previousElos; // the one before it
     int tableGeneration = 0;             // of the table shown; a covariance computed for another is dropped
     int covarianceRunning = 0;
+    std::shared_ptr<std::atomic<bool>> covarianceStop; // the covariance being computed, null when none
+    headtohead::ColumnFit columns;                     // measured with the table shown
+    EngineChoices *choiceModel = nullptr;
 
     // The match games of one pair of one file state, read on the thread.
     struct MatchKey {
@@ -189,5 +201,7 @@ private:
     bool matchPendingAfterRanking = false;
     std::optional<headtohead::MatchReport> matchResult;
     std::optional<headtohead::Verdict> shownVerdict;
-    QThreadPool workers;
+    std::shared_ptr<std::atomic<bool>> matchStop; // the read of match games in progress, null when none
+    // The games of `key` read (`stopped`: the read was stopped and its games are to be dropped).
+    void takeMatchGames(const MatchKey &key, bool stopped, headtohead::MatchGamesOutcome outcome);
 };

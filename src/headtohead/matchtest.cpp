@@ -86,7 +86,8 @@ double eloOfScore(double mu) { return -400.0 * std::log10(1.0 / mu - 1.0); }
 
 } // namespace
 
-MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize)
+MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize,
+                                 const std::atomic<bool> *stop)
 {
     MatchGamesOutcome out;
     GameReader reader([&](const RuleGame &game) {
@@ -114,7 +115,7 @@ MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QStr
     private:
         GameReader &reader;
     } feed(reader);
-    out.error = rangescan::scanSequential(device, feed, blockSize);
+    out.error = rangescan::scanSequential(device, feed, blockSize, stop);
     out.longLines = reader.longLines();
     return out;
 }

@@ -11,6 +11,7 @@
 class QIODevice;
 
 #include <array>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -35,7 +36,9 @@ struct MatchGamesOutcome {
 // game count reads them (GameReader, gamescan.h): the games that have a Result tag, two names that are not
 // empty and not the same bytes, and the names `a` and `b` once decoded (engineName()); the FEN tag's value
 // decoded. A line longer than pgn::MAX_LINE is skipped and counted.
-MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize = 1 << 20);
+// `stop`, when given, ends the read between blocks once true (with a meaningless outcome).
+MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize = 1 << 20,
+                                 const std::atomic<bool> *stop = nullptr);
 
 // The games of A against B, from A's side.
 struct MatchCounts {

@@ -21,6 +21,8 @@ constexpr double K = LN10 / 400.0; // natural units per Elo
 
 double expectedScore(double gap) { return 1.0 / (1.0 + std::pow(10.0, -gap / 400.0)); }
 
+bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(std::memory_order_relaxed); }
+
 int findRoot(std::vector<int> &parent, int i)
 {
     while (parent[size_t(i)] != i) {
@@ -32,13 +34,14 @@ int findRoot(std::vector<int> &parent, int i)
 
 // The inverse of the symmetric positive definite n × n matrix `a` (row-major, lower triangle read), in place
 // as a full symmetric matrix. False when a pivot is not positive (the matrix is not positive definite in
-// floating point).
-bool invertPositiveDefinite(std::vector<double> &a, int n)
+// floating point), or when `stop` turns true.
+bool invertPositiveDefinite(std::vector<double> &a, int n, const std::atomic<bool> *stop)
 {
     const size_t N = size_t(n);
     // Cholesky a = L Lᵀ, L in the lower triangle of `a`; rows are contiguous, so each inner sum is a dot
     // product of two rows.
     for (size_t i = 0; i < N; ++i) {
+        if (stopped(stop)) return false;
         double *ri = &a[i * N];
         for (size_t j = 0; j <= i; ++j) {
             const double *rj = &a[j * N];
@@ -60,6 +63,7 @@ bool invertPositiveDefinite(std::vector<double> &a, int n)
         for (size_t k = i; k < N; ++k) u[i * N + k] = a[k * N + i];
     std::vector<double> row(N);
     for (size_t ii = N; ii-- > 0;) {
+        if (stopped(stop)) return false;
         double *ui = &u[ii * N];
         std::fill(row.begin(), row.end(), 0.0);
         row[ii] = 1.0;
@@ -74,6 +78,7 @@ bool invertPositiveDefinite(std::vector<double> &a, int n)
     }
     // a⁻¹ = L⁻ᵀ L⁻¹ = U Uᵀ: entry (i, j) is the dot product of rows i and j of U from max(i, j) on.
     for (size_t i = 0; i < N; ++i) {
+        if (stopped(stop)) return false;
         const double *ui = &u[i * N];
         for (size_t j = i; j < N; ++j) {
             const double *uj = &u[j * N];
@@ -124,7 +129,8 @@ double RatingCovariance::dispersionFactor(double residual, double expected, qint
     return (residual + DISPERSION_PRIOR) / (expected * kept + DISPERSION_PRIOR);
 }
 
-RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limits &limits)
+RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limits &limits,
+                                           const std::atomic<bool> *stop)
 {
     RatingCovariance out;
     out.iterations = limits.iterations;
@@ -165,6 +171,8 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
         out.pools[size_t(p)].members.push_back(i);
     }
 
+    if (stopped(stop)) return out;
+
     // The information of each pool (a weighted graph Laplacian, in Elo⁻²): dense up to the limit, else as
     // a list of links merged below; and the dispersion sums.
     struct Link {
@@ -200,6 +208,7 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
         pool.dense[size_t(a) * m + size_t(b)] -= w;
         pool.dense[size_t(b) * m + size_t(a)] -= w;
     }
+    if (stopped(stop)) return out;
     for (const Pool &pool : out.pools) d.parameters += int(pool.members.size()) - 1;
     d.factor = dispersionFactor(d.residual, d.expected, d.games, d.parameters);
 
@@ -207,12 +216,12 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
     // positive definite matrix M whose inverse G is the covariance relative to that engine. Relative to the
     // mean instead: C = P G P with P = I − 11ᵀ/m (G padded with a zero row and column). In place of the
     // information in `pool.dense`; false, and `pool.dense` empty, when M is not positive definite.
-    const auto invertDense = [&d](Pool &pool) {
+    const auto invertDense = [&d, stop](Pool &pool) {
         const size_t m = pool.members.size();
         const size_t r = m - 1;
         std::vector<double> reduced(r * r);
         for (size_t i = 0; i < r; ++i) std::copy(&pool.dense[i * m], &pool.dense[i * m] + r, &reduced[i * r]);
-        if (!invertPositiveDefinite(reduced, int(r))) {
+        if (!invertPositiveDefinite(reduced, int(r), stop)) {
             pool.dense.clear(); // no usable covariance: no interval rather than a wrong one
             return false;
         }
@@ -234,6 +243,7 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
     };
 
     for (size_t p = 0; p < out.pools.size(); ++p) {
+        if (stopped(stop)) break;
         Pool &pool = out.pools[p];
         const size_t m = pool.members.size();
         if (!pool.dense.empty()) {
@@ -279,10 +289,10 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
         std::atomic<bool> failed{false};
         const auto work = [&] {
             std::vector<double> b(m), x(m);
-            for (size_t i; !failed && (i = next++) < m;) {
+            for (size_t i; !failed && !stopped(stop) && (i = next++) < m;) {
                 std::fill(b.begin(), b.end(), -1.0 / double(m));
                 b[i] += 1.0;
-                if (!out.solve(pool, b, x)) {
+                if (!out.solve(pool, b, x, stop)) {
                     failed = true;
                     return;
                 }
@@ -294,10 +304,11 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
         for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
         work();
         for (std::thread &w : workers) w.join();
+        if (stopped(stop)) break;
         pool.ok = !failed;
         if (pool.ok) continue;
         if (int(m) > limits.denseLimit) { // too large for the dense inverse: the envelope factor
-            pool.ok = factorPool(pool, d.factor, limits.envelopeLimit);
+            pool.ok = factorPool(pool, d.factor, limits.envelopeLimit, stop);
             continue;
         }
         // The solves did not converge: the dense inverse, from the same links.
@@ -318,7 +329,7 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
     return out;
 }
 
-bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit)
+bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop)
 {
     const size_t m = pool.members.size();
     const auto release = [&pool] {
@@ -413,6 +424,7 @@ bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimi
 
     // Cholesky by rows within the envelope: the envelope of the factor is that of the matrix.
     for (size_t p = 0; p < r; ++p) {
+        if (stopped(stop)) return giveUp();
         double *rp = &L[rowBase(p)];
         for (size_t j = size_t(pool.first[p]); j <= p; ++j) {
             const double *rj = &L[rowBase(j)];
@@ -446,6 +458,7 @@ bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimi
     const auto inverse = [&](size_t a, size_t b) -> double & { return a >= b ? G[rowBase(a) + b] : G[rowBase(b) + a]; };
     std::vector<double> inverseDiagonal(r);
     for (size_t i = r; i-- > 0;) {
+        if (stopped(stop)) return giveUp();
         const double lii = L[rowBase(i) + i];
         const int *rows = columnRows.data() + columnStart[i];
         const size_t count = columnStart[i + 1] - columnStart[i];
@@ -496,7 +509,8 @@ void RatingCovariance::solveFactored(const Pool &pool, const std::vector<double>
     for (double &v : x) v -= mean;
 }
 
-bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x) const
+bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x,
+                             const std::atomic<bool> *stop) const
 {
     if (!pool.factor.empty()) {
         solveFactored(pool, b, x);
@@ -526,6 +540,7 @@ bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std
     for (size_t i = 0; i < m; ++i) rz += r[i] * z[i];
     bool converged = false;
     for (int iteration = 0; iteration < iterations; ++iteration) {
+        if (stopped(stop)) return false;
         multiply(q, lq);
         double qlq = 0.0;
         for (size_t i = 0; i < m; ++i) qlq += q[i] * lq[i];

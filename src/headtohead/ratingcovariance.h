@@ -6,6 +6,7 @@
 
 #include "headtohead/gamescan.h"
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -72,7 +73,10 @@ public:
     static constexpr double DISPERSION_PRIOR = 1.0;
 
     RatingCovariance() = default;
-    static RatingCovariance compute(const RatingInput &input, const Limits &limits);
+    // `stop`, when given, is read between solves and rows of the factorisations: once it turns true the
+    // computation ends within milliseconds and its result is to be dropped (pools left without covariance).
+    static RatingCovariance compute(const RatingInput &input, const Limits &limits,
+                                    const std::atomic<bool> *stop = nullptr);
     static RatingCovariance compute(const RatingInput &input) { return compute(input, Limits()); }
 
     // The factor that scales the inverse information for draws:
@@ -135,14 +139,16 @@ private:
         std::vector<size_t> offset;
         std::vector<double> factor;
     };
-    // Solves L x = b (b summing to zero) for the sparse pool, x with mean zero; false without convergence.
-    bool solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x) const;
+    // Solves L x = b (b summing to zero) for the sparse pool, x with mean zero; false without convergence
+    // (or when `stop` turns true, read at each sweep).
+    bool solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x,
+               const std::atomic<bool> *stop = nullptr) const;
     // The same with the pool's factor, in its order; always converges.
     static void solveFactored(const Pool &pool, const std::vector<double> &b, std::vector<double> &x);
     // Orders, factors and inverts the sparse pool whose solves did not converge; false when its envelope is
     // over `envelopeLimit` or the matrix is not positive definite in floating point. `factor` scales the
     // variances for draws.
-    static bool factorPool(Pool &pool, double factor, qint64 envelopeLimit);
+    static bool factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop);
     // Relative to the mean, in Elo²: covariance of the pool's i-th and j-th engines.
     std::optional<double> pooled(int pool, int i, int j) const;
 

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 
 using namespace headtohead;
@@ -173,6 +174,11 @@ private slots:
                 QCOMPARE(cut.games[i].fen, read.games[i].fen);
             }
         }
+
+        // A stop asked for ends the read before the next block.
+        const std::atomic<bool> stop{true};
+        buffer.seek(0);
+        QVERIFY(readMatchGames(buffer, "A", "B", 64, &stop).games.empty());
     }
 
     // The games are those of the game count's rule, not of a reading of its own.

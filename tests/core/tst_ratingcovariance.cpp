@@ -7,10 +7,15 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 
 using namespace headtohead;
+
+Q_DECLARE_METATYPE(headtohead::RatingCovariance::Limits)
 
 namespace {
 
@@ -222,6 +227,46 @@ private slots:
         QVERIFY(!sparse.poolIsDense(0) && !sparse.poolWithoutCovariance(0));
         for (int i = 0; i < m; ++i) QVERIFY(close(*sparse.variance(i), *dense.variance(i), 1e-7));
         QVERIFY(close(*sparse.superiority(m - 1, 0), *dense.superiority(m - 1, 0), 1e-7));
+    }
+
+    // A stop ends the computation, and what it leaves has no covariance: asked for before it starts, or
+    // while a chain of 2,000 engines (seconds of work in each form) is being inverted whole or solved.
+    void stopEndsTheComputation_data()
+    {
+        QTest::addColumn<int>("m");
+        QTest::addColumn<RatingCovariance::Limits>("limits");
+        QTest::addColumn<int>("stopAfterMs"); // -1: stopped before
+        QTest::newRow("dense, before") << 40 << RatingCovariance::Limits{} << -1;
+        QTest::newRow("solves, before") << 40 << RatingCovariance::Limits{1, 2000, 1000} << -1;
+        QTest::newRow("envelope factor, before") << 40 << RatingCovariance::Limits{1, 10, 2} << -1;
+        QTest::newRow("dense fallback, during") << 2000 << RatingCovariance::Limits{1, 2000, 2} << 50;
+        QTest::newRow("solves, during") << 2000 << RatingCovariance::Limits{1, 2000, 100000} << 50;
+    }
+
+    void stopEndsTheComputation()
+    {
+        QFETCH(int, m);
+        QFETCH(RatingCovariance::Limits, limits);
+        QFETCH(int, stopAfterMs);
+        RatingInput input;
+        for (int i = 0; i < m; ++i) input.elo.push_back(2500.0 + 0.5 * i);
+        for (int i = 0; i + 1 < m; ++i) input.games.push_back({i, i + 1, Score{2, 3, 1}});
+        if (m <= 40) {
+            const std::atomic<bool> going{false};
+            const RatingCovariance whole = RatingCovariance::compute(input, limits, &going);
+            QVERIFY(!whole.poolWithoutCovariance(0) && whole.halfWidth95(3));
+        }
+        std::atomic<bool> stop{stopAfterMs < 0};
+        std::thread stopper([&stop, stopAfterMs] {
+            if (stopAfterMs < 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(stopAfterMs));
+            stop = true;
+        });
+        const RatingCovariance cut = RatingCovariance::compute(input, limits, &stop);
+        stopper.join();
+        QCOMPARE(cut.poolCount(), 1);
+        QVERIFY(cut.poolWithoutCovariance(0));
+        QVERIFY(!cut.halfWidth95(3) && !cut.superiority(0, 1));
     }
 
     // A chain of m engines beyond the dense limit, each meeting only the next (the conjugate gradients do not

@@ -4,6 +4,7 @@
 #include "support/testwindow.h"
 
 #include "app/theme.h"
+#include "common/fileidentity.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
@@ -70,6 +71,28 @@ bool settle(HeadToHeadWindow *h)
 {
     return h && QTest::qWaitFor([h] { return !h->busy(); }, 30000);
 }
+
+// n rated engines, each meeting its next and its seventh neighbour four times: one pool, its intervals
+// computed on the window's thread.
+struct RingField {
+    QByteArray games;
+    QByteArray rating;
+    explicit RingField(int n)
+    {
+        const char *results[] = {"1-0", "1/2-1/2", "0-1", "1/2-1/2"};
+        for (int i = 0; i < n; ++i) {
+            const QByteArray a = "E" + QByteArray::number(i);
+            for (const int step : {1, 7}) {
+                const QByteArray b = "E" + QByteArray::number((i + step) % n);
+                for (int g = 0; g < 4; ++g) {
+                    const char *r = results[(i + g + step) % 4];
+                    games += "[White \"" + a + "\"]\n[Black \"" + b + "\"]\n[Result \"" + r + "\"]\n\n" + r + "\n\n";
+                }
+            }
+            rating += QByteArray::number(i + 1) + " " + a + " : " + QByteArray::number(3000 - (i % 50)) + " 8 16 50\n";
+        }
+    }
+};
 
 // A window with a PGN in a temporary folder, the reference calculator and a result path beside it.
 struct Fixture {
@@ -607,6 +630,36 @@ private slots:
                  QStringList(h->table().engineCount(), QStringLiteral("—")));
     }
 
+    void matchReadStoppedByClosing()
+    {
+        // The window closes while the games of the chosen pair are being read (they are asked for as the
+        // tables arrive): that read is dropped, and the window opened again reads them anew.
+        QByteArray games;
+        for (int i = 0; i < 3; ++i)
+            games += "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                     "[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+        Fixture f(games);
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        HeadToHeadWindow *h = f.w->_h2h;
+        QVERIFY(h);
+        bool closed = false;
+        const auto once = connect(h, &HeadToHeadWindow::dataReady, this, [&] {
+            if (closed) return;
+            closed = true;
+            QVERIFY(h->busy());
+            h->close();
+        });
+        QTRY_VERIFY(closed);
+        disconnect(once);
+        QVERIFY(settle(h));
+        QVERIFY(!h->match());
+        HeadToHeadWindow *again = f.open();
+        QCOMPARE(again, h);
+        QVERIFY(h->match());
+        QCOMPARE(h->match_table->item(int(HeadToHeadWindow::MatchRow::Games), 1)->text(), QStringLiteral("6"));
+        QCOMPARE(h->match_table->item(int(HeadToHeadWindow::MatchRow::Wdl), 1)->text(), headtohead::wdlText({3, 3, 0}));
+    }
+
     void headerClicksSort()
     {
         // Numbers as numbers (10 after 9), names in code-point order ("Z" before "a"), empty cells last; the
@@ -701,25 +754,12 @@ private slots:
 
     void largePoolComputedOffTheGuiThread()
     {
-        // 600 engines, each meeting its next and its seventh neighbour: one pool too large to hold whole, so
-        // the intervals arrive from the window's thread and each likelihood from the model's.
-        QByteArray games;
-        QByteArray rating;
+        // One pool too large to hold whole: the intervals arrive from the window's thread and each
+        // likelihood from the model's.
         const int n = 600;
-        const char *results[] = {"1-0", "1/2-1/2", "0-1", "1/2-1/2"};
-        for (int i = 0; i < n; ++i) {
-            const QByteArray a = "E" + QByteArray::number(i);
-            for (const int step : {1, 7}) {
-                const QByteArray b = "E" + QByteArray::number((i + step) % n);
-                for (int g = 0; g < 4; ++g) {
-                    const char *r = results[(i + g + step) % 4];
-                    games += "[White \"" + a + "\"]\n[Black \"" + b + "\"]\n[Result \"" + r + "\"]\n\n" + r + "\n\n";
-                }
-            }
-            rating += QByteArray::number(i + 1) + " " + a + " : " + QByteArray::number(3000 - (i % 50)) + " 8 16 50\n";
-        }
-        Fixture f(games);
-        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), rating);
+        const RingField ring(n);
+        Fixture f(ring.games);
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
         QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
         QCOMPARE(f.w->table->rowCount(), n);
         HeadToHeadWindow *h = f.open();
@@ -737,6 +777,52 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(cell(h->los, 5, headtohead::HeadToHead::LOS_FIXED).endsWith(u'%'), 30000);
         const int ba = cell(h->los, 5, headtohead::HeadToHead::LOS_FIXED).chopped(1).toInt();
         QVERIFY(std::abs(ab + ba - 100) <= 1);
+    }
+
+    void failedReadKeepsTheIntervals()
+    {
+        // A click stops the intervals being computed for the tables shown; when its read then fails, the
+        // tables stay and their intervals are computed again.
+        const RingField ring(HeadToHeadWindow::ASYNC_FROM + 50);
+        Fixture f(ring.games);
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QVERIFY(h->table().hasCovariance());
+        // The next tables arrive without intervals; at once, a click whose read fails: the file goes after
+        // the first pass of the read.
+        bool clicked = false;
+        const auto once = connect(h, &HeadToHeadWindow::dataReady, this, [&] {
+            if (clicked) return;
+            clicked = true;
+            QVERIFY(!h->table().hasCovariance());
+            fileidentity::setPassHook([](const QString &path, int pass) {
+                if (pass == 0) QFile::remove(path);
+            });
+            QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        });
+        RankingRecord first;
+        first.name = QStringLiteral("E0");
+        first.elo = 3100;
+        QList<RankingRecord> ranking{first};
+        for (int i = 1; i < HeadToHeadWindow::ASYNC_FROM + 50; ++i) {
+            RankingRecord r;
+            r.name = QStringLiteral("E%1").arg(i);
+            r.elo = 3000 - i % 50;
+            ranking << r;
+        }
+        h->setRanking(ranking);
+        QTRY_VERIFY_WITH_TIMEOUT(f.w.dialogs->messageCount() == 1, 30000);
+        fileidentity::setPassHook(nullptr);
+        disconnect(once);
+        QCOMPARE(f.w.dialogs->lastMessage().caption, i18n::tr("dlg_pgn_err"));
+        QVERIFY(h->isVisible());
+        QCOMPARE(cell(h->crosstable, 0, col(headtohead::CrossColumn::Elo)), QStringLiteral("3100.0"));
+        QVERIFY(settle(h));
+        QVERIFY(h->table().hasCovariance());
+        QVERIFY(cell(h->crosstable, 0, col(headtohead::CrossColumn::Interval)).startsWith(u'±'));
+        QCOMPARE(h->lbl_status->text(), QString());
     }
 
     void longNamesCutInHeadings()

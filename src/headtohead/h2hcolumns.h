@@ -1,0 +1,39 @@
+// The column widths and opponent headings of the head-to-head tables, measured from the texts they show.
+// Measuring every name of a field of thousands takes a good part of a second, so it is done on the worker
+// that builds the table, from copies of the views' fonts; the window only applies the result.
+#pragma once
+
+#include "headtohead/h2htable.h"
+
+#include <QFont>
+#include <QStringList>
+
+#include <vector>
+
+namespace headtohead {
+
+struct ColumnFit {
+    // Up to this many engines each opponent column is sized to its heading; beyond, the default size
+    // serves them all.
+    static constexpr int SIZED_UP_TO = 400;
+    // What a cell holds beyond its text.
+    static constexpr int PAD = 18;
+
+    int nameWidth = 0;   // the engine column
+    int numberWidth = 0; // "#"
+    int crossCell = 0;   // the default width of a crosstable opponent column
+    int losCell = 0;     // the same in the likelihood table
+    // Per opponent in table order; empty beyond SIZED_UP_TO engines.
+    std::vector<int> crossWidths;
+    std::vector<int> losWidths;
+    // The opponents' headings, cut with "…" to their columns.
+    QStringList crossHeadings;
+    QStringList losHeadings;
+};
+
+// Measures `table`'s columns: `cellFont` is the tables' font, `crossHeaderFont` and `losHeaderFont` their
+// header views', `engineHeading` the engine column's heading in the current language. Safe on any thread.
+ColumnFit measureColumns(const HeadToHead &table, const QFont &cellFont, const QFont &crossHeaderFont,
+                         const QFont &losHeaderFont, const QString &engineHeading);
+
+} // namespace headtohead
