@@ -14,10 +14,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -53,6 +56,96 @@ const Score *PairTable::find(quint64 key) const
         if (slot.key == key) return &slot.score;
         if (slot.key == EMPTY) return nullptr;
     }
+}
+
+PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
+{
+    qsizetype total = 0;
+    for (const Source &source : sources) total += source.table->size();
+    PairTable out;
+    out.reserve(total);
+    const auto keyOf = [](const Source &source, quint64 key) {
+        if (!source.map) return key;
+        const std::vector<int> &map = *source.map;
+        return Tally::pairKey(map[size_t(key >> 32)], map[size_t(key & 0xFFFFFFFFu)]);
+    };
+    // Stretches of at least 4,096 slots, up to 256 of them (more than threads, so that they even out).
+    const int capacityBits = 64 - out.shift;
+    const int stretchBits = std::clamp(capacityBits - 12, 0, 8);
+    if (threads <= 1 || stretchBits < 3) {
+        for (const Source &source : sources) {
+            const PairTable &table = *source.table;
+            for (const Slot &slot : table.cells)
+                if (slot.key != EMPTY) out[keyOf(source, slot.key)] += slot.score;
+        }
+        return out;
+    }
+    const size_t stretches = size_t(1) << stretchBits;
+    const size_t stretchSize = out.cells.size() >> stretchBits;
+    const auto stretchOf = [&](quint64 key) { return out.home(key) >> (capacityBits - stretchBits); };
+
+    // Each source's pairs, their keys turned, sorted by stretch (counted, then placed).
+    struct Sorted {
+        std::vector<Slot> keyed;
+        std::vector<size_t> from; // slots of stretch s: [from[s], from[s + 1])
+    };
+    std::vector<Sorted> sorted(sources.size());
+    const auto inParallel = [threads](size_t count, const std::function<void(size_t)> &work) {
+        std::atomic<size_t> next{0};
+        const auto run = [&] {
+            for (size_t i = next++; i < count; i = next++) work(i);
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < std::min<int>(threads, int(count)); ++t) pool.emplace_back(run);
+        run();
+        for (std::thread &t : pool) t.join();
+    };
+    inParallel(sources.size(), [&](size_t i) {
+        const Source &source = sources[i];
+        Sorted &mine = sorted[i];
+        mine.from.assign(stretches + 1, 0);
+        for (const Slot &slot : source.table->cells)
+            if (slot.key != EMPTY) ++mine.from[stretchOf(keyOf(source, slot.key)) + 1];
+        for (size_t s = 0; s < stretches; ++s) mine.from[s + 1] += mine.from[s];
+        std::vector<size_t> at(mine.from.begin(), mine.from.end() - 1);
+        mine.keyed.resize(size_t(source.table->size()));
+        for (const Slot &slot : source.table->cells) {
+            if (slot.key == EMPTY) continue;
+            const quint64 key = keyOf(source, slot.key);
+            mine.keyed[at[stretchOf(key)]++] = Slot{key, slot.score};
+        }
+    });
+    // Each stretch filled by one thread, the sources in order.
+    std::vector<std::vector<Slot>> spilled(stretches);
+    std::vector<qsizetype> placed(stretches, 0);
+    inParallel(stretches, [&](size_t s) {
+        Slot *const cells = out.cells.data();
+        const size_t end = (s + 1) * stretchSize;
+        for (const Sorted &source : sorted) {
+            for (size_t k = source.from[s]; k < source.from[s + 1]; ++k) {
+                const Slot &slot = source.keyed[k];
+                size_t i = out.home(slot.key);
+                for (; i < end; ++i) {
+                    if (cells[i].key == slot.key) {
+                        cells[i].score += slot.score;
+                        break;
+                    }
+                    if (cells[i].key == EMPTY) {
+                        cells[i] = slot;
+                        ++placed[s];
+                        break;
+                    }
+                }
+                if (i == end) spilled[s].push_back(slot);
+            }
+        }
+    });
+    for (qsizetype n : placed) out.used += n;
+    // A spilled key probes on into the next stretches, now filled: none of them holds it yet, and the
+    // slots before its place stay taken, as one insertion after the other leaves them.
+    for (const std::vector<Slot> &stretch : spilled)
+        for (const Slot &slot : stretch) out[slot.key] += slot.score;
+    return out;
 }
 
 void PairTable::reserve(qsizetype count)
@@ -104,16 +197,30 @@ void Tally::addScore(int white, int black, const Score &score) { pairScores[pair
 
 std::vector<int> Tally::absorb(const Tally &other)
 {
-    std::vector<int> map;
-    map.reserve(size_t(other.engineBytes.size()));
-    for (const QByteArray &name : other.engineBytes) map.push_back(idOf(name));
+    const std::vector<int> map = absorbNames(other);
     pairScores.reserve(pairScores.size() + other.pairScores.size());
     for (auto it = other.pairScores.cbegin(); it != other.pairScores.cend(); ++it)
         addScore(map[size_t(it.key() >> 32)], map[size_t(it.key() & 0xFFFFFFFFu)], it.value());
+    return map;
+}
+
+std::vector<int> Tally::absorbNames(const Tally &other)
+{
+    std::vector<int> map;
+    map.reserve(size_t(other.engineBytes.size()));
+    for (const QByteArray &name : other.engineBytes) map.push_back(idOf(name));
     counted += other.counted;
     leftOut += other.leftOut;
     longLines += other.longLines;
     return map;
+}
+
+void Tally::absorbPairs(const std::vector<std::pair<const Tally *, std::vector<int>>> &others, int threads)
+{
+    if (others.empty()) return;
+    std::vector<PairTable::Source> sources{{&pairScores, nullptr}};
+    for (const auto &[other, map] : others) sources.push_back({&other->pairScores, &map});
+    pairScores = PairTable::joined(sources, threads);
 }
 
 bool Tally::sameGames(const Tally &other) const
@@ -257,6 +364,12 @@ void moveText(RangeResult &r)
 
 } // namespace
 
+namespace {
+// The rest of merged() once b's names and counts are in r (`map`: b's ids there); b's pairs are left to
+// the caller.
+void joinAfter(RangeResult &r, const RangeResult &b, const std::vector<int> &map);
+} // namespace
+
 RangeResult merged(RangeResult a, const RangeResult &b)
 {
     if (b.isEmpty()) {
@@ -269,9 +382,17 @@ RangeResult merged(RangeResult a, const RangeResult &b)
         return r;
     }
     RangeResult r = std::move(a);
+    const std::vector<int> map = r.tally.absorb(b.tally);
+    joinAfter(r, b, map);
+    return r;
+}
+
+namespace {
+
+void joinAfter(RangeResult &r, const RangeResult &b, const std::vector<int> &map)
+{
     // b was read as if no comment were open before it.
     r.exact = r.exact && b.exact && !r.inComment;
-    const std::vector<int> map = r.tally.absorb(b.tally);
     if (!r.moved) {
         for (const TagLine &tag : b.head) r.head.push_back(remapped(tag, map));
         r.moved = b.moved;
@@ -291,8 +412,9 @@ RangeResult merged(RangeResult a, const RangeResult &b)
     }
     r.inComment = b.inComment;
     r.longLines += b.longLines;
-    return r;
 }
+
+} // namespace
 
 Tally finished(RangeResult whole)
 {
@@ -637,29 +759,27 @@ rangescan::Factory rangeGames(ScanControl *control = nullptr)
 std::optional<ScanOutcome> outcomeOf(rangescan::Outcome outcome)
 {
     if (!outcome.ok()) return ScanOutcome{Tally(), outcome.error};
-    // The first part's table takes every part's pairs: room for all of them at once.
-    qsizetype pairs = 0;
-    for (const std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts)
-        pairs += static_cast<const RangeGames &>(*part).result.tally.pairs().size();
-    for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts) {
-        RangeResult &first = static_cast<RangeGames &>(*part).result;
-        if (first.isEmpty()) continue;
-        if (outcome.parts.size() > 1) first.tally.reservePairs(pairs);
-        break;
-    }
+    // As merged() one part after the other, but the pairs wait: the names and counts, the games that
+    // span two parts, then every part's pairs in one table at once, on the threads that scanned.
     RangeResult whole;
+    std::vector<std::pair<const Tally *, std::vector<int>>> pairs;
     for (std::unique_ptr<rangescan::RangeScanner> &part : outcome.parts) {
         RangeResult &next = static_cast<RangeGames &>(*part).result;
-        if (whole.isEmpty() && !next.isEmpty()) {
-            // Taken over rather than copied while nothing is merged yet (merged() would copy it).
+        if (next.isEmpty()) {
+            whole.longLines += next.longLines;
+        } else if (whole.isEmpty()) {
+            // Taken over rather than copied while nothing is merged yet.
             const qint64 skipped = whole.longLines;
             whole = std::move(next);
             whole.longLines += skipped;
         } else {
-            whole = merged(std::move(whole), next);
+            std::vector<int> map = whole.tally.absorbNames(next.tally);
+            joinAfter(whole, next, map);
+            pairs.emplace_back(&next.tally, std::move(map));
         }
     }
     if (!whole.exact) return std::nullopt;
+    whole.tally.absorbPairs(pairs, outcome.threads);
     return ScanOutcome{finished(std::move(whole)), QString()};
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -83,6 +84,18 @@ public:
         const Slot *end;
     };
 
+    // A table whose pairs go into another one: its keys are turned into the other table's by `map` (the
+    // ids of its engines there, as Tally::absorb() gives them; null keeps the keys).
+    struct Source {
+        const PairTable *table;
+        const std::vector<int> *map;
+    };
+    // The scores of every source added up by key, on up to `threads` threads: the table is made with room
+    // for all of them, the keys are sorted out by the stretch of slots they start probing in, and each
+    // stretch is filled by one thread alone (a key whose probe would run past its stretch's end is added
+    // afterwards, the ordinary way). The same keys and scores as adding the sources one after the other.
+    static PairTable joined(const std::vector<Source> &sources, int threads);
+
     // The score of `key`, inserted as zero when new.
     Score &operator[](quint64 key);
     const Score *find(quint64 key) const;
@@ -134,6 +147,11 @@ public:
     void reservePairs(qsizetype count) { pairScores.reserve(count); }
     // Adds `other`'s games; returns, for each id of `other`, its id here.
     std::vector<int> absorb(const Tally &other);
+    // absorb() in two steps, for many tallies at once: the names and counts of `other` (the map to the
+    // ids here comes back), then the pairs of all of them, each through its map, on up to `threads`
+    // threads (PairTable::joined()).
+    std::vector<int> absorbNames(const Tally &other);
+    void absorbPairs(const std::vector<std::pair<const Tally *, std::vector<int>>> &others, int threads);
 
     // The same games, compared by names rather than ids (two tallies built in different orders agree).
     bool sameGames(const Tally &other) const;
