@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -63,16 +64,17 @@ PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
     qsizetype total = 0;
     for (const Source &source : sources) total += source.table->size();
     PairTable out;
-    out.reserve(total);
     const auto keyOf = [](const Source &source, quint64 key) {
         if (!source.map) return key;
         const std::vector<int> &map = *source.map;
         return Tally::pairKey(map[size_t(key >> 32)], map[size_t(key & 0xFFFFFFFFu)]);
     };
     // Stretches of at least 4,096 slots, up to 256 of them (more than threads, so that they even out).
-    const int capacityBits = 64 - out.shift;
+    const size_t capacity = capacityFor(0, total);
+    const int capacityBits = 64 - shiftFor(capacity);
     const int stretchBits = std::clamp(capacityBits - 12, 0, 8);
     if (threads <= 1 || stretchBits < 3) {
+        out.reserve(total);
         for (const Source &source : sources) {
             const PairTable &table = *source.table;
             for (const Slot &slot : table.cells)
@@ -80,6 +82,8 @@ PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
         }
         return out;
     }
+    out.cells = Cells::unwritten(capacity);
+    out.shift = shiftFor(capacity);
     const size_t stretches = size_t(1) << stretchBits;
     const size_t stretchSize = out.cells.size() >> stretchBits;
     const auto stretchOf = [&](quint64 key) { return out.home(key) >> (capacityBits - stretchBits); };
@@ -121,6 +125,7 @@ PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
     inParallel(stretches, [&](size_t s) {
         Slot *const cells = out.cells.data();
         const size_t end = (s + 1) * stretchSize;
+        std::uninitialized_fill(cells + s * stretchSize, cells + end, Slot{EMPTY, Score()});
         for (const Sorted &source : sorted) {
             for (size_t k = source.from[s]; k < source.from[s + 1]; ++k) {
                 const Slot &slot = source.keyed[k];
@@ -148,18 +153,26 @@ PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
     return out;
 }
 
+size_t PairTable::capacityFor(size_t current, qsizetype count)
+{
+    size_t capacity = std::max<size_t>(current, 64);
+    while (qsizetype(capacity) < 2 * count) capacity *= 2;
+    return capacity;
+}
+
+int PairTable::shiftFor(size_t capacity) { return 64 - int(std::log2(double(capacity)) + 0.5); }
+
 void PairTable::reserve(qsizetype count)
 {
-    size_t capacity = std::max<size_t>(cells.size(), 64);
-    while (qsizetype(capacity) < 2 * count) capacity *= 2;
+    const size_t capacity = capacityFor(cells.size(), count);
     if (capacity != cells.size()) rehash(capacity);
 }
 
 void PairTable::rehash(size_t capacity)
 {
-    std::vector<Slot> old = std::move(cells);
-    shift = 64 - int(std::log2(double(capacity)) + 0.5);
-    cells.assign(capacity, Slot{EMPTY, Score()});
+    Cells old = std::move(cells);
+    shift = shiftFor(capacity);
+    cells = Cells(capacity);
     const size_t mask = capacity - 1;
     for (const Slot &slot : old) {
         if (slot.key == EMPTY) continue;
@@ -167,6 +180,46 @@ void PairTable::rehash(size_t capacity)
         while (cells[i].key != EMPTY) i = (i + 1) & mask;
         cells[i] = slot;
     }
+}
+
+PairTable::Cells::Cells(size_t size)
+    : Cells(unwritten(size))
+{
+    std::uninitialized_fill_n(first, size, Slot{EMPTY, Score()});
+}
+
+PairTable::Cells PairTable::Cells::unwritten(size_t size)
+{
+    Cells cells;
+    if (size > 0) cells.first = std::allocator<Slot>().allocate(size);
+    cells.count = size;
+    return cells;
+}
+
+PairTable::Cells::Cells(const Cells &other)
+    : Cells(unwritten(other.count))
+{
+    std::uninitialized_copy_n(other.first, other.count, first);
+}
+
+PairTable::Cells::Cells(Cells &&other) noexcept
+    : first(std::exchange(other.first, nullptr))
+    , count(std::exchange(other.count, 0))
+{
+}
+
+PairTable::Cells &PairTable::Cells::operator=(Cells other) noexcept
+{
+    std::swap(first, other.first);
+    std::swap(count, other.count);
+    return *this;
+}
+
+// Slots need no destruction: Score holds plain numbers.
+PairTable::Cells::~Cells()
+{
+    static_assert(std::is_trivially_destructible_v<Slot> && std::is_trivially_copyable_v<Slot>);
+    if (first) std::allocator<Slot>().deallocate(first, count);
 }
 
 // --- Names -------------------------------------------------------------------------------------------

@@ -112,11 +112,42 @@ public:
     const_iterator end() const { return cend(); }
 
 private:
+    // The slots' storage: a vector's, except that it can be made without writing a slot, so that the
+    // threads of joined() fill (and fault in) the stretches of a large table each for itself.
+    class Cells {
+    public:
+        Cells() = default;
+        // `size` slots, each EMPTY.
+        explicit Cells(size_t size);
+        // `size` slots not written yet: every one must be written before it is read.
+        static Cells unwritten(size_t size);
+        Cells(const Cells &other);
+        Cells(Cells &&other) noexcept;
+        Cells &operator=(Cells other) noexcept;
+        ~Cells();
+
+        Slot *data() { return first; }
+        const Slot *data() const { return first; }
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        Slot &operator[](size_t i) { return first[i]; }
+        const Slot &operator[](size_t i) const { return first[i]; }
+        const Slot *begin() const { return first; }
+        const Slot *end() const { return first + count; }
+
+    private:
+        Slot *first = nullptr;
+        size_t count = 0;
+    };
+
     size_t home(quint64 key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift); }
     void grow() { rehash(cells.empty() ? 64 : cells.size() * 2); }
     void rehash(size_t capacity);
+    // The capacity that reserve(count) gives a table of `current` slots.
+    static size_t capacityFor(size_t current, qsizetype count);
+    static int shiftFor(size_t capacity);
 
-    std::vector<Slot> cells;
+    Cells cells;
     qsizetype used = 0;
     int shift = 64;
 };
