@@ -233,16 +233,60 @@ QString engineName(QByteArrayView raw)
 
 // --- Tally -------------------------------------------------------------------------------------------
 
+quint32 Tally::nameHash(const char *bytes, size_t size)
+{
+    // Eight bytes at a time, each word mixed by a multiply; the tail read as a shorter word.
+    quint64 h = 0x9E3779B97F4A7C15ull ^ size;
+    const auto mix = [&h](quint64 word) {
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    };
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + at, 8);
+        mix(word);
+    }
+    if (at < size) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes + at, size - at);
+        mix(word);
+    }
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return quint32(h >> 32);
+}
+
+void Tally::placeName(quint32 hash, int id)
+{
+    const size_t mask = ids.size() - 1;
+    size_t i = hash & mask;
+    while (ids[i].id >= 0) i = (i + 1) & mask;
+    ids[i] = NameCell{hash, id};
+}
+
 int Tally::idOf(QByteArrayView raw)
 {
-    const QByteArray probe = QByteArray::fromRawData(raw.data(), raw.size());
-    const auto known = ids.constFind(probe);
-    if (known != ids.cend()) return *known;
+    const quint32 hash = nameHash(raw.data(), size_t(raw.size()));
+    if (!ids.empty()) {
+        const size_t mask = ids.size() - 1;
+        for (size_t i = hash & mask; ids[i].id >= 0; i = (i + 1) & mask) {
+            if (ids[i].hash != hash) continue;
+            const QByteArray &known = engineBytes.at(ids[i].id);
+            if (known.size() == raw.size() && std::memcmp(known.constData(), raw.data(), size_t(raw.size())) == 0)
+                return ids[i].id;
+        }
+    }
     const int id = int(engineNames.size());
     const QByteArray bytes(raw.data(), raw.size());
     engineNames.append(engineName(bytes));
     engineBytes.append(bytes);
-    ids.insert(bytes, id);
+    hashes.push_back(hash);
+    if (2 * hashes.size() > ids.size()) {
+        ids.assign(std::max<size_t>(64, ids.size() * 2), NameCell{0, -1});
+        for (size_t known = 0; known < hashes.size(); ++known) placeName(hashes[known], int(known));
+    } else {
+        placeName(hash, id);
+    }
     return id;
 }
 

@@ -188,9 +188,19 @@ public:
     bool sameGames(const Tally &other) const;
 
 private:
+    // The id of each name by its bytes: open addressing over (hash, id) cells, kept at most half full, a
+    // name's bytes compared only where the hashes agree (a lookup per White and Black tag of the file).
+    struct NameCell {
+        quint32 hash;
+        int id; // -1: empty
+    };
+    static quint32 nameHash(const char *bytes, size_t size);
+    void placeName(quint32 hash, int id);
+
     QStringList engineNames;
     QList<QByteArray> engineBytes;
-    QHash<QByteArray, int> ids;
+    std::vector<NameCell> ids;
+    std::vector<quint32> hashes; // of each id's bytes, for growing `ids`
     PairTable pairScores;
 };
 
