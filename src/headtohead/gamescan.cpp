@@ -899,7 +899,9 @@ ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize)
 
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options)
 {
-    if (std::optional<ScanOutcome> out = outcomeOf(rangescan::scanFile(path, rangeGames(), options))) return *out;
+    // Moved out: the outcome holds the whole pair table.
+    if (std::optional<ScanOutcome> out = outcomeOf(rangescan::scanFile(path, rangeGames(), options)))
+        return std::move(*out);
     rangescan::Options one = options;
     one.ranges = 1;
     return *outcomeOf(rangescan::scanFile(path, rangeGames(), one));
@@ -918,7 +920,7 @@ ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &opt
 {
     control.scanned = 0;
     if (std::optional<ScanOutcome> out = outcomeOf(rangescan::scanFile(path, rangeGames(&control), options)))
-        return *out;
+        return std::move(*out);
     control.scanned = 0;
     rangescan::Options one = options;
     one.ranges = 1;
@@ -938,7 +940,7 @@ ScanOutcome scanGamesInRanges(rangescan::Source &source, qint64 size, int ranges
 {
     if (std::optional<ScanOutcome> out =
             outcomeOf(rangescan::scanRanges(source, size, rangeGames(), ranges, threads, blockSize)))
-        return *out;
+        return std::move(*out);
     return *outcomeOf(rangescan::scanRanges(source, size, rangeGames(), 1, 1, blockSize));
 }
 
