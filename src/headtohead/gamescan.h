@@ -179,8 +179,8 @@ public:
     // Adds `other`'s games; returns, for each id of `other`, its id here.
     std::vector<int> absorb(const Tally &other);
     // absorb() in two steps, for many tallies at once: the names and counts of `other` (the map to the
-    // ids here comes back), then the pairs of all of them, each through its map, on up to `threads`
-    // threads (PairTable::joined()).
+    // ids here comes back), then the pairs of all of them added to this tally's own, each through its
+    // map, on up to `threads` threads (PairTable::joined()).
     std::vector<int> absorbNames(const Tally &other);
     void absorbPairs(const std::vector<std::pair<const Tally *, std::vector<int>>> &others, int threads);
 
