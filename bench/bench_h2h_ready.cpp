@@ -334,15 +334,30 @@ int main(int argc, char **argv)
                 best, static_cast<long long>(counted.games), counted.pairs, counted.engines);
 
 #ifdef KELLMARK_BENCH_PHASES
-    for (int i = 0; i < 3; ++i) {
+    // The window's worker as it runs (the scan with its file identity check, then the tables), and the
+    // rating input that the covariance starts from; each the best of 5, and the worker against the anchor.
+    double bestScan = 1e300, bestTables = 1e300, bestInput = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        headtohead::ScanControl control;
         QElapsedTimer t;
         t.start();
-        const headtohead::ScanOutcome scan = headtohead::scanGamesFromFile(big.pgn);
+        const headtohead::ScanOutcome scan = headtohead::scanGamesSettled(big.pgn, rangescan::Options(), control);
         const double scanMs = ms(t);
         t.restart();
         const headtohead::HeadToHead table = headtohead::HeadToHead::build(scan.tally, {});
-        std::printf("phases     %8.1f ms scan and merge, %8.1f ms tables\n", scanMs, ms(t));
+        const double tablesMs = ms(t);
+        t.restart();
+        const headtohead::RatingInput input = table.ratingInput();
+        const double inputMs = ms(t);
+        std::printf("phases     %8.1f ms scan and merge, %8.1f ms tables, %8.1f ms rating input (%zu pairs)\n", scanMs,
+                    tablesMs, inputMs, input.games.size());
+        bestScan = std::min(bestScan, scanMs);
+        bestTables = std::min(bestTables, tablesMs);
+        bestInput = std::min(bestInput, inputMs);
     }
+    std::printf("phases     %8.1f ms scan and merge, %8.1f ms tables, %8.1f ms rating input (best of 5): scan and "
+                "tables %.2f x the anchor\n",
+                bestScan, bestTables, bestInput, (bestScan + bestTables) / best);
 #endif
     auto dialogs = std::make_unique<BenchDialogs>();
     BenchDialogs *answers = dialogs.get();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -83,6 +84,18 @@ public:
         const Slot *end;
     };
 
+    // A table whose pairs go into another one: its keys are turned into the other table's by `map` (the
+    // ids of its engines there, as Tally::absorb() gives them; null keeps the keys).
+    struct Source {
+        const PairTable *table;
+        const std::vector<int> *map;
+    };
+    // The scores of every source added up by key, on up to `threads` threads: the table is made with room
+    // for all of them, the keys are sorted out by the stretch of slots they start probing in, and each
+    // stretch is filled by one thread alone (a key whose probe would run past its stretch's end is added
+    // afterwards, the ordinary way). The same keys and scores as adding the sources one after the other.
+    static PairTable joined(const std::vector<Source> &sources, int threads);
+
     // The score of `key`, inserted as zero when new.
     Score &operator[](quint64 key);
     const Score *find(quint64 key) const;
@@ -99,11 +112,42 @@ public:
     const_iterator end() const { return cend(); }
 
 private:
+    // The slots' storage: a vector's, except that it can be made without writing a slot, so that the
+    // threads of joined() fill (and fault in) the stretches of a large table each for itself.
+    class Cells {
+    public:
+        Cells() = default;
+        // `size` slots, each EMPTY.
+        explicit Cells(size_t size);
+        // `size` slots not written yet: every one must be written before it is read.
+        static Cells unwritten(size_t size);
+        Cells(const Cells &other);
+        Cells(Cells &&other) noexcept;
+        Cells &operator=(Cells other) noexcept;
+        ~Cells();
+
+        Slot *data() { return first; }
+        const Slot *data() const { return first; }
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        Slot &operator[](size_t i) { return first[i]; }
+        const Slot &operator[](size_t i) const { return first[i]; }
+        const Slot *begin() const { return first; }
+        const Slot *end() const { return first + count; }
+
+    private:
+        Slot *first = nullptr;
+        size_t count = 0;
+    };
+
     size_t home(quint64 key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift); }
     void grow() { rehash(cells.empty() ? 64 : cells.size() * 2); }
     void rehash(size_t capacity);
+    // The capacity that reserve(count) gives a table of `current` slots.
+    static size_t capacityFor(size_t current, qsizetype count);
+    static int shiftFor(size_t capacity);
 
-    std::vector<Slot> cells;
+    Cells cells;
     qsizetype used = 0;
     int shift = 64;
 };
@@ -134,14 +178,29 @@ public:
     void reservePairs(qsizetype count) { pairScores.reserve(count); }
     // Adds `other`'s games; returns, for each id of `other`, its id here.
     std::vector<int> absorb(const Tally &other);
+    // absorb() in two steps, for many tallies at once: the names and counts of `other` (the map to the
+    // ids here comes back), then the pairs of all of them added to this tally's own, each through its
+    // map, on up to `threads` threads (PairTable::joined()).
+    std::vector<int> absorbNames(const Tally &other);
+    void absorbPairs(const std::vector<std::pair<const Tally *, std::vector<int>>> &others, int threads);
 
     // The same games, compared by names rather than ids (two tallies built in different orders agree).
     bool sameGames(const Tally &other) const;
 
 private:
+    // The id of each name by its bytes: open addressing over (hash, id) cells, kept at most half full, a
+    // name's bytes compared only where the hashes agree (a lookup per White and Black tag of the file).
+    struct NameCell {
+        quint32 hash;
+        int id; // -1: empty
+    };
+    static quint32 nameHash(const char *bytes, size_t size);
+    void placeName(quint32 hash, int id);
+
     QStringList engineNames;
     QList<QByteArray> engineBytes;
-    QHash<QByteArray, int> ids;
+    std::vector<NameCell> ids;
+    std::vector<quint32> hashes; // of each id's bytes, for growing `ids`
     PairTable pairScores;
 };
 

@@ -85,8 +85,11 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     for (const QString &name : tally.names()) rowOfId.push_back(rowOf.value(name));
 
     // Each pair goes to both rows' lists: counted per row, placed by a prefix sum, then each row's
-    // short list sorted by opponent and the two colours of one pairing joined. The pair table's pairSlots
-    // are shared among threads, each counting and placing its own share at offsets of its own.
+    // short list sorted by opponent and the two colours of one pairing joined. The pair table's slots
+    // are shared among threads, each counting and placing its own share at offsets of its own. While
+    // placed, an entry's opponent carries the colour the row had (2 * opponent, + 1 as Black), so that
+    // the sort puts a row's games as White first among those against one opponent: read in that order
+    // they are the coloured games with the row as White, in (white, black) order already.
     const size_t rows = size_t(h.rowNames.size());
     const size_t workers =
         std::min<size_t>(rows / 64 + 1, std::max<size_t>(1, std::min(8u, std::thread::hardware_concurrency())));
@@ -100,35 +103,40 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     const size_t slotCount = tally.pairs().slotCount();
     const auto share = [&](size_t w) { return std::make_pair(slotCount * w / workers, slotCount * (w + 1) / workers); };
     std::vector<std::vector<qint64>> counts(workers, std::vector<qint64>(rows, 0));
+    std::vector<std::vector<qint64>> asWhite(workers, std::vector<qint64>(rows, 0));
     inParallel([&](size_t w) {
         std::vector<qint64> &mine = counts[w];
+        std::vector<qint64> &white = asWhite[w];
         const auto [from, to] = share(w);
         for (size_t i = from; i < to; ++i) {
             if (pairSlots[i].key == PairTable::EMPTY) continue;
-            const int white = rowOfId[size_t(pairSlots[i].key >> 32)];
-            const int black = rowOfId[size_t(pairSlots[i].key & 0xFFFFFFFFu)];
-            if (white == black) continue; // two engines of one row: no game against another
-            ++mine[size_t(white)];
-            ++mine[size_t(black)];
+            const int whiteRow = rowOfId[size_t(pairSlots[i].key >> 32)];
+            const int blackRow = rowOfId[size_t(pairSlots[i].key & 0xFFFFFFFFu)];
+            if (whiteRow == blackRow) continue; // two engines of one row: no game against another
+            ++mine[size_t(whiteRow)];
+            ++mine[size_t(blackRow)];
+            ++white[size_t(whiteRow)];
         }
     });
     std::vector<qint64> fill(rows + 1, 0);
+    std::vector<qint64> colouredFrom(rows + 1, 0); // the coloured games with row r as White start here
     for (size_t r = 0; r < rows; ++r) {
         qint64 at = fill[r];
+        qint64 asWhiteHere = 0;
         for (size_t w = 0; w < workers; ++w) {
             const qint64 n = counts[w][r];
             counts[w][r] = at; // becomes the worker's next place in the row
             at += n;
+            asWhiteHere += asWhite[w][r];
         }
         fill[r + 1] = at;
+        colouredFrom[r + 1] = colouredFrom[r] + asWhiteHere;
     }
     std::vector<Meeting> placed(static_cast<size_t>(fill[rows]));
     std::vector<std::vector<Score>> totals(workers, std::vector<Score>(rows));
-    std::vector<std::vector<ColouredScore>> coloured(workers);
     inParallel([&](size_t w) {
         std::vector<qint64> &next = counts[w];
         std::vector<Score> &sum = totals[w];
-        std::vector<ColouredScore> &games = coloured[w];
         const auto [from, to] = share(w);
         for (size_t i = from; i < to; ++i) {
             if (pairSlots[i].key == PairTable::EMPTY) continue;
@@ -138,37 +146,42 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
             const Score &score = pairSlots[i].score;
             sum[size_t(white)] += score;
             sum[size_t(black)] += score.reversed();
-            placed[size_t(next[size_t(white)]++)] = Meeting{black, score};
-            placed[size_t(next[size_t(black)]++)] = Meeting{white, score.reversed()};
-            games.push_back(ColouredScore{white, black, score});
+            placed[size_t(next[size_t(white)]++)] = Meeting{2 * black, score};
+            placed[size_t(next[size_t(black)]++)] = Meeting{2 * white + 1, score.reversed()};
         }
     });
-    for (const std::vector<ColouredScore> &games : coloured)
-        h.colouredGames.insert(h.colouredGames.end(), games.begin(), games.end());
     for (size_t w = 0; w < workers; ++w)
         for (size_t r = 0; r < rows; ++r) h.totals[r] += totals[w][r];
-    // Sorted and joined in place, each row within its own stretch, the rows shared among threads.
+    // Sorted and joined in place, each row within its own stretch, the rows shared among threads; the
+    // coloured games of each row as White written at their place on the way.
     h.rowEnd.assign(rows, 0);
-    const auto sortRows = [&](size_t from, size_t to) {
-        for (size_t r = from; r < to; ++r) {
+    h.colouredGames.resize(size_t(colouredFrom[rows]));
+    std::vector<qint64> most(workers, 0);
+    const auto sortRows = [&](size_t w) {
+        qint64 &mostHere = most[w];
+        for (size_t r = rows * w / workers; r < rows * (w + 1) / workers; ++r) {
             Meeting *first = placed.data() + fill[r], *last = placed.data() + fill[r + 1];
             std::sort(first, last, [](const Meeting &a, const Meeting &b) { return a.opponent < b.opponent; });
+            ColouredScore *coloured = h.colouredGames.data() + colouredFrom[r];
             Meeting *out = first;
             for (Meeting *it = first; it != last; ++it) {
-                if (out != first && (out - 1)->opponent == it->opponent)
+                const int opponent = it->opponent / 2;
+                if (it->opponent % 2 == 0) *coloured++ = ColouredScore{int(r), opponent, it->score};
+                if (out != first && (out - 1)->opponent == opponent) {
                     (out - 1)->score += it->score;
-                else
-                    *out++ = *it;
+                } else {
+                    *out = Meeting{opponent, it->score};
+                    ++out;
+                }
             }
+            for (Meeting *m = first; m != out; ++m) mostHere = std::max(mostHere, m->score.games());
             h.rowEnd[r] = qint64(out - placed.data());
         }
     };
-    inParallel([&](size_t w) { sortRows(rows * w / workers, rows * (w + 1) / workers); });
+    inParallel(sortRows);
     h.rowStart.assign(fill.begin(), fill.end());
     h.meetings = std::move(placed);
-    for (size_t r = 0; r < rows; ++r)
-        for (qint64 m = h.rowStart[r]; m < h.rowEnd[r]; ++m)
-            h.mostGames = std::max(h.mostGames, h.meetings[size_t(m)].score.games());
+    for (const qint64 m : most) h.mostGames = std::max(h.mostGames, m);
     return h;
 }
 
@@ -207,10 +220,7 @@ RatingInput HeadToHead::ratingInput() const
     input.elo.assign(size_t(engineCount()), std::nullopt);
     for (int r = 0; r < rankedCount; ++r)
         if (std::isfinite(elos[size_t(r)])) input.elo[size_t(r)] = elos[size_t(r)];
-    input.games = colouredGames;
-    std::sort(input.games.begin(), input.games.end(), [](const ColouredScore &x, const ColouredScore &y) {
-        return x.white != y.white ? x.white < y.white : x.black < y.black;
-    });
+    input.games = colouredGames; // in (white, black) order, as build() makes them
     return input;
 }
 

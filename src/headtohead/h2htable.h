@@ -194,7 +194,7 @@ private:
     std::vector<std::optional<double>> previousElos; // of the ranked rows
     std::vector<qint64> rankedGames;                 // of the ranked rows, as the ranking gives them
     int rankedCount = 0;
-    std::vector<ColouredScore> colouredGames; // by row
+    std::vector<ColouredScore> colouredGames; // in (white, black) order
     std::shared_ptr<const RatingCovariance> cov;
     std::vector<Score> totals;
     // Per row, the opponents it met in increasing order: meetings[rowStart[r], rowEnd[r]).

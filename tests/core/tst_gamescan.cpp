@@ -417,6 +417,55 @@ private slots:
         }
     }
 
+    void manyPairsInRangesAgreeWithSequential_data()
+    {
+        QTest::addColumn<int>("ranges");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 9 << 1;
+        QTest::newRow("four threads") << 9 << 4;
+        QTest::newRow("more ranges than threads") << 23 << 3;
+    }
+
+    void manyPairsInRangesAgreeWithSequential()
+    {
+        // Enough pairs that the ranges' tables are joined on several threads: the same names in the same
+        // order (ids are first appearances in the file), the same scores under the same keys. Repeated
+        // tags, unfinished games and '%' lines vary the games that span two ranges (no comment spans a
+        // line, so that no range begins inside one and the ranges are merged, not read again).
+        QFETCH(int, ranges);
+        QFETCH(int, threads);
+        QByteArray bytes;
+        quint64 seed = 99;
+        const auto next = [&seed](quint64 bound) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            return (seed >> 33) % bound;
+        };
+        const char *results[] = {"1-0", "0-1", "1/2-1/2", "*"};
+        for (int g = 0; g < 40000; ++g) {
+            const QByteArray white = "E" + QByteArray::number(next(400));
+            const QByteArray black = "E" + QByteArray::number(next(400));
+            bytes += "[White \"" + white + "\"]\n";
+            if (g % 97 == 0) bytes += "[White \"" + black + "\"]\n"; // opens a game of its own
+            bytes += "[Black \"" + black + "\"]\n[Result \"" + results[next(4)] + "\"]\n";
+            bytes += g % 53 == 0 ? "\n% escaped\n1. e4 {a comment} e5 1-0\n\n" : "\n1. e4 e5 1-0\n\n";
+        }
+        const ScanOutcome one = sequentialGames(bytes);
+        QVERIFY(one.ok());
+        QVERIFY(one.tally.pairs().size() > 20000);
+        BytesSource source(bytes);
+        const ScanOutcome ranged = scanGamesInRanges(source, bytes.size(), ranges, threads, 4096);
+        QVERIFY(ranged.ok());
+        QCOMPARE(ranged.tally.names(), one.tally.names());
+        QCOMPARE(ranged.tally.counted, one.tally.counted);
+        QCOMPARE(ranged.tally.leftOut, one.tally.leftOut);
+        QCOMPARE(ranged.tally.pairs().size(), one.tally.pairs().size());
+        for (auto it = one.tally.pairs().cbegin(); it != one.tally.pairs().cend(); ++it) {
+            const Score *found = ranged.tally.pairs().find(it.key());
+            QVERIFY(found);
+            QCOMPARE(*found, it.value());
+        }
+    }
+
     // A line that decides the games moved across the cut of two ranges, one byte at a time, from well
     // before it to well after it: the tally of one reader at every offset, in small and large blocks.
     void linesAcrossACut_data()
@@ -571,6 +620,61 @@ private slots:
         }
         QVERIFY(!table.find(Tally::pairKey(301, 0)));
         QVERIFY(!PairTable().find(0));
+    }
+
+    void joinedTablesAddUp_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("small, one thread") << 500 << 1;
+        QTest::newRow("small, in stretches too few to share") << 500 << 8;
+        QTest::newRow("large, one thread") << 120000 << 1;
+        QTest::newRow("large, two threads") << 120000 << 2;
+        QTest::newRow("large, eight threads") << 120000 << 8;
+    }
+
+    void joinedTablesAddUp()
+    {
+        // Three tables of overlapping keys, two of them through a map of their ids, joined at once: the
+        // same scores as adding them one after the other, every key found (keys that probe past the end
+        // of their stretch of slots included; at this size some always do), and nothing else.
+        QFETCH(int, keys);
+        QFETCH(int, threads);
+        const int engines = 1000;
+        std::vector<int> reversed(engines), shifted(engines);
+        for (int id = 0; id < engines; ++id) {
+            reversed[size_t(id)] = engines - 1 - id;
+            shifted[size_t(id)] = (id * 7 + 3) % engines;
+        }
+        const std::vector<const std::vector<int> *> maps = {nullptr, &reversed, &shifted};
+        std::vector<PairTable> tables(maps.size());
+        QHash<quint64, Score> expected;
+        quint64 seed = 7;
+        for (size_t t = 0; t < tables.size(); ++t) {
+            for (int i = 0; i < keys; ++i) {
+                seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+                const int white = int((seed >> 33) % engines), black = int((seed >> 13) % engines);
+                const Score s{qint64(seed >> 62), qint64(i % 2), 1};
+                tables[t][Tally::pairKey(white, black)] += s;
+                const std::vector<int> *map = maps[t];
+                expected[map ? Tally::pairKey((*map)[size_t(white)], (*map)[size_t(black)])
+                             : Tally::pairKey(white, black)] += s;
+            }
+        }
+        std::vector<PairTable::Source> sources;
+        for (size_t t = 0; t < tables.size(); ++t) sources.push_back({&tables[t], maps[t]});
+        const PairTable joined = PairTable::joined(sources, threads);
+        QCOMPARE(joined.size(), expected.size());
+        qsizetype seen = 0;
+        for (auto it = joined.cbegin(); it != joined.cend(); ++it, ++seen)
+            QCOMPARE(it.value(), expected.value(it.key()));
+        QCOMPARE(seen, expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const Score *found = joined.find(it.key());
+            QVERIFY(found);
+            QCOMPARE(*found, it.value());
+        }
+        QVERIFY(!joined.find(Tally::pairKey(engines, 0)));
     }
 
     void sameGamesComparesByName()

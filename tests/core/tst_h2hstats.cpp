@@ -6,7 +6,11 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace headtohead;
 
@@ -376,6 +380,76 @@ private slots:
             for (int c = 0; c < h.crossColumnCount(); ++c) QCOMPARE(cross.at(c), h.crossCell(r, c));
             for (int c = 0; c < h.losColumnCount(); ++c) QCOMPARE(los.at(c), h.losCell(r, c));
         }
+    }
+
+    void ratingInputInColourOrder()
+    {
+        // 300 engines (the rows shared among several threads), a few ranked, two spellings that show
+        // alike (bytes that are not UTF-8: one row, so their pairs with one opponent are two entries, and
+        // their games against each other none): the rating input holds every pair between two rows once,
+        // by row, in (white, black) order; the meetings join both colours.
+        Tally t;
+        quint64 seed = 11;
+        const auto next = [&seed](quint64 bound) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            return (seed >> 33) % bound;
+        };
+        for (int i = 0; i < 298; ++i) t.idOf(QStringLiteral("E%1").arg(i).toUtf8());
+        t.idOf("Bad\xff");
+        t.idOf("Bad\xfe");
+        QCOMPARE(t.names().at(298), t.names().at(299));
+        for (int g = 0; g < 20000; ++g) {
+            const int white = int(next(300)), black = int(next(300));
+            if (white != black) t.addScore(white, black, Score{qint64(next(3)), qint64(next(3)), 1});
+        }
+        t.addScore(298, 7, Score{1, 0, 0});
+        t.addScore(299, 7, Score{0, 0, 1});
+        t.addScore(298, 299, Score{5, 0, 0});
+        const HeadToHead h = HeadToHead::build(t, {ranked("E250", 3000), ranked("E3", 2900), ranked("E99", 2800)});
+        QCOMPARE(h.engineCount(), 299);
+
+        struct Entry {
+            int white, black;
+            Score score;
+        };
+        std::vector<Entry> expected;
+        QHash<QPair<int, int>, Score> met;
+        qint64 most = 0;
+        for (auto it = t.pairs().cbegin(); it != t.pairs().cend(); ++it) {
+            const int white = int(h.names().indexOf(t.names().at(qsizetype(it.key() >> 32))));
+            const int black = int(h.names().indexOf(t.names().at(qsizetype(it.key() & 0xFFFFFFFFu))));
+            if (white == black) continue;
+            expected.push_back({white, black, it.value()});
+            met[{white, black}] += it.value();
+            met[{black, white}] += it.value().reversed();
+        }
+        for (const Score &s : met) most = std::max(most, s.games());
+        const auto byKey = [](const Entry &a, const Entry &b) {
+            return std::tie(a.white, a.black, a.score.wins, a.score.draws, a.score.losses) <
+                   std::tie(b.white, b.black, b.score.wins, b.score.draws, b.score.losses);
+        };
+        std::sort(expected.begin(), expected.end(), byKey);
+        const RatingInput input = h.ratingInput();
+        QCOMPARE(input.games.size(), expected.size());
+        for (size_t i = 1; i < input.games.size(); ++i)
+            QVERIFY(std::pair(input.games[i - 1].white, input.games[i - 1].black) <=
+                    std::pair(input.games[i].white, input.games[i].black));
+        std::vector<Entry> got;
+        for (const ColouredScore &g : input.games) got.push_back({g.white, g.black, g.score});
+        std::sort(got.begin(), got.end(), byKey); // only entries of one pair may come in either order
+        for (size_t i = 0; i < got.size(); ++i) {
+            QCOMPARE(got[i].white, expected[i].white);
+            QCOMPARE(got[i].black, expected[i].black);
+            QCOMPARE(got[i].score, expected[i].score);
+        }
+        const int bad = int(h.names().indexOf(t.names().at(298)));
+        QVERIFY(!h.met(bad, bad));
+        for (int r = 0; r < h.engineCount(); ++r)
+            for (int o = 0; o < h.engineCount(); ++o) {
+                QCOMPARE(h.met(r, o), met.contains({r, o}));
+                QCOMPARE(h.against(r, o), met.value({r, o}));
+            }
+        QCOMPARE(h.mostGamesAgainst(), most);
     }
 
     void shownName_data()
