@@ -9,7 +9,6 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QIODevice>
 #include <QMutex>
 #include <QStringList>
 #include <QThreadPool>
@@ -20,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QIODevice;
 
 class HeadToHeadModel : public QAbstractTableModel {
     Q_OBJECT

@@ -84,9 +84,9 @@ QByteArray csvRecord(const QStringList &fields)
 
 void appendCsvField(QByteArray &out, const QString &cell)
 {
-    // Below 0x80 and without a character that needs quotes, the UTF-8 bytes are the UTF-16 units
-    // themselves; any other field converts alone, as in csv() where a lone surrogate at its end meets a
-    // comma, a quote or a line end and never its neighbour's.
+    // Below 0x80 and without a character that needs quotes, a cell's UTF-8 bytes are its UTF-16 units.
+    // Any other is guarded, quoted and converted by itself: a lone surrogate at either end of it meets a
+    // comma, a quote or a line end in csv() too, so it converts alike.
     const qsizetype n = cell.size();
     if (n == 0) return;
     const auto *units = cell.utf16();
