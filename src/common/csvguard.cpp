@@ -29,14 +29,15 @@ bool isNumber(QStringView cell)
     return i == n;
 }
 
-QString guarded(const QString &cell)
+bool needsGuard(QStringView cell)
 {
-    if (cell.isEmpty()) return cell;
+    if (cell.isEmpty()) return false;
     const QChar first = cell.front();
     const bool risky =
         first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
-    if (!risky || isNumber(cell)) return cell;
-    return u'\'' + cell;
+    return risky && !isNumber(cell);
 }
+
+QString guarded(const QString &cell) { return needsGuard(cell) ? u'\'' + cell : cell; }
 
 } // namespace csvguard

@@ -10,8 +10,11 @@ namespace csvguard {
 // fraction (".5" and "5." count), an optional exponent. Such a cell is left alone, negative Elo included.
 bool isNumber(QStringView cell);
 
-// `cell` with a leading apostrophe when it begins with '=', '+', '-', '@', a tab or a carriage return and
-// is not a number; any other cell unchanged. The apostrophe makes a spreadsheet read the cell as text.
+// True when `cell` begins with '=', '+', '-', '@', a tab or a carriage return and is not a number.
+bool needsGuard(QStringView cell);
+
+// `cell` with a leading apostrophe when it needs the guard; any other cell unchanged. The apostrophe makes
+// a spreadsheet read the cell as text.
 QString guarded(const QString &cell);
 
 } // namespace csvguard

@@ -7,6 +7,7 @@
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 #include "results/resultcells.h"
+#include "results/resultsexport.h"
 
 #include <QBrush>
 #include <QColor>
@@ -126,43 +127,54 @@ QStringList HeadToHeadModel::csvHeaders() const
     return texts;
 }
 
-HeadToHeadModel::CsvSource HeadToHeadModel::csvSource() const
+std::function<std::optional<double>(int, int)> HeadToHeadModel::exportedLikelihood() const
 {
-    CsvSource source;
-    source.headers = csvHeaders();
-    const int n = table->engineCount();
-    source.rows = n;
-    std::vector<int> position;
-    if (!order.empty()) {
-        position.resize(order.size());
-        for (size_t i = 0; i < order.size(); ++i) position[size_t(order[i])] = int(i);
-    }
-    const std::shared_ptr<const headtohead::HeadToHead> held = table;
-    if (kind == Kind::Crosstable) {
-        source.row = [held, shown = order, position](int r) {
-            return held->crossCsvRow(shown.empty() ? r : shown[size_t(r)], r + 1, position);
-        };
-        return source;
-    }
-    // Likelihoods of a large pool: those computed so far (a solve per cell for every pair of thousands of
-    // engines is beyond an export); the others stay empty.
-    const auto known = [held, computed = cache](int row, int opponent) -> std::optional<double> {
+    // A solve per cell for every pair of thousands of engines is beyond an export: a large pool's cells
+    // not computed yet stay empty.
+    return [held = table, computed = cache](int row, int opponent) -> std::optional<double> {
         if (row == opponent) return std::nullopt;
         if (held->losIsCheap(row)) return held->los(row, opponent);
         return computed.value(headtohead::Tally::pairKey(row, opponent));
     };
-    source.row = [held, shown = order, known](int r) {
-        return held->losCsvRow(shown.empty() ? r : shown[size_t(r)], r + 1, shown, known);
+}
+
+HeadToHeadModel::CsvSource HeadToHeadModel::csvSource() const
+{
+    // Only the order and the likelihoods are taken here; the names' fields are made on the worker.
+    const bool cross = kind == Kind::Crosstable;
+    std::function<std::optional<double>(int, int)> known;
+    if (!cross) known = exportedLikelihood();
+    CsvSource source;
+    source.write = [held = table, shown = order, cross, known](QIODevice &out, const std::atomic<bool> &stop) {
+        const headtohead::HeadToHead::CsvLayout layout = held->csvLayout(shown);
+        const auto record = [&](QByteArray &bytes, int i) {
+            if (i == 0 && cross)
+                held->appendCrossCsvHeader(bytes, layout);
+            else if (cross)
+                held->appendCrossCsvRecord(bytes, layout, i - 1);
+            else if (i == 0)
+                held->appendLosCsvHeader(bytes, layout);
+            else
+                held->appendLosCsvRecord(bytes, layout, i - 1, known);
+        };
+        return resultsexport::writeRecords(out, held->engineCount() + 1, record, stop);
     };
     return source;
 }
 
 QList<QStringList> HeadToHeadModel::csvRows() const
 {
-    const CsvSource source = csvSource();
+    std::vector<int> position;
+    if (!order.empty()) {
+        position.resize(order.size());
+        for (size_t i = 0; i < order.size(); ++i) position[size_t(order[i])] = int(i);
+    }
+    const auto known = exportedLikelihood();
     QList<QStringList> rows;
-    rows.reserve(source.rows);
-    for (int r = 0; r < source.rows; ++r) rows << source.row(r);
+    rows.reserve(table->engineCount());
+    for (int r = 0; r < table->engineCount(); ++r)
+        rows << (kind == Kind::Crosstable ? table->crossCsvRow(tableRow(r), r + 1, position)
+                                          : table->losCsvRow(tableRow(r), r + 1, order, known));
     return rows;
 }
 

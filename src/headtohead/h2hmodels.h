@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+class QIODevice;
+
 class HeadToHeadModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -43,12 +45,11 @@ public:
     // The export for tools (plain numbers, fixed identifiers), in the shown order.
     QStringList csvHeaders() const;
     QList<QStringList> csvRows() const;
-    // What that export writes, taken now for a worker that writes it a record at a time: the header, and
-    // the record of each shown row (as csvRows() gives it), from this table, order and likelihoods.
+    // That export as it stands now (this table, order and likelihoods), for a worker: `write` writes the
+    // bytes of csvHeaders() and csvRows() by the CSV rule to a device as they are made, stopping early once
+    // told to, and gives the device's error or a null string.
     struct CsvSource {
-        QStringList headers;
-        int rows = 0;
-        std::function<QStringList(int)> row;
+        std::function<QString(QIODevice &, const std::atomic<bool> &)> write;
     };
     CsvSource csvSource() const;
     // The table's row shown at `displayRow`.
@@ -70,6 +71,8 @@ private:
     void applySort();
     // The likelihood of (row, opponent), table rows: direct when cheap, else from the cache or queued.
     std::optional<double> likelihood(int row, int opponent, bool *pending) const;
+    // The likelihoods an export writes: the cheap ones, and those of a large pool computed so far.
+    std::function<std::optional<double>(int, int)> exportedLikelihood() const;
     void startWorker() const;
     void arrived(const headtohead::HeadToHead *from, quint64 key, std::optional<double> value);
 

@@ -4,11 +4,14 @@
 #include "common/codepoint.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
+#include "results/resultsexport.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -389,12 +392,64 @@ QVariant HeadToHead::losSortKey(int row, int column) const
     return p ? QVariant(*p) : QVariant();
 }
 
+namespace {
+// The fixed identifiers heading the exports' columns before the opponents.
+constexpr const char *kCrossCsvFixed[] = {"rank",  "engine", "elo",  "delta", "ci95",  "points",
+                                          "games", "score",  "wins", "draws", "losses"};
+constexpr const char *kLosCsvFixed[] = {"rank", "engine"};
+
+// A whole number as QString::number writes it.
+void appendWhole(QByteArray &out, qint64 value)
+{
+    char digits[24];
+    const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, qsizetype(end - digits));
+}
+
+// plain(points, 1) of a score written at `to`: whole and half points are exact in a double, so their one
+// decimal is ".0" or ".5" whatever the rounding; counts too large for that (never met in practice) go
+// through plain(). A number needs no guard nor quotes; the longest takes 22 characters.
+constexpr qsizetype kPointsRoom = 24;
+char *writePoints(char *to, const Score &s)
+{
+    constexpr qint64 exact = qint64(1) << 50;
+    if (s.wins < 0 || s.draws < 0 || s.wins >= exact || s.draws >= exact) {
+        const QByteArray text = plain(s.points(), 1).toLatin1();
+        std::memcpy(to, text.constData(), size_t(std::min(text.size(), kPointsRoom)));
+        return to + std::min(text.size(), kPointsRoom);
+    }
+    const qint64 halves = 2 * s.wins + s.draws;
+    to = std::to_chars(to, to + 20, halves / 2).ptr;
+    *to++ = '.';
+    *to++ = halves % 2 ? '5' : '0';
+    return to;
+}
+
+void appendNumber(QByteArray &out, const std::optional<double> &value)
+{
+    if (value) resultsexport::appendCsvField(out, plain(*value, 1));
+}
+
+template <size_t N>
+void appendHeader(QByteArray &out, const char *const (&fixed)[N], const HeadToHead::CsvLayout &layout)
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (i > 0) out += ',';
+        out += fixed[i];
+    }
+    const size_t n = layout.nameFields.size();
+    for (size_t i = 0; i < n; ++i) {
+        out += ',';
+        out += layout.nameFields[layout.order.empty() ? i : size_t(layout.order[i])];
+    }
+    out += "\r\n";
+}
+} // namespace
+
 QStringList HeadToHead::crossCsvHeaders() const
 {
-    QStringList headers = {QStringLiteral("rank"),  QStringLiteral("engine"), QStringLiteral("elo"),
-                           QStringLiteral("delta"), QStringLiteral("ci95"),   QStringLiteral("points"),
-                           QStringLiteral("games"), QStringLiteral("score"),  QStringLiteral("wins"),
-                           QStringLiteral("draws"), QStringLiteral("losses")};
+    QStringList headers;
+    for (const char *id : kCrossCsvFixed) headers << QString::fromLatin1(id);
     headers << rowNames;
     return headers;
 }
@@ -438,7 +493,8 @@ QList<QStringList> HeadToHead::crossCsvRows() const
 
 QStringList HeadToHead::losCsvHeaders() const
 {
-    QStringList headers = {QStringLiteral("rank"), QStringLiteral("engine")};
+    QStringList headers;
+    for (const char *id : kLosCsvFixed) headers << QString::fromLatin1(id);
     headers << rowNames;
     return headers;
 }
@@ -462,6 +518,106 @@ QList<QStringList> HeadToHead::losCsvRows(const std::function<std::optional<doub
     rows.reserve(engineCount());
     for (int r = 0; r < engineCount(); ++r) rows << losCsvRow(r, r + 1, {}, likelihood);
     return rows;
+}
+
+HeadToHead::CsvLayout HeadToHead::csvLayout(std::vector<int> order) const
+{
+    CsvLayout layout;
+    layout.order = std::move(order);
+    if (!layout.order.empty()) {
+        layout.position.resize(layout.order.size());
+        for (size_t i = 0; i < layout.order.size(); ++i) layout.position[size_t(layout.order[i])] = int(i);
+    }
+    layout.nameFields.reserve(size_t(rowNames.size()));
+    for (const QString &name : rowNames) {
+        QByteArray field;
+        resultsexport::appendCsvField(field, name);
+        layout.nameFields.push_back(std::move(field));
+    }
+    return layout;
+}
+
+void HeadToHead::appendCrossCsvHeader(QByteArray &out, const CsvLayout &layout) const
+{
+    appendHeader(out, kCrossCsvFixed, layout);
+}
+
+void HeadToHead::appendCrossCsvRecord(QByteArray &out, const CsvLayout &layout, int shown) const
+{
+    const int row = layout.order.empty() ? shown : layout.order[size_t(shown)];
+    const Score score = total(row);
+    const bool rated = isRanked(row) && std::isfinite(elos[size_t(row)]);
+    appendWhole(out, shown + 1);
+    out += ',';
+    out += layout.nameFields[size_t(row)];
+    out += ',';
+    appendNumber(out, rated ? std::optional<double>(elos[size_t(row)]) : std::nullopt);
+    out += ',';
+    appendNumber(out, delta(row));
+    out += ',';
+    appendNumber(out, cov && row < cov->engineCount() ? cov->halfWidth95(row) : std::nullopt);
+    out += ',';
+    char points[kPointsRoom];
+    out.append(points, writePoints(points, score) - points);
+    out += ',';
+    appendWhole(out, score.games());
+    out += ',';
+    appendNumber(out, score.games() > 0 ? std::optional<double>(100.0 * score.points() / double(score.games()))
+                                        : std::nullopt);
+    for (const qint64 count : {score.wins, score.draws, score.losses}) {
+        out += ',';
+        appendWhole(out, count);
+    }
+    // The opponents met, each at its shown place, written in room made once for the row: one comma per
+    // opponent column and the cells. The meetings are in the table's order; a shown order sorts the row's.
+    const Meeting *first = meetings.data() + rowStart[size_t(row)];
+    const Meeting *last = meetings.data() + rowEnd[size_t(row)];
+    const qsizetype start = out.size();
+    out.resize(start + engineCount() + (last - first) * kPointsRoom + 2);
+    char *to = out.data() + start;
+    qint64 next = 0; // the first opponent place not written yet
+    const auto place = [&](qint64 at, const Score &s) {
+        std::memset(to, ',', size_t(at - next + 1));
+        to = writePoints(to + (at - next + 1), s);
+        next = at + 1;
+    };
+    if (layout.position.empty()) {
+        for (const Meeting *m = first; m != last; ++m)
+            if (m->opponent != row) place(m->opponent, m->score);
+    } else {
+        std::vector<std::pair<int, const Meeting *>> placed;
+        placed.reserve(size_t(last - first));
+        for (const Meeting *m = first; m != last; ++m)
+            if (m->opponent != row) placed.emplace_back(layout.position[size_t(m->opponent)], m);
+        std::sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[at, m] : placed) place(at, m->score);
+    }
+    std::memset(to, ',', size_t(engineCount() - next));
+    to += engineCount() - next;
+    *to++ = '\r';
+    *to++ = '\n';
+    out.resize(to - out.constData());
+}
+
+void HeadToHead::appendLosCsvHeader(QByteArray &out, const CsvLayout &layout) const
+{
+    appendHeader(out, kLosCsvFixed, layout);
+}
+
+void HeadToHead::appendLosCsvRecord(QByteArray &out, const CsvLayout &layout, int shown,
+                                    const std::function<std::optional<double>(int, int)> &likelihood) const
+{
+    const int row = layout.order.empty() ? shown : layout.order[size_t(shown)];
+    appendWhole(out, shown + 1);
+    out += ',';
+    out += layout.nameFields[size_t(row)];
+    for (int i = 0; i < engineCount(); ++i) {
+        out += ',';
+        const int o = layout.order.empty() ? i : layout.order[size_t(i)];
+        if (const std::optional<double> p = likelihood ? likelihood(row, o) : los(row, o))
+            appendWhole(out, wholePercent(*p));
+    }
+    out += "\r\n";
 }
 
 QStringList HeadToHead::crossHeaders() const

@@ -8,6 +8,7 @@
 #include "headtohead/ratingcovariance.h"
 #include "results/rankingrecord.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -166,6 +167,23 @@ public:
     QStringList crossCsvRow(int row, int rank, const std::vector<int> &position) const;
     QStringList losCsvRow(int row, int rank, const std::vector<int> &order,
                           const std::function<std::optional<double>(int, int)> &likelihood = {}) const;
+
+    // What the byte writers of those exports share over one export: the shown order (the table row of each
+    // shown place; empty: the table's order), its inverse, and each name as its CSV field.
+    struct CsvLayout {
+        std::vector<int> order;
+        std::vector<int> position;
+        std::vector<QByteArray> nameFields;
+    };
+    CsvLayout csvLayout(std::vector<int> order) const;
+    // The records of those exports appended to `out` as CSV bytes, without a string per cell: the bytes of
+    // resultsexport::csvRecord() of the headers in the shown order, and of crossCsvRow() or losCsvRow() of
+    // the row shown at `shown` (from 0) with its place as rank.
+    void appendCrossCsvHeader(QByteArray &out, const CsvLayout &layout) const;
+    void appendCrossCsvRecord(QByteArray &out, const CsvLayout &layout, int shown) const;
+    void appendLosCsvHeader(QByteArray &out, const CsvLayout &layout) const;
+    void appendLosCsvRecord(QByteArray &out, const CsvLayout &layout, int shown,
+                            const std::function<std::optional<double>(int, int)> &likelihood = {}) const;
 
     // Headers in the current language; the opponent columns are headed by the engines' names as shown.
     QStringList crossHeaders() const;

@@ -790,19 +790,9 @@ void HeadToHeadWindow::saveCsv()
         dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
     // Taken after the dialog: a run that ended meanwhile has refreshed the tables. The worker holds the
-    // table it writes, whatever the window shows next.
-    // The worker holds the table, the shown order and the likelihoods it writes, whatever the window
-    // shows next.
-    const HeadToHeadModel::CsvSource source = model->csvSource();
-    startExport(path, [source](QIODevice &out, const std::atomic<bool> &stop) {
-        if (out.write(resultsexport::csvRecord(source.headers)) < 0) return out.errorString();
-        for (int r = 0; r < source.rows; ++r) {
-            if (stop) return QString();
-            const QByteArray record = resultsexport::csvRecord(source.row(r));
-            if (out.write(record) != record.size()) return out.errorString();
-        }
-        return QString();
-    });
+    // table, the shown order and the likelihoods it writes, whatever the window shows next, and writes the
+    // records as it makes them.
+    startExport(path, model->csvSource().write);
 }
 
 void HeadToHeadWindow::startExport(const QString &path,

@@ -3,11 +3,13 @@
 
 #include "common/csvguard.h"
 
+#include <QIODevice>
+
 namespace resultsexport {
 
 namespace {
 
-void appendCsvField(QString &out, const QString &cell)
+void appendCsvText(QString &out, const QString &cell)
 {
     const QString field = csvguard::guarded(cell);
     const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
@@ -26,7 +28,7 @@ void appendCsvRecord(QString &out, const QStringList &fields)
 {
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0) out += u',';
-        appendCsvField(out, fields.at(i));
+        appendCsvText(out, fields.at(i));
     }
     out += QStringLiteral("\r\n");
 }
@@ -71,18 +73,55 @@ QByteArray csv(const QStringList &headers, const QList<QStringList> &rows)
 
 QByteArray csvRecord(const QStringList &fields)
 {
-    // Most cells of a wide crosstable are empty: they add their comma only.
     QByteArray out;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0) out += ',';
-        const QString &cell = fields.at(i);
-        if (cell.isEmpty()) continue;
-        QString field;
-        appendCsvField(field, cell);
-        out += field.toUtf8();
+        appendCsvField(out, fields.at(i));
     }
     out += "\r\n";
     return out;
+}
+
+void appendCsvField(QByteArray &out, const QString &cell)
+{
+    // Below 0x80 and without a character that needs quotes, a cell's UTF-8 bytes are its UTF-16 units.
+    // Any other is guarded, quoted and converted by itself: a lone surrogate at either end of it meets a
+    // comma, a quote or a line end in csv() too, so it converts alike.
+    const qsizetype n = cell.size();
+    if (n == 0) return;
+    const auto *units = cell.utf16();
+    bool plain = true;
+    for (qsizetype i = 0; i < n && plain; ++i) {
+        const char16_t c = char16_t(units[i]);
+        plain = c < 0x80 && c != u',' && c != u'"' && c != u'\r' && c != u'\n';
+    }
+    if (!plain) {
+        QString field;
+        appendCsvText(field, cell);
+        out += field.toUtf8();
+        return;
+    }
+    if (csvguard::needsGuard(cell)) out += '\'';
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char *to = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i) to[i] = char(units[i]);
+}
+
+QString writeRecords(QIODevice &out, int count, const std::function<void(QByteArray &, int)> &record,
+                     const std::atomic<bool> &stop)
+{
+    constexpr qsizetype piece = qsizetype(1) << 20;
+    QByteArray bytes;
+    bytes.reserve(piece + piece / 4);
+    for (int i = 0; i < count; ++i) {
+        if (stop) return QString();
+        record(bytes, i);
+        if (bytes.size() < piece && i + 1 < count) continue;
+        if (out.write(bytes) != bytes.size()) return out.errorString();
+        bytes.resize(0); // keeps the room for the next piece
+    }
+    return QString();
 }
 
 QByteArray alignedText(const QStringList &headers, const QList<QStringList> &rows)

@@ -9,6 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+
+class QIODevice;
+
 namespace resultsexport {
 
 // A column's width in the aligned-text export, in code points.
@@ -24,6 +29,14 @@ QByteArray csv(const QStringList &headers, const QList<QStringList> &rows);
 // One record of that CSV with its CR LF, UTF-8: csv() is the header's record followed by each row's, so
 // a long export can be written a record at a time.
 QByteArray csvRecord(const QStringList &fields);
+// Appends `cell` to `out` as one field of that CSV: guarded, quoted when it must be, UTF-8; nothing for an
+// empty cell. A plain ASCII cell, as numbers and most names are, is copied without a string made.
+void appendCsvField(QByteArray &out, const QString &cell);
+// Writes `count` records to `out` as they are made, `record(bytes, i)` appending the i-th to `bytes`, in
+// pieces of about a megabyte. Stops, writing nothing more, once `stop` is set. Gives the device's
+// description of a failed write, else a null string.
+QString writeRecords(QIODevice &out, int count, const std::function<void(QByteArray &, int)> &record,
+                     const std::atomic<bool> &stop);
 
 // The header line, a line of hyphens as long as it, then one line per row: each text right-aligned in
 // its column width (a longer text is written whole), joined by two blanks, LF after every line.

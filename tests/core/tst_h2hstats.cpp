@@ -3,11 +3,14 @@
 #include "headtohead/h2hstats.h"
 #include "headtohead/h2htable.h"
 #include "i18n/catalogue.h"
+#include "results/resultsexport.h"
 
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -490,6 +493,115 @@ private slots:
         QCOMPARE(h.losRow(1).at(int(LosColumn::Engine)), longName);
         QCOMPARE(h.chartBars().at(1).name, QString(200, u'L') + u'…');
         QCOMPARE(h.chartBars().at(1).fullName, longName);
+    }
+
+    void csvBytesAreTheWholeFile_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("covariance");
+        for (const char *order : {"table", "reversed", "shuffled"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 order, no covariance").arg(order))) << order << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 order, covariance").arg(order))) << order << true;
+        }
+    }
+
+    void csvBytesAreTheWholeFile()
+    {
+        // The records written as bytes are those of the whole-file writer over the cells' texts: a rank
+        // that is the shown place, names that need quotes or the formula guard (and a number that needs
+        // neither), UTF-8, negative numbers and changes that round to zero, an exact tie of the rounding
+        // (2850.25), empty cells (unranked, no games, never met), and counts beyond the exact halves.
+        QFETCH(QString, order);
+        QFETCH(bool, covariance);
+        const QStringList names = {"Alpha",  "=SUM(A1)", "Comma, \"Quoted\"",
+                                   "-Minus", "+12",      QStringLiteral("Ünïcode \U0001D504"),
+                                   "@Home",  "Unranked", "Lonely",
+                                   "Big",    "Bigger"};
+        Tally t;
+        for (const QString &name : names) t.idOf(name.toUtf8());
+        const auto id = [&t](const char *name) { return int(t.names().indexOf(QString::fromUtf8(name))); };
+        t.addScore(id("Alpha"), id("=SUM(A1)"), Score{3, 2, 1});
+        t.addScore(id("=SUM(A1)"), id("Comma, \"Quoted\""), Score{0, 1, 0});
+        t.addScore(id("Unranked"), id("Alpha"), Score{1, 0, 2});
+        t.addScore(id("-Minus"), id("+12"), Score{2, 1, 0});
+        t.addScore(id("Ünïcode \U0001D504"), id("Alpha"), Score{0, 0, 1});
+        t.addScore(id("@Home"), id("Comma, \"Quoted\""), Score{1, 1, 1});
+        t.addScore(id("+12"), id("Alpha"), Score{0, 3, 0});
+        t.addScore(id("Big"), id("Bigger"), Score{(qint64(1) << 50) + 1, 3, 2});
+        t.addScore(id("Bigger"), id("Big"), Score{(qint64(1) << 50) - 1, 0, 0});
+        t.counted = 24;
+        const HeadToHead table =
+            HeadToHead::build(t,
+                              {ranked("Alpha", 2850.25), ranked("=SUM(A1)", -312.45),
+                               ranked("Comma, \"Quoted\"", -0.04), ranked("-Minus", 2000.0), ranked("+12", 1999.96),
+                               ranked("Ünïcode \U0001D504", 2400.0), ranked("@Home", 2100.0), ranked("Lonely", 1500.0)},
+                              {{"Alpha", 2850.29}, {"=SUM(A1)", -300.0}, {"-Minus", 1990.0}});
+        HeadToHead h = table;
+        if (covariance) h.setCovariance(std::make_shared<RatingCovariance>(RatingCovariance::compute(h.ratingInput())));
+        const int n = h.engineCount();
+        QCOMPARE(n, names.size());
+        std::vector<int> shown;
+        if (order != u"table") {
+            shown.resize(size_t(n));
+            std::iota(shown.begin(), shown.end(), 0);
+            if (order == u"reversed")
+                std::reverse(shown.begin(), shown.end());
+            else
+                shown = {7, 2, 10, 0, 5, 9, 3, 1, 8, 6, 4};
+        }
+        std::vector<int> position;
+        if (!shown.empty()) {
+            position.resize(size_t(n));
+            for (int i = 0; i < n; ++i) position[size_t(shown[size_t(i)])] = i;
+        }
+        const auto tableRow = [&shown](int r) { return shown.empty() ? r : shown[size_t(r)]; };
+        // Some likelihoods given, others not, as an export of a large pool has them.
+        const auto given = [](int row, int opponent) -> std::optional<double> {
+            if ((row + opponent) % 3 == 0) return std::nullopt;
+            return 0.01 * double((row * 37 + opponent * 11) % 101);
+        };
+
+        const std::function<std::optional<double>(int, int)> likelihoods[] = {nullptr, given};
+
+        // The crosstable, then the likelihoods: the table's own and given ones.
+        const HeadToHead::CsvLayout layout = h.csvLayout(shown);
+        const auto inOrder = [&](const QStringList &all) {
+            const int fixed = int(all.size()) - n;
+            QStringList headers = all.mid(0, fixed);
+            for (int i = 0; i < n; ++i) headers << all.at(fixed + tableRow(i));
+            return headers;
+        };
+        QList<QStringList> rows;
+        for (int r = 0; r < n; ++r) rows << h.crossCsvRow(tableRow(r), r + 1, position);
+        const QByteArray whole = resultsexport::csv(inOrder(h.crossCsvHeaders()), rows);
+        QByteArray bytes;
+        h.appendCrossCsvHeader(bytes, layout);
+        for (int r = 0; r < n; ++r) h.appendCrossCsvRecord(bytes, layout, r);
+        QCOMPARE(bytes, whole);
+        for (const auto &likelihood : likelihoods) {
+            QList<QStringList> losRows;
+            for (int r = 0; r < n; ++r) losRows << h.losCsvRow(tableRow(r), r + 1, shown, likelihood);
+            QByteArray losBytes;
+            h.appendLosCsvHeader(losBytes, layout);
+            for (int r = 0; r < n; ++r) h.appendLosCsvRecord(losBytes, layout, r, likelihood);
+            QCOMPARE(losBytes, resultsexport::csv(inOrder(h.losCsvHeaders()), losRows));
+        }
+
+        // The fixture holds the hard cases it is meant to.
+        for (const char *part : {",'=SUM(A1),", "\"Comma, \"\"Quoted\"\"\"", "'-Minus,", ",+12,", "'@Home,", ",2850.3,",
+                                 ",-312.4", ",-12.", ",1125899906842626.5,"})
+            QVERIFY2(whole.contains(part), part);
+        QVERIFY(whole.contains(QStringLiteral("Ünïcode \U0001D504").toUtf8()));
+        QVERIFY(!whole.contains("-0.0"));
+        const auto cellOf = [&](const char *name, CrossColumn column) {
+            const int row = int(h.names().indexOf(QString::fromUtf8(name)));
+            return rows.at(position.empty() ? row : position[size_t(row)]).at(int(column));
+        };
+        QCOMPARE(cellOf("Comma, \"Quoted\"", CrossColumn::Elo), QStringLiteral("0.0")); // -0.04
+        QCOMPARE(cellOf("Alpha", CrossColumn::Delta), QStringLiteral("0.0"));           // -0.04
+        QCOMPARE(cellOf("Alpha", CrossColumn::Interval).isEmpty(), !covariance);
+        QVERIFY(cellOf("Unranked", CrossColumn::Elo).isEmpty());
+        QVERIFY(cellOf("Lonely", CrossColumn::Percent).isEmpty()); // no games
     }
 
     void chartBars()

@@ -2,8 +2,11 @@
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTest>
+
+#include <atomic>
 
 namespace {
 
@@ -59,6 +62,14 @@ private slots:
         QTest::newRow("at sign") << "@SUM(1)" << QByteArray("'@SUM(1)\r\n");
         QTest::newRow("carriage return first: guarded and quoted") << "\rx" << QByteArray("\"'\rx\"\r\n");
         QTest::newRow("negative Elo unchanged") << "-312.4" << QByteArray("-312.4\r\n");
+        QTest::newRow("signed number unchanged") << "+12" << QByteArray("+12\r\n");
+        QTest::newRow("sign alone guarded") << "-" << QByteArray("'-\r\n");
+        QTest::newRow("tab first guarded, unquoted") << "\tx" << QByteArray("'\tx\r\n");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Ünïcode")
+                                   << QByteArray("\xC3\x9Cn\xC3\xAF"
+                                                 "code\r\n");
+        QTest::newRow("non-ASCII formula, quoted") << QString::fromUtf8("=é,1") << QByteArray("\"'=\xC3\xA9,1\"\r\n");
+        QTest::newRow("DEL is ASCII") << "a\x7F" << QByteArray("a\x7F\r\n");
     }
 
     void csvQuoting()
@@ -81,6 +92,58 @@ private slots:
         QByteArray streamed = resultsexport::csvRecord(headers);
         for (const QStringList &row : rows) streamed += resultsexport::csvRecord(row);
         QCOMPARE(streamed, resultsexport::csv(headers, rows));
+    }
+
+    void writeRecordsInPieces_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("stopAfter");
+        QTest::addColumn<bool>("fails");
+        // Records of 3 KB: 2,000 of them make six pieces.
+        QTest::newRow("none") << 0 << -1 << false;
+        QTest::newRow("one") << 1 << -1 << false;
+        QTest::newRow("several pieces") << 2000 << -1 << false;
+        QTest::newRow("stopped in the second piece") << 2000 << 500 << false;
+        QTest::newRow("device that cannot write") << 2000 << -1 << true;
+    }
+
+    void writeRecordsInPieces()
+    {
+        QFETCH(int, count);
+        QFETCH(int, stopAfter);
+        QFETCH(bool, fails);
+        const auto recordOf = [](int i) { return QByteArray(3000, char('a' + i % 26)) + QByteArray::number(i); };
+        QByteArray whole;
+        for (int i = 0; i < count; ++i) whole += recordOf(i);
+        QByteArray written;
+        QBuffer out(&written);
+        QVERIFY(out.open(fails ? QIODevice::ReadOnly : QIODevice::WriteOnly));
+        std::atomic<bool> stop{false};
+        int made = 0;
+        const QString error = resultsexport::writeRecords(
+            out, count,
+            [&](QByteArray &bytes, int i) {
+                QCOMPARE(i, made++); // in order, each once
+                bytes += recordOf(i);
+                if (i == stopAfter) stop = true;
+            },
+            stop);
+        QCOMPARE(error.isNull(), !fails);
+        if (fails) {
+            QVERIFY(!error.isEmpty());
+            QVERIFY(written.isEmpty());
+            // Nothing more is made once a piece could not be written.
+            QVERIFY(made < count);
+        } else if (stopAfter >= 0) {
+            // Whole pieces only, none after the stop, every one a part of the whole.
+            QCOMPARE(made, stopAfter + 1);
+            QVERIFY(!written.isEmpty());
+            QVERIFY(written.size() < (stopAfter + 1) * 3000);
+            QVERIFY(whole.startsWith(written));
+        } else {
+            QCOMPARE(made, count);
+            QCOMPARE(written, whole);
+        }
     }
 
     void alignedTextByteForByte()

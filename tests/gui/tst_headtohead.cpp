@@ -6,6 +6,7 @@
 #include "app/theme.h"
 #include "common/fileidentity.h"
 #include "headtohead/h2hchart.h"
+#include "headtohead/h2hmodels.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "pgn/lineloop.h"
@@ -26,12 +27,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace {
 
@@ -446,6 +451,44 @@ private slots:
         QVERIFY(bytes.contains("\"'=Comma, Engine\""));
         QVERIFY(!bytes.contains(",=Comma"));
         QCOMPARE(h->lbl_status->text(), QStringLiteral("Saved → out.csv"));
+        QCOMPARE(f.w.dialogs->messageCount(), 0);
+    }
+
+    void exportsFollowTheShownOrder_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("crosstable") << 0;
+        QTest::newRow("likelihood of superiority") << 1;
+    }
+
+    void exportsFollowTheShownOrder()
+    {
+        // Rated, with likelihoods, and sorted by games: the file is the shown rows and opponent columns in
+        // the shown order, the bytes of the whole table as the model gives it by the CSV rule.
+        QFETCH(int, tab);
+        Fixture f(kThreeGames + "[White \"=Comma, Engine\"]\n[Black \"Alpha\"]\n[Result \"1-0\"]\n\n1-0\n");
+        QVERIFY(f.calculate());
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        h->tabs->setCurrentIndex(tab);
+        QTableView *view = tab == 0 ? h->crosstable : h->los;
+        view->sortByColumn(tab == 0 ? col(headtohead::CrossColumn::Games) : 1, Qt::DescendingOrder);
+        const QStringList shown = column(view, 1);
+        QVERIFY(shown != h->table().names());
+        const auto *model = qobject_cast<const HeadToHeadModel *>(view->model());
+        QVERIFY(model);
+        const QString out = f.dir.filePath("sorted.csv");
+        f.w.dialogs->fileAnswers << out;
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
+        const QByteArray bytes = readBytes(out);
+        QCOMPARE(bytes, resultsexport::csv(model->csvHeaders(), model->csvRows()));
+        const int fixed = tab == 0 ? headtohead::HeadToHead::CROSS_FIXED + 3 : headtohead::HeadToHead::LOS_FIXED;
+        QCOMPARE(model->csvHeaders().mid(fixed), shown);
+        int filled = 0;
+        for (const QStringList &row : model->csvRows())
+            for (const QString &cell : row.mid(fixed)) filled += cell.isEmpty() ? 0 : 1;
+        QVERIFY(filled > 0);
         QCOMPARE(f.w.dialogs->messageCount(), 0);
     }
 
@@ -911,9 +954,9 @@ private slots:
 
     void newerExportDropsTheOlder()
     {
-        // 1,500 engines in a ring: a crosstable of a few MB, still being written when the second export
-        // is asked for. The first leaves no file at all (nor a temporary one); the second is whole, the
-        // bytes of the whole table by the CSV rule.
+        // 1,500 engines in a ring. The exports' threads are kept busy until both exports are asked for, so
+        // the first is still to be written when the second drops it: it leaves no file at all (nor a
+        // temporary one); the second is whole, the bytes of the whole table by the CSV rule.
         QByteArray games;
         for (int i = 0; i < 1500; ++i)
             games += "[White \"E" + QByteArray::number(i) + "\"]\n[Black \"E" + QByteArray::number((i + 1) % 1500) +
@@ -925,8 +968,13 @@ private slots:
         QSignalSpy done(h, &HeadToHeadWindow::exportDone);
         const QString first = f.dir.filePath("first.csv"), second = f.dir.filePath("second.csv");
         f.w.dialogs->fileAnswers << first << second;
+        QThreadPool *exports = QThreadPool::globalInstance();
+        const auto held = std::make_shared<QSemaphore>();
+        const int threads = exports->maxThreadCount();
+        for (int i = 0; i < threads; ++i) exports->start([held] { held->acquire(); });
         QTest::mouseClick(h->btn_csv, Qt::LeftButton);
         QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        held->release(threads);
         QVERIFY(settle(h));
         QCOMPARE(done.count(), 1);
         QVERIFY(!QFile::exists(first));
