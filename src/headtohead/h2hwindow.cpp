@@ -10,7 +10,6 @@
 #include "headtohead/h2hmodels.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
-#include "results/resultsexport.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
