@@ -5,6 +5,7 @@
 #include "app/theme.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
@@ -42,9 +43,16 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QLatin1String(appicon::DESKTOP_ID));
     app.setWindowIcon(appicon::windowIcon());
     app.setStyleSheet(theme::applicationSheet());
-    ElskoGUI window;
-    window.show();
-    // After the restore, exactly as if browsed: the detection beside it and the proposed result path.
-    if (!start.file.isEmpty()) window._open_pgn(start.file);
-    return app.exec();
+    int status = 0;
+    {
+        ElskoGUI window;
+        window.show();
+        // After the restore, exactly as if browsed: the detection beside it and the proposed result path.
+        if (!start.file.isEmpty()) window._open_pgn(start.file);
+        status = app.exec();
+    }
+    // The windows told their workers to stop as they went; those end here, before the fonts and images
+    // they may still be using go with the application object.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

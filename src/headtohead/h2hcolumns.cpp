@@ -10,7 +10,7 @@
 namespace headtohead {
 
 ColumnFit measureColumns(const HeadToHead &table, const QFont &cellFont, const QFont &crossHeaderFont,
-                         const QFont &losHeaderFont, const QString &engineHeading)
+                         const QFont &losHeaderFont)
 {
     ColumnFit fit;
     const QFontMetrics metrics(cellFont);
@@ -27,9 +27,7 @@ ColumnFit measureColumns(const HeadToHead &table, const QFont &cellFont, const Q
         for (int i = 0; i < n; ++i) widths[size_t(i)] = other.horizontalAdvance(names.at(i));
         return widths;
     };
-    int nameWidth = metrics.horizontalAdvance(engineHeading);
-    for (int advance : cellAdvance) nameWidth = std::max(nameWidth, advance);
-    fit.nameWidth = std::min(nameWidth + pad, 280);
+    for (int advance : cellAdvance) fit.widestName = std::max(fit.widestName, advance);
     // The widest opponent cell: the most points and the most games of one pairing.
     const qint64 mostGames = std::max<qint64>(table.mostGamesAgainst(), 1);
     const QString widestCell = oneDecimal(double(mostGames)) + u'/' + QString::number(mostGames);

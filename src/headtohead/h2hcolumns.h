@@ -19,7 +19,10 @@ struct ColumnFit {
     // What a cell holds beyond its text.
     static constexpr int PAD = 18;
 
-    int nameWidth = 0;   // the engine column
+    // The engine column is as wide as its widest name or its heading, and at most NAME_MOST.
+    static constexpr int NAME_MOST = 280;
+
+    int widestName = 0;  // the widest shown name, without the padding; the heading is measured when shown
     int numberWidth = 0; // "#"
     int crossCell = 0;   // the default width of a crosstable opponent column
     int losCell = 0;     // the same in the likelihood table
@@ -32,8 +35,8 @@ struct ColumnFit {
 };
 
 // Measures `table`'s columns: `cellFont` is the tables' font, `crossHeaderFont` and `losHeaderFont` their
-// header views', `engineHeading` the engine column's heading in the current language. Safe on any thread.
+// header views'. Safe on any thread.
 ColumnFit measureColumns(const HeadToHead &table, const QFont &cellFont, const QFont &crossHeaderFont,
-                         const QFont &losHeaderFont, const QString &engineHeading);
+                         const QFont &losHeaderFont);
 
 } // namespace headtohead

@@ -143,6 +143,8 @@ public:
         table = std::move(rows);
         endResetModel();
     }
+    // A table with the same rows (the one shown, with its intervals): nothing the lists show changes.
+    void swapTable(std::shared_ptr<const headtohead::HeadToHead> rows) { table = std::move(rows); }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
         return parent.isValid() || !table ? 0 : table->engineCount();
@@ -545,12 +547,11 @@ void HeadToHeadWindow::request(bool interactive, bool force)
     QPointer<HeadToHeadWindow> self(this);
     auto held = games ? games : std::make_shared<const headtohead::Tally>();
     const QList<RankingRecord> shown = ranking;
-    // The columns are measured on the worker, with the fonts and the heading the views have now.
+    // The columns are measured on the worker, with the fonts the views have now.
     const QFont cellFont = crosstable->font(), crossHeaderFont = crosstable->horizontalHeader()->font(),
                 losHeaderFont = los->horizontalHeader()->font();
-    const QString engineHeading = i18n::tr("col_engine");
     QThreadPool::globalInstance()->start([self, newJob, mine, scanPath, held, shown, interactive, cellFont,
-                                          crossHeaderFont, losHeaderFont, engineHeading] {
+                                          crossHeaderFont, losHeaderFont] {
         auto prepared = std::make_shared<Prepared>();
         prepared->interactive = interactive;
         prepared->games = held;
@@ -582,8 +583,7 @@ void HeadToHeadWindow::request(bool interactive, bool force)
                 prepared->covarianceAttached = true;
             }
             if (newJob->control.stop) return;
-            prepared->columns =
-                headtohead::measureColumns(*prepared->table, cellFont, crossHeaderFont, losHeaderFont, engineHeading);
+            prepared->columns = headtohead::measureColumns(*prepared->table, cellFont, crossHeaderFont, losHeaderFont);
         }
         if (newJob->control.stop) return;
         // Handed over on the GUI thread, where `self` is read: dropped when the window is gone by then.
@@ -669,26 +669,33 @@ void HeadToHeadWindow::startCovariance(std::shared_ptr<const headtohead::HeadToH
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, withCovariance, forGeneration] {
-                if (self) self->takeCovariance(forGeneration, withCovariance);
+            [self, withCovariance, forGeneration, stop] {
+                if (self) self->takeCovariance(forGeneration, stop, withCovariance);
             },
             Qt::QueuedConnection);
     });
 }
 
-void HeadToHeadWindow::takeCovariance(int forGeneration, std::shared_ptr<const headtohead::HeadToHead> withCovariance)
+void HeadToHeadWindow::takeCovariance(int forGeneration, const std::shared_ptr<std::atomic<bool>> &stop,
+                                      std::shared_ptr<const headtohead::HeadToHead> withCovariance)
 {
     --covarianceRunning;
-    if (!withCovariance || forGeneration != tableGeneration) return;
+    // A job stopped after it had finished is dropped too: a newer one may be running for the same table.
+    if (*stop || stop != covarianceStop || !withCovariance || forGeneration != tableGeneration) return;
     covarianceStop.reset();
     lbl_status->setText(readNotes);
+    // The same rows: the choices take the new table without a reset, and the one before is let go.
+    choiceModel->swapTable(withCovariance);
     showTable(std::move(withCovariance));
 }
 
 void HeadToHeadWindow::stopCovariance()
 {
-    if (covarianceStop) *covarianceStop = true;
+    if (!covarianceStop) return;
+    *covarianceStop = true;
     covarianceStop.reset();
+    // The status said that the intervals were being computed.
+    lbl_status->setText(readNotes);
 }
 
 void HeadToHeadWindow::showTable(std::shared_ptr<const headtohead::HeadToHead> table)
@@ -725,13 +732,17 @@ void HeadToHeadWindow::fitColumns()
     const int pad = headtohead::ColumnFit::PAD;
     const int n = current->engineCount();
     const bool measured = columns.crossHeadings.size() == n && columns.losHeadings.size() == n;
+    // The heading in the language shown now.
+    const int nameWidth =
+        std::min(std::max(columns.widestName, metrics.horizontalAdvance(i18n::tr("col_engine"))) + pad,
+                 headtohead::ColumnFit::NAME_MOST);
     for (QTableView *view : {crosstable, los}) {
         QHeaderView *header = view->horizontalHeader();
         const bool cross = view == crosstable;
         const int fixed = cross ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
         header->setDefaultSectionSize(cross ? columns.crossCell : columns.losCell);
         header->resizeSection(int(headtohead::CrossColumn::Number), columns.numberWidth);
-        header->resizeSection(int(headtohead::CrossColumn::Engine), columns.nameWidth);
+        header->resizeSection(int(headtohead::CrossColumn::Engine), nameWidth);
         const std::vector<int> &widths = cross ? columns.crossWidths : columns.losWidths;
         if (measured && widths.size() == size_t(n))
             for (int i = 0; i < n; ++i) header->resizeSection(fixed + i, widths[size_t(i)]);
@@ -928,7 +939,11 @@ void HeadToHeadWindow::takeMatchGames(const MatchKey &key, bool stopped, headtoh
     --matchReading;
     if (stopped || !(key == matchKey)) return;
     matchStop.reset();
-    if (!outcome.ok()) lbl_status->setText(outcome.error);
+    // A failed read says why, shows no figures and is tried again when the pair is asked for next.
+    if (!outcome.ok()) {
+        lbl_status->setText(outcome.error);
+        matchKeyValid = false;
+    }
     matchGames = std::move(outcome.games);
     showMatch(matchPendingAfterRanking);
 }

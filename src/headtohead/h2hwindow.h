@@ -73,6 +73,8 @@ public:
     void saveImage();
 
     const headtohead::HeadToHead &table() const { return *current; }
+    // The table shown, for a holder that must not keep it alive.
+    std::weak_ptr<const headtohead::HeadToHead> tableHandle() const { return current; }
     // The match test as last computed; none before its games are read.
     const std::optional<headtohead::MatchReport> &match() const { return matchResult; }
     // A scan, a build or an export runs, or the covariance or the match games are still being computed
@@ -139,9 +141,10 @@ private:
     void noteRanking();
     // Computes the covariance of `table` (shown without it) on the thread, then shows the table with it.
     void startCovariance(std::shared_ptr<const headtohead::HeadToHead> table);
-    // The table of `forGeneration` with its covariance, shown if it is still the table shown; null when
-    // the computation was stopped.
-    void takeCovariance(int forGeneration, std::shared_ptr<const headtohead::HeadToHead> withCovariance);
+    // The table of `forGeneration` with its covariance, from the job of `stop`: shown if it is still the
+    // table shown and the job was not stopped; null when the computation was stopped.
+    void takeCovariance(int forGeneration, const std::shared_ptr<std::atomic<bool>> &stop,
+                        std::shared_ptr<const headtohead::HeadToHead> withCovariance);
     // Stops the covariance being computed, if any: its result is dropped.
     void stopCovariance();
     void showTable(std::shared_ptr<const headtohead::HeadToHead> table);

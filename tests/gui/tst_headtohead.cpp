@@ -868,6 +868,25 @@ private slots:
         QCOMPARE(h->lbl_status->text(), QString());
     }
 
+    void tableWithoutIntervalsLetGo()
+    {
+        // Once the intervals arrive, the table shown before them is held by nothing of the window.
+        const RingField ring(HeadToHeadWindow::ASYNC_FROM + 50);
+        Fixture f(ring.games);
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        HeadToHeadWindow *h = f.w->_h2h;
+        QVERIFY(h);
+        std::weak_ptr<const headtohead::HeadToHead> before;
+        connect(h, &HeadToHeadWindow::dataReady, this, [&] { before = h->tableHandle(); });
+        QVERIFY(settle(h));
+        QVERIFY(h->table().hasCovariance());
+        QTRY_VERIFY(before.expired());
+        // The choices still give the names of the rows.
+        QCOMPARE(h->match_a->itemData(0).toString(), h->table().names().at(0));
+    }
+
     void longNamesCutInHeadings()
     {
         const QString longName = QStringLiteral("A very long engine name that no column holds 1.0");
