@@ -916,6 +916,8 @@ void HeadToHeadWindow::updateMatch(bool afterRanking)
     auto stop = std::make_shared<std::atomic<bool>>(false);
     matchStop = stop;
     ++matchReading;
+    // No figure of the pair chosen before stays beside the new choice.
+    clearMatchFigures();
     match_table->item(int(MatchRow::Games), 1)->setText(i18n::tr("lbl_h2h_match_reading"));
     QPointer<HeadToHeadWindow> self(this);
     QThreadPool::globalInstance()->start([self, key, stop] {
@@ -957,11 +959,18 @@ void HeadToHeadWindow::stopMatchRead()
     matchKeyValid = false;
 }
 
-void HeadToHeadWindow::showMatch(bool afterRanking)
+void HeadToHeadWindow::clearMatchFigures()
 {
-    matchPendingAfterRanking = false;
     for (int r = 0; r < int(MatchRow::Count); ++r)
         for (int c = 1; c < 3; ++c) match_table->item(r, c)->setText(QString());
+}
+
+void HeadToHeadWindow::showMatch(bool afterRanking)
+{
+    // The pair's games are still being read: the figures come with them, with the bounds chosen meanwhile.
+    if (matchStop) return;
+    matchPendingAfterRanking = false;
+    clearMatchFigures();
     if (!matchKeyValid) {
         matchResult.reset();
         shownVerdict.reset();

@@ -153,6 +153,8 @@ private:
     // Reads the games of the chosen pair when they are not at hand, then recomputes the test.
     void updateMatch(bool afterRanking);
     void showMatch(bool afterRanking);
+    // Empties the figures of the match table, leaving the names of its rows.
+    void clearMatchFigures();
     // Stops the read of the match games in progress, if any: its games are dropped.
     void stopMatchRead();
     void retranslateMatch();

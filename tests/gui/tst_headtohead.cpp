@@ -703,6 +703,33 @@ private slots:
         QCOMPARE(h->match_table->item(int(HeadToHeadWindow::MatchRow::Wdl), 1)->text(), headtohead::wdlText({3, 3, 0}));
     }
 
+    void matchFiguresWaitForTheirGames()
+    {
+        // A new pair is read on the thread: until its games arrive the table says so and shows no figure,
+        // not even when a bound is changed meanwhile; then the figures of the new pair.
+        QByteArray games;
+        for (int i = 0; i < 3; ++i)
+            games += "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                     "[White \"C\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+        Fixture f(games);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        h->match_a->setCurrentText("A");
+        h->match_b->setCurrentText("B");
+        QVERIFY(settle(h));
+        const auto text = [h](HeadToHeadWindow::MatchRow row, int c) {
+            return h->match_table->item(int(row), c)->text();
+        };
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Wdl, 1), headtohead::wdlText({3, 0, 0}));
+        h->match_b->setCurrentText("C");
+        h->match_elo1->setValue(5);
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Games, 1), i18n::tr("lbl_h2h_match_reading"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Wdl, 1), QString());
+        QVERIFY(settle(h));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Games, 1), QStringLiteral("3"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Wdl, 1), headtohead::wdlText({0, 3, 0}));
+    }
+
     void headerClicksSort()
     {
         // Numbers as numbers (10 after 9), names in code-point order ("Z" before "a"), empty cells last; the
