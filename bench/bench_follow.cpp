@@ -5,6 +5,7 @@
 //   bench_follow [--seconds N] [--size-mb M]   N seconds per window (300), a PGN of M MB (1024)
 // The calculator is a stand-in that writes a ten-engine ranking at once without reading the PGN: the
 // figures are the window's, not a rating's. The children are this program with --child off|on.
+#include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
 #include "run/runsession.h"
@@ -44,15 +45,7 @@ double cpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A field of /proc/self/status, in kB.
-qint64 statusKb(const QByteArray &field)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
+using procstatus::statusKb;
 
 int child(int argc, char **argv, bool follow, int seconds, const QString &dir)
 {
@@ -69,13 +62,13 @@ int child(int argc, char **argv, bool follow, int seconds, const QString &dir)
     if (follow) window.follow_btn->click();
 
     const double cpu0 = cpuSeconds();
-    const qint64 rss0 = statusKb("VmRSS");
+    const qint64 rss0 = statusKb("VmRSS:");
     qint64 rssMax = rss0;
     QElapsedTimer wall;
     wall.start();
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        rssMax = std::max(rssMax, statusKb("VmRSS"));
+        rssMax = std::max(rssMax, statusKb("VmRSS:"));
         if (wall.elapsed() >= qint64(seconds) * 1000) app.quit();
     });
     sampler.start(10000);
@@ -83,10 +76,10 @@ int child(int argc, char **argv, bool follow, int seconds, const QString &dir)
     app.exec();
     const double cpu = cpuSeconds() - cpu0;
     const double elapsed = double(wall.elapsed()) / 1000.0;
-    const qint64 rss1 = statusKb("VmRSS");
+    const qint64 rss1 = statusKb("VmRSS:");
     std::printf("%-10s %8.2f s %7.3f %% %10lld %10lld %10lld %10lld %6d\n", follow ? "follow on" : "follow off", cpu,
                 100.0 * cpu / elapsed, qlonglong(rss0), qlonglong(std::max(rssMax, rss1)), qlonglong(rss1),
-                qlonglong(statusKb("VmHWM")), runs);
+                qlonglong(statusKb("VmHWM:")), runs);
     std::fflush(stdout);
     return 0;
 }

@@ -5,8 +5,10 @@
 // The anchor counts the same (white, black, result) triples on 8 threads, each range into a flat
 // open-addressing table of its own, merged at the end. Usage: bench_h2h_ready [--quick] (a tenth of the
 // games). Runs on the offscreen platform with a settings folder of its own.
+#include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "benchapp.h"
 #include "headtohead/gamescan.h"
 #include "headtohead/h2htable.h"
 #include "headtohead/h2hwindow.h"
@@ -34,26 +36,10 @@
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using benchapp::ms;
 
-// Peak resident memory in MB since the last reset.
-double peakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
+// Resident memory in MB: VmRSS now, VmHWM the peak since the last resetPeak().
+double statusMb(const char *field) { return double(procstatus::statusKb(field)) / 1024; }
 
 void resetPeak()
 {
@@ -310,8 +296,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    benchapp::isolate(dir.filePath(QStringLiteral("config")));
     QApplication app(argc, argv);
     app.setStyleSheet(theme::QSS);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
@@ -392,14 +377,14 @@ int main(int argc, char **argv)
         QFile::remove(out);
         gui->_h2h->tabs->setCurrentIndex(0);
         answers->fileAnswers << out;
-        const double before = residentMb();
+        const double before = statusMb("VmRSS:");
         resetPeak();
         const Waited w = runUntil(
             app, [&] { gui->_h2h->btn_csv->click(); },
             [&] { return QFile::exists(out) && !gui->_h2h->lbl_status->text().isEmpty(); });
         std::printf("%-10s %8.1f ms  %.1f MB written, event loop held at most %.1f ms, %.0f MB more memory at the "
                     "peak\n",
-                    what, w.total, double(QFileInfo(out).size()) / (1 << 20), w.worstHold, peakMb() - before);
+                    what, w.total, double(QFileInfo(out).size()) / (1 << 20), w.worstHold, statusMb("VmHWM:") - before);
     };
     exportCsv("csv 2000", dir.filePath(QStringLiteral("cross2000.csv")));
 
@@ -420,14 +405,14 @@ int main(int argc, char **argv)
     gui->_h2h->tabs->setCurrentIndex(2);
     app.processEvents();
     answers->fileAnswers << png;
-    const double before = residentMb();
+    const double before = statusMb("VmRSS:");
     resetPeak();
     const Waited p = runUntil(
         app, [&] { gui->_h2h->btn_image->click(); },
         [&] { return QFile::exists(png) && !gui->_h2h->lbl_status->text().isEmpty(); });
     std::printf("png 10000  %8.1f ms  %.1f MB written, event loop held at most %.1f ms, %.0f MB more memory at the "
                 "peak\n",
-                p.total, double(QFileInfo(png).size()) / (1 << 20), p.worstHold, peakMb() - before);
+                p.total, double(QFileInfo(png).size()) / (1 << 20), p.worstHold, statusMb("VmHWM:") - before);
 
     // Three names just under the longest line a scan holds (a longer tag line is skipped, its game left
     // out): open the window, then switch tabs.

@@ -4,6 +4,7 @@
 // folder of its own.
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "benchapp.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hwindow.h"
 
@@ -24,7 +25,7 @@
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using benchapp::ms;
 
 struct Steps {
     double total = 0, worst = 0;
@@ -64,9 +65,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never the user's settings.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    benchapp::isolate(dir.filePath(QStringLiteral("config")));
     QApplication app(argc, argv);
     app.setStyleSheet(theme::QSS);
     const QStringList args = app.arguments();
