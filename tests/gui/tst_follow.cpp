@@ -57,6 +57,21 @@ struct FollowRun : Run {
         QFile::remove(pgn + QStringLiteral(".hold"));
         writeFile(pgn + QStringLiteral(".go"), "");
     }
+    // Follow on, then a game appended and the follower's first looks at the PGN: a run is asked for.
+    void followOneGame()
+    {
+        w->follow_btn->click();
+        appendGame("Carl", "A");
+        tickAt(0);
+        tickAt(1000);
+    }
+    // While a box is open: another game and two more looks, which must not show the box again.
+    void gameWhileBoxesOpen()
+    {
+        appendGame("Late", "A");
+        tickAt(now + 1000);
+        tickAt(now + 10000);
+    }
     bool active() const { return w->_runs().isActive(); }
     QString followingStatus(const char *key) const { return i18n::tr(key, {{"file", QStringLiteral("games.pgn")}}); }
 };
@@ -183,15 +198,8 @@ private slots:
             run.setAnchor(2, QStringLiteral("Gamma"), 2500);
             run.w->anchor_rows.at(2)->elo_edit->clear();
         }
-        run.w.dialogs->during = [&run](const ScriptedDialogs::Request &) {
-            run.appendGame("Late", "A");
-            run.tickAt(run.now + 1000);
-            run.tickAt(run.now + 10000);
-        };
-        run.w->follow_btn->click();
-        run.appendGame("Carl", "A");
-        run.tickAt(0);
-        run.tickAt(1000);
+        run.w.dialogs->during = [&run](const ScriptedDialogs::Request &) { run.gameWhileBoxesOpen(); };
+        run.followOneGame();
 
         QCOMPARE(run.w.dialogs->messageCount(), 1);
         QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr(title.toLatin1().constData()));
@@ -214,14 +222,9 @@ private slots:
         run.useTool("elsko-exit2");
         run.w.dialogs->during = [&run](const ScriptedDialogs::Request &) {
             QVERIFY(!run.w->follow_btn->isChecked());
-            run.appendGame("Late", "A");
-            run.tickAt(run.now + 1000);
-            run.tickAt(run.now + 10000);
+            run.gameWhileBoxesOpen();
         };
-        run.w->follow_btn->click();
-        run.appendGame("Carl", "A");
-        run.tickAt(0);
-        run.tickAt(1000);
+        run.followOneGame();
         QVERIFY(run.active());
         QPointer<ElskoWorker> worker = run.w->_worker;
         QVERIFY(run.waitForEnd());
@@ -238,10 +241,7 @@ private slots:
     {
         FollowRun run;
         run.hold();
-        run.w->follow_btn->click();
-        run.appendGame("Carl", "A");
-        run.tickAt(0);
-        run.tickAt(1000);
+        run.followOneGame();
         QVERIFY(run.active());
         QTRY_COMPARE_WITH_TIMEOUT(run.runs(), 1, RUN_TIMEOUT_MS);
         run.w->stop_btn->click();
