@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pgn/asciiblank.h"
+#include "pgn/lineend.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -13,10 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace pgn {
 
@@ -99,23 +96,6 @@ private:
     QHash<char32_t, bool> cache;
     std::optional<QRegularExpression> space;
 };
-
-// The first LF or CR in [p, end), or `end`: one pass for both line-end bytes, 16 bytes at a time.
-inline const uchar *firstLineEnd(const uchar *p, const uchar *end)
-{
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        if (mask != 0) return p + __builtin_ctz(unsigned(mask));
-        p += 16;
-    }
-#endif
-    while (p != end && *p != '\n' && *p != '\r') ++p;
-    return p;
-}
 
 // The line ends of one block, [data, end). A block without CR (asked once) is searched for LF alone
 // with memchr, each LF searched again only once the scan has passed it; a block that holds a CR is

@@ -2,6 +2,9 @@
 // lines are views into the read block; only a line that runs over a block's end is copied.
 #include "pgnreader.h"
 
+#include "pgn/asciiblank.h"
+#include "pgn/lineend.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,24 +20,8 @@ namespace {
 
 constexpr std::size_t BLOCK = 1 << 18;
 
-// The first LF or CR in [p, end), or end: one pass for both line-end bytes.
-const char *findLineEnd(const char *p, const char *end)
-{
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    while (p != end && *p != '\n' && *p != '\r') ++p;
-    return p;
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+// The ASCII white space the window's scans trim too.
+bool isBlank(char c) { return pgn::isAsciiBlank(static_cast<unsigned char>(c)); }
 
 } // namespace
 
@@ -74,7 +61,7 @@ bool LineReader::next(std::string_view &line)
         }
         const char *start = m_buf.data() + m_pos;
         const char *end = m_buf.data() + m_len;
-        const char *p = findLineEnd(start, end);
+        const char *p = pgn::firstLineEnd(start, end);
         const std::size_t piece = static_cast<std::size_t>(p - start);
         m_pos = static_cast<std::size_t>(p - m_buf.data());
         if (p != end) {
