@@ -37,9 +37,9 @@ void afterPass(const QString &path, int pass);
 
 // A scan of a file that may be rewritten while it is read (a truncate and rewrite can give names that
 // were never in it): the file's identity is compared before and after `scan()`; when it changed, the
-// file is scanned once more. `changing` tells that it changed during that second pass too; the second
-// pass's result is given all the same.
-template <typename Scan> auto settled(const QString &path, Scan scan, bool &changing) -> decltype(scan())
+// file is scanned once more. The result's `changing` (a member every scan's outcome has) tells that it
+// changed during that second pass too; the second pass's result is given all the same.
+template <typename Scan> auto settled(const QString &path, Scan scan) -> decltype(scan())
 {
     for (int pass = 0;; ++pass) {
         const Identity before = of(path);
@@ -47,7 +47,7 @@ template <typename Scan> auto settled(const QString &path, Scan scan, bool &chan
         afterPass(path, pass);
         const bool same = before == of(path);
         if (same || pass == 1) {
-            changing = !same;
+            result.changing = !same;
             return result;
         }
     }

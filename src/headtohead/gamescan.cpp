@@ -909,11 +909,7 @@ ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &opt
 
 ScanOutcome scanGamesSettled(const QString &path)
 {
-    bool changing = false;
-    ScanOutcome out = fileidentity::settled(
-        path, [&path] { return scanGamesFromFile(path); }, changing);
-    out.changing = changing;
-    return out;
+    return fileidentity::settled(path, [&path] { return scanGamesFromFile(path); });
 }
 
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options, ScanControl &control)
@@ -929,11 +925,7 @@ ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &opt
 
 ScanOutcome scanGamesSettled(const QString &path, const rangescan::Options &options, ScanControl &control)
 {
-    bool changing = false;
-    ScanOutcome out = fileidentity::settled(
-        path, [&] { return scanGamesFromFile(path, options, control); }, changing);
-    out.changing = changing;
-    return out;
+    return fileidentity::settled(path, [&] { return scanGamesFromFile(path, options, control); });
 }
 
 ScanOutcome scanGamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads, qint64 blockSize)

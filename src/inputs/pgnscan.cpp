@@ -229,11 +229,7 @@ Harvest pgnNamesFromFile(const QString &path, const rangescan::Options &options)
 
 Harvest pgnNamesSettled(const QString &path)
 {
-    bool changing = false;
-    Harvest harvest = fileidentity::settled(
-        path, [&path] { return pgnNamesFromFile(path); }, changing);
-    harvest.changing = changing;
-    return harvest;
+    return fileidentity::settled(path, [&path] { return pgnNamesFromFile(path); });
 }
 
 Harvest pgnNamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads, qint64 chunkSize)
