@@ -98,26 +98,6 @@ int HeadToHeadModel::tableColumn(int column) const
     return column < fixed ? column : fixed + tableRow(column - fixed);
 }
 
-QStringList HeadToHeadModel::headers() const
-{
-    QStringList texts;
-    for (int c = 0; c < headerTexts.size(); ++c) texts << headerData(c, Qt::Horizontal).toString();
-    return texts;
-}
-
-QList<QStringList> HeadToHeadModel::rows() const
-{
-    QList<QStringList> rows;
-    const int n = rowCount();
-    rows.reserve(n);
-    for (int r = 0; r < n; ++r) {
-        QStringList cells;
-        for (int c = 0; c < columnCount(); ++c) cells << index(r, c).data().toString();
-        rows << cells;
-    }
-    return rows;
-}
-
 QStringList HeadToHeadModel::csvHeaders() const
 {
     const QStringList all = kind == Kind::Crosstable ? table->crossCsvHeaders() : table->losCsvHeaders();

@@ -39,9 +39,6 @@ public:
     // The opponent headings as shown (names cut with "…" to their columns), in table order; the full name
     // stays the tooltip. Empty: the full names.
     void setOpponentHeadings(const QStringList &headings);
-    // The header and cell texts as shown, in the shown order.
-    QStringList headers() const;
-    QList<QStringList> rows() const;
     // The export for tools (plain numbers, fixed identifiers), in the shown order.
     QStringList csvHeaders() const;
     QList<QStringList> csvRows() const;

@@ -29,6 +29,8 @@ QString plain(double value, int decimals)
     return text;
 }
 QString opponentCross(const Score &s) { return oneDecimal(s.points()) + u'/' + QString::number(s.games()); }
+// Wins, draws and losses as the tooltips give them ("+4 =5 −1").
+QString wdlTip(const Score &s) { return QStringLiteral("+%1 =%2 \u2212%3").arg(s.wins).arg(s.draws).arg(s.losses); }
 } // namespace
 
 namespace {
@@ -188,6 +190,24 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     return h;
 }
 
+std::optional<double> HeadToHead::ratedElo(int row) const
+{
+    return isRanked(row) && std::isfinite(elos[size_t(row)]) ? std::optional<double>(elos[size_t(row)]) : std::nullopt;
+}
+
+int HeadToHead::ratedCount() const
+{
+    int n = 0;
+    for (int r = 0; r < rankedCount; ++r)
+        if (ratedElo(r)) ++n;
+    return n;
+}
+
+std::optional<double> HeadToHead::halfWidth(int row) const
+{
+    return cov && row < cov->engineCount() ? cov->halfWidth95(row) : std::nullopt;
+}
+
 const HeadToHead::Meeting *HeadToHead::meeting(int row, int opponent) const
 {
     if (row < 0 || size_t(row) >= rowEnd.size()) return nullptr;
@@ -221,8 +241,7 @@ RatingInput HeadToHead::ratingInput() const
 {
     RatingInput input;
     input.elo.assign(size_t(engineCount()), std::nullopt);
-    for (int r = 0; r < rankedCount; ++r)
-        if (std::isfinite(elos[size_t(r)])) input.elo[size_t(r)] = elos[size_t(r)];
+    for (int r = 0; r < rankedCount; ++r) input.elo[size_t(r)] = ratedElo(r);
     input.games = colouredGames; // in (white, black) order, as build() makes them
     return input;
 }
@@ -243,8 +262,9 @@ int HeadToHead::rankedWithoutGames() const
 
 std::optional<double> HeadToHead::delta(int row) const
 {
-    if (!isRanked(row) || !previousElos[size_t(row)] || !std::isfinite(elos[size_t(row)])) return std::nullopt;
-    return elos[size_t(row)] - *previousElos[size_t(row)];
+    const std::optional<double> elo = ratedElo(row);
+    if (!elo || !previousElos[size_t(row)]) return std::nullopt;
+    return *elo - *previousElos[size_t(row)];
 }
 
 Score HeadToHead::against(int row, int opponent) const
@@ -271,7 +291,7 @@ QString HeadToHead::crossCell(int row, int column) const
             return (*d > 0 ? u'+' : u'\u2212') + text;
         }
         case CrossColumn::Interval: {
-            const std::optional<double> half = cov && row < cov->engineCount() ? cov->halfWidth95(row) : std::nullopt;
+            const std::optional<double> half = halfWidth(row);
             return half ? u'±' + oneDecimal(*half) : kDash;
         }
         case CrossColumn::Points: return oneDecimal(score.points());
@@ -285,18 +305,16 @@ QString HeadToHead::crossCell(int row, int column) const
     }
     const int opponent = column - CROSS_FIXED;
     if (opponent == row) return kDash;
-    if (!met(row, opponent)) return QString();
-    const Score s = against(row, opponent);
-    return opponentCross(s);
+    const Meeting *m = meeting(row, opponent);
+    return m ? opponentCross(m->score) : QString();
 }
 
 QString HeadToHead::crossTip(int row, int column) const
 {
     if (column == int(CrossColumn::Number) || column == int(CrossColumn::Engine)) return poolTip(row);
     const int opponent = column - CROSS_FIXED;
-    if (opponent < 0 || opponent == row || !met(row, opponent)) return QString();
-    const Score s = against(row, opponent);
-    return QStringLiteral("+%1 =%2 \u2212%3").arg(s.wins).arg(s.draws).arg(s.losses);
+    const Meeting *m = opponent < 0 || opponent == row ? nullptr : meeting(row, opponent);
+    return m ? wdlTip(m->score) : QString();
 }
 
 std::optional<double> HeadToHead::los(int row, int opponent) const
@@ -311,13 +329,6 @@ bool HeadToHead::losIsCheap(int row) const
     return pool < 0 || cov->poolIsDense(pool) || cov->poolWithoutCovariance(pool);
 }
 
-std::optional<double> HeadToHead::directLos(int row, int opponent) const
-{
-    if (row == opponent) return std::nullopt;
-    const Score s = against(row, opponent);
-    return superiority(s.wins, s.losses);
-}
-
 QString HeadToHead::losText(const std::optional<double> &p)
 {
     return p ? QString::number(wholePercent(*p)) + u'%' : QString();
@@ -327,10 +338,10 @@ QString HeadToHead::losTip(int row, int column) const
 {
     const int opponent = column - LOS_FIXED;
     if (opponent < 0) return poolTip(row);
-    if (opponent == row || !met(row, opponent)) return QString();
-    const Score s = against(row, opponent);
-    const QString games = QStringLiteral("+%1 =%2 \u2212%3").arg(s.wins).arg(s.draws).arg(s.losses);
-    const std::optional<double> direct = directLos(row, opponent);
+    const Meeting *m = opponent == row ? nullptr : meeting(row, opponent);
+    if (!m) return QString();
+    const QString games = wdlTip(m->score);
+    const std::optional<double> direct = superiority(m->score.wins, m->score.losses);
     return direct ? games + QStringLiteral(" \u00b7 ") + i18n::tr("tip_h2h_direct", {{"n", losText(direct)}}) : games;
 }
 
@@ -359,21 +370,23 @@ QVariant HeadToHead::crossSortKey(int row, int column) const
 {
     if (column >= CROSS_FIXED) {
         const int opponent = column - CROSS_FIXED;
-        if (opponent == row || !met(row, opponent)) return {};
-        return against(row, opponent).points();
+        const Meeting *m = opponent == row ? nullptr : meeting(row, opponent);
+        return m ? QVariant(m->score.points()) : QVariant();
     }
     const Score score = total(row);
     switch (CrossColumn(column)) {
     case CrossColumn::Number: return double(row + 1);
     case CrossColumn::Engine: return rowNames.at(row);
-    case CrossColumn::Elo:
-        return isRanked(row) && std::isfinite(elos[size_t(row)]) ? QVariant(elos[size_t(row)]) : QVariant();
+    case CrossColumn::Elo: {
+        const std::optional<double> elo = ratedElo(row);
+        return elo ? QVariant(*elo) : QVariant();
+    }
     case CrossColumn::Delta: {
         const std::optional<double> d = delta(row);
         return d ? QVariant(*d) : QVariant();
     }
     case CrossColumn::Interval: {
-        const std::optional<double> half = cov && row < cov->engineCount() ? cov->halfWidth95(row) : std::nullopt;
+        const std::optional<double> half = halfWidth(row);
         return half ? QVariant(*half) : QVariant();
     }
     case CrossColumn::Points: return score.points();
@@ -457,12 +470,12 @@ QStringList HeadToHead::crossCsvHeaders() const
 QStringList HeadToHead::crossCsvRow(int row, int rank, const std::vector<int> &position) const
 {
     const Score score = total(row);
-    const bool rated = isRanked(row) && std::isfinite(elos[size_t(row)]);
+    const std::optional<double> elo = ratedElo(row);
     const std::optional<double> d = delta(row);
-    const std::optional<double> half = cov && row < cov->engineCount() ? cov->halfWidth95(row) : std::nullopt;
+    const std::optional<double> half = halfWidth(row);
     QStringList cells = {QString::number(rank),
                          rowNames.at(row),
-                         rated ? plain(elos[size_t(row)], 1) : QString(),
+                         elo ? plain(*elo, 1) : QString(),
                          d ? plain(*d, 1) : QString(),
                          half ? plain(*half, 1) : QString(),
                          plain(score.points(), 1),
@@ -546,16 +559,15 @@ void HeadToHead::appendCrossCsvRecord(QByteArray &out, const CsvLayout &layout, 
 {
     const int row = layout.order.empty() ? shown : layout.order[size_t(shown)];
     const Score score = total(row);
-    const bool rated = isRanked(row) && std::isfinite(elos[size_t(row)]);
     appendWhole(out, shown + 1);
     out += ',';
     out += layout.nameFields[size_t(row)];
     out += ',';
-    appendNumber(out, rated ? std::optional<double>(elos[size_t(row)]) : std::nullopt);
+    appendNumber(out, ratedElo(row));
     out += ',';
     appendNumber(out, delta(row));
     out += ',';
-    appendNumber(out, cov && row < cov->engineCount() ? cov->halfWidth95(row) : std::nullopt);
+    appendNumber(out, halfWidth(row));
     out += ',';
     char points[kPointsRoom];
     out.append(points, writePoints(points, score) - points);
@@ -674,12 +686,9 @@ QList<QStringList> HeadToHead::losRows() const
 QList<ChartBar> HeadToHead::chartBars() const
 {
     QList<ChartBar> bars;
-    for (int r = 0; r < rankedCount; ++r) {
-        const double elo = elos[size_t(r)];
-        if (!std::isfinite(elo)) continue;
-        const std::optional<double> half = cov && r < cov->engineCount() ? cov->halfWidth95(r) : std::nullopt;
-        bars.append(ChartBar{rowShownNames.at(r), rowNames.at(r), elo, half, previousElos[size_t(r)]});
-    }
+    for (int r = 0; r < rankedCount; ++r)
+        if (const std::optional<double> elo = ratedElo(r))
+            bars.append(ChartBar{rowShownNames.at(r), rowNames.at(r), *elo, halfWidth(r), previousElos[size_t(r)]});
     return bars;
 }
 

@@ -112,6 +112,10 @@ public:
     // The names as the tables show them (shownName()).
     const QStringList &shownNames() const { return rowShownNames; }
     bool isRanked(int row) const { return row < rankedCount; }
+    // A ranked row's Elo when it is a finite number; none otherwise.
+    std::optional<double> ratedElo(int row) const;
+    // The ranked rows with a finite Elo: the engines the covariance and the chart take.
+    int ratedCount() const;
     int ranked() const { return rankedCount; }
     qint64 counted() const { return countedGames; }
     qint64 leftOut() const { return leftOutGames; }
@@ -140,9 +144,8 @@ public:
     // lookup; in a larger one a solve of milliseconds (losIsCheap() says which).
     std::optional<double> los(int row, int opponent) const;
     bool losIsCheap(int row) const;
-    // The likelihood from the direct games alone: none on the diagonal or without a decisive game.
-    std::optional<double> directLos(int row, int opponent) const;
-    // The direct games and their likelihood, as the likelihood cell's tooltip shows them.
+    // The direct games and the likelihood from them alone (none without a decisive game), as the
+    // likelihood cell's tooltip shows them.
     QString losTip(int row, int column) const;
     // The row's pool, as its "#" and name cells' tooltip shows it; empty outside a pool.
     QString poolTip(int row) const;
@@ -205,6 +208,8 @@ private:
         Score score; // from the row's side
     };
     const Meeting *meeting(int row, int opponent) const;
+    // The 95 % half-width of the row's Elo once the covariance is attached; none before or outside a pool.
+    std::optional<double> halfWidth(int row) const;
 
     QStringList rowNames;
     QStringList rowShownNames;

@@ -575,7 +575,7 @@ void HeadToHeadWindow::request(bool interactive, bool force)
                 std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(*prepared->games, shown));
             if (newJob->control.stop) return;
             // A few rated engines: the covariance costs little, and the table comes with its intervals.
-            if (prepared->table->chartBars().size() < ASYNC_FROM) {
+            if (prepared->table->ratedCount() < ASYNC_FROM) {
                 prepared->table->setCovariance(std::make_shared<const headtohead::RatingCovariance>(
                     headtohead::RatingCovariance::compute(prepared->table->ratingInput(),
                                                           headtohead::RatingCovariance::Limits(),
@@ -613,8 +613,7 @@ void HeadToHeadWindow::take(quint64 mine, const std::shared_ptr<Prepared> &prepa
         dialogs().message(host.window, Dialogs::Box::Critical, i18n::tr("dlg_pgn_err"), prepared->error);
         if (!everShown) hide();
         // The tables shown stay: their intervals, stopped for this request, are computed again.
-        if (everShown && !current->hasCovariance() && current->chartBars().size() >= ASYNC_FROM)
-            startCovariance(current);
+        if (everShown && !current->hasCovariance() && current->ratedCount() >= ASYNC_FROM) startCovariance(current);
         return;
     }
     if (!prepared->path.isNull()) {
@@ -751,12 +750,11 @@ void HeadToHeadWindow::fitColumns()
     }
     // The columns after the engine: as wide as their widest cell or their heading (points and games
     // are never wider than their heading).
-    const QStringList headings = crossModel->headers();
     for (int c = int(headtohead::CrossColumn::Elo); c < headtohead::HeadToHead::CROSS_FIXED; ++c) {
         const headtohead::CrossColumnInfo &info = headtohead::CROSS_COLUMNS[size_t(c)];
-        const QString widest = info.widest ? QString::fromUtf16(info.widest) : headtohead::crossHeader(info.column);
-        const int header = metrics.horizontalAdvance(headings.value(c));
-        crosstable->horizontalHeader()->resizeSection(c, std::max(metrics.horizontalAdvance(widest), header) + pad + 4);
+        const int header = metrics.horizontalAdvance(headtohead::crossHeader(info.column));
+        const int widest = info.widest ? metrics.horizontalAdvance(QString::fromUtf16(info.widest)) : header;
+        crosstable->horizontalHeader()->resizeSection(c, std::max(widest, header) + pad + 4);
     }
 }
 
