@@ -96,9 +96,10 @@ std::optional<double> ElskoGUI::_compute_error(double pts, qint64 played)
     return ratingtext::computeError(pts, played);
 }
 
-void ElskoGUI::_display(const QString &text)
+void ElskoGUI::_display(const QString &text) { _display_records(_parse_txt(text)); }
+
+void ElskoGUI::_display_records(const QList<ResultRecord> &records)
 {
-    const QList<ResultRecord> records = _parse_txt(text);
     if (records.isEmpty()) {
         console->appendPlain(i18n::tr("console_no_result"));
         return;

@@ -159,11 +159,12 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
         const QString result = _field_path(QStringLiteral("out_txt"));
         if (paths::isRegularFile(result)) _load_from_rating_file(result);
     }
-    _display(text);
+    const QList<ResultRecord> records = _parse_txt(text);
+    _display_records(records);
     // Engines that joined the ranking (new entrants of a tournament being followed) can be picked as
     // anchors at once.
     QStringList ranked;
-    for (const ResultRecord &record : _parse_txt(text)) ranked.append(record.name);
+    for (const ResultRecord &record : records) ranked.append(record.name);
     _add_engines(ranked);
     status->showMessage(i18n::tr("status_done", {{"n", table->rowCount()}}));
 }
