@@ -150,7 +150,8 @@ QList<qint64> lineCuts(Source &source, qint64 size, int ranges, QString &error)
     return cuts;
 }
 
-Outcome scanRanges(Source &source, qint64 size, const Factory &make, int ranges, int threads, qint64 blockSize)
+Outcome scanRanges(Source &source, qint64 size, const Factory &make, int ranges, int threads, qint64 blockSize,
+                   const std::atomic<bool> *stop)
 {
     Outcome outcome;
     blockSize = std::max<qint64>(blockSize, 1);
@@ -175,7 +176,7 @@ Outcome scanRanges(Source &source, qint64 size, const Factory &make, int ranges,
             RangeRun &run = runs[size_t(i)];
             RangeScanner &scanner = *parts[size_t(i)];
             qint64 at = run.begin;
-            while (!failed) {
+            while (!failed && !(stop && *stop)) {
                 const qint64 want = run.last ? blockSize : std::min(blockSize, run.end - at);
                 if (want <= 0) break;
                 const qint64 n = source.readAt(at, buffer.get(), want, run.error);
@@ -259,13 +260,13 @@ Outcome scanFile(const QString &path, const Factory &make, const Options &option
             ranges = int(std::clamp<qint64>(size / MIN_RANGE, 1, qint64(threads) * 4));
         if (ranges > 1) {
             FileSource source(fd);
-            return scanRanges(source, size, make, ranges, threads, options.blockSize);
+            return scanRanges(source, size, make, ranges, threads, options.blockSize, options.stop);
         }
     }
 #endif
     outcome.parts.push_back(make());
     outcome.cuts = {0};
-    outcome.error = scanSequential(file, *outcome.parts.front(), options.blockSize);
+    outcome.error = scanSequential(file, *outcome.parts.front(), options.blockSize, options.stop);
     if (!outcome.ok()) outcome.parts.clear();
     return outcome;
 }

@@ -74,6 +74,8 @@ struct Options {
     // Threads that scan ranges; 0 chooses from the machine.
     int threads = 0;
     qint64 blockSize = DEFAULT_BLOCK;
+    // Read before each block when given: once true, the scan stops reading (a meaningless outcome).
+    const std::atomic<bool> *stop = nullptr;
 };
 
 struct Outcome {
@@ -96,7 +98,7 @@ Outcome scanFile(const QString &path, const Factory &make, const Options &option
 // The ranged scan of `size` bytes of `source` (scanFile() without its choices, for the tests and the
 // fuzz targets): `ranges` nominal ranges of equal size, each cut moved on to the next line start.
 Outcome scanRanges(Source &source, qint64 size, const Factory &make, int ranges, int threads,
-                   qint64 blockSize = DEFAULT_BLOCK);
+                   qint64 blockSize = DEFAULT_BLOCK, const std::atomic<bool> *stop = nullptr);
 
 // The line starts that cut `size` bytes of `source` into at most `ranges` ranges: 0 first, then for
 // each nominal cut i * size / ranges the first line start at or after it. A cut with no line start

@@ -531,7 +531,8 @@ Tally finished(RangeResult whole)
 
 namespace {
 
-bool isBlank(uchar c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+// Within a line (which holds no CR or LF) the ASCII blanks of every scan.
+bool isBlank(uchar c) { return pgn::isAsciiBlank(c); }
 
 bool isTagNameChar(uchar c)
 {
@@ -897,14 +898,28 @@ ScanOutcome scanGamesFromFile(const QString &path, qint64 blockSize)
     return scanGamesFromFile(path, options);
 }
 
+namespace {
+// The ranged scan, read again by one reader when its ranges cannot be merged exactly; with `control`,
+// counted there and stopped by it (a stopped scan is not read again).
+ScanOutcome scanGames(const QString &path, rangescan::Options options, ScanControl *control)
+{
+    if (control) {
+        control->scanned = 0;
+        options.stop = &control->stop;
+    }
+    // Moved out: the outcome holds the whole pair table.
+    if (std::optional<ScanOutcome> out = outcomeOf(rangescan::scanFile(path, rangeGames(control), options)))
+        return std::move(*out);
+    if (control && control->stop) return ScanOutcome();
+    if (control) control->scanned = 0;
+    options.ranges = 1;
+    return *outcomeOf(rangescan::scanFile(path, rangeGames(control), options));
+}
+} // namespace
+
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options)
 {
-    // Moved out: the outcome holds the whole pair table.
-    if (std::optional<ScanOutcome> out = outcomeOf(rangescan::scanFile(path, rangeGames(), options)))
-        return std::move(*out);
-    rangescan::Options one = options;
-    one.ranges = 1;
-    return *outcomeOf(rangescan::scanFile(path, rangeGames(), one));
+    return scanGames(path, options, nullptr);
 }
 
 ScanOutcome scanGamesSettled(const QString &path)
@@ -914,13 +929,7 @@ ScanOutcome scanGamesSettled(const QString &path)
 
 ScanOutcome scanGamesFromFile(const QString &path, const rangescan::Options &options, ScanControl &control)
 {
-    control.scanned = 0;
-    if (std::optional<ScanOutcome> out = outcomeOf(rangescan::scanFile(path, rangeGames(&control), options)))
-        return std::move(*out);
-    control.scanned = 0;
-    rangescan::Options one = options;
-    one.ranges = 1;
-    return *outcomeOf(rangescan::scanFile(path, rangeGames(&control), one));
+    return scanGames(path, options, &control);
 }
 
 ScanOutcome scanGamesSettled(const QString &path, const rangescan::Options &options, ScanControl &control)

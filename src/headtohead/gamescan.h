@@ -174,8 +174,6 @@ public:
     qint64 longLines = 0; // lines longer than pgn::MAX_LINE, skipped as if they were not there
 
     void addScore(int white, int black, const Score &score);
-    // Room for `count` pairs, so that absorbing many tallies grows the pair table once.
-    void reservePairs(qsizetype count) { pairScores.reserve(count); }
     // Adds `other`'s games; returns, for each id of `other`, its id here.
     std::vector<int> absorb(const Tally &other);
     // absorb() in two steps, for many tallies at once: the names and counts of `other` (the map to the

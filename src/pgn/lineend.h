@@ -1,5 +1,6 @@
-// The first line end in a run of bytes: LF or CR, found in one pass 16 bytes at a time. Plain C++, so
-// that the bundled calculator's reader shares it with the window's scans.
+// The first line end in a run of bytes (LF or CR, found in one pass 16 bytes at a time) and the longest
+// line a reader holds. Plain C++, so that the bundled calculator's reader shares them with the window's
+// scans.
 #pragma once
 
 #include <type_traits>
@@ -9,6 +10,10 @@
 #endif
 
 namespace pgn {
+
+// The longest line that a reader holds, its line end not counted: the window's scans and the bundled
+// calculator skip the same lines.
+inline constexpr long long MAX_LINE_BYTES = 1LL << 20;
 
 // The first LF or CR in [p, end), or `end`; for bytes of either signedness.
 template <typename Byte> inline const Byte *firstLineEnd(const Byte *p, const Byte *end)

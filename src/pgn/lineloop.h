@@ -14,7 +14,7 @@ namespace pgn {
 
 // The longest line that a scan holds, its line end not counted. A line that is still undecided past
 // it is skipped whole; the bundled calculator skips every line longer than this.
-inline constexpr qsizetype MAX_LINE = qsizetype(1) << 20;
+inline constexpr qsizetype MAX_LINE = qsizetype(MAX_LINE_BYTES);
 
 // A line whose first byte is ASCII and neither white space nor '[' opens no tag: move text, for every
 // scan, decided without looking further.

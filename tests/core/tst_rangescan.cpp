@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -341,6 +342,16 @@ private slots:
             QByteArray joined;
             for (const auto &part : o.parts) joined += static_cast<const Recorder &>(*part).bytes;
             QCOMPARE(joined, games);
+        }
+        // A stop asked for reads no block, in ranges or by one reader.
+        const std::atomic<bool> stop{true};
+        for (const int ranges : {7, 1}) {
+            Options options;
+            options.ranges = ranges;
+            options.threads = 3;
+            options.stop = &stop;
+            const Outcome o = scanFile(path, recorders(), options);
+            for (const auto &part : o.parts) QCOMPARE(static_cast<const Recorder &>(*part).bytes, QByteArray());
         }
     }
 

@@ -16,6 +16,8 @@
 
 namespace elsko {
 
+static_assert(MAX_LINE == std::size_t(pgn::MAX_LINE_BYTES), "the window's scans skip the lines this reader skips");
+
 namespace {
 
 constexpr std::size_t BLOCK = 1 << 18;
