@@ -4,6 +4,7 @@
 #include "common/rangescan.h"
 #include "common/textfile.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QStringList>
 
@@ -90,11 +91,18 @@ MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QStr
                                  const std::atomic<bool> *stop)
 {
     MatchGamesOutcome out;
+    // Each spelling is decoded once: a file of a million games holds a few thousand names.
+    QHash<QByteArray, QString> decoded;
+    const auto name = [&decoded](const QByteArray &raw) {
+        auto it = decoded.constFind(raw);
+        if (it == decoded.cend()) it = decoded.insert(raw, engineName(raw));
+        return *it;
+    };
     GameReader reader([&](const RuleGame &game) {
         if (!game.white || !game.black || game.result == Result::Absent) return;
         if (game.white->isEmpty() || game.black->isEmpty() || *game.white == *game.black) return;
-        QString white = engineName(*game.white);
-        QString black = engineName(*game.black);
+        QString white = name(*game.white);
+        QString black = name(*game.black);
         if (!((white == a && black == b) || (white == b && black == a))) return;
         std::optional<QString> fen;
         if (game.fen) fen = textfile::decodeUtf8(*game.fen);
