@@ -53,7 +53,10 @@ int HeadToHeadChart::barsThatFit()
     return (MAX_HEIGHT - TITLE_HEIGHT - 2 * AXIS_HEIGHT - LABEL_HEIGHT - 2 * MARGIN) / ROW_HEIGHT;
 }
 
-int HeadToHeadChart::shownBars() const { return std::min(int(chartBars.size()), barsThatFit()); }
+int HeadToHeadChart::shownOf(const QList<headtohead::ChartBar> &bars)
+{
+    return std::min(int(bars.size()), barsThatFit());
+}
 
 int HeadToHeadChart::contentHeight() const
 {
@@ -74,9 +77,8 @@ bool HeadToHeadChart::event(QEvent *event)
     // The full name of a row whose name is cut.
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
-        const int top = MARGIN + TITLE_HEIGHT + AXIS_HEIGHT;
-        const int row = (help->pos().y() - top) / ROW_HEIGHT;
-        if (help->pos().y() >= top && row >= 0 && row < shownBars() &&
+        const int row = (help->pos().y() - ROWS_TOP) / ROW_HEIGHT;
+        if (help->pos().y() >= ROWS_TOP && row >= 0 && row < shownBars() &&
             chartBars.at(row).name != chartBars.at(row).fullName)
             QToolTip::showText(help->globalPos(), headtohead::tipName(chartBars.at(row).fullName), this);
         else
@@ -89,25 +91,24 @@ bool HeadToHeadChart::event(QEvent *event)
 void HeadToHeadChart::paint(QPainter &painter, const QList<headtohead::ChartBar> &chartBars, const QString &chartTitle,
                             const QRect &area, const QRect &dirty)
 {
-    const auto width = [&area] { return area.width(); };
-    const auto rect = [&area] { return area; };
+    const int width = area.width();
     painter.fillRect(dirty, kBackground);
     if (chartBars.isEmpty()) {
         painter.setPen(QColor(theme::FGDIM));
-        painter.drawText(rect().adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN), Qt::AlignCenter | Qt::TextWordWrap,
+        painter.drawText(area.adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN), Qt::AlignCenter | Qt::TextWordWrap,
                          i18n::tr("lbl_h2h_no_ranking"));
         return;
     }
 
     const QFont font = painter.font();
     const QFontMetrics metrics(font);
-    const int shown = std::min(int(chartBars.size()), barsThatFit());
+    const int shown = shownOf(chartBars);
     int nameWidth = 0;
     for (int i = 0; i < shown; ++i) nameWidth = std::max(nameWidth, metrics.horizontalAdvance(chartBars.at(i).name));
-    nameWidth = std::min(nameWidth + 12, width() * 2 / 5);
+    nameWidth = std::min(nameWidth + 12, width * 2 / 5);
     const int left = MARGIN + nameWidth;
-    const int right = width() - MARGIN - metrics.horizontalAdvance(QStringLiteral("0000")) / 2;
-    const int top = MARGIN + TITLE_HEIGHT + AXIS_HEIGHT;
+    const int right = width - MARGIN - metrics.horizontalAdvance(QStringLiteral("0000")) / 2;
+    const int top = ROWS_TOP;
     const int bottom = top + shown * ROW_HEIGHT;
 
     // Title (with "first N of M" when cut) and legend.
@@ -120,8 +121,8 @@ void HeadToHeadChart::paint(QPainter &painter, const QList<headtohead::ChartBar>
         if (shown < chartBars.size())
             heading += QStringLiteral(" \u00b7 ") +
                        i18n::tr("lbl_h2h_chart_first", {{"n", shown}, {"total", int(chartBars.size())}});
-        painter.drawText(QRect(MARGIN, MARGIN, width() - 2 * MARGIN, TITLE_HEIGHT / 2),
-                         Qt::AlignLeft | Qt::AlignVCenter, heading);
+        painter.drawText(QRect(MARGIN, MARGIN, width - 2 * MARGIN, TITLE_HEIGHT / 2), Qt::AlignLeft | Qt::AlignVCenter,
+                         heading);
         painter.setFont(font);
         const int y = MARGIN + TITLE_HEIGHT / 2 + TITLE_HEIGHT / 4;
         int x = MARGIN;
@@ -171,7 +172,7 @@ void HeadToHeadChart::paint(QPainter &painter, const QList<headtohead::ChartBar>
     const int firstRow = std::max(0, (dirty.top() - top) / ROW_HEIGHT);
     const int lastRow = std::min(shown - 1, (dirty.bottom() - top) / ROW_HEIGHT);
     for (int i = firstRow; i <= lastRow; ++i) {
-        const QRect row(0, top + i * ROW_HEIGHT, width(), ROW_HEIGHT);
+        const QRect row(0, top + i * ROW_HEIGHT, width, ROW_HEIGHT);
         if (i % 2 == 1) painter.fillRect(row, kStripe);
         painter.setPen(QColor(i < 3 ? theme::GOLD : theme::FG));
         const QString name = metrics.elidedText(chartBars.at(i).name, Qt::ElideRight, nameWidth - 10);

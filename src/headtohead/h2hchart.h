@@ -21,6 +21,7 @@ public:
     static constexpr int TITLE_HEIGHT = 40;  // the title and the legend
     static constexpr int LABEL_HEIGHT = 18;  // the axis label below the lower axis
     static constexpr int MAX_HEIGHT = 16384; // the tallest image a chart (and its PNG) may be
+    static constexpr int ROWS_TOP = MARGIN + TITLE_HEIGHT + AXIS_HEIGHT; // where the first row begins
 
     explicit HeadToHeadChart(QWidget *parent = nullptr);
 
@@ -29,7 +30,8 @@ public:
     void setTitle(const QString &title);
     QString title() const { return chartTitle; }
     // The rows drawn: all of them, or as many as MAX_HEIGHT holds.
-    int shownBars() const;
+    int shownBars() const { return shownOf(chartBars); }
+    static int shownOf(const QList<headtohead::ChartBar> &bars);
     static int barsThatFit();
     // The height that shows every row.
     int contentHeight() const;
