@@ -276,20 +276,6 @@ Field makeField(const QString &path, int engines, qint64 games, int nameLength)
     return f;
 }
 
-// Answers every save dialog with the next path given and swallows messages.
-class BenchDialogs : public Dialogs {
-public:
-    QStringList fileAnswers;
-    QString lastMessage;
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return next(); }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return next(); }
-    void message(QWidget *, Box, const QString &, const QString &text) override { lastMessage = text; }
-    QAction *popup(QMenu *, const QPoint &) override { return nullptr; }
-
-private:
-    QString next() { return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst(); }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -344,8 +330,8 @@ int main(int argc, char **argv)
                 "tables %.2f x the anchor\n",
                 bestScan, bestTables, bestInput, (bestScan + bestTables) / best);
 #endif
-    auto dialogs = std::make_unique<BenchDialogs>();
-    BenchDialogs *answers = dialogs.get();
+    auto dialogs = std::make_unique<benchapp::AnswerDialogs>();
+    benchapp::AnswerDialogs *answers = dialogs.get();
     auto gui = std::make_unique<ElskoGUI>();
     gui->setDialogs(std::move(dialogs));
     gui->_fle.value(QStringLiteral("pgn"))->setText(big.pgn);

@@ -2,6 +2,7 @@
 // the first layout and paint, and the two exports. Prints figures; never fails on time.
 #include "app/dialogs.h"
 #include "app/elskogui.h"
+#include "benchapp.h"
 #include "results/ratingtext.h"
 
 #include <QApplication>
@@ -18,17 +19,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every save dialog with one path and swallows messages, so the real export runs unattended.
-class BenchDialogs : public Dialogs {
-public:
-    QString answer;
-    QString lastMessage;
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return answer; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return answer; }
-    void message(QWidget *, Box, const QString &, const QString &text) override { lastMessage = text; }
-    QAction *popup(QMenu *, const QPoint &) override { return nullptr; }
-};
 
 // A rating text of `records` ranking lines in Elsko's shape, Elo descending with noise and ties.
 QString ratingText(int records, quint32 seed)
@@ -61,7 +51,7 @@ struct Figures {
     double parse = 0, display = 0, layout = 0, csv = 0, txt = 0;
 };
 
-Figures measure(ElskoGUI &window, BenchDialogs &dialogs, const QTemporaryDir &dir, int records)
+Figures measure(ElskoGUI &window, benchapp::AnswerDialogs &dialogs, const QTemporaryDir &dir, int records)
 {
     const QString text = ratingText(records, quint32(records));
     Figures f;
@@ -84,11 +74,11 @@ Figures measure(ElskoGUI &window, BenchDialogs &dialogs, const QTemporaryDir &di
     f.layout = msSince(timer);
     if (window.table->columnWidth(0) <= 0) std::fprintf(stderr, "columns not laid out\n");
 
-    dialogs.answer = dir.filePath(QStringLiteral("results_%1.csv").arg(records));
+    dialogs.fileAnswers = {dir.filePath(QStringLiteral("results_%1.csv").arg(records))};
     timer.start();
     window._save_results();
     f.csv = msSince(timer);
-    dialogs.answer = dir.filePath(QStringLiteral("results_%1.txt").arg(records));
+    dialogs.fileAnswers = {dir.filePath(QStringLiteral("results_%1.txt").arg(records))};
     timer.start();
     window._save_results();
     f.txt = msSince(timer);
@@ -108,8 +98,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     auto window = std::make_unique<ElskoGUI>();
-    auto dialogs = std::make_unique<BenchDialogs>();
-    BenchDialogs *answers = dialogs.get();
+    auto dialogs = std::make_unique<benchapp::AnswerDialogs>();
+    benchapp::AnswerDialogs *answers = dialogs.get();
     window->setDialogs(std::move(dialogs));
     window->show();
     QApplication::processEvents();

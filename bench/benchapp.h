@@ -1,10 +1,14 @@
 // What the benchmarks that drive the windows share: the offscreen platform (unless one is named) and a
-// settings folder of their own, set before the application object exists, and times in milliseconds.
+// settings folder of their own, set before the application object exists; times in milliseconds; and
+// dialogs that answer by themselves.
 #pragma once
+
+#include "app/dialogs.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace benchapp {
 
@@ -16,5 +20,20 @@ inline void isolate(const QString &configDir)
 }
 
 inline double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Answers each file dialog with the next path queued (none left: cancelled) and keeps the last message,
+// so that the real exports run unattended.
+class AnswerDialogs : public Dialogs {
+public:
+    QStringList fileAnswers;
+    QString lastMessage;
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return next(); }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return next(); }
+    void message(QWidget *, Box, const QString &, const QString &text) override { lastMessage = text; }
+    QAction *popup(QMenu *, const QPoint &) override { return nullptr; }
+
+private:
+    QString next() { return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst(); }
+};
 
 } // namespace benchapp
