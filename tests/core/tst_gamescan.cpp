@@ -46,6 +46,32 @@ QString describe(const Tally &tally)
     return text;
 }
 
+const Score *lookUp(const PairTable &table, quint64 key) { return table.find(key); }
+const Score *lookUp(const QHash<quint64, Score> &hash, quint64 key)
+{
+    const auto it = hash.constFind(key);
+    return it == hash.cend() ? nullptr : &*it;
+}
+
+// `table` holds every pairing of `expected` (a PairTable or a QHash by pairing key) with its score, and
+// no other: walked both ways, each key looked up.
+template <typename Expected> void compareScores(const PairTable &table, const Expected &expected)
+{
+    QCOMPARE(table.size(), expected.size());
+    qsizetype seen = 0;
+    for (auto it = table.cbegin(); it != table.cend(); ++it, ++seen) {
+        const Score *want = lookUp(expected, it.key());
+        QVERIFY(want);
+        QCOMPARE(it.value(), *want);
+    }
+    QCOMPARE(seen, expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const Score *found = table.find(it.key());
+        QVERIFY(found);
+        QCOMPARE(*found, it.value());
+    }
+}
+
 // Each engine's rated games, by the bytes of its name, as a tally counts them.
 std::map<std::string, qint64> gamesPerEngine(const Tally &tally)
 {
@@ -458,12 +484,7 @@ private slots:
         QCOMPARE(ranged.tally.names(), one.tally.names());
         QCOMPARE(ranged.tally.counted, one.tally.counted);
         QCOMPARE(ranged.tally.leftOut, one.tally.leftOut);
-        QCOMPARE(ranged.tally.pairs().size(), one.tally.pairs().size());
-        for (auto it = one.tally.pairs().cbegin(); it != one.tally.pairs().cend(); ++it) {
-            const Score *found = ranged.tally.pairs().find(it.key());
-            QVERIFY(found);
-            QCOMPARE(*found, it.value());
-        }
+        compareScores(ranged.tally.pairs(), one.tally.pairs());
     }
 
     // A line that decides the games moved across the cut of two ranges, one byte at a time, from well
@@ -609,15 +630,8 @@ private slots:
             expected[key] += s;
             if (i == 30000) table.reserve(100000);
         }
-        QCOMPARE(table.size(), expected.size());
-        qsizetype seen = 0;
-        for (auto it = table.cbegin(); it != table.cend(); ++it, ++seen) QCOMPARE(it.value(), expected.value(it.key()));
-        QCOMPARE(seen, expected.size());
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            const Score *found = table.find(it.key());
-            QVERIFY(found);
-            QCOMPARE(*found, it.value());
-        }
+        compareScores(table, expected);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(!table.find(Tally::pairKey(301, 0)));
         QVERIFY(!PairTable().find(0));
     }
@@ -664,16 +678,8 @@ private slots:
         std::vector<PairTable::Source> sources;
         for (size_t t = 0; t < tables.size(); ++t) sources.push_back({&tables[t], maps[t]});
         const PairTable joined = PairTable::joined(sources, threads);
-        QCOMPARE(joined.size(), expected.size());
-        qsizetype seen = 0;
-        for (auto it = joined.cbegin(); it != joined.cend(); ++it, ++seen)
-            QCOMPARE(it.value(), expected.value(it.key()));
-        QCOMPARE(seen, expected.size());
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            const Score *found = joined.find(it.key());
-            QVERIFY(found);
-            QCOMPARE(*found, it.value());
-        }
+        compareScores(joined, expected);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(!joined.find(Tally::pairKey(engines, 0)));
     }
 
