@@ -176,33 +176,34 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("row number") << 1 << 0 << "2"
+        const auto opponent = [](int row) { return HeadToHead::CROSS_FIXED + row; };
+        QTest::newRow("row number") << 1 << int(CrossColumn::Number) << "2"
                                     << "";
-        QTest::newRow("name") << 0 << 1 << "Alpha"
+        QTest::newRow("name") << 0 << int(CrossColumn::Engine) << "Alpha"
                               << "";
-        QTest::newRow("unranked elo") << 0 << 2 << "—"
+        QTest::newRow("unranked elo") << 0 << int(CrossColumn::Elo) << "—"
                                       << "";
-        QTest::newRow("no change without a ranking") << 0 << 3 << "—"
+        QTest::newRow("no change without a ranking") << 0 << int(CrossColumn::Delta) << "—"
                                                      << "";
-        QTest::newRow("no interval without a ranking") << 0 << 4 << "—"
+        QTest::newRow("no interval without a ranking") << 0 << int(CrossColumn::Interval) << "—"
                                                        << "";
-        QTest::newRow("points") << 0 << 5 << "8.5"
+        QTest::newRow("points") << 0 << int(CrossColumn::Points) << "8.5"
                                 << "";
-        QTest::newRow("games") << 0 << 6 << "12"
+        QTest::newRow("games") << 0 << int(CrossColumn::Games) << "12"
                                << "";
-        QTest::newRow("percent") << 0 << 7 << "70.8%"
+        QTest::newRow("percent") << 0 << int(CrossColumn::Percent) << "70.8%"
                                  << "";
-        QTest::newRow("no games: percent dash") << 2 << 7 << "—"
+        QTest::newRow("no games: percent dash") << 2 << int(CrossColumn::Percent) << "—"
                                                 << "";
-        QTest::newRow("no games: points") << 2 << 5 << "0.0"
+        QTest::newRow("no games: points") << 2 << int(CrossColumn::Points) << "0.0"
                                           << "";
-        QTest::newRow("against beta") << 0 << 9 << "6.5/10" << QStringLiteral("+4 =5 \u22121");
-        QTest::newRow("beta against alpha") << 1 << 8 << "3.5/10" << QStringLiteral("+1 =5 \u22124");
-        QTest::newRow("diagonal") << 1 << 9 << "—"
+        QTest::newRow("against beta") << 0 << opponent(1) << "6.5/10" << QStringLiteral("+4 =5 \u22121");
+        QTest::newRow("beta against alpha") << 1 << opponent(0) << "3.5/10" << QStringLiteral("+1 =5 \u22124");
+        QTest::newRow("diagonal") << 1 << opponent(1) << "—"
                                   << "";
-        QTest::newRow("never met") << 1 << 11 << ""
+        QTest::newRow("never met") << 1 << opponent(3) << ""
                                    << "";
-        QTest::newRow("gamma lost twice") << 3 << 8 << "0.0/2" << QStringLiteral("+0 =0 \u22122");
+        QTest::newRow("gamma lost twice") << 3 << opponent(0) << "0.0/2" << QStringLiteral("+0 =0 \u22122");
     }
 
     void crossCells()
@@ -212,7 +213,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, tip);
         const HeadToHead h = HeadToHead::build(smallTally(), {});
-        QCOMPARE(h.crossColumnCount(), 12);
+        QCOMPARE(h.crossColumnCount(), HeadToHead::CROSS_FIXED + 4);
         QCOMPARE(h.crossCell(row, column), text);
         QCOMPARE(h.crossTip(row, column), tip);
     }
