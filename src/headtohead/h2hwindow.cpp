@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
@@ -395,7 +396,16 @@ void HeadToHeadWindow::setUpKeyboard()
     onKeys(saveKeys, [this] {
         if (btn_csv->isEnabled()) btn_csv->click();
     });
-    onKeys({QKeySequence(Qt::Key_Escape)}, [this] { close(); });
+}
+
+void HeadToHeadWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Not a window-wide shortcut: that would win over an open drop-down list, whose Esc only closes it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HeadToHeadWindow::nameViews()
