@@ -34,6 +34,8 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -85,7 +87,9 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
     QObject::connect(view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, view->horizontalHeader(),
                      [header = view->horizontalHeader()] { header->setSortIndicatorShown(true); });
     view->horizontalHeader()->setSectionsClickable(true);
-    view->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    // The opponents' headings come cut to their columns, some over two lines, which the header's own
+    // eliding would fold into one.
+    view->horizontalHeader()->setTextElideMode(Qt::ElideNone);
     view->frozenView()->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -100,6 +104,16 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
     // Tab leaves the table; the arrows move between cells.
     view->setTabKeyNavigation(false);
     return view;
+}
+
+// The height of a header whose headings take two lines, as its style sizes them.
+int twoLineHeaderHeight(QHeaderView *header)
+{
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = Qt::Horizontal;
+    option.text = QStringLiteral("M\nM");
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).height();
 }
 
 QDoubleSpinBox *makeSpin(const QString &objectName, double lo, double hi, double step, int decimals, double value,
@@ -754,8 +768,12 @@ void HeadToHeadWindow::fitColumns()
         const std::vector<int> &widths = cross ? columns.crossWidths : columns.losWidths;
         if (measured && widths.size() == size_t(n))
             for (int i = 0; i < n; ++i) header->resizeSection(fixed + i, widths[size_t(i)]);
-        (cross ? crossModel : losModel)
-            ->setOpponentHeadings(measured ? (cross ? columns.crossHeadings : columns.losHeadings) : QStringList());
+        const QStringList &headings = cross ? columns.crossHeadings : columns.losHeadings;
+        (cross ? crossModel : losModel)->setOpponentHeadings(measured ? headings : QStringList());
+        // The header measures only some of its sections: two lines, when any heading takes them.
+        const bool twoLines = measured && std::any_of(headings.cbegin(), headings.cend(),
+                                                      [](const QString &h) { return h.contains(u'\n'); });
+        header->setMinimumHeight(twoLines ? twoLineHeaderHeight(header) : 0);
     }
     // The columns after the engine: as wide as their widest cell or their heading (points and games
     // are never wider than their heading).
