@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a Release tree of its own (build-package/) and runs the distribution's
 # checks on it: lintian with no error and no warning, desktop-file-validate on the desktop entry and
-# appstreamcli on the AppStream metadata, both as the package installs them. Installs the checkers
-# first. Jobs: CMAKE_BUILD_PARALLEL_LEVEL, every core by default.
+# appstreamcli on the AppStream metadata, both as the package installs them, the PGN types that both
+# declare, and hardening-check on the packaged programs. Installs the checkers first. Jobs: CMAKE_BUILD_PARALLEL_LEVEL, every core by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --package
@@ -31,5 +31,26 @@ for entry in "$contents"/usr/share/applications/*.desktop; do
 done
 echo "== appstreamcli validate"
 appstreamcli validate --no-net "$contents"/usr/share/metainfo/*.metainfo.xml || status=1
+echo "== PGN types"
+# The shared MIME database names PGN files application/vnd.chess-pgn, with application/x-chess-pgn as
+# an alias: a desktop that resolves only one of them must find the program under either.
+for type in application/vnd.chess-pgn application/x-chess-pgn; do
+  for entry in "$contents"/usr/share/applications/*.desktop; do
+    grep -E "^MimeType=(.*;)?$type;" "$entry" >/dev/null || { echo "$entry does not list $type"; status=1; }
+  done
+  for meta in "$contents"/usr/share/metainfo/*.metainfo.xml; do
+    grep -F "<mediatype>$type</mediatype>" "$meta" >/dev/null || { echo "$meta does not list $type"; status=1; }
+  done
+done
+echo "== hardening-check"
+for program in "$contents"/usr/bin/kellmark "$contents"/usr/lib/kellmark/elsko-ref; do
+  report=$(hardening-check "$program" 2>&1) || true
+  echo "$report"
+  # Every protection must be found; "unknown" means the program has nothing it applies to.
+  if grep -E ': no\b' <<<"$report" >/dev/null; then status=1; fi
+  for check in "Stack clash protection" "Control flow integrity"; do
+    grep -F "$check:" <<<"$report" >/dev/null || { echo "$program: no report of $check"; status=1; }
+  done
+done
 [ $status -eq 0 ] && echo "== package checks passed" || echo "!! package checks failed"
 exit $status

@@ -3,6 +3,7 @@
 #include "app/shortcuts.h"
 
 #include "app/elskogui.h"
+#include "app/keytips.h"
 #include "app/windowparts.h"
 
 #include <QEvent>
@@ -59,14 +60,27 @@ WindowShortcuts::WindowShortcuts(ElskoGUI &w)
     : QObject(&w)
     , window(w)
 {
-    pressOn(calculateKeys(), window.btn_run);
-    pressOn(stopKeys(), window.stop_btn, true);
-    pressOn(browsePgnKeys(), windowparts::browseButton(window, QStringLiteral("pgn")));
-    pressOn(loadResultKeys(), window.btn_load_res);
-    pressOn(saveResultsKeys(), window._btn_save_res);
-    pressOn(copyCommandKeys(), window._btn_copy);
-    pressOn(loadEnginesKeys(), window._btn_pgn);
-    pressOn(headToHeadKeys(), window._btn_h2h);
+    // The keys of each button, and whether the button's tooltip is to name its first one: the Stop
+    // button's own tooltip says Esc already.
+    const struct {
+        QList<QKeySequence> keys;
+        QPushButton *button;
+        bool whileEnabled;
+        bool nameInTip;
+    } bindings[] = {
+        {calculateKeys(), window.btn_run, false, true},
+        {stopKeys(), window.stop_btn, true, false},
+        {browsePgnKeys(), windowparts::browseButton(window, QStringLiteral("pgn")), false, true},
+        {loadResultKeys(), window.btn_load_res, false, true},
+        {saveResultsKeys(), window._btn_save_res, false, true},
+        {copyCommandKeys(), window._btn_copy, false, true},
+        {loadEnginesKeys(), window._btn_pgn, false, true},
+        {headToHeadKeys(), window._btn_h2h, false, true},
+    };
+    for (const auto &binding : bindings) {
+        pressOn(binding.keys, binding.button, binding.whileEnabled);
+        if (binding.nameInTip) keytips::nameKeyInTip(binding.button, binding.keys);
+    }
     // Some platforms give a line edit keys of its own among these (Ctrl+E moves to the end of the line
     // on X11), and a focused edit that claims a key keeps it from the shortcut: the window's keys win.
     for (const QList<QKeySequence> &keys : {loadEnginesKeys(), headToHeadKeys()})

@@ -3,7 +3,9 @@
 
 #include "app/dialogs.h"
 #include "app/focusframes.h"
+#include "app/keytips.h"
 #include "common/paths.h"
+#include "common/pictographs.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hcolumns.h"
 #include "headtohead/h2hfrozenview.h"
@@ -12,6 +14,8 @@
 #include "i18n/catalogue.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -116,6 +120,16 @@ int twoLineHeaderHeight(QHeaderView *header)
     return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).height();
 }
 
+// A plain widget is exposed as a client area (a "filler" to AT-SPI), even as a window of its own: the
+// head-to-head window is a window, a frame to assistive tools.
+QAccessibleInterface *accessibleWindow(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("HeadToHeadWindow"))
+        if (auto *window = qobject_cast<HeadToHeadWindow *>(object))
+            return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
 QDoubleSpinBox *makeSpin(const QString &objectName, double lo, double hi, double step, int decimals, double value,
                          QWidget *parent)
 {
@@ -202,6 +216,12 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     , host(std::move(host))
     , current(std::make_shared<headtohead::HeadToHead>())
 {
+    // Before anything asks for the window's accessible interface, which is made once.
+    static const bool exposedAsWindow = [] {
+        QAccessible::installFactory(&accessibleWindow);
+        return true;
+    }();
+    Q_UNUSED(exposedAsWindow);
     setObjectName(QStringLiteral("h2h_window"));
     setStyleSheet(kWindowStyle);
     resize(980, 640);
@@ -410,6 +430,7 @@ void HeadToHeadWindow::setUpKeyboard()
     onKeys(saveKeys, [this] {
         if (btn_csv->isEnabled()) btn_csv->click();
     });
+    keytips::nameKeyInTip(btn_csv, saveKeys);
 }
 
 void HeadToHeadWindow::keyPressEvent(QKeyEvent *event)
@@ -794,6 +815,8 @@ void HeadToHeadWindow::retranslate()
     tabs->setTabText(3, i18n::tr("tab_h2h_match"));
     btn_csv->setText(i18n::tr("btn_h2h_csv"));
     btn_image->setText(i18n::tr("btn_h2h_image"));
+    for (QPushButton *button : {btn_csv, btn_image})
+        button->setAccessibleName(pictographs::withoutPictographs(button->text()));
     lbl_chart->setText(i18n::tr("lbl_h2h_chart"));
     updateLabels();
     retranslateMatch();
@@ -1077,6 +1100,9 @@ void HeadToHeadWindow::retranslateMatch()
     match_a->setAccessibleName(spoken("lbl_h2h_match_a"));
     match_b->setAccessibleName(spoken("lbl_h2h_match_b"));
     match_model->setAccessibleName(spoken("lbl_h2h_match_model"));
+    // On Unix Qt speaks a drop-down list's entry as its name and relates its label (the buddy) instead:
+    // the description says what the list chooses there too.
+    for (QComboBox *box : {match_a, match_b, match_model}) box->setAccessibleDescription(box->accessibleName());
     match_elo0->setAccessibleName(QStringLiteral("Elo0"));
     match_elo1->setAccessibleName(QStringLiteral("Elo1"));
     match_alpha->setAccessibleName(QStringLiteral("α"));

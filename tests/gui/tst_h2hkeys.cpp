@@ -9,10 +9,12 @@
 #include "i18n/catalogue.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -348,6 +351,86 @@ private slots:
         QVERIFY(frozenAtStart());
         QVERIFY(main->value() <= sideways);
         QCOMPARE(QApplication::focusWidget(), view);
+    }
+
+    void windowIsAFrameForAssistiveTools()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        QVERIFY(f.h->isWindow());
+        QVERIFY(f.h->windowFlags().testFlag(Qt::Window));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(f.h);
+        QVERIFY(face);
+        // AT-SPI calls a window a frame, and a client area a filler.
+        QCOMPARE(face->role(), QAccessible::Window);
+        QCOMPARE(face->text(QAccessible::Name), f.h->windowTitle());
+        QVERIFY(face->childCount() > 0);
+    }
+
+    void choicesAnnouncedByTheirLabels_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("engine A") << "h2h_match_a"
+                                  << "h2h_match_a_lbl"
+                                  << "lbl_h2h_match_a";
+        QTest::newRow("engine B") << "h2h_match_b"
+                                  << "h2h_match_b_lbl"
+                                  << "lbl_h2h_match_b";
+        QTest::newRow("model") << "h2h_match_model"
+                               << "h2h_match_model_lbl"
+                               << "lbl_h2h_match_model";
+    }
+    void choicesAnnouncedByTheirLabels()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, label);
+        QFETCH(QString, key);
+        Fixture f;
+        QVERIFY(f.open());
+        auto *box = f.h->findChild<QComboBox *>(choice);
+        auto *shown = f.h->findChild<QLabel *>(label);
+        QVERIFY(box && shown);
+        QCOMPARE(shown->buddy(), box);
+        for (const QString code : {"fr", "en", "nl"}) {
+            f.w->_set_lang(code);
+            QCOMPARE(shown->text(), i18n::rawText(code, key));
+            // The relation a screen reader announces the list by: its label, whatever entry it shows.
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(face);
+            QStringList labels;
+            for (const auto &relation : face->relations(QAccessible::Label)) {
+                QVERIFY(relation.first);
+                labels << relation.first->text(QAccessible::Name);
+            }
+            QCOMPARE(labels, QStringList{shown->text()});
+            QVERIFY(face->text(QAccessible::Description).startsWith(i18n::rawText(code, key).chopped(2)));
+        }
+    }
+
+    void buttonsNamedWithoutSymbolsTheirTipNamesTheKey()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        for (const QString code : {"fr", "en", "de"}) {
+            f.w->_set_lang(code);
+            QCOMPARE(f.h->btn_csv->text(), i18n::rawText(code, "btn_h2h_csv"));
+            QCOMPARE(QAccessible::queryAccessibleInterface(f.h->btn_csv)->text(QAccessible::Name),
+                     i18n::rawText(code, "btn_h2h_csv").mid(3));
+            QCOMPARE(QAccessible::queryAccessibleInterface(f.h->btn_image)->text(QAccessible::Name),
+                     i18n::rawText(code, "btn_h2h_image").mid(3));
+            QToolTip::hideText();
+            const QPoint at(3, 3);
+            QHelpEvent help(QEvent::ToolTip, at, f.h->btn_csv->mapToGlobal(at));
+            QApplication::sendEvent(f.h->btn_csv, &help);
+            QVERIFY(QToolTip::isVisible());
+            const QString key = QKeySequence::keyBindings(QKeySequence::Save)
+                                    .value(0, QKeySequence(Qt::CTRL | Qt::Key_S))
+                                    .toString(QKeySequence::NativeText);
+            QCOMPARE(QToolTip::text(), i18n::rawText(code, "btn_h2h_csv").mid(3) + " (" + key + ')');
+        }
+        QToolTip::hideText();
     }
 
     void namesFollowTheTabsAndTheLanguage()
