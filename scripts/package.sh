@@ -43,14 +43,29 @@ for type in application/vnd.chess-pgn application/x-chess-pgn; do
   done
 done
 echo "== hardening-check"
+# The control-flow property of a program is the one its every object file carries, the C library's start
+# files included; where those carry none (Debian 12's), no program can have it, and what the build decides
+# is checked instead: the landing pads that -fcf-protection puts at the start of the functions it compiles.
+start_files_cet=yes
+for object in Scrt1.o crti.o crtn.o; do
+  readelf -n "$(c++ -print-file-name=$object)" 2>/dev/null | grep -E "x86 feature: IBT, SHSTK" >/dev/null ||
+    start_files_cet=no
+done
 for program in "$contents"/usr/bin/kellmark "$contents"/usr/lib/kellmark/elsko-ref; do
   report=$(hardening-check "$program" 2>&1) || true
   echo "$report"
-  # Every protection must be found; "unknown" means the program has nothing it applies to.
-  if grep -E ': no\b' <<<"$report" >/dev/null; then status=1; fi
   for check in "Stack clash protection" "Control flow integrity"; do
     grep -F "$check:" <<<"$report" >/dev/null || { echo "$program: no report of $check"; status=1; }
   done
+  # Every protection must be found ("unknown": the program has nothing it applies to).
+  missing=$(grep -E ': no\b' <<<"$report" || true)
+  if [ "$start_files_cet" = no ]; then
+    missing=$(grep -v "Control flow integrity" <<<"$missing" || true)
+    pads=$(objdump -d "$program" | grep -c endbr64 || true)
+    echo " Landing pads (endbr64): $pads, the C library's start files having no control-flow property"
+    [ "$pads" -gt 0 ] || status=1
+  fi
+  if [ -n "$missing" ]; then status=1; fi
 done
 [ $status -eq 0 ] && echo "== package checks passed" || echo "!! package checks failed"
 exit $status

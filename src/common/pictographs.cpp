@@ -18,10 +18,7 @@ bool isDressing(char32_t c)
            (c >= 0xE0020 && c <= 0xE007F);
 }
 
-bool isPictograph(char32_t c)
-{
-    return QChar::category(c) == QChar::Symbol_Other || isArrow(c);
-}
+bool isPictograph(char32_t c) { return QChar::category(c) == QChar::Symbol_Other || isArrow(c); }
 
 } // namespace
 
