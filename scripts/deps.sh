@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Kellmark need (as root, or through sudo).
 #   scripts/deps.sh             what building, testing and running need
-#   scripts/deps.sh --package   and the package's checkers (scripts/package.sh) and the icon renderer
-#                               (scripts/icons.sh)
+#   scripts/deps.sh --package   and the package's checkers (scripts/package.sh, hardening-check from
+#                               devscripts) and the icon renderer (scripts/icons.sh)
 set -euo pipefail
 
 packages=(
@@ -10,9 +10,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth fonts-noto-color-emoji fonts-dejavu-core
+  qt6-translations-l10n
 )
 if [ "${1:-}" = "--package" ]; then
-  packages+=(lintian desktop-file-utils appstream librsvg2-bin)
+  packages+=(lintian desktop-file-utils appstream librsvg2-bin devscripts)
 fi
 
 missing=()

@@ -6,6 +6,7 @@
 #include "anchors/anchorrow.h"
 #include "app/elskogui.h"
 #include "app/windowparts.h"
+#include "common/pictographs.h"
 #include "i18n/catalogue.h"
 #include "run/elapsedlabel.h"
 
@@ -85,6 +86,13 @@ void AccessibleNames::retranslate()
         row->combo->setAccessibleDescription(number + u' ' + engine);
         row->elo_edit->setAccessibleName(number + u' ' + withoutColon(row->lbl_elo->text()));
     }
+
+    // A button is named by its words: a screen reader would read its symbol aloud ("black chess pawn").
+    QList<QPushButton *> named(window._flag_btns.cbegin(), window._flag_btns.cend());
+    for (const QString &key : FIELD_KEYS) named << windowparts::browseButton(window, key);
+    for (QPushButton *button : window.findChildren<QPushButton *>())
+        if (button->window() == &window && !named.contains(button))
+            button->setAccessibleName(pictographs::withoutPictographs(button->text()));
 
     window.table->setAccessibleName(window._grp_results->title());
     window.console->setAccessibleName(window._grp_console->title());

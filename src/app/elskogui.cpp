@@ -8,6 +8,7 @@
 #include "app/theme.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
+#include "i18n/qttexts.h"
 #include "inputs/pgndrops.h"
 #include "run/elapsedlabel.h"
 #include "run/runsession.h"
@@ -23,6 +24,8 @@ ElskoGUI::ElskoGUI()
     , settings(QString::fromLatin1(ORG), QString::fromLatin1(APP))
     , _dialogs(std::make_unique<QtDialogs>())
 {
+    // Qt's own texts (file dialogs, standard buttons, key names) speak the interface's language too.
+    i18n::setQtLanguage(i18n::currentLanguage());
     // The state fields start empty by their initialisers; the paths are restored only once every widget exists.
     _build_ui();
     _runs();

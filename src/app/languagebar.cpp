@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
+#include "i18n/qttexts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,6 +34,8 @@ QLayout *ElskoGUI::_build_flag_bar()
 void ElskoGUI::_set_lang(const QString &code)
 {
     i18n::setCurrentLanguage(code);
+    // Before the texts are set again: the shortcuts in the tooltips are named by Qt in the new language.
+    i18n::setQtLanguage(code);
     _update_flag_active();
     _retranslate_ui();
 }

@@ -3,6 +3,7 @@
 #include "app/shortcuts.h"
 
 #include "app/elskogui.h"
+#include "app/keytips.h"
 #include "app/windowparts.h"
 
 #include <QEvent>
@@ -59,14 +60,33 @@ WindowShortcuts::WindowShortcuts(ElskoGUI &w)
     : QObject(&w)
     , window(w)
 {
-    pressOn(calculateKeys(), window.btn_run);
-    pressOn(stopKeys(), window.stop_btn, true);
-    pressOn(browsePgnKeys(), windowparts::browseButton(window, QStringLiteral("pgn")));
-    pressOn(loadResultKeys(), window.btn_load_res);
-    pressOn(saveResultsKeys(), window._btn_save_res);
-    pressOn(copyCommandKeys(), window._btn_copy);
-    pressOn(loadEnginesKeys(), window._btn_pgn);
-    pressOn(headToHeadKeys(), window._btn_h2h);
+    // The keys of each button; whether they are the window's only once no control has taken them (Esc,
+    // which an open drop-down list takes to close, and which is Stop's only during a run); and whether
+    // the button's tooltip is to name the first key (the Stop button's own tooltip says Esc already).
+    const struct {
+        QList<QKeySequence> keys;
+        QPushButton *button;
+        bool leftToControls;
+        bool nameInTip;
+    } bindings[] = {
+        {calculateKeys(), window.btn_run, false, true},
+        {stopKeys(), window.stop_btn, true, false},
+        {browsePgnKeys(), windowparts::browseButton(window, QStringLiteral("pgn")), false, true},
+        {loadResultKeys(), window.btn_load_res, false, true},
+        {saveResultsKeys(), window._btn_save_res, false, true},
+        {copyCommandKeys(), window._btn_copy, false, true},
+        {loadEnginesKeys(), window._btn_pgn, false, true},
+        {headToHeadKeys(), window._btn_h2h, false, true},
+    };
+    for (const auto &binding : bindings) {
+        if (binding.leftToControls)
+            for (const QKeySequence &key : binding.keys) untaken.insert(key, binding.button);
+        else
+            pressOn(binding.keys, binding.button);
+        if (binding.nameInTip) keytips::nameKeyInTip(binding.button, binding.keys);
+    }
+    // A key that no control takes goes on to the window.
+    if (!untaken.isEmpty()) window.installEventFilter(this);
     // Some platforms give a line edit keys of its own among these (Ctrl+E moves to the end of the line
     // on X11), and a focused edit that claims a key keeps it from the shortcut: the window's keys win.
     for (const QList<QKeySequence> &keys : {loadEnginesKeys(), headToHeadKeys()})
@@ -79,16 +99,11 @@ WindowShortcuts::WindowShortcuts(ElskoGUI &w)
     connect(quit, &QShortcut::activated, &window, &QWidget::close);
 }
 
-void WindowShortcuts::pressOn(const QList<QKeySequence> &keys, QPushButton *button, bool whileEnabled)
+void WindowShortcuts::pressOn(const QList<QKeySequence> &keys, QPushButton *button)
 {
     if (!button) return;
     auto *shortcut = new QShortcut(&window);
     shortcut->setKeys(keys);
-    if (whileEnabled) {
-        shortcut->setEnabled(button->isEnabled());
-        followEnabled.insert(button, shortcut);
-        button->installEventFilter(this);
-    }
     connect(shortcut, &QShortcut::activated, button, [button] {
         if (button->isEnabled()) button->click();
     });
@@ -103,9 +118,14 @@ bool WindowShortcuts::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (event->type() == QEvent::EnabledChange) {
-        if (QShortcut *shortcut = followEnabled.value(watched))
-            shortcut->setEnabled(static_cast<QWidget *>(watched)->isEnabled());
+    if (watched == &window && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QPushButton *button = untaken.value(QKeySequence(key->keyCombination()));
+        if (button && button->isEnabled()) {
+            button->click();
+            event->accept();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

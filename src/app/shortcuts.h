@@ -33,11 +33,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // With `whileEnabled`, the keys are taken only while the button is enabled and are left to the
-    // focused control otherwise (Esc belongs to the Stop button only during a run).
-    void pressOn(const QList<QKeySequence> &keys, QPushButton *button, bool whileEnabled = false);
+    void pressOn(const QList<QKeySequence> &keys, QPushButton *button);
 
     ElskoGUI &window;
-    QMap<QObject *, QShortcut *> followEnabled; // button -> the shortcut that follows its enabled state
-    QList<QKeySequence> windowKeys;             // keys taken from a focused line edit that claims them
+    // Keys that press their button, while it is enabled, only once they have passed every control on
+    // their way to the window.
+    QMap<QKeySequence, QPushButton *> untaken;
+    QList<QKeySequence> windowKeys; // keys taken from a focused line edit that claims them
 };

@@ -12,6 +12,8 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/windowparts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shortcuts.h
   ${CMAKE_CURRENT_LIST_DIR}/shortcuts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keytips.h
+  ${CMAKE_CURRENT_LIST_DIR}/keytips.cpp
   ${CMAKE_CURRENT_LIST_DIR}/accessibility.h
   ${CMAKE_CURRENT_LIST_DIR}/accessibility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/appicon.h

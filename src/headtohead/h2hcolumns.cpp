@@ -9,6 +9,29 @@
 
 namespace headtohead {
 
+Heading twoLineHeading(const QString &name, int advance, const QFontMetrics &metrics, int line)
+{
+    if (advance <= line) return {name, advance};
+    // The longest start that fits, less the room elidedText keeps for its "…".
+    const QString fits = metrics.elidedText(name, Qt::ElideRight, line);
+    qsizetype cut = fits.endsWith(u'\u2026') ? fits.size() - 1 : fits.size();
+    if (cut > 0 && cut < name.size() && name.at(cut - 1).isHighSurrogate()) --cut;
+    if (cut <= 0) return {fits, metrics.horizontalAdvance(fits)};
+    qsizetype restFrom = cut;
+    const qsizetype blank = name.lastIndexOf(u' ', cut);
+    if (blank > 0) {
+        cut = blank;
+        restFrom = blank + 1;
+    }
+    while (cut > 0 && name.at(cut - 1) == u' ') --cut;
+    while (restFrom < name.size() && name.at(restFrom) == u' ') ++restFrom;
+    const QString first = name.left(cut);
+    QString second = name.mid(restFrom);
+    // Cut in the middle: the end of a name (a version, a build) is what tells alike names apart.
+    if (metrics.horizontalAdvance(second) > line) second = metrics.elidedText(second, Qt::ElideMiddle, line);
+    return {first + u'\n' + second, std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second))};
+}
+
 ColumnFit measureColumns(const HeadToHead &table, const QFont &cellFont, const QFont &crossHeaderFont,
                          const QFont &losHeaderFont)
 {
@@ -34,25 +57,21 @@ ColumnFit measureColumns(const HeadToHead &table, const QFont &cellFont, const Q
     fit.crossCell = metrics.horizontalAdvance(widestCell) + pad;
     fit.losCell = metrics.horizontalAdvance(QStringLiteral("100%")) + pad;
     fit.numberWidth = metrics.horizontalAdvance(QString::number(std::max(n, 1)) + QStringLiteral("00")) + pad / 2;
-    // An opponent's heading is its name, cut with "…" beyond what its cells need or a short name's width.
-    const int shortName = metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM"));
+    // An opponent's heading is its name over up to two lines, each as wide as its cells need or up to
+    // HEADING_LINE_MOST.
     const std::vector<int> crossAdvance = advances(crossHeaderFont);
     const std::vector<int> losAdvance = losHeaderFont == crossHeaderFont ? crossAdvance : advances(losHeaderFont);
     const auto headings = [&](const QFont &font, const std::vector<int> &advance, int cell, std::vector<int> &widths,
                               QStringList &texts) {
         const QFontMetrics header(font);
-        const int cap = std::max(cell, shortName);
+        const int cap = std::max(cell, ColumnFit::HEADING_LINE_MOST + pad);
         const bool sized = n <= ColumnFit::SIZED_UP_TO;
         if (sized) widths.reserve(size_t(n));
         texts.reserve(n);
         for (int i = 0; i < n; ++i) {
-            const QString &name = names.at(i);
-            int width = cell;
-            if (sized) {
-                width = std::clamp(advance[size_t(i)] + pad, cell, cap);
-                widths.push_back(width);
-            }
-            texts << (advance[size_t(i)] <= width - pad ? name : header.elidedText(name, Qt::ElideRight, width - pad));
+            Heading heading = twoLineHeading(names.at(i), advance[size_t(i)], header, (sized ? cap : cell) - pad);
+            if (sized) widths.push_back(std::clamp(heading.width + pad, cell, cap));
+            texts << std::move(heading.text);
         }
     };
     headings(crossHeaderFont, crossAdvance, fit.crossCell, fit.crossWidths, fit.crossHeadings);

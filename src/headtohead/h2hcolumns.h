@@ -6,6 +6,7 @@
 #include "headtohead/h2htable.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <vector>
@@ -21,6 +22,9 @@ struct ColumnFit {
 
     // The engine column is as wide as its widest name or its heading, and at most NAME_MOST.
     static constexpr int NAME_MOST = 280;
+    // An opponent's heading takes up to two lines of at most this width: as much of a name as the engine
+    // column shows, so that names alike in their first words are told apart by their headings too.
+    static constexpr int HEADING_LINE_MOST = NAME_MOST / 2;
 
     int widestName = 0;  // the widest shown name, without the padding; the heading is measured when shown
     int numberWidth = 0; // "#"
@@ -29,7 +33,8 @@ struct ColumnFit {
     // Per opponent in table order; empty beyond SIZED_UP_TO engines.
     std::vector<int> crossWidths;
     std::vector<int> losWidths;
-    // The opponents' headings, cut with "…" to their columns.
+    // The opponents' headings: the name on one line when it fits its column, else over two lines (broken
+    // at a blank where one fits), the second cut in its middle with "…" when still too long.
     QStringList crossHeadings;
     QStringList losHeadings;
 };
@@ -38,5 +43,13 @@ struct ColumnFit {
 // header views'. Safe on any thread.
 ColumnFit measureColumns(const HeadToHead &table, const QFont &cellFont, const QFont &crossHeaderFont,
                          const QFont &losHeaderFont);
+
+// One heading: its text and the width of its widest line.
+struct Heading {
+    QString text;
+    int width = 0;
+};
+// `name` (whose width in `metrics` is `advance`) as a heading of lines at most `line` pixels wide.
+Heading twoLineHeading(const QString &name, int advance, const QFontMetrics &metrics, int line);
 
 } // namespace headtohead

@@ -5,10 +5,22 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+namespace {
+
+// The frozen part never scrolls sideways: the current cell it shares with the main view may lie in
+// any column, and a plain view would scroll to it, under its own edge. Its rows follow the main view.
+class FrozenPart : public QTableView {
+public:
+    using QTableView::QTableView;
+    void scrollTo(const QModelIndex &, ScrollHint) override {}
+};
+
+} // namespace
+
 FrozenColumnsView::FrozenColumnsView(int frozenColumns, QWidget *parent)
     : QTableView(parent)
     , frozenCount(frozenColumns)
-    , frozen(new QTableView(this))
+    , frozen(new FrozenPart(this))
 {
     frozen->setObjectName(QStringLiteral("frozen_columns"));
     frozen->setFocusPolicy(Qt::NoFocus);
@@ -19,6 +31,11 @@ FrozenColumnsView::FrozenColumnsView(int frozenColumns, QWidget *parent)
     frozen->setVerticalScrollMode(ScrollPerPixel);
     frozen->setStyleSheet(QStringLiteral("QTableView { border: none; border-right: 1px solid #3a3520; }"));
     viewport()->stackUnder(frozen);
+    // A drag past its right edge scrolls a view by its bar, whatever scrollTo does: held at the start.
+    connect(frozen->horizontalScrollBar(), &QAbstractSlider::valueChanged, frozen,
+            [bar = frozen->horizontalScrollBar()] {
+                if (bar->value() != bar->minimum()) bar->setValue(bar->minimum());
+            });
 
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int index, int, int size) {
         if (index < frozenCount) {
@@ -91,9 +108,19 @@ void FrozenColumnsView::resizeEvent(QResizeEvent *event)
     updateFrozenGeometry();
 }
 
+void FrozenColumnsView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // The heading row may have grown (headings over two lines): the frozen part's follows it.
+    updateFrozenGeometry();
+}
+
 QModelIndex FrozenColumnsView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    // Home goes to the start of the row: the main part shows its first columns again.
+    if (cursorAction == MoveHome && current.column() < frozenCount)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     // A cell moved to from the right scrolls out from under the frozen columns.
     if (cursorAction == MoveLeft && current.column() >= frozenCount &&
         visualRect(current).topLeft().x() < frozenWidth()) {
@@ -105,5 +132,12 @@ QModelIndex FrozenColumnsView::moveCursor(CursorAction cursorAction, Qt::Keyboar
 
 void FrozenColumnsView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    if (index.column() >= frozenCount) QTableView::scrollTo(index, hint);
+    if (index.column() >= frozenCount) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    // A frozen cell is always in view sideways: only its row is brought into view.
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(sideways);
 }

@@ -3,7 +3,9 @@
 
 #include "app/dialogs.h"
 #include "app/focusframes.h"
+#include "app/keytips.h"
 #include "common/paths.h"
+#include "common/pictographs.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hcolumns.h"
 #include "headtohead/h2hfrozenview.h"
@@ -12,6 +14,8 @@
 #include "i18n/catalogue.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,6 +26,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
@@ -33,6 +38,8 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -84,7 +91,9 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
     QObject::connect(view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, view->horizontalHeader(),
                      [header = view->horizontalHeader()] { header->setSortIndicatorShown(true); });
     view->horizontalHeader()->setSectionsClickable(true);
-    view->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    // The opponents' headings come cut to their columns, some over two lines, which the header's own
+    // eliding would fold into one.
+    view->horizontalHeader()->setTextElideMode(Qt::ElideNone);
     view->frozenView()->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -99,6 +108,26 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
     // Tab leaves the table; the arrows move between cells.
     view->setTabKeyNavigation(false);
     return view;
+}
+
+// The height of a header whose headings take two lines, as its style sizes them.
+int twoLineHeaderHeight(QHeaderView *header)
+{
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = Qt::Horizontal;
+    option.text = QStringLiteral("M\nM");
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).height();
+}
+
+// A plain widget is exposed as a client area (a "filler" to AT-SPI), even as a window of its own: the
+// head-to-head window is a window, a frame to assistive tools.
+QAccessibleInterface *accessibleWindow(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("HeadToHeadWindow"))
+        if (auto *window = qobject_cast<HeadToHeadWindow *>(object))
+            return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
 }
 
 QDoubleSpinBox *makeSpin(const QString &objectName, double lo, double hi, double step, int decimals, double value,
@@ -187,6 +216,12 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     , host(std::move(host))
     , current(std::make_shared<headtohead::HeadToHead>())
 {
+    // Before anything asks for the window's accessible interface, which is made once.
+    static const bool exposedAsWindow = [] {
+        QAccessible::installFactory(&accessibleWindow);
+        return true;
+    }();
+    Q_UNUSED(exposedAsWindow);
     setObjectName(QStringLiteral("h2h_window"));
     setStyleSheet(kWindowStyle);
     resize(980, 640);
@@ -395,7 +430,17 @@ void HeadToHeadWindow::setUpKeyboard()
     onKeys(saveKeys, [this] {
         if (btn_csv->isEnabled()) btn_csv->click();
     });
-    onKeys({QKeySequence(Qt::Key_Escape)}, [this] { close(); });
+    keytips::nameKeyInTip(btn_csv, saveKeys);
+}
+
+void HeadToHeadWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Not a window-wide shortcut: that would win over an open drop-down list, whose Esc only closes it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HeadToHeadWindow::nameViews()
@@ -744,8 +789,12 @@ void HeadToHeadWindow::fitColumns()
         const std::vector<int> &widths = cross ? columns.crossWidths : columns.losWidths;
         if (measured && widths.size() == size_t(n))
             for (int i = 0; i < n; ++i) header->resizeSection(fixed + i, widths[size_t(i)]);
-        (cross ? crossModel : losModel)
-            ->setOpponentHeadings(measured ? (cross ? columns.crossHeadings : columns.losHeadings) : QStringList());
+        const QStringList &headings = cross ? columns.crossHeadings : columns.losHeadings;
+        (cross ? crossModel : losModel)->setOpponentHeadings(measured ? headings : QStringList());
+        // The header measures only some of its sections: two lines, when any heading takes them.
+        const bool twoLines = measured && std::any_of(headings.cbegin(), headings.cend(),
+                                                      [](const QString &h) { return h.contains(u'\n'); });
+        header->setMinimumHeight(twoLines ? twoLineHeaderHeight(header) : 0);
     }
     // The columns after the engine: as wide as their widest cell or their heading (points and games
     // are never wider than their heading).
@@ -766,6 +815,8 @@ void HeadToHeadWindow::retranslate()
     tabs->setTabText(3, i18n::tr("tab_h2h_match"));
     btn_csv->setText(i18n::tr("btn_h2h_csv"));
     btn_image->setText(i18n::tr("btn_h2h_image"));
+    for (QPushButton *button : {btn_csv, btn_image})
+        button->setAccessibleName(pictographs::withoutPictographs(button->text()));
     lbl_chart->setText(i18n::tr("lbl_h2h_chart"));
     updateLabels();
     retranslateMatch();
@@ -1049,6 +1100,9 @@ void HeadToHeadWindow::retranslateMatch()
     match_a->setAccessibleName(spoken("lbl_h2h_match_a"));
     match_b->setAccessibleName(spoken("lbl_h2h_match_b"));
     match_model->setAccessibleName(spoken("lbl_h2h_match_model"));
+    // On Unix Qt speaks a drop-down list's entry as its name and relates its label (the buddy) instead:
+    // the description says what the list chooses there too.
+    for (QComboBox *box : {match_a, match_b, match_model}) box->setAccessibleDescription(box->accessibleName());
     match_elo0->setAccessibleName(QStringLiteral("Elo0"));
     match_elo1->setAccessibleName(QStringLiteral("Elo1"));
     match_alpha->setAccessibleName(QStringLiteral("α"));

@@ -26,6 +26,7 @@ class HeadToHeadModel;
 class QComboBox;
 class QDoubleSpinBox;
 class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -107,6 +108,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Esc closes the window, as in a dialog, once nothing inside (an open drop-down list, a table) took it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 signals:
     // The match verdict turned from "continue" to a decision after a new ranking.

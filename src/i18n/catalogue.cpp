@@ -197,6 +197,7 @@ const auto &frenchTable()
         {"status_engines_changing", "{n} moteur(s) chargé(s) depuis le PGN — le fichier changeait pendant sa lecture."},
         {"status_h2h_changing",   "Le PGN changeait pendant sa lecture : les tableaux peuvent ne correspondre à aucune de ses versions."},
         {"status_long_lines",     "{n} ligne(s) de plus de 1 Mo ignorée(s)."},
+        {"tip_key",               "{tip} ({key})"},
     };
     return table;
 }
@@ -364,6 +365,7 @@ const auto &englishTable()
         {"status_engines_changing", "{n} engine(s) loaded from PGN — the file was changing while it was read."},
         {"status_h2h_changing",   "The PGN was changing while it was read: the tables may match no single version of it."},
         {"status_long_lines",     "{n} line(s) longer than 1 MB skipped."},
+        {"tip_key",               "{tip} ({key})"},
     };
     return table;
 }
@@ -531,6 +533,7 @@ const auto &spanishTable()
         {"status_engines_changing", "{n} motor(es) cargado(s) desde el PGN — el archivo cambiaba mientras se leía."},
         {"status_h2h_changing",   "El PGN cambiaba mientras se leía: las tablas pueden no corresponder a ninguna de sus versiones."},
         {"status_long_lines",     "{n} línea(s) de más de 1 MB omitida(s)."},
+        {"tip_key",               "{tip} ({key})"},
     };
     return table;
 }
@@ -698,6 +701,7 @@ const auto &dutchTable()
         {"status_engines_changing", "{n} engine(s) geladen uit de PGN — het bestand veranderde terwijl het werd gelezen."},
         {"status_h2h_changing",   "De PGN veranderde terwijl hij werd gelezen: de tabellen passen mogelijk bij geen enkele versie ervan."},
         {"status_long_lines",     "{n} regel(s) langer dan 1 MB overgeslagen."},
+        {"tip_key",               "{tip} ({key})"},
     };
     return table;
 }
@@ -865,6 +869,7 @@ const auto &germanTable()
         {"status_engines_changing", "{n} Engine(s) aus der PGN geladen — die Datei änderte sich während des Lesens."},
         {"status_h2h_changing",   "Die PGN änderte sich während des Lesens: die Tabellen passen womöglich zu keiner ihrer Fassungen."},
         {"status_long_lines",     "{n} Zeile(n) länger als 1 MB übersprungen."},
+        {"tip_key",               "{tip} ({key})"},
     };
     return table;
 }

@@ -1,2 +1,4 @@
 list(APPEND KELLMARK_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qttexts.h
+  ${CMAKE_CURRENT_LIST_DIR}/qttexts.cpp)

@@ -6,6 +6,7 @@
 #include "anchors/anchorrow.h"
 #include "app/appicon.h"
 #include "app/windowparts.h"
+#include "common/pictographs.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "run/elskoworker.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include <memory>
 
@@ -66,6 +69,16 @@ QList<QWidget *> focusPlaces(const TestWindow &w)
             w->anchor_rows.at(5)->chk,
             w->_flag_btns.value(QStringLiteral("de")),
             w.field(QStringLiteral("pgn"))};
+}
+
+// The tooltip a button shows when the pointer rests on it.
+QString shownTip(QWidget *button)
+{
+    QToolTip::hideText();
+    const QPoint at(4, 4);
+    QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+    QApplication::sendEvent(button, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 QString accessibleName(QWidget *widget)
@@ -300,7 +313,75 @@ private slots:
         QCOMPARE(accessibleName(w->table), i18n::tr("grp_results"));
         QCOMPARE(accessibleName(w->console), i18n::tr("grp_console"));
         QCOMPARE(accessibleName(w->_flag_btns.value("nl")), QStringLiteral("Nederlands"));
-        QCOMPARE(accessibleName(w->btn_run), i18n::tr("btn_run"));
+        // Buttons by their words, without the symbol before them.
+        QCOMPARE(accessibleName(w->btn_run), i18n::tr("btn_run").mid(3));
+        QCOMPARE(accessibleName(w->_btn_save_res), i18n::tr("btn_save_results").mid(3));
+    }
+
+    void buttonNamesCarryNoPictographs_data() { addLanguageRows(); }
+    void buttonNamesCarryNoPictographs()
+    {
+        QFETCH(QString, code);
+        TestWindow w;
+        w->_set_lang(code);
+        int named = 0;
+        for (QPushButton *button : w->findChildren<QPushButton *>()) {
+            const QString name = accessibleName(button);
+            const QByteArray what = (button->text() + QStringLiteral(" -> ") + name).toUtf8();
+            QVERIFY2(!name.isEmpty() && pictographs::withoutPictographs(name) == name, what);
+            // Every word the button shows is in its name (the browse buttons add their row's label); the
+            // flags speak their language's name.
+            if (button->objectName() != QStringLiteral("flag_btn"))
+                QVERIFY2(name.contains(pictographs::withoutPictographs(button->text())), what);
+            if (name != button->text()) ++named;
+        }
+        QVERIFY(named >= 12);
+    }
+
+    // ---- tooltips ----
+
+    void tooltipsNameTheirKeys_data() { addLanguageRows(); }
+    void tooltipsNameTheirKeys()
+    {
+        QFETCH(QString, code);
+        TestWindow w;
+        QVERIFY(showAndFocusElsewhere(w));
+        w->_set_lang(code);
+        const auto key = [](QKeySequence::StandardKey standard, const QKeySequence &fallback) {
+            const QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+            return (keys.isEmpty() ? fallback : keys.first()).toString(QKeySequence::NativeText);
+        };
+        const auto shown = [](QKeySequence k) { return k.toString(QKeySequence::NativeText); };
+        const QString browse = accessibleName(windowparts::browseButton(*w, "pgn"));
+        const QList<QPair<QString, QString>> expected{
+            {"run", i18n::tr("tip_run") + " (" + shown(Qt::Key_F5) + ')'},
+            {"browse pgn", browse + " (" + key(QKeySequence::Open, Qt::CTRL | Qt::Key_O) + ')'},
+            {"load result", i18n::tr("tip_load_res") + " (" + shown(Qt::CTRL | Qt::Key_L) + ')'},
+            {"save results",
+             i18n::tr("btn_save_results").mid(3) + " (" + key(QKeySequence::Save, Qt::CTRL | Qt::Key_S) + ')'},
+            {"copy command", i18n::tr("tip_copy_cmd") + " (" + shown(Qt::CTRL | Qt::SHIFT | Qt::Key_C) + ')'},
+            {"load engines", i18n::tr("tip_pgn_engines") + " (" + shown(Qt::CTRL | Qt::Key_E) + ')'},
+            {"head-to-head", i18n::tr("tip_h2h") + " (" + shown(Qt::CTRL | Qt::Key_H) + ')'},
+        };
+        for (const auto &[which, tip] : expected) {
+            QPushButton *button = buttonNamed(*w, which);
+            QVERIFY2(button, qPrintable(which));
+            QCOMPARE(shownTip(button), tip);
+            // What the button holds as its tooltip stays the catalogue's.
+            QVERIFY(!button->toolTip().contains(u'('));
+        }
+        // The Stop button's tooltip names Esc itself, once; buttons without a key show their tooltip as is.
+        w->stop_btn->setEnabled(true);
+        QCOMPARE(shownTip(w->stop_btn), i18n::tr("tip_stop"));
+        QCOMPARE(shownTip(w->follow_btn), i18n::tr("tip_follow"));
+        if (code == "en") {
+            QCOMPARE(shownTip(w->btn_run), QStringLiteral("Run Elsko with the selected options (F5)"));
+            QCOMPARE(shownTip(w->_btn_save_res), QStringLiteral("Save results (Ctrl+S)"));
+        }
+        // In German, Qt's own name of the key, when its translations are installed.
+        if (code == "de" && QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText) != "Ctrl+S")
+            QCOMPARE(shownTip(w->_btn_copy),
+                     QStringLiteral("Kopiert den Elsko-Befehl in die Zwischenablage (Strg+Umschalt+C)"));
     }
 
     void namesFollowTheLanguageSwitch()

@@ -4,22 +4,29 @@
 #include "support/testwindow.h"
 
 #include "headtohead/h2hchart.h"
+#include "headtohead/h2hfrozenview.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -36,9 +43,9 @@ struct Fixture {
     TestWindow w;
     HeadToHeadWindow *h = nullptr;
 
-    bool open(bool ranked = true)
+    bool open(bool ranked = true, const QByteArray &games = kGames)
     {
-        w.field("pgn")->setText(writeFile(dir.filePath(QStringLiteral("games.pgn")), kGames));
+        w.field("pgn")->setText(writeFile(dir.filePath(QStringLiteral("games.pgn")), games));
         if (ranked) w->_display(kRanking);
         w->show();
         if (!QTest::qWaitForWindowActive(&*w)) return false;
@@ -237,6 +244,193 @@ private slots:
         // The main window's button shows it again.
         QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
         QVERIFY(f.h->isVisible());
+    }
+
+    void escapeClosesAnOpenListFirst_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("engine A") << "h2h_match_a";
+        QTest::newRow("engine B") << "h2h_match_b";
+        QTest::newRow("model") << "h2h_match_model";
+    }
+    void escapeClosesAnOpenListFirst()
+    {
+        QFETCH(QString, choice);
+        Fixture f;
+        QVERIFY(f.open());
+        f.tabs()->setCurrentIndex(3);
+        auto *box = f.h->findChild<QComboBox *>(choice);
+        QVERIFY(box);
+        box->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), box);
+        const int chosen = box->currentIndex();
+        // Opened from the keyboard, as a user would, then Esc where the keys go: into the open list.
+        press(Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY(popup->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == popup);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(f.h->isVisible());
+        QCOMPARE(box->currentIndex(), chosen);
+        QCOMPARE(QApplication::focusWidget(), box);
+        // The next Esc, which nothing in the window takes, closes it.
+        press(Qt::Key_Escape);
+        QVERIFY(!f.h->isVisible());
+        QVERIFY(f.w->isVisible());
+    }
+
+    void escapeFromEveryStopClosesTheWindow()
+    {
+        // The tabs, a spin box of the match test, an export button: none keeps Esc for itself.
+        Fixture f;
+        QVERIFY(f.open());
+        f.tabs()->setCurrentIndex(3);
+        const QList<QWidget *> places{f.tabs()->tabBar(), f.h->match_elo0, static_cast<QWidget *>(f.h->match_table),
+                                      f.h->btn_csv};
+        for (QWidget *place : places) {
+            if (!f.h->isVisible()) {
+                QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+                QVERIFY(QTest::qWaitFor([&f] { return !f.h->busy(); }, 30000));
+                f.tabs()->setCurrentIndex(3);
+            }
+            QVERIFY(QTest::qWaitFor([&f] { return QApplication::activeWindow() == f.h; }));
+            place->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(place, Qt::Key_Escape);
+            QVERIFY2(!f.h->isVisible(), place->metaObject()->className());
+        }
+    }
+
+    void frozenPaneNeverScrollsSideways()
+    {
+        // A crosstable wider than the window: the keys move the current cell across every column.
+        QByteArray ring;
+        for (int i = 0; i < 24; ++i)
+            ring += "[White \"Engine number " + QByteArray::number(i) + "\"]\n[Black \"Engine number " +
+                    QByteArray::number((i + 1) % 24) + "\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n";
+        Fixture f;
+        QVERIFY(f.open(false, ring));
+        auto *view = static_cast<FrozenColumnsView *>(f.h->crosstable);
+        QTableView *frozen = view->frozenView();
+        QScrollBar *main = view->horizontalScrollBar();
+        QVERIFY(main->maximum() > 0);
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        const int last = view->model()->columnCount() - 1;
+        const auto frozenAtStart = [frozen] {
+            return frozen->horizontalScrollBar()->value() == 0 && frozen->columnViewportPosition(0) == 0;
+        };
+        // Right, cell by cell, onto Elo and every column after it.
+        for (int column = 1; column <= last; ++column) {
+            press(Qt::Key_Right);
+            QCOMPARE(view->currentIndex().column(), column);
+            QVERIFY2(frozenAtStart(), qPrintable(QString::number(column)));
+            // The current cell of the main part lies beside the frozen one, never under it.
+            if (column > int(headtohead::CrossColumn::Engine))
+                QVERIFY(view->visualRect(view->currentIndex()).left() >= frozen->width() - 1);
+        }
+        QVERIFY(main->value() > 0);
+        press(Qt::Key_Home);
+        QCOMPARE(view->currentIndex().column(), 0);
+        QVERIFY(frozenAtStart());
+        QCOMPARE(main->value(), 0);
+        press(Qt::Key_End);
+        QCOMPARE(view->currentIndex().column(), last);
+        QVERIFY(frozenAtStart());
+        QCOMPARE(main->value(), main->maximum());
+        // Up and down in the frozen columns keep the main part where it is.
+        press(Qt::Key_Left);
+        const int sideways = main->value();
+        for (int i = 0; i < last - 1 - int(headtohead::CrossColumn::Elo); ++i) press(Qt::Key_Left);
+        QCOMPARE(view->currentIndex().column(), int(headtohead::CrossColumn::Elo));
+        press(Qt::Key_Left);
+        QCOMPARE(view->currentIndex().column(), int(headtohead::CrossColumn::Engine));
+        press(Qt::Key_Down);
+        press(Qt::Key_Up);
+        QVERIFY(frozenAtStart());
+        QVERIFY(main->value() <= sideways);
+        QCOMPARE(QApplication::focusWidget(), view);
+    }
+
+    void windowIsAFrameForAssistiveTools()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        QVERIFY(f.h->isWindow());
+        QVERIFY(f.h->windowFlags().testFlag(Qt::Window));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(f.h);
+        QVERIFY(face);
+        // AT-SPI calls a window a frame, and a client area a filler.
+        QCOMPARE(face->role(), QAccessible::Window);
+        QCOMPARE(face->text(QAccessible::Name), f.h->windowTitle());
+        QVERIFY(face->childCount() > 0);
+    }
+
+    void choicesAnnouncedByTheirLabels_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("engine A") << "h2h_match_a"
+                                  << "h2h_match_a_lbl"
+                                  << "lbl_h2h_match_a";
+        QTest::newRow("engine B") << "h2h_match_b"
+                                  << "h2h_match_b_lbl"
+                                  << "lbl_h2h_match_b";
+        QTest::newRow("model") << "h2h_match_model"
+                               << "h2h_match_model_lbl"
+                               << "lbl_h2h_match_model";
+    }
+    void choicesAnnouncedByTheirLabels()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, label);
+        QFETCH(QString, key);
+        Fixture f;
+        QVERIFY(f.open());
+        auto *box = f.h->findChild<QComboBox *>(choice);
+        auto *shown = f.h->findChild<QLabel *>(label);
+        QVERIFY(box && shown);
+        QCOMPARE(shown->buddy(), box);
+        for (const QString code : {"fr", "en", "nl"}) {
+            f.w->_set_lang(code);
+            QCOMPARE(shown->text(), i18n::rawText(code, key));
+            // The relation a screen reader announces the list by: its label, whatever entry it shows.
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(face);
+            QStringList labels;
+            for (const auto &relation : face->relations(QAccessible::Label)) {
+                QVERIFY(relation.first);
+                labels << relation.first->text(QAccessible::Name);
+            }
+            QCOMPARE(labels, QStringList{shown->text()});
+            QVERIFY(face->text(QAccessible::Description).startsWith(i18n::rawText(code, key).chopped(2)));
+        }
+    }
+
+    void buttonsNamedWithoutSymbolsTheirTipNamesTheKey()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        for (const QString code : {"fr", "en", "de"}) {
+            f.w->_set_lang(code);
+            QCOMPARE(f.h->btn_csv->text(), i18n::rawText(code, "btn_h2h_csv"));
+            QCOMPARE(QAccessible::queryAccessibleInterface(f.h->btn_csv)->text(QAccessible::Name),
+                     i18n::rawText(code, "btn_h2h_csv").mid(3));
+            QCOMPARE(QAccessible::queryAccessibleInterface(f.h->btn_image)->text(QAccessible::Name),
+                     i18n::rawText(code, "btn_h2h_image").mid(3));
+            QToolTip::hideText();
+            const QPoint at(3, 3);
+            QHelpEvent help(QEvent::ToolTip, at, f.h->btn_csv->mapToGlobal(at));
+            QApplication::sendEvent(f.h->btn_csv, &help);
+            QVERIFY(QToolTip::isVisible());
+            const QString key = QKeySequence::keyBindings(QKeySequence::Save)
+                                    .value(0, QKeySequence(Qt::CTRL | Qt::Key_S))
+                                    .toString(QKeySequence::NativeText);
+            QCOMPARE(QToolTip::text(), i18n::rawText(code, "btn_h2h_csv").mid(3) + " (" + key + ')');
+        }
+        QToolTip::hideText();
     }
 
     void namesFollowTheTabsAndTheLanguage()

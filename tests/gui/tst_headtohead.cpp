@@ -6,6 +6,7 @@
 #include "app/theme.h"
 #include "common/fileidentity.h"
 #include "headtohead/h2hchart.h"
+#include "headtohead/h2hfrozenview.h"
 #include "headtohead/h2hmodels.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
@@ -916,7 +917,8 @@ private slots:
 
     void longNamesCutInHeadings()
     {
-        const QString longName = QStringLiteral("A very long engine name that no column holds 1.0");
+        const QString longName =
+            QStringLiteral("A very long engine name that no column holds and not even over two lines 1.0");
         Fixture f("[White \"" + longName.toUtf8() + "\"]\n[Black \"Short\"]\n[Result \"1-0\"]\n\n1-0\n");
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
@@ -924,17 +926,58 @@ private slots:
             const int fixed =
                 view == h->crosstable ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
             const QString heading = view->model()->headerData(fixed, Qt::Horizontal).toString();
-            QVERIFY2(heading.endsWith(u'…') && longName.startsWith(heading.chopped(1)), qPrintable(heading));
+            // Two lines: the name's start, then its end with "…" for what lies between.
+            const QStringList lines = heading.split(u'\n');
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(longName.startsWith(lines.at(0) + u' '), qPrintable(heading));
+            const qsizetype dots = lines.at(1).indexOf(u'…');
+            QVERIFY2(dots > 0, qPrintable(heading));
+            QVERIFY2(longName.endsWith(lines.at(1).mid(dots + 1)) && lines.at(1).endsWith(QStringLiteral("1.0")),
+                     qPrintable(heading));
             QCOMPARE(view->model()->headerData(fixed, Qt::Horizontal, Qt::ToolTipRole).toString(), longName);
             QCOMPARE(view->model()->headerData(fixed + 1, Qt::Horizontal).toString(), QStringLiteral("Short"));
-            QVERIFY(view->horizontalHeader()->sectionSize(fixed) <
-                    view->horizontalHeader()->fontMetrics().horizontalAdvance(longName));
+            const QFontMetrics metrics = view->horizontalHeader()->fontMetrics();
+            QVERIFY(view->horizontalHeader()->sectionSize(fixed) < metrics.horizontalAdvance(longName));
         }
         // The export keeps the full name.
         f.w.dialogs->fileAnswers << f.dir.filePath("out.csv");
         QTest::mouseClick(h->btn_csv, Qt::LeftButton);
         QVERIFY(settle(h));
         QVERIFY(readBytes(f.dir.filePath("out.csv")).contains(longName.toUtf8() + ",Short\r\n"));
+    }
+
+    void alikeNamesToldApartByTheirHeadings()
+    {
+        // Two builds alike in their first words: each heading shows the whole name, over two lines where
+        // one is too narrow, in a column wide enough for its lines; the heading row is as tall as they are.
+        const QString a = QStringLiteral("Stockfish 16.1 NNUE x86-64-avx2");
+        const QString b = QStringLiteral("Stockfish 17 dev-20240615 bmi2");
+        Fixture f("[White \"" + a.toUtf8() + "\"]\n[Black \"" + b.toUtf8() + "\"]\n[Result \"1-0\"]\n\n1-0\n" +
+                  "[White \"Stockfish\"]\n[Black \"" + b.toUtf8() + "\"]\n[Result \"0-1\"]\n\n0-1\n");
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        for (QTableView *view : {h->crosstable, h->los}) {
+            const int fixed =
+                view == h->crosstable ? headtohead::HeadToHead::CROSS_FIXED : headtohead::HeadToHead::LOS_FIXED;
+            QHeaderView *header = view->horizontalHeader();
+            const QFontMetrics metrics = header->fontMetrics();
+            QStringList shown;
+            for (int c = fixed; c < view->model()->columnCount(); ++c) {
+                const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
+                const QString name = view->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
+                QVERIFY2(!heading.contains(u'…'), qPrintable(heading));
+                QCOMPARE(QString(heading).replace(u'\n', u' '), name);
+                for (const QString &line : heading.split(u'\n'))
+                    QVERIFY2(metrics.horizontalAdvance(line) < header->sectionSize(c), qPrintable(line));
+                shown << heading;
+            }
+            QCOMPARE(shown.size(), 3);
+            QVERIFY(shown.contains(QStringLiteral("Stockfish")));
+            QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [](const QString &t) { return t.contains(u'\n'); }));
+            QVERIFY(header->height() >= 2 * metrics.lineSpacing());
+            auto *frozen = static_cast<FrozenColumnsView *>(view)->frozenView();
+            QCOMPARE(frozen->horizontalHeader()->height(), header->height());
+        }
     }
 
     void newerRequestWins()

@@ -8,9 +8,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -300,6 +304,42 @@ private slots:
         QCOMPARE(w->_fle.value("pgn")->placeholderText(), expected.at(0));
         QCOMPARE(w->_fle.value("elsko")->placeholderText(), expected.at(1));
         QCOMPARE(w->_fle.value("out_txt")->placeholderText(), expected.at(2));
+    }
+
+    void qtTextsFollowTheFlags()
+    {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_fr.qm")))
+            QSKIP("Qt's translations are not installed (qt6-translations-l10n)");
+        // The texts of Qt's own dialogs: standard buttons as a message box makes them, the file dialog's
+        // label and overwrite question, and the name of a key.
+        const auto qtTexts = [] {
+            QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+            return QStringList{
+                box.button(QDialogButtonBox::Yes)->text(),
+                box.button(QDialogButtonBox::No)->text(),
+                box.button(QDialogButtonBox::Cancel)->text(),
+                QCoreApplication::translate("QFileDialog", "Look in:"),
+                QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
+                QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)};
+        };
+        const QStringList english{"&Yes", "&No", "Cancel", "Look in:", "%1 already exists.\nDo you want to replace it?",
+                                  "Esc"};
+        TestWindow w;
+        // French from the start, as the window is.
+        const QStringList french = qtTexts();
+        QCOMPARE(french.at(0), QStringLiteral("&Oui"));
+        QCOMPARE(french.at(3), QStringLiteral("Voir dans :"));
+        QCOMPARE(french.at(5), QStringLiteral("Échap"));
+        for (int i = 0; i < english.size(); ++i) QVERIFY2(french.at(i) != english.at(i), qPrintable(english.at(i)));
+        QTest::mouseClick(w->_flag_btns.value("en"), Qt::LeftButton);
+        QCOMPARE(qtTexts(), english);
+        QTest::mouseClick(w->_flag_btns.value("fr"), Qt::LeftButton);
+        QCOMPARE(qtTexts(), french);
+        QTest::mouseClick(w->_flag_btns.value("de"), Qt::LeftButton);
+        QCOMPARE(qtTexts().at(0), QStringLiteral("&Ja"));
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText), QStringLiteral("Strg+S"));
+        QTest::mouseClick(w->_flag_btns.value("en"), Qt::LeftButton);
+        QCOMPARE(qtTexts(), english);
     }
 
     void sameLanguageAgainResetsStatus()

@@ -417,13 +417,15 @@ private slots:
         const QByteArray entry = readBytes(QStringLiteral(KELLMARK_PACKAGING "/invalid.kellmark.Kellmark.desktop"));
         const QList<QByteArray> lines = entry.split('\n');
         QVERIFY(lines.contains("Exec=kellmark %f"));
-        QVERIFY(lines.contains("MimeType=application/x-chess-pgn;"));
+        // The shared MIME database's name for PGN files and its older alias: some desktops look up only one.
+        QVERIFY(lines.contains("MimeType=application/vnd.chess-pgn;application/x-chess-pgn;"));
         // The window's class on X11 is the application name that the command line sets.
         startoptions::read({QStringLiteral("kellmark")});
         QCOMPARE(QCoreApplication::applicationName(), QString::fromLatin1(startoptions::PROGRAM));
         QVERIFY(lines.contains("StartupWMClass=" + QByteArray(startoptions::PROGRAM)));
         const QByteArray metainfo =
             readBytes(QStringLiteral(KELLMARK_PACKAGING "/invalid.kellmark.Kellmark.metainfo.xml"));
+        QVERIFY(metainfo.contains("<mediatype>application/vnd.chess-pgn</mediatype>"));
         QVERIFY(metainfo.contains("<mediatype>application/x-chess-pgn</mediatype>"));
     }
 };

@@ -8,6 +8,8 @@
 #include "run/elskoworker.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
@@ -211,9 +213,19 @@ private slots:
         QCOMPARE(run.w->table->rowCount(), 0);
     }
 
-    // Esc presses Stop while a run is active, from wherever the focus is; otherwise it is left alone.
+    // Esc presses Stop while a run is active, from wherever the focus is; otherwise it is left alone, and an
+    // open drop-down list takes it first, to close.
+    void escapeStopsARun_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("ranking table") << "table";
+        QTest::newRow("result field") << "field";
+        QTest::newRow("console") << "console";
+        QTest::newRow("engine choice") << "choice";
+    }
     void escapeStopsARun()
     {
+        QFETCH(QString, place);
         WrapperRun run(false);
         run.w->show();
         run.w->activateWindow();
@@ -226,8 +238,24 @@ private slots:
 
         run.w->_run();
         QVERIFY(run.waitForChild());
-        run.w->table->setFocus();
-        QTest::keyClick(run.w->table, Qt::Key_Escape);
+        // An engine choice's open list takes the first Esc, and closes; the run goes on.
+        AnchorRow *row = run.w->anchor_rows.at(0);
+        row->chk->setChecked(true);
+        row->combo->setFocus();
+        QTest::keyClick(row->combo, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(clicks.count(), 0);
+        QVERIFY(run.w->_worker && run.w->_worker->isRunning());
+
+        QWidget *from = place == "table"     ? static_cast<QWidget *>(run.w->table)
+                        : place == "field"   ? static_cast<QWidget *>(away)
+                        : place == "console" ? static_cast<QWidget *>(run.w->console)
+                                             : static_cast<QWidget *>(row->combo);
+        from->setFocus();
+        QCOMPARE(QApplication::focusWidget(), from);
+        QTest::keyClick(from, Qt::Key_Escape);
         QCOMPARE(clicks.count(), 1);
         QVERIFY(run.waitForEnd());
         run.verifyNothingLeft();

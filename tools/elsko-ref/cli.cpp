@@ -19,6 +19,10 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
     bool seenW = false, seenM = false, seenP = false, seenO = false, seenC = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
+        if (a == "--help" || a == "--version") {
+            options.ask = a == "--help" ? Options::Ask::Help : Options::Ask::Version;
+            return true;
+        }
         if (a == "-W") {
             if (seenW) {
                 error = "option -W given twice";
@@ -65,6 +69,22 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
     return true;
 }
 
+std::string usage()
+{
+    return "Usage: elsko-ref [-W] [-m anchors.csv] -p games.pgn -o rating.txt -c rating.csv\n"
+           "Rates the engines of a PGN file by maximum likelihood under the logistic Elo model.\n"
+           "\n"
+           "  -p games.pgn    the games to rate (read)\n"
+           "  -o rating.txt   the ranking as text (written)\n"
+           "  -c rating.csv   the ranking as CSV (written)\n"
+           "  -m anchors.csv  engines whose Elo is fixed, one \"name\",Elo a line\n"
+           "  -W              estimate the advantage of moving first\n"
+           "  --help          show this help and exit\n"
+           "  --version       show the version and exit\n"
+           "\n"
+           "Exit status: 0 when rated, 2 on bad input.\n";
+}
+
 int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
 {
     const auto fail = [&](const std::string &message) {
@@ -75,6 +95,14 @@ int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     Options options;
     std::string error;
     if (!parseOptions(args, options, error)) return fail(error);
+    if (options.ask == Options::Ask::Help) {
+        out << usage() << std::flush;
+        return EXIT_OK;
+    }
+    if (options.ask == Options::Ask::Version) {
+        out << "elsko-ref " << ELSKO_REF_VERSION << std::endl;
+        return EXIT_OK;
+    }
 
     std::vector<FixedElo> anchors;
     if (!options.anchors.empty()) {

@@ -73,6 +73,8 @@ class TestCli : public QObject {
 private slots:
     void badInput_data();
     void badInput();
+    void helpAndVersion_data();
+    void helpAndVersion();
     void fullRun();
     void progressLines_data();
     void progressLines();
@@ -123,6 +125,42 @@ void TestCli::badInput()
     QVERIFY2(err.startsWith("elsko-ref: ") && err.contains(message), qPrintable(err));
     QCOMPARE(err.count('\n'), 1);
     QVERIFY(err.endsWith('\n'));
+}
+
+void TestCli::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("first"); // the first line printed
+    const QString usage = "Usage: elsko-ref [-W] [-m anchors.csv] -p games.pgn -o rating.txt -c rating.csv";
+    const QString version = "elsko-ref " ELSKO_REF_VERSION;
+    QTest::newRow("--help") << QStringList{"--help"} << usage;
+    QTest::newRow("--version") << QStringList{"--version"} << version;
+    // Asked for among other options, even incomplete or wrong ones after it: answered, nothing run.
+    QTest::newRow("--help after -W") << QStringList{"-W", "--help"} << usage;
+    QTest::newRow("--help before a stray argument") << QStringList{"--help", "games.pgn"} << usage;
+    QTest::newRow("--version before -p") << QStringList{"--version", "-p", "{dir}/g.pgn"} << version;
+    QTest::newRow("the first of the two") << QStringList{"--version", "--help"} << version;
+}
+
+void TestCli::helpAndVersion()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, first);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    args.replaceInStrings("{dir}", dir.path());
+    const Outcome o = runTool(args);
+    QCOMPARE(o.code, 0);
+    QCOMPARE(o.err, QByteArray());
+    const QString out = QString::fromUtf8(o.out);
+    QVERIFY2(out.startsWith(first + '\n'), qPrintable(out));
+    QVERIFY(out.endsWith('\n'));
+    if (first.startsWith("Usage"))
+        for (const char *option : {"-p ", "-o ", "-c ", "-m ", "-W ", "--help ", "--version "})
+            QVERIFY2(out.contains(QStringLiteral("\n  ") + option), option);
+    else
+        QCOMPARE(out.count('\n'), 1);
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 void TestCli::fullRun()
