@@ -13,8 +13,9 @@
 //
 // A line ends at LF, CR LF or a lone CR. A cut is never put between the CR and the LF of a pair.
 //
-// The call blocks until every range is scanned; the scanners run on threads of their own, so feed()
-// and finish() must touch nothing shared. It returns on the thread that called it.
+// The call blocks until every range is scanned; the scanners run on the calling thread and on helpers
+// from the shared pool (parallel::join()), so feed() and finish() must touch nothing shared. It returns
+// on the thread that called it.
 #pragma once
 
 #include <QByteArray>
@@ -81,7 +82,7 @@ struct Options {
 struct Outcome {
     std::vector<std::unique_ptr<RangeScanner>> parts; // one per range, in file order
     QList<qint64> cuts;                               // where each part starts; cuts[0] == 0
-    int threads = 1;                                  // threads that scanned (1: one sequential reader)
+    int threads = 1;                                  // threads the scan was shared among (1: one reader)
     QString error;                                    // the system's description of a failure; null on success
     bool ok() const { return error.isNull(); }
 };
@@ -112,9 +113,8 @@ QList<qint64> lineCuts(Source &source, qint64 size, int ranges, QString &error);
 QString scanSequential(QIODevice &device, RangeScanner &scanner, qint64 blockSize = DEFAULT_BLOCK,
                        const std::atomic<bool> *stop = nullptr);
 
-// The threads and the least size at which scanFile() reads in parallel, and the share of the file's
-// pages that must be in the page cache for it to do so. See rangescan.cpp for the measurements.
-int defaultThreads();
+// The least size at which scanFile() reads in parallel (on parallel::threadBudget() threads unless
+// told otherwise), and the share of the file's pages that must be in the page cache for it to do so.
 inline constexpr qint64 PARALLEL_MIN_SIZE = qint64(16) << 20;
 inline constexpr double PARALLEL_MIN_CACHED = 0.9;
 

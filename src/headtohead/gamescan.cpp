@@ -4,6 +4,7 @@
 #include "headtohead/gamescan.h"
 
 #include "common/fileidentity.h"
+#include "common/parallel.h"
 #include "common/textfile.h"
 #include "pgn/lineloop.h"
 #include "pgn/pgnbytes.h"
@@ -20,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -95,14 +95,7 @@ PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
     };
     std::vector<Sorted> sorted(sources.size());
     const auto inParallel = [threads](size_t count, const std::function<void(size_t)> &work) {
-        std::atomic<size_t> next{0};
-        const auto run = [&] {
-            for (size_t i = next++; i < count; i = next++) work(i);
-        };
-        std::vector<std::thread> pool;
-        for (int t = 1; t < std::min<int>(threads, int(count)); ++t) pool.emplace_back(run);
-        run();
-        for (std::thread &t : pool) t.join();
+        parallel::forEach(count, threads, work);
     };
     inParallel(sources.size(), [&](size_t i) {
         const Source &source = sources[i];

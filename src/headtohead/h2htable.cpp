@@ -2,6 +2,7 @@
 #include "headtohead/h2htable.h"
 
 #include "common/codepoint.h"
+#include "common/parallel.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <utility>
 
 namespace headtohead {
@@ -96,13 +96,9 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     // the sort puts a row's games as White first among those against one opponent: read in that order
     // they are the coloured games with the row as White, in (white, black) order already.
     const size_t rows = size_t(h.rowNames.size());
-    const size_t workers =
-        std::min<size_t>(rows / 64 + 1, std::max<size_t>(1, std::min(8u, std::thread::hardware_concurrency())));
+    const size_t workers = std::min<size_t>(rows / 64 + 1, size_t(parallel::threadBudget()));
     const auto inParallel = [workers](const std::function<void(size_t)> &work) {
-        std::vector<std::thread> threads;
-        for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
-        work(0);
-        for (std::thread &t : threads) t.join();
+        parallel::forEach(workers, int(workers), work);
     };
     const PairTable::Slot *pairSlots = tally.pairs().slotData();
     const size_t slotCount = tally.pairs().slotCount();

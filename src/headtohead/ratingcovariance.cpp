@@ -5,12 +5,13 @@
 // by reverse Cuthill–McKee), and the dispersion factor of the draws.
 #include "headtohead/ratingcovariance.h"
 
+#include "common/parallel.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <thread>
 
 namespace headtohead {
 
@@ -299,11 +300,7 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
                 pool.variances[i] = d.factor * x[i];
             }
         };
-        const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-        std::vector<std::thread> workers;
-        for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-        work();
-        for (std::thread &w : workers) w.join();
+        parallel::join(parallel::threadBudget(), work);
         if (stopped(stop)) break;
         pool.ok = !failed;
         if (pool.ok) continue;
