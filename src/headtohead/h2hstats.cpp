@@ -39,12 +39,14 @@ QString pointsPercent(const Score &score)
     return QStringLiteral("%1.%2%").arg(tenths / 10).arg(tenths % 10);
 }
 
-QString oneDecimal(double value)
+QString fixedDecimals(double value, int decimals)
 {
-    QString text = QString::number(value, 'f', 1);
-    if (text == u"-0.0") text = QStringLiteral("0.0");
+    QString text = QString::number(value, 'f', decimals);
+    if (text.startsWith(u'-') && text.toDouble() == 0.0) text.remove(0, 1);
     return text;
 }
+
+QString oneDecimal(double value) { return fixedDecimals(value, 1); }
 
 QList<double> axisTicks(double lo, double hi, int maxTicks)
 {

@@ -28,7 +28,9 @@ int wholePercent(double probability);
 // QString for no games.
 QString pointsPercent(const Score &score);
 
-// Fixed notation with one decimal, never "-0.0".
+// Fixed notation with `decimals` decimals and '-' as the sign, never a negative zero ("-0.0").
+QString fixedDecimals(double value, int decimals);
+// fixedDecimals() with one decimal.
 QString oneDecimal(double value);
 
 // Round values (1, 2 or 5 times a power of ten apart) that cover [lo, hi] with at most `maxTicks`

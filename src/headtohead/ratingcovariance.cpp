@@ -20,8 +20,6 @@ namespace {
 constexpr double LN10 = 2.302585092994046;
 constexpr double K = LN10 / 400.0; // natural units per Elo
 
-double expectedScore(double gap) { return 1.0 / (1.0 + std::pow(10.0, -gap / 400.0)); }
-
 bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(std::memory_order_relaxed); }
 
 int findRoot(std::vector<int> &parent, int i)
@@ -31,6 +29,16 @@ int findRoot(std::vector<int> &parent, int i)
         i = parent[size_t(i)];
     }
     return i;
+}
+
+// A link of weight `w` between engines `a` and `b` added to the dense m × m information matrix (a graph
+// Laplacian, row-major).
+void addLink(std::vector<double> &dense, size_t m, int a, int b, double w)
+{
+    dense[size_t(a) * m + size_t(a)] += w;
+    dense[size_t(b) * m + size_t(b)] += w;
+    dense[size_t(a) * m + size_t(b)] -= w;
+    dense[size_t(b) * m + size_t(a)] -= w;
 }
 
 // The inverse of the symmetric positive definite n × n matrix `a` (row-major, lower triangle read), in place
@@ -135,18 +143,35 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
 {
     RatingCovariance out;
     out.iterations = limits.iterations;
-    const int n = int(input.elo.size());
-    out.rating.assign(size_t(n), std::numeric_limits<double>::quiet_NaN());
-    for (int i = 0; i < n; ++i)
-        if (input.elo[size_t(i)] && std::isfinite(*input.elo[size_t(i)])) out.rating[size_t(i)] = *input.elo[size_t(i)];
-    out.poolIndex.assign(size_t(n), -1);
-    out.slot.assign(size_t(n), -1);
+    out.findPools(input);
+    if (stopped(stop)) return out;
+    std::vector<std::vector<Link>> links = out.addInformation(input, limits.sparseFrom);
+    if (stopped(stop)) return out;
+    for (size_t p = 0; p < out.pools.size() && !stopped(stop); ++p) {
+        Pool &pool = out.pools[p];
+        if (pool.dense.empty())
+            out.solveSparse(pool, links[p], limits, stop);
+        else
+            pool.ok = invertDense(pool, out.spread.factor, stop);
+    }
+    return out;
+}
 
-    const auto usable = [&](const ColouredScore &g) {
-        return g.white >= 0 && g.black >= 0 && g.white < n && g.black < n && g.white != g.black &&
-               g.score.games() > 0 && std::isfinite(out.rating[size_t(g.white)]) &&
-               std::isfinite(out.rating[size_t(g.black)]);
-    };
+bool RatingCovariance::usable(const ColouredScore &g) const
+{
+    const int n = engineCount();
+    return g.white >= 0 && g.black >= 0 && g.white < n && g.black < n && g.white != g.black && g.score.games() > 0 &&
+           std::isfinite(rating[size_t(g.white)]) && std::isfinite(rating[size_t(g.black)]);
+}
+
+void RatingCovariance::findPools(const RatingInput &input)
+{
+    const int n = int(input.elo.size());
+    rating.assign(size_t(n), std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i < n; ++i)
+        if (input.elo[size_t(i)] && std::isfinite(*input.elo[size_t(i)])) rating[size_t(i)] = *input.elo[size_t(i)];
+    poolIndex.assign(size_t(n), -1);
+    slot.assign(size_t(n), -1);
 
     // Pools: engines linked by games between rated engines.
     std::vector<int> parent(static_cast<size_t>(n));
@@ -163,167 +188,159 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
         if (!played[size_t(i)]) continue;
         const int root = findRoot(parent, i);
         if (poolOfRoot[size_t(root)] < 0) {
-            poolOfRoot[size_t(root)] = int(out.pools.size());
-            out.pools.emplace_back();
+            poolOfRoot[size_t(root)] = int(pools.size());
+            pools.emplace_back();
         }
         const int p = poolOfRoot[size_t(root)];
-        out.poolIndex[size_t(i)] = p;
-        out.slot[size_t(i)] = int(out.pools[size_t(p)].members.size());
-        out.pools[size_t(p)].members.push_back(i);
+        poolIndex[size_t(i)] = p;
+        slot[size_t(i)] = int(pools[size_t(p)].members.size());
+        pools[size_t(p)].members.push_back(i);
     }
+}
 
-    if (stopped(stop)) return out;
-
-    // The information of each pool (a weighted graph Laplacian, in Elo⁻²): dense up to the limit, else as
-    // a list of links merged below; and the dispersion sums.
-    struct Link {
-        int a, b;
-        double w;
-    };
-    std::vector<std::vector<Link>> links(out.pools.size());
-    for (Pool &pool : out.pools) {
+std::vector<std::vector<RatingCovariance::Link>> RatingCovariance::addInformation(const RatingInput &input,
+                                                                                  int sparseFrom)
+{
+    std::vector<std::vector<Link>> links(pools.size());
+    for (Pool &pool : pools) {
         const size_t m = pool.members.size();
-        if (int(m) <= limits.sparseFrom) pool.dense.assign(m * m, 0.0);
+        if (int(m) <= sparseFrom) pool.dense.assign(m * m, 0.0);
     }
-    Dispersion &d = out.spread;
+    Dispersion &d = spread;
     for (const ColouredScore &g : input.games) {
         if (!usable(g)) continue;
-        const double e =
-            expectedScore(out.rating[size_t(g.white)] - out.rating[size_t(g.black)] + input.whiteAdvantage);
+        const double e = logisticScore(rating[size_t(g.white)] - rating[size_t(g.black)] + input.whiteAdvantage);
         const double games = double(g.score.games());
         d.residual += double(g.score.wins) * (1.0 - e) * (1.0 - e) + double(g.score.draws) * (0.5 - e) * (0.5 - e) +
                       double(g.score.losses) * e * e;
         d.expected += games * e * (1.0 - e);
         d.games += g.score.games();
-        const int p = out.poolIndex[size_t(g.white)];
-        Pool &pool = out.pools[size_t(p)];
-        const int a = out.slot[size_t(g.white)], b = out.slot[size_t(g.black)];
+        const int p = poolIndex[size_t(g.white)];
+        Pool &pool = pools[size_t(p)];
+        const int a = slot[size_t(g.white)], b = slot[size_t(g.black)];
         const double w = games * K * K * e * (1.0 - e);
-        if (pool.dense.empty()) {
+        if (pool.dense.empty())
             links[size_t(p)].push_back(Link{std::min(a, b), std::max(a, b), w});
-            continue;
-        }
-        const size_t m = pool.members.size();
-        pool.dense[size_t(a) * m + size_t(a)] += w;
-        pool.dense[size_t(b) * m + size_t(b)] += w;
-        pool.dense[size_t(a) * m + size_t(b)] -= w;
-        pool.dense[size_t(b) * m + size_t(a)] -= w;
+        else
+            addLink(pool.dense, pool.members.size(), a, b, w);
     }
-    if (stopped(stop)) return out;
-    for (const Pool &pool : out.pools) d.parameters += int(pool.members.size()) - 1;
+    for (const Pool &pool : pools) d.parameters += int(pool.members.size()) - 1;
     d.factor = dispersionFactor(d.residual, d.expected, d.games, d.parameters);
+    return links;
+}
 
+bool RatingCovariance::invertDense(Pool &pool, double factor, const std::atomic<bool> *stop)
+{
     // The Laplacian has the constant vector as its null space; holding the pool's last engine fixed leaves a
     // positive definite matrix M whose inverse G is the covariance relative to that engine. Relative to the
-    // mean instead: C = P G P with P = I − 11ᵀ/m (G padded with a zero row and column). In place of the
-    // information in `pool.dense`; false, and `pool.dense` empty, when M is not positive definite.
-    const auto invertDense = [&d, stop](Pool &pool) {
-        const size_t m = pool.members.size();
-        const size_t r = m - 1;
-        std::vector<double> reduced(r * r);
-        for (size_t i = 0; i < r; ++i) std::copy(&pool.dense[i * m], &pool.dense[i * m] + r, &reduced[i * r]);
-        if (!invertPositiveDefinite(reduced, int(r), stop)) {
-            pool.dense.clear(); // no usable covariance: no interval rather than a wrong one
-            return false;
-        }
-        std::vector<double> rowMean(m, 0.0);
-        double total = 0.0;
-        for (size_t i = 0; i < r; ++i) {
-            double sum = 0.0;
-            for (size_t j = 0; j < r; ++j) sum += reduced[i * r + j];
-            rowMean[i] = sum / double(m);
-            total += sum;
-        }
-        total /= double(m) * double(m);
-        for (size_t i = 0; i < m; ++i)
-            for (size_t j = 0; j < m; ++j) {
-                const double g = i < r && j < r ? reduced[i * r + j] : 0.0;
-                pool.dense[i * m + j] = d.factor * (g - rowMean[i] - rowMean[j] + total);
-            }
-        return true;
-    };
-
-    for (size_t p = 0; p < out.pools.size(); ++p) {
-        if (stopped(stop)) break;
-        Pool &pool = out.pools[p];
-        const size_t m = pool.members.size();
-        if (!pool.dense.empty()) {
-            pool.ok = invertDense(pool);
-            continue;
-        }
-
-        // Sparse: merge the links of each pair, then rows of the symmetric matrix.
-        std::vector<Link> &list = links[p];
-        std::sort(list.begin(), list.end(),
-                  [](const Link &x, const Link &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-        std::vector<Link> merged;
-        for (const Link &l : list) {
-            if (!merged.empty() && merged.back().a == l.a && merged.back().b == l.b)
-                merged.back().w += l.w;
-            else
-                merged.push_back(l);
-        }
-        list.clear();
-        list.shrink_to_fit();
-        pool.diagonal.assign(m, 0.0);
-        std::vector<int> degree(m, 0);
-        for (const Link &l : merged) {
-            ++degree[size_t(l.a)];
-            ++degree[size_t(l.b)];
-            pool.diagonal[size_t(l.a)] += l.w;
-            pool.diagonal[size_t(l.b)] += l.w;
-        }
-        pool.rowStart.assign(m + 1, 0);
-        for (size_t i = 0; i < m; ++i) pool.rowStart[i + 1] = pool.rowStart[i] + degree[i];
-        pool.column.resize(size_t(pool.rowStart[m]));
-        pool.entry.resize(size_t(pool.rowStart[m]));
-        std::vector<int> fill(pool.rowStart.begin(), pool.rowStart.end() - 1);
-        for (const Link &l : merged) {
-            pool.column[size_t(fill[size_t(l.a)])] = l.b;
-            pool.entry[size_t(fill[size_t(l.a)]++)] = -l.w;
-            pool.column[size_t(fill[size_t(l.b)])] = l.a;
-            pool.entry[size_t(fill[size_t(l.b)]++)] = -l.w;
-        }
-        // Each engine's variance about the mean: x = L⁺ (e_i − 1/m), whose i-th entry is (L⁺)_ii.
-        pool.variances.assign(m, 0.0);
-        std::atomic<size_t> next{0};
-        std::atomic<bool> failed{false};
-        const auto work = [&] {
-            std::vector<double> b(m), x(m);
-            for (size_t i; !failed && !stopped(stop) && (i = next++) < m;) {
-                std::fill(b.begin(), b.end(), -1.0 / double(m));
-                b[i] += 1.0;
-                if (!out.solve(pool, b, x, stop)) {
-                    failed = true;
-                    return;
-                }
-                pool.variances[i] = d.factor * x[i];
-            }
-        };
-        parallel::join(parallel::threadBudget(), work);
-        if (stopped(stop)) break;
-        pool.ok = !failed;
-        if (pool.ok) continue;
-        if (int(m) > limits.denseLimit) { // too large for the dense inverse: the envelope factor
-            pool.ok = factorPool(pool, d.factor, limits.envelopeLimit, stop);
-            continue;
-        }
-        // The solves did not converge: the dense inverse, from the same links.
-        pool.dense.assign(m * m, 0.0);
-        for (const Link &l : merged) {
-            pool.dense[size_t(l.a) * m + size_t(l.a)] += l.w;
-            pool.dense[size_t(l.b) * m + size_t(l.b)] += l.w;
-            pool.dense[size_t(l.a) * m + size_t(l.b)] -= l.w;
-            pool.dense[size_t(l.b) * m + size_t(l.a)] -= l.w;
-        }
-        pool.rowStart.clear();
-        pool.column.clear();
-        pool.entry.clear();
-        pool.diagonal.clear();
-        pool.variances.clear();
-        pool.ok = invertDense(pool);
+    // mean instead: C = P G P with P = I − 11ᵀ/m (G padded with a zero row and column).
+    const size_t m = pool.members.size();
+    const size_t r = m - 1;
+    std::vector<double> reduced(r * r);
+    for (size_t i = 0; i < r; ++i) std::copy(&pool.dense[i * m], &pool.dense[i * m] + r, &reduced[i * r]);
+    if (!invertPositiveDefinite(reduced, int(r), stop)) {
+        pool.dense.clear(); // no usable covariance: no interval rather than a wrong one
+        return false;
     }
-    return out;
+    std::vector<double> rowMean(m, 0.0);
+    double total = 0.0;
+    for (size_t i = 0; i < r; ++i) {
+        double sum = 0.0;
+        for (size_t j = 0; j < r; ++j) sum += reduced[i * r + j];
+        rowMean[i] = sum / double(m);
+        total += sum;
+    }
+    total /= double(m) * double(m);
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = 0; j < m; ++j) {
+            const double g = i < r && j < r ? reduced[i * r + j] : 0.0;
+            pool.dense[i * m + j] = factor * (g - rowMean[i] - rowMean[j] + total);
+        }
+    return true;
+}
+
+std::vector<RatingCovariance::Link> RatingCovariance::mergedLinks(std::vector<Link> &links)
+{
+    std::sort(links.begin(), links.end(),
+              [](const Link &x, const Link &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    std::vector<Link> merged;
+    for (const Link &l : links) {
+        if (!merged.empty() && merged.back().a == l.a && merged.back().b == l.b)
+            merged.back().w += l.w;
+        else
+            merged.push_back(l);
+    }
+    links = {};
+    return merged;
+}
+
+void RatingCovariance::fillRows(Pool &pool, const std::vector<Link> &merged)
+{
+    const size_t m = pool.members.size();
+    pool.diagonal.assign(m, 0.0);
+    std::vector<int> degree(m, 0);
+    for (const Link &l : merged) {
+        ++degree[size_t(l.a)];
+        ++degree[size_t(l.b)];
+        pool.diagonal[size_t(l.a)] += l.w;
+        pool.diagonal[size_t(l.b)] += l.w;
+    }
+    pool.rowStart.assign(m + 1, 0);
+    for (size_t i = 0; i < m; ++i) pool.rowStart[i + 1] = pool.rowStart[i] + degree[i];
+    pool.column.resize(size_t(pool.rowStart[m]));
+    pool.entry.resize(size_t(pool.rowStart[m]));
+    std::vector<int> fill(pool.rowStart.begin(), pool.rowStart.end() - 1);
+    for (const Link &l : merged) {
+        pool.column[size_t(fill[size_t(l.a)])] = l.b;
+        pool.entry[size_t(fill[size_t(l.a)]++)] = -l.w;
+        pool.column[size_t(fill[size_t(l.b)])] = l.a;
+        pool.entry[size_t(fill[size_t(l.b)]++)] = -l.w;
+    }
+}
+
+void RatingCovariance::solveVariancesFrom(Pool &pool, std::atomic<size_t> &next, std::atomic<bool> &failed,
+                                          const std::atomic<bool> *stop) const
+{
+    // Each engine's variance about the mean: x = L⁺ (e_i − 1/m), whose i-th entry is (L⁺)_ii.
+    const size_t m = pool.members.size();
+    std::vector<double> b(m), x(m);
+    for (size_t i; !failed && !stopped(stop) && (i = next++) < m;) {
+        std::fill(b.begin(), b.end(), -1.0 / double(m));
+        b[i] += 1.0;
+        if (!solve(pool, b, x, stop)) {
+            failed = true;
+            return;
+        }
+        pool.variances[i] = spread.factor * x[i];
+    }
+}
+
+void RatingCovariance::solveSparse(Pool &pool, std::vector<Link> &links, const Limits &limits,
+                                   const std::atomic<bool> *stop)
+{
+    const std::vector<Link> merged = mergedLinks(links);
+    fillRows(pool, merged);
+    const size_t m = pool.members.size();
+    pool.variances.assign(m, 0.0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    parallel::join(parallel::threadBudget(), [&] { solveVariancesFrom(pool, next, failed, stop); });
+    if (stopped(stop)) return;
+    pool.ok = !failed;
+    if (pool.ok) return;
+    if (int(m) > limits.denseLimit) { // too large for the dense inverse: the envelope factor
+        pool.ok = factorPool(pool, spread.factor, limits.envelopeLimit, stop);
+        return;
+    }
+    // The solves did not converge: the dense inverse, from the same links.
+    pool.dense.assign(m * m, 0.0);
+    for (const Link &l : merged) addLink(pool.dense, m, l.a, l.b, l.w);
+    pool.rowStart.clear();
+    pool.column.clear();
+    pool.entry.clear();
+    pool.diagonal.clear();
+    pool.variances.clear();
+    pool.ok = invertDense(pool, spread.factor, stop);
 }
 
 bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop)

@@ -1,5 +1,6 @@
 list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gamescan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/elomodel.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hstats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2htable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/matchtest.cpp
