@@ -34,7 +34,7 @@ struct MatchGamesOutcome {
 };
 
 // The games between `a` and `b` (either colour) of a PGN read from `device` in blocks, in file order, as the
-// game count reads them (GameReader, gamescan.h): the games that have a Result tag, two names that are not
+// game count reads them (GameReader, gamerule.h): the games that have a Result tag, two names that are not
 // empty and not the same bytes, and the names `a` and `b` once decoded (engineName()); the FEN tag's value
 // decoded. A line longer than pgn::MAX_LINE is skipped and counted.
 // `stop`, when given, ends the read between blocks once true (with a meaningless outcome).

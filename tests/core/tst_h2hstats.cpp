@@ -4,6 +4,7 @@
 #include "headtohead/h2htable.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
+#include "support/scoreinterval.h"
 
 #include <QTest>
 
