@@ -28,9 +28,6 @@ namespace rangescan {
 
 namespace {
 
-// How far past a nominal cut the next line start is looked for. PGN lines are short; a line longer
-// than this simply joins two ranges into one.
-constexpr qint64 CUT_WINDOW = 64 * 1024;
 // The least size of a range when scanFile() chooses the count: smaller ranges cost more in cuts
 // and thread hand-overs than they gain in balance.
 constexpr qint64 MIN_RANGE = qint64(4) << 20;

@@ -65,6 +65,9 @@ private:
 };
 
 inline constexpr qint64 DEFAULT_BLOCK = qint64(1) << 20;
+// How far past a nominal cut lineCuts() looks for the next line start (the byte before the cut is read
+// too). PGN lines are short; a line longer than this simply joins two ranges into one.
+inline constexpr qint64 CUT_WINDOW = 64 * 1024;
 
 struct Options {
     // Ranges to cut the file into; 0 lets scanFile() choose from the file's size, its presence in the
