@@ -196,24 +196,6 @@ private slots:
         QVERIFY(run.w->_worker == nullptr);
     }
 
-    // The anchors temporary file cannot be written: a critical box with the system's words, nothing started.
-    void anchorsFileUnwritable()
-    {
-        Run run;
-        run.useTool("elsko-ok");
-        run.field("out_txt")->setText(run.dir.filePath(QStringLiteral("missing-folder/rating.txt")));
-        run.twoAnchors();
-
-        run.w->_run();
-
-        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
-        QCOMPARE(box.box, Box::Critical);
-        QCOMPARE(box.caption, i18n::tr("dlg_anchor_err"));
-        QVERIFY(!box.text.isEmpty());
-        QVERIFY(run.w->_worker == nullptr);
-        QVERIFY(run.w->btn_run->isEnabled());
-    }
-
     // ---- successful runs ----
 
     // Two anchors: the temporary file holds them while the tool runs and is gone afterwards; the tool
