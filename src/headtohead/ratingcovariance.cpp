@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace headtohead {
 
@@ -99,6 +100,141 @@ bool invertPositiveDefinite(std::vector<double> &a, int n, const std::atomic<boo
     return true;
 }
 
+// Row v of a sparse symmetric matrix by rows holds the columns column[rowStart[v]] … column[rowStart[v + 1] − 1].
+int degreeOf(const std::vector<int> &rowStart, int v) { return rowStart[size_t(v) + 1] - rowStart[size_t(v)]; }
+
+// A breadth-first order of the engines reached from `start`, each engine's new neighbours by rising degree,
+// into `order`, and each engine's level into `level` (−1: not reached); the level of the last one.
+int breadthFirst(const std::vector<int> &rowStart, const std::vector<int> &column, int start, std::vector<int> &order,
+                 std::vector<int> &level)
+{
+    const auto byDegree = [&rowStart](int x, int y) {
+        const int dx = degreeOf(rowStart, x), dy = degreeOf(rowStart, y);
+        return dx != dy ? dx < dy : x < y;
+    };
+    order.clear();
+    std::fill(level.begin(), level.end(), -1);
+    level[size_t(start)] = 0;
+    order.push_back(start);
+    for (size_t h = 0; h < order.size(); ++h) {
+        const int v = order[h];
+        const size_t begin = order.size();
+        for (int k = rowStart[size_t(v)]; k < rowStart[size_t(v) + 1]; ++k) {
+            const int u = column[size_t(k)];
+            if (level[size_t(u)] >= 0) continue;
+            level[size_t(u)] = level[size_t(v)] + 1;
+            order.push_back(u);
+        }
+        std::sort(order.begin() + std::ptrdiff_t(begin), order.end(), byDegree);
+    }
+    return level[size_t(order.back())];
+}
+
+// Reverse Cuthill–McKee: a breadth-first order from a far end of the pool, reversed. The start is a
+// pseudo-peripheral engine: from one of least degree, move to the least-connected engine of the last level
+// while that makes the search deeper. Fewer engines than the rows when they are not all connected.
+std::vector<int> reverseCuthillMcKee(const std::vector<int> &rowStart, const std::vector<int> &column)
+{
+    const size_t m = rowStart.size() - 1;
+    std::vector<int> level(m);
+    std::vector<int> order;
+    order.reserve(m);
+    int start = 0;
+    for (size_t i = 1; i < m; ++i)
+        if (degreeOf(rowStart, int(i)) < degreeOf(rowStart, start)) start = int(i);
+    for (int depth = breadthFirst(rowStart, column, start, order, level), round = 0; round < 8; ++round) {
+        int candidate = order.back();
+        for (size_t h = order.size(); h-- > 0 && level[size_t(order[h])] == depth;)
+            if (degreeOf(rowStart, order[h]) < degreeOf(rowStart, candidate)) candidate = order[h];
+        const int deeper = breadthFirst(rowStart, column, candidate, order, level);
+        if (deeper <= depth) break;
+        depth = deeper;
+    }
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+// A lower triangular matrix by rows within an envelope holds row p's columns first[p] … p from offset[p] on:
+// row p's entry of column j is at rowBase(p) + j (offset[p] ≥ p ≥ first[p], so the base is in range).
+size_t rowBase(const std::vector<int> &first, const std::vector<size_t> &offset, size_t p)
+{
+    return offset[p] - size_t(first[p]);
+}
+
+// The Cholesky factor of the envelope matrix `L`, in place, by rows: the envelope of the factor is that of
+// the matrix. False when a pivot is not positive (not positive definite in floating point) or on `stop`.
+bool choleskyInEnvelope(std::vector<double> &L, const std::vector<int> &first, const std::vector<size_t> &offset,
+                        const std::atomic<bool> *stop)
+{
+    const size_t r = first.size();
+    for (size_t p = 0; p < r; ++p) {
+        if (stopped(stop)) return false;
+        double *rp = &L[rowBase(first, offset, p)];
+        for (size_t j = size_t(first[p]); j <= p; ++j) {
+            const double *rj = &L[rowBase(first, offset, j)];
+            double sum = rp[j];
+            for (size_t k = size_t(std::max(first[p], first[j])); k < j; ++k) sum -= rp[k] * rj[k];
+            if (j == p) {
+                if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+                rp[p] = std::sqrt(sum);
+            } else {
+                rp[j] = sum / rj[j];
+            }
+        }
+    }
+    return true;
+}
+
+// The diagonal of the inverse G of L Lᵀ by selected inversion (Takahashi): from Lᵀ G = L⁻¹, for j ≥ i,
+//     G_ji = (δ_ij / L_ii − Σ_{k > i} L_ki G_kj) / L_ii,
+// where the k of the sum are the rows whose envelope reaches column i. Taken from the last column back,
+// G is only ever needed within the envelope: two such rows k, j > i both reach column i, so the later
+// one reaches the other. None on `stop`.
+std::optional<std::vector<double>> inverseDiagonalInEnvelope(const std::vector<double> &L,
+                                                             const std::vector<int> &first,
+                                                             const std::vector<size_t> &offset,
+                                                             const std::atomic<bool> *stop)
+{
+    const size_t r = first.size();
+    const auto base = [&](size_t p) { return rowBase(first, offset, p); };
+    // The column lists of the envelope, rows rising.
+    std::vector<size_t> columnStart(r + 1, 0);
+    for (size_t p = 0; p < r; ++p)
+        for (size_t j = size_t(first[p]); j < p; ++j) ++columnStart[j + 1];
+    for (size_t j = 0; j < r; ++j) columnStart[j + 1] += columnStart[j];
+    std::vector<int> columnRows(columnStart[r]);
+    {
+        std::vector<size_t> next(columnStart.begin(), columnStart.end() - 1);
+        for (size_t p = 0; p < r; ++p)
+            for (size_t j = size_t(first[p]); j < p; ++j) columnRows[next[j]++] = int(p);
+    }
+    std::vector<double> G(L.size(), 0.0);
+    const auto inverse = [&](size_t a, size_t b) -> double & { return a >= b ? G[base(a) + b] : G[base(b) + a]; };
+    std::vector<double> diagonal(r);
+    for (size_t i = r; i-- > 0;) {
+        if (stopped(stop)) return std::nullopt;
+        const double lii = L[base(i) + i];
+        const int *rows = columnRows.data() + columnStart[i];
+        const size_t count = columnStart[i + 1] - columnStart[i];
+        for (size_t t = 0; t < count; ++t) {
+            const size_t j = size_t(rows[t]);
+            double sum = 0.0;
+            for (size_t u = 0; u < count; ++u) {
+                const size_t k = size_t(rows[u]);
+                sum += L[base(k) + i] * inverse(k, j);
+            }
+            G[base(j) + i] = -sum / lii;
+        }
+        double sum = 0.0;
+        for (size_t u = 0; u < count; ++u) {
+            const size_t k = size_t(rows[u]);
+            sum += L[base(k) + i] * G[base(k) + i];
+        }
+        diagonal[i] = G[base(i) + i] = (1.0 / lii - sum) / lii;
+    }
+    return diagonal;
+}
+
 // Solves L Lᵀ y = b in place, L lower triangular by rows within an envelope: row p holds columns first[p] … p
 // from offset[p] on.
 void envelopeSolve(const std::vector<double> &L, const std::vector<int> &first, const std::vector<size_t> &offset,
@@ -106,13 +242,13 @@ void envelopeSolve(const std::vector<double> &L, const std::vector<int> &first, 
 {
     const size_t r = first.size();
     for (size_t p = 0; p < r; ++p) {
-        const double *rp = &L[offset[p] - size_t(first[p])]; // offset[p] ≥ p ≥ first[p]
+        const double *rp = &L[rowBase(first, offset, p)];
         double sum = y[p];
         for (size_t j = size_t(first[p]); j < p; ++j) sum -= rp[j] * y[j];
         y[p] = sum / rp[p];
     }
     for (size_t p = r; p-- > 0;) {
-        const double *rp = &L[offset[p] - size_t(first[p])];
+        const double *rp = &L[rowBase(first, offset, p)];
         y[p] /= rp[p];
         for (size_t j = size_t(first[p]); j < p; ++j) y[j] -= rp[j] * y[p];
     }
@@ -343,66 +479,32 @@ void RatingCovariance::solveSparse(Pool &pool, std::vector<Link> &links, const L
     pool.ok = invertDense(pool, spread.factor, stop);
 }
 
+void RatingCovariance::dropRows(Pool &pool)
+{
+    pool.rowStart = {};
+    pool.column = {};
+    pool.entry = {};
+    pool.diagonal = {};
+}
+
+bool RatingCovariance::dropFactor(Pool &pool)
+{
+    dropRows(pool);
+    pool.variances = {};
+    pool.order = {};
+    pool.position = {};
+    pool.first = {};
+    pool.offset = {};
+    pool.factor = {};
+    return false;
+}
+
 bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop)
 {
     const size_t m = pool.members.size();
-    const auto release = [&pool] {
-        pool.rowStart = {};
-        pool.column = {};
-        pool.entry = {};
-        pool.diagonal = {};
-    };
-    const auto giveUp = [&] {
-        release();
-        pool.variances = {};
-        pool.order = {};
-        pool.position = {};
-        pool.first = {};
-        pool.offset = {};
-        pool.factor = {};
-        return false;
-    };
-    const auto degree = [&pool](int v) { return pool.rowStart[size_t(v) + 1] - pool.rowStart[size_t(v)]; };
-
-    // Reverse Cuthill–McKee: a breadth-first order from a far end of the pool, each engine's new neighbours
-    // by rising degree, reversed. The start is a pseudo-peripheral engine: from one of least degree, move to
-    // the least-connected engine of the last level while that makes the search deeper.
-    std::vector<int> level(m);
-    std::vector<int> &order = pool.order;
-    order.clear();
-    order.reserve(m);
-    const auto search = [&](int start) {
-        order.clear();
-        std::fill(level.begin(), level.end(), -1);
-        level[size_t(start)] = 0;
-        order.push_back(start);
-        for (size_t h = 0; h < order.size(); ++h) {
-            const int v = order[h];
-            const size_t begin = order.size();
-            for (int k = pool.rowStart[size_t(v)]; k < pool.rowStart[size_t(v) + 1]; ++k) {
-                const int u = pool.column[size_t(k)];
-                if (level[size_t(u)] >= 0) continue;
-                level[size_t(u)] = level[size_t(v)] + 1;
-                order.push_back(u);
-            }
-            std::sort(order.begin() + std::ptrdiff_t(begin), order.end(),
-                      [&](int x, int y) { return degree(x) != degree(y) ? degree(x) < degree(y) : x < y; });
-        }
-        return level[size_t(order.back())];
-    };
-    int start = 0;
-    for (size_t i = 1; i < m; ++i)
-        if (degree(int(i)) < degree(start)) start = int(i);
-    for (int depth = search(start), round = 0; round < 8; ++round) {
-        int candidate = order.back();
-        for (size_t h = order.size(); h-- > 0 && level[size_t(order[h])] == depth;)
-            if (degree(order[h]) < degree(candidate)) candidate = order[h];
-        const int deeper = search(candidate);
-        if (deeper <= depth) break;
-        depth = deeper;
-    }
-    if (order.size() != m) return giveUp(); // not connected: cannot happen for a pool
-    std::reverse(order.begin(), order.end());
+    pool.order = reverseCuthillMcKee(pool.rowStart, pool.column);
+    if (pool.order.size() != m) return dropFactor(pool); // not connected: cannot happen for a pool
+    const std::vector<int> &order = pool.order;
     pool.position.assign(m, 0);
     for (size_t p = 0; p < m; ++p) pool.position[size_t(order[p])] = int(p);
 
@@ -421,78 +523,24 @@ bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimi
     // Too much fill: a pool that links engines far apart in every order (a large, well-mixed field whose
     // ratings make its matrix too ill-conditioned for the solves) would need a factor about as dense as the
     // full inverse. It keeps no covariance rather than hold gigabytes.
-    if (pool.offset[r] > size_t(envelopeLimit)) return giveUp();
+    if (pool.offset[r] > size_t(envelopeLimit)) return dropFactor(pool);
     std::vector<double> &L = pool.factor;
     L.assign(pool.offset[r], 0.0);
-    // Row p's entry of column j, for first[p] ≤ j ≤ p (offset[p] ≥ p ≥ first[p], so the base is in range).
-    const auto rowBase = [&pool](size_t p) { return pool.offset[p] - size_t(pool.first[p]); };
     for (size_t p = 0; p < r; ++p) {
         const int v = order[p];
-        L[rowBase(p) + p] = pool.diagonal[size_t(v)];
+        const size_t base = rowBase(pool.first, pool.offset, p);
+        L[base + p] = pool.diagonal[size_t(v)];
         for (int k = pool.rowStart[size_t(v)]; k < pool.rowStart[size_t(v) + 1]; ++k) {
             const size_t q = size_t(pool.position[size_t(pool.column[size_t(k)])]);
-            if (q < p) L[rowBase(p) + q] += pool.entry[size_t(k)];
+            if (q < p) L[base + q] += pool.entry[size_t(k)];
         }
     }
-    release();
+    dropRows(pool);
 
-    // Cholesky by rows within the envelope: the envelope of the factor is that of the matrix.
-    for (size_t p = 0; p < r; ++p) {
-        if (stopped(stop)) return giveUp();
-        double *rp = &L[rowBase(p)];
-        for (size_t j = size_t(pool.first[p]); j <= p; ++j) {
-            const double *rj = &L[rowBase(j)];
-            double sum = rp[j];
-            for (size_t k = size_t(std::max(pool.first[p], pool.first[j])); k < j; ++k) sum -= rp[k] * rj[k];
-            if (j == p) {
-                if (!(sum > 0.0) || !std::isfinite(sum)) return giveUp();
-                rp[p] = std::sqrt(sum);
-            } else {
-                rp[j] = sum / rj[j];
-            }
-        }
-    }
-
-    // The diagonal of the inverse G by selected inversion (Takahashi): from Lᵀ G = L⁻¹, for j ≥ i,
-    //     G_ji = (δ_ij / L_ii − Σ_{k > i} L_ki G_kj) / L_ii,
-    // where the k of the sum are the rows whose envelope reaches column i. Taken from the last column back,
-    // G is only ever needed within the envelope: two such rows k, j > i both reach column i, so the later
-    // one reaches the other. Column lists of the envelope first, rows rising.
-    std::vector<size_t> columnStart(r + 1, 0);
-    for (size_t p = 0; p < r; ++p)
-        for (size_t j = size_t(pool.first[p]); j < p; ++j) ++columnStart[j + 1];
-    for (size_t j = 0; j < r; ++j) columnStart[j + 1] += columnStart[j];
-    std::vector<int> columnRows(columnStart[r]);
-    {
-        std::vector<size_t> next(columnStart.begin(), columnStart.end() - 1);
-        for (size_t p = 0; p < r; ++p)
-            for (size_t j = size_t(pool.first[p]); j < p; ++j) columnRows[next[j]++] = int(p);
-    }
-    std::vector<double> G(L.size(), 0.0);
-    const auto inverse = [&](size_t a, size_t b) -> double & { return a >= b ? G[rowBase(a) + b] : G[rowBase(b) + a]; };
-    std::vector<double> inverseDiagonal(r);
-    for (size_t i = r; i-- > 0;) {
-        if (stopped(stop)) return giveUp();
-        const double lii = L[rowBase(i) + i];
-        const int *rows = columnRows.data() + columnStart[i];
-        const size_t count = columnStart[i + 1] - columnStart[i];
-        for (size_t t = 0; t < count; ++t) {
-            const size_t j = size_t(rows[t]);
-            double sum = 0.0;
-            for (size_t u = 0; u < count; ++u) {
-                const size_t k = size_t(rows[u]);
-                sum += L[rowBase(k) + i] * inverse(k, j);
-            }
-            G[rowBase(j) + i] = -sum / lii;
-        }
-        double sum = 0.0;
-        for (size_t u = 0; u < count; ++u) {
-            const size_t k = size_t(rows[u]);
-            sum += L[rowBase(k) + i] * G[rowBase(k) + i];
-        }
-        inverseDiagonal[i] = G[rowBase(i) + i] = (1.0 / lii - sum) / lii;
-    }
-    G = {};
+    if (!choleskyInEnvelope(L, pool.first, pool.offset, stop)) return dropFactor(pool);
+    const std::optional<std::vector<double>> inverseDiagonal =
+        inverseDiagonalInEnvelope(L, pool.first, pool.offset, stop);
+    if (!inverseDiagonal) return dropFactor(pool);
 
     // About the mean: C = P G P with P = I − 11ᵀ/m and G padded with zeros for the fixed engine, so
     // C_ii = G_ii − 2 (G1)_i / m + 1ᵀG1 / m². G1 is one solve.
@@ -503,7 +551,7 @@ bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimi
     pool.variances.assign(m, 0.0);
     for (size_t i = 0; i < m; ++i) {
         const size_t p = size_t(pool.position[i]);
-        const double gii = p < r ? inverseDiagonal[p] : 0.0;
+        const double gii = p < r ? (*inverseDiagonal)[p] : 0.0;
         const double row = p < r ? ones[p] : 0.0;
         pool.variances[i] = factor * (gii - 2.0 * row / md + total / (md * md));
     }

@@ -172,6 +172,10 @@ private:
     // over `envelopeLimit` or the matrix is not positive definite in floating point. `factor` scales the
     // variances for draws.
     static bool factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop);
+    // Frees the pool's rows once the factor holds the matrix.
+    static void dropRows(Pool &pool);
+    // Leaves the pool without rows, factor or variances: false, for factorPool() to return.
+    static bool dropFactor(Pool &pool);
     // Relative to the mean, in Elo²: covariance of the pool's i-th and j-th engines.
     std::optional<double> pooled(int pool, int i, int j) const;
 
