@@ -10,6 +10,7 @@
 #include "headtohead/gamescan.h"
 #include "headtohead/h2hstats.h"
 #include "headtohead/ratingcovariance.h"
+#include "support/scoreinterval.h"
 #include "synthgames.h"
 
 #include <QCoreApplication>

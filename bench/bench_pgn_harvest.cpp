@@ -11,6 +11,7 @@
 #include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "common/parallel.h"
 #include "headtohead/gamescan.h"
 #include "inputs/pgnscan.h"
 
@@ -205,7 +206,7 @@ int harvestChild(const QString &mode, const QString &path)
     } else if (mode == QStringLiteral("--parallel")) {
         // Ranges even where the scan would choose one reader: what parallel reads give uncached.
         rangescan::Options options;
-        options.ranges = rangescan::defaultThreads() * 4;
+        options.ranges = parallel::threadBudget() * 4;
         h = enginenames::pgnNamesFromFile(path, options);
     } else {
         h = enginenames::pgnNamesFromFile(path);
@@ -438,7 +439,7 @@ int main(int argc, char **argv)
         std::printf("sequential %.3f s  (%s distinct names, one reader)\n", sequential.seconds,
                     sequential.count.constData());
         std::printf("ranges     %.3f s  (%s distinct names, always %d ranges on %d threads)\n", parallel.seconds,
-                    parallel.count.constData(), rangescan::defaultThreads() * 4, rangescan::defaultThreads());
+                    parallel.count.constData(), parallel::threadBudget() * 4, parallel::threadBudget());
         std::printf("window     %.3f s  (%s names in the choices, one click of Load engines from PGN)\n",
                     window.seconds, window.count.constData());
         std::printf("cat        %.3f s  (to /dev/null, process start included)\n", cat.seconds);

@@ -1,24 +1,21 @@
-// The ranged file scan: cuts at line starts, a small pool of threads that take ranges in turn, and the
-// choice between it and one sequential reader.
+// The ranged file scan: cuts at line starts, the ranges taken in turn by the threads of one fork-join, and
+// the choice between it and one sequential reader.
 //
-// Measured with bench_pgn_harvest (a generated PGN, 8 threads of 15, a virtual disk): from the page
-// cache one reader is CPU-bound at about a third of `cat`'s speed, while ranges on eight threads scan
-// 1 GB in less time than `cat` takes; at 10 MB ranges lose (8 ms against 5), hence the least size.
-// With the file's pages dropped, ranges lost at 10 MB and 100 MB (1.7 times one reader) and won only
-// at 1 GB (0.8), on a disk that the host serves from its own cache; a disk that seeks loses far more
-// to ranges read far apart. So a file that is not in the page cache is read by one sequential reader,
-// exactly as before the ranged scan existed.
+// From the page cache one reader is bound by the CPU, so ranges on several threads read a large file
+// faster; on a small one the cuts and the hand-overs cost more than they gain, hence the least size. A
+// file that is not in the page cache is read by one sequential reader: ranges read far apart make a disk
+// seek, and lose to one reader except on very large files served from a cache of the host's.
 #include "common/rangescan.h"
+
+#include "common/parallel.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -31,9 +28,6 @@ namespace rangescan {
 
 namespace {
 
-// How far past a nominal cut the next line start is looked for. PGN lines are short; a line longer
-// than this simply joins two ranges into one.
-constexpr qint64 CUT_WINDOW = 64 * 1024;
 // The least size of a range when scanFile() chooses the count: smaller ranges cost more in cuts
 // and thread hand-overs than they gain in balance.
 constexpr qint64 MIN_RANGE = qint64(4) << 20;
@@ -97,7 +91,7 @@ private:
 
 // The share of the file's pages that sit in the page cache, asked without reading them (mapping the
 // file touches no page). A sample of pages spread over the file is enough to tell a cached file from
-// one that is not, and asking for every page of a gigabyte cost as much as a fifth of the scan.
+// one that is not, and asking for every page of a large file would cost a good part of the scan.
 // 0 when it cannot be told, so that the sequential reader is chosen.
 double cachedShare(int fd, qint64 size)
 {
@@ -129,13 +123,6 @@ struct RangeRun {
 };
 
 } // namespace
-
-int defaultThreads()
-{
-    // The calling thread scans too. Eight threads already bring a cached scan to the speed of the
-    // copy out of the page cache; more only load a shared machine.
-    return std::clamp(QThread::idealThreadCount(), 1, 8);
-}
 
 QList<qint64> lineCuts(Source &source, qint64 size, int ranges, QString &error)
 {
@@ -192,14 +179,9 @@ Outcome scanRanges(Source &source, qint64 size, const Factory &make, int ranges,
             scanner.finish();
         }
     };
-    const int helpers = std::clamp(threads, 1, count) - 1;
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(helpers));
-    for (int t = 0; t < helpers; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool) t.join();
+    outcome.threads = std::clamp(threads, 1, count);
+    parallel::join(outcome.threads, work);
 
-    outcome.threads = helpers + 1;
     if (failed) {
         // Ranges stopped by the failure came up short without being short: report the failure (the
         // first in file order) and no names.
@@ -246,7 +228,7 @@ Outcome scanFile(const QString &path, const Factory &make, const Options &option
         outcome.error = file.errorString();
         return outcome;
     }
-    const int threads = options.threads > 0 ? options.threads : defaultThreads();
+    const int threads = options.threads > 0 ? options.threads : parallel::threadBudget();
 #ifdef Q_OS_UNIX
     struct stat st;
     const int fd = file.handle();

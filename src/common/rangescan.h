@@ -13,8 +13,9 @@
 //
 // A line ends at LF, CR LF or a lone CR. A cut is never put between the CR and the LF of a pair.
 //
-// The call blocks until every range is scanned; the scanners run on threads of their own, so feed()
-// and finish() must touch nothing shared. It returns on the thread that called it.
+// The call blocks until every range is scanned; the scanners run on the calling thread and on helpers
+// from the shared pool (parallel::join()), so feed() and finish() must touch nothing shared. It returns
+// on the thread that called it.
 #pragma once
 
 #include <QByteArray>
@@ -64,6 +65,9 @@ private:
 };
 
 inline constexpr qint64 DEFAULT_BLOCK = qint64(1) << 20;
+// How far past a nominal cut lineCuts() looks for the next line start (the byte before the cut is read
+// too). PGN lines are short; a line longer than this simply joins two ranges into one.
+inline constexpr qint64 CUT_WINDOW = 64 * 1024;
 
 struct Options {
     // Ranges to cut the file into; 0 lets scanFile() choose from the file's size, its presence in the
@@ -81,7 +85,7 @@ struct Options {
 struct Outcome {
     std::vector<std::unique_ptr<RangeScanner>> parts; // one per range, in file order
     QList<qint64> cuts;                               // where each part starts; cuts[0] == 0
-    int threads = 1;                                  // threads that scanned (1: one sequential reader)
+    int threads = 1;                                  // threads the scan was shared among (1: one reader)
     QString error;                                    // the system's description of a failure; null on success
     bool ok() const { return error.isNull(); }
 };
@@ -112,9 +116,8 @@ QList<qint64> lineCuts(Source &source, qint64 size, int ranges, QString &error);
 QString scanSequential(QIODevice &device, RangeScanner &scanner, qint64 blockSize = DEFAULT_BLOCK,
                        const std::atomic<bool> *stop = nullptr);
 
-// The threads and the least size at which scanFile() reads in parallel, and the share of the file's
-// pages that must be in the page cache for it to do so. See rangescan.cpp for the measurements.
-int defaultThreads();
+// The least size at which scanFile() reads in parallel (on parallel::threadBudget() threads unless
+// told otherwise), and the share of the file's pages that must be in the page cache for it to do so.
 inline constexpr qint64 PARALLEL_MIN_SIZE = qint64(16) << 20;
 inline constexpr double PARALLEL_MIN_CACHED = 0.9;
 

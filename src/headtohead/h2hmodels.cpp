@@ -4,6 +4,7 @@
 
 #include "app/theme.h"
 #include "common/codepoint.h"
+#include "common/novalue.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 #include "results/resultcells.h"
@@ -264,7 +265,7 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
             bool pending = false;
             const std::optional<double> p = likelihood(row, opponent, &pending);
             if (pending) return kPending;
-            return p ? headtohead::HeadToHead::losText(p) : QStringLiteral("—");
+            return p ? headtohead::HeadToHead::losText(p) : novalue::TEXT;
         }
         return table->losCell(row, column);
     case SortRole:

@@ -1,24 +1,10 @@
-// The interval, the likelihood of superiority and the axis ticks.
+// The likelihood of superiority, the texts of figures and the axis ticks.
 #include "headtohead/h2hstats.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace headtohead {
-
-std::optional<double> eloHalfWidth95(const Score &score)
-{
-    const qint64 games = score.games();
-    if (games <= 0) return std::nullopt;
-    const double n = double(games);
-    const double p = score.points() / n;
-    if (p <= 0.0 || p >= 1.0) return std::nullopt;
-    const double v = (double(score.wins) * (1 - p) * (1 - p) + double(score.draws) * (0.5 - p) * (0.5 - p) +
-                      double(score.losses) * p * p) /
-                     n;
-    const double s = std::sqrt(v / n);
-    return 1.96 * s * 400.0 / (std::log(10.0) * p * (1 - p));
-}
 
 std::optional<double> superiority(qint64 wins, qint64 losses)
 {
@@ -39,12 +25,14 @@ QString pointsPercent(const Score &score)
     return QStringLiteral("%1.%2%").arg(tenths / 10).arg(tenths % 10);
 }
 
-QString oneDecimal(double value)
+QString fixedDecimals(double value, int decimals)
 {
-    QString text = QString::number(value, 'f', 1);
-    if (text == u"-0.0") text = QStringLiteral("0.0");
+    QString text = QString::number(value, 'f', decimals);
+    if (text.startsWith(u'-') && text.toDouble() == 0.0) text.remove(0, 1);
     return text;
 }
+
+QString oneDecimal(double value) { return fixedDecimals(value, 1); }
 
 QList<double> axisTicks(double lo, double hi, int maxTicks)
 {

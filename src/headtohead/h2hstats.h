@@ -1,5 +1,5 @@
-// The statistics of the head-to-head view: the 95 % Elo interval of a score, the likelihood of superiority
-// of one engine over another, and the round ticks of an Elo axis.
+// The statistics of the head-to-head view: the likelihood of superiority of one engine over another, the
+// texts of scores and figures, and the round ticks of an Elo axis.
 #pragma once
 
 #include "headtohead/gamescan.h"
@@ -10,11 +10,6 @@
 #include <optional>
 
 namespace headtohead {
-
-// Half-width in Elo of the 95 % interval of a score: with p = (W + D/2)/n, the variance per game
-// v = (W(1-p)^2 + D(1/2-p)^2 + L p^2)/n and s = sqrt(v/n), it is 1.96 s 400 / (ln 10 p (1-p)).
-// None for no games, or a score of 0 or of every point.
-std::optional<double> eloHalfWidth95(const Score &score);
 
 // Probability that the engine with `wins` and `losses` against an opponent is the stronger one:
 // 1/2 (1 + erf((W - L) / sqrt(2 (W + L)))). None without a decisive game.
@@ -28,7 +23,9 @@ int wholePercent(double probability);
 // QString for no games.
 QString pointsPercent(const Score &score);
 
-// Fixed notation with one decimal, never "-0.0".
+// Fixed notation with `decimals` decimals and '-' as the sign, never a negative zero ("-0.0").
+QString fixedDecimals(double value, int decimals);
+// fixedDecimals() with one decimal.
 QString oneDecimal(double value);
 
 // Round values (1, 2 or 5 times a power of ten apart) that cover [lo, hi] with at most `maxTicks`

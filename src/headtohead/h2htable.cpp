@@ -2,6 +2,8 @@
 #include "headtohead/h2htable.h"
 
 #include "common/codepoint.h"
+#include "common/novalue.h"
+#include "common/parallel.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
@@ -13,21 +15,14 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <utility>
 
 namespace headtohead {
 
 namespace {
-const QString kDash = QStringLiteral("—");
 
-// A plain number for the exports: as many decimals as given, '-' as the sign, never "-0.0".
-QString plain(double value, int decimals)
-{
-    QString text = QString::number(value, 'f', decimals);
-    if (text.startsWith(u'-') && text.toDouble() == 0.0) text.remove(0, 1);
-    return text;
-}
+// A plain number for the exports.
+QString plain(double value, int decimals) { return fixedDecimals(value, decimals); }
 QString opponentCross(const Score &s) { return oneDecimal(s.points()) + u'/' + QString::number(s.games()); }
 // Wins, draws and losses as the tooltips give them ("+4 =5 −1").
 QString wdlTip(const Score &s) { return QStringLiteral("+%1 =%2 \u2212%3").arg(s.wins).arg(s.draws).arg(s.losses); }
@@ -96,13 +91,9 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     // the sort puts a row's games as White first among those against one opponent: read in that order
     // they are the coloured games with the row as White, in (white, black) order already.
     const size_t rows = size_t(h.rowNames.size());
-    const size_t workers =
-        std::min<size_t>(rows / 64 + 1, std::max<size_t>(1, std::min(8u, std::thread::hardware_concurrency())));
+    const size_t workers = std::min<size_t>(rows / 64 + 1, size_t(parallel::threadBudget()));
     const auto inParallel = [workers](const std::function<void(size_t)> &work) {
-        std::vector<std::thread> threads;
-        for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
-        work(0);
-        for (std::thread &t : threads) t.join();
+        parallel::forEach(workers, int(workers), work);
     };
     const PairTable::Slot *pairSlots = tally.pairs().slotData();
     const size_t slotCount = tally.pairs().slotCount();
@@ -282,29 +273,29 @@ QString HeadToHead::crossCell(int row, int column) const
         switch (CrossColumn(column)) {
         case CrossColumn::Number: return QString::number(row + 1);
         case CrossColumn::Engine: return rowNames.at(row);
-        case CrossColumn::Elo: return isRanked(row) ? oneDecimal(elos[size_t(row)]) : kDash;
+        case CrossColumn::Elo: return isRanked(row) ? oneDecimal(elos[size_t(row)]) : novalue::TEXT;
         case CrossColumn::Delta: {
             const std::optional<double> d = delta(row);
-            if (!d) return kDash;
+            if (!d) return novalue::TEXT;
             const QString text = oneDecimal(std::abs(*d));
             if (text == u"0.0") return text;
             return (*d > 0 ? u'+' : u'\u2212') + text;
         }
         case CrossColumn::Interval: {
             const std::optional<double> half = halfWidth(row);
-            return half ? u'±' + oneDecimal(*half) : kDash;
+            return half ? u'±' + oneDecimal(*half) : novalue::TEXT;
         }
         case CrossColumn::Points: return oneDecimal(score.points());
         case CrossColumn::Games: return QString::number(score.games());
         case CrossColumn::Percent: {
             const QString percent = pointsPercent(score);
-            return percent.isNull() ? kDash : percent;
+            return percent.isNull() ? novalue::TEXT : percent;
         }
         case CrossColumn::Count: break;
         }
     }
     const int opponent = column - CROSS_FIXED;
-    if (opponent == row) return kDash;
+    if (opponent == row) return novalue::TEXT;
     const Meeting *m = meeting(row, opponent);
     return m ? opponentCross(m->score) : QString();
 }
@@ -361,9 +352,9 @@ QString HeadToHead::losCell(int row, int column) const
         }
     }
     const int opponent = column - LOS_FIXED;
-    if (opponent == row) return kDash;
+    if (opponent == row) return novalue::TEXT;
     const std::optional<double> p = los(row, opponent);
-    return p ? losText(p) : kDash;
+    return p ? losText(p) : novalue::TEXT;
 }
 
 QVariant HeadToHead::crossSortKey(int row, int column) const
@@ -655,7 +646,7 @@ QStringList HeadToHead::crossRow(int row) const
     for (int i = 0; i < engineCount(); ++i) cells << QString();
     for (qint64 m = rowStart[size_t(row)]; m < rowEnd[size_t(row)]; ++m)
         cells[CROSS_FIXED + meetings[size_t(m)].opponent] = opponentCross(meetings[size_t(m)].score);
-    cells[CROSS_FIXED + row] = kDash;
+    cells[CROSS_FIXED + row] = novalue::TEXT;
     return cells;
 }
 

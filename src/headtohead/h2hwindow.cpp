@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/focusframes.h"
 #include "app/keytips.h"
+#include "common/novalue.h"
 #include "common/paths.h"
 #include "common/pictographs.h"
 #include "headtohead/h2hchart.h"
@@ -972,7 +973,7 @@ void HeadToHeadWindow::updateMatch(bool afterRanking)
         QFile file(key.path);
         headtohead::MatchGamesOutcome outcome;
         if (file.open(QIODevice::ReadOnly))
-            outcome = headtohead::readMatchGames(file, key.a, key.b, 1 << 20, stop.get());
+            outcome = headtohead::readMatchGames(file, key.a, key.b, headtohead::DEFAULT_BLOCK, stop.get());
         else
             outcome.error = file.errorString();
         QMetaObject::invokeMethod(
@@ -1040,12 +1041,12 @@ void HeadToHeadWindow::showMatch(bool afterRanking)
     const auto pointsText = [](const headtohead::MatchFigures &f) {
         return f.samples > 0 ? headtohead::oneDecimal(f.points) + QStringLiteral(" (") +
                                    headtohead::percentOneDecimal(f.mean) + u')'
-                             : QStringLiteral("—");
+                             : novalue::TEXT;
     };
     set(MatchRow::Points, 1, pointsText(m.byGame.figures));
     if (paired) set(MatchRow::Points, 2, pointsText(m.byPair.figures));
     const auto ratio = [](const headtohead::MatchFigures &f) {
-        return f.samples > 0 ? headtohead::percentOneDecimal(f.drawRatio) : QStringLiteral("—");
+        return f.samples > 0 ? headtohead::percentOneDecimal(f.drawRatio) : novalue::TEXT;
     };
     set(MatchRow::Draws, 1, ratio(m.byGame.figures));
     if (paired) set(MatchRow::Draws, 2, ratio(m.byPair.figures));
@@ -1057,7 +1058,7 @@ void HeadToHeadWindow::showMatch(bool afterRanking)
         const headtohead::MatchFigures &f = column.figures;
         set(MatchRow::Elo, c, headtohead::plusMinusText(f.elo, f.eloHalfWidth));
         set(MatchRow::NElo, c, headtohead::plusMinusText(f.nElo, f.nEloHalfWidth));
-        set(MatchRow::Los, c, f.los ? headtohead::percentOneDecimal(*f.los) : QStringLiteral("—"));
+        set(MatchRow::Los, c, f.los ? headtohead::percentOneDecimal(*f.los) : novalue::TEXT);
         set(MatchRow::Llr, c, headtohead::llrText(column.llr, m.bounds));
     };
     columnTexts(m.byGame, 1);

@@ -1,8 +1,10 @@
 // The match test's pairing, figures, log-likelihood ratio and texts.
 #include "headtohead/matchtest.h"
 
+#include "common/novalue.h"
 #include "common/rangescan.h"
 #include "common/textfile.h"
+#include "headtohead/h2hstats.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -191,21 +193,19 @@ MatchFigures matchFigures(const Sample &sample)
     const double se = out.sigma / std::sqrt(n);
     if (mu > 0.0 && mu < 1.0) {
         out.elo = eloOfScore(mu);
-        const double lo = mu - MATCH_Z95 * se, hi = mu + MATCH_Z95 * se;
+        const double lo = mu - Z95 * se, hi = mu + Z95 * se;
         if (lo > 0.0 && hi < 1.0) out.eloHalfWidth = (eloOfScore(hi) - eloOfScore(lo)) / 2.0;
     }
     if (out.sigma > 0.0) {
         const double sigmaGame = out.sigma * std::sqrt(double(sample.gamesPerSample));
         out.nElo = (mu - 0.5) / sigmaGame * NELO_SCALE;
-        out.nEloHalfWidth = MATCH_Z95 * NELO_SCALE / std::sqrt(n * sample.gamesPerSample);
+        out.nEloHalfWidth = Z95 * NELO_SCALE / std::sqrt(n * sample.gamesPerSample);
         out.los = phi((mu - 0.5) / se);
     } else if (mu != 0.5) {
         out.los = mu > 0.5 ? 1.0 : 0.0;
     }
     return out;
 }
-
-double logisticScore(double elo) { return 1.0 / (1.0 + std::pow(10.0, -elo / 400.0)); }
 
 std::optional<std::vector<double>> fittedToScore(const std::vector<double> &frequencies,
                                                  const std::vector<double> &scores, double score)
@@ -290,30 +290,20 @@ MatchReport matchReport(const MatchCounts &counts, MatchModel model, double elo0
     return report;
 }
 
-QString twoDecimals(double value)
-{
-    QString text = QString::number(value, 'f', 2);
-    if (text == u"-0.00") text = QStringLiteral("0.00");
-    return text;
-}
+QString twoDecimals(double value) { return fixedDecimals(value, 2); }
 
-QString percentOneDecimal(double ratio)
-{
-    QString text = QString::number(ratio * 100.0, 'f', 1);
-    if (text == u"-0.0") text = QStringLiteral("0.0");
-    return text + u'%';
-}
+QString percentOneDecimal(double ratio) { return fixedDecimals(ratio * 100.0, 1) + u'%'; }
 
 QString plusMinusText(const std::optional<double> &value, const std::optional<double> &halfWidth)
 {
-    if (!value) return QStringLiteral("—");
+    if (!value) return novalue::TEXT;
     if (!halfWidth) return twoDecimals(*value);
     return twoDecimals(*value) + QStringLiteral(" ± ") + twoDecimals(*halfWidth);
 }
 
 QString llrText(const std::optional<double> &llr, const SprtBounds &bounds)
 {
-    if (!llr) return QStringLiteral("—");
+    if (!llr) return novalue::TEXT;
     return twoDecimals(*llr) + QStringLiteral(" (") + twoDecimals(bounds.lower) + QStringLiteral(", ") +
            twoDecimals(bounds.upper) + u')';
 }

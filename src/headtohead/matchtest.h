@@ -4,6 +4,7 @@
 // and the texts of these figures.
 #pragma once
 
+#include "headtohead/elomodel.h"
 #include "headtohead/gamescan.h"
 
 #include <QString>
@@ -33,12 +34,12 @@ struct MatchGamesOutcome {
 };
 
 // The games between `a` and `b` (either colour) of a PGN read from `device` in blocks, in file order, as the
-// game count reads them (GameReader, gamescan.h): the games that have a Result tag, two names that are not
+// game count reads them (GameReader, gamerule.h): the games that have a Result tag, two names that are not
 // empty and not the same bytes, and the names `a` and `b` once decoded (engineName()); the FEN tag's value
 // decoded. A line longer than pgn::MAX_LINE is skipped and counted.
 // `stop`, when given, ends the read between blocks once true (with a meaningless outcome).
-MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize = 1 << 20,
-                                 const std::atomic<bool> *stop = nullptr);
+MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b,
+                                 qint64 blockSize = DEFAULT_BLOCK, const std::atomic<bool> *stop = nullptr);
 
 // The games of A against B, from A's side.
 struct MatchCounts {
@@ -70,7 +71,6 @@ Sample trinomial(const Score &score);
 // A's pairs as a sample of 0, ½, 1, 1½, 2 points, halved (scores 0, ¼, ½, ¾, 1).
 Sample pentanomial(const std::array<qint64, 5> &pairs);
 
-inline constexpr double MATCH_Z95 = 1.96;
 // Elo per unit of normalized t-value: 800 / ln 10.
 inline constexpr double NELO_SCALE = 347.43558552260146;
 
@@ -81,11 +81,11 @@ struct MatchFigures {
     double mean = 0;      // μ, the mean score per sample
     double sigma = 0;     // σ, the standard deviation of one sample's score
     double drawRatio = 0; // draws per game (by game), pairs scoring 1 point per pair (by pair)
-    // −400 log10(1/μ − 1); its ± is half the width of μ ± 1.96 σ/√N mapped the same way. None when μ is 0 or
+    // −400 log10(1/μ − 1); its ± is half the width of μ ± Z95 σ/√N mapped the same way. None when μ is 0 or
     // 1 (the ±: when either end leaves (0, 1)).
     std::optional<double> elo;
     std::optional<double> eloHalfWidth;
-    // (μ − ½)/σ_game · 800/ln 10, σ_game = σ for games and σ·√2 for pairs; ± 1.96 · (800/ln 10)/√games.
+    // (μ − ½)/σ_game · 800/ln 10, σ_game = σ for games and σ·√2 for pairs; ± Z95 · (800/ln 10)/√games.
     // None without spread.
     std::optional<double> nElo;
     std::optional<double> nEloHalfWidth;
@@ -97,9 +97,6 @@ struct MatchFigures {
 MatchFigures matchFigures(const Sample &sample);
 
 enum class MatchModel { NormalizedElo, Elo };
-
-// The expected score of an Elo difference: 1 / (1 + 10^(−elo/400)).
-double logisticScore(double elo);
 
 // The maximum-likelihood distribution on the sample's outcomes (Σ pᵢ ln qᵢ largest, pᵢ the observed
 // frequencies) whose expected score is `score`; none unless `score` lies strictly between the lowest and

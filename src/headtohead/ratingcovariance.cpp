@@ -5,12 +5,14 @@
 // by reverse Cuthill–McKee), and the dispersion factor of the draws.
 #include "headtohead/ratingcovariance.h"
 
+#include "common/parallel.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <thread>
+#include <optional>
 
 namespace headtohead {
 
@@ -18,8 +20,6 @@ namespace {
 
 constexpr double LN10 = 2.302585092994046;
 constexpr double K = LN10 / 400.0; // natural units per Elo
-
-double expectedScore(double gap) { return 1.0 / (1.0 + std::pow(10.0, -gap / 400.0)); }
 
 bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(std::memory_order_relaxed); }
 
@@ -30,6 +30,16 @@ int findRoot(std::vector<int> &parent, int i)
         i = parent[size_t(i)];
     }
     return i;
+}
+
+// A link of weight `w` between engines `a` and `b` added to the dense m × m information matrix (a graph
+// Laplacian, row-major).
+void addLink(std::vector<double> &dense, size_t m, int a, int b, double w)
+{
+    dense[size_t(a) * m + size_t(a)] += w;
+    dense[size_t(b) * m + size_t(b)] += w;
+    dense[size_t(a) * m + size_t(b)] -= w;
+    dense[size_t(b) * m + size_t(a)] -= w;
 }
 
 // The inverse of the symmetric positive definite n × n matrix `a` (row-major, lower triangle read), in place
@@ -90,6 +100,141 @@ bool invertPositiveDefinite(std::vector<double> &a, int n, const std::atomic<boo
     return true;
 }
 
+// Row v of a sparse symmetric matrix by rows holds the columns column[rowStart[v]] … column[rowStart[v + 1] − 1].
+int degreeOf(const std::vector<int> &rowStart, int v) { return rowStart[size_t(v) + 1] - rowStart[size_t(v)]; }
+
+// A breadth-first order of the engines reached from `start`, each engine's new neighbours by rising degree,
+// into `order`, and each engine's level into `level` (−1: not reached); the level of the last one.
+int breadthFirst(const std::vector<int> &rowStart, const std::vector<int> &column, int start, std::vector<int> &order,
+                 std::vector<int> &level)
+{
+    const auto byDegree = [&rowStart](int x, int y) {
+        const int dx = degreeOf(rowStart, x), dy = degreeOf(rowStart, y);
+        return dx != dy ? dx < dy : x < y;
+    };
+    order.clear();
+    std::fill(level.begin(), level.end(), -1);
+    level[size_t(start)] = 0;
+    order.push_back(start);
+    for (size_t h = 0; h < order.size(); ++h) {
+        const int v = order[h];
+        const size_t begin = order.size();
+        for (int k = rowStart[size_t(v)]; k < rowStart[size_t(v) + 1]; ++k) {
+            const int u = column[size_t(k)];
+            if (level[size_t(u)] >= 0) continue;
+            level[size_t(u)] = level[size_t(v)] + 1;
+            order.push_back(u);
+        }
+        std::sort(order.begin() + std::ptrdiff_t(begin), order.end(), byDegree);
+    }
+    return level[size_t(order.back())];
+}
+
+// Reverse Cuthill–McKee: a breadth-first order from a far end of the pool, reversed. The start is a
+// pseudo-peripheral engine: from one of least degree, move to the least-connected engine of the last level
+// while that makes the search deeper. Fewer engines than the rows when they are not all connected.
+std::vector<int> reverseCuthillMcKee(const std::vector<int> &rowStart, const std::vector<int> &column)
+{
+    const size_t m = rowStart.size() - 1;
+    std::vector<int> level(m);
+    std::vector<int> order;
+    order.reserve(m);
+    int start = 0;
+    for (size_t i = 1; i < m; ++i)
+        if (degreeOf(rowStart, int(i)) < degreeOf(rowStart, start)) start = int(i);
+    for (int depth = breadthFirst(rowStart, column, start, order, level), round = 0; round < 8; ++round) {
+        int candidate = order.back();
+        for (size_t h = order.size(); h-- > 0 && level[size_t(order[h])] == depth;)
+            if (degreeOf(rowStart, order[h]) < degreeOf(rowStart, candidate)) candidate = order[h];
+        const int deeper = breadthFirst(rowStart, column, candidate, order, level);
+        if (deeper <= depth) break;
+        depth = deeper;
+    }
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+// A lower triangular matrix by rows within an envelope holds row p's columns first[p] … p from offset[p] on:
+// row p's entry of column j is at rowBase(p) + j (offset[p] ≥ p ≥ first[p], so the base is in range).
+size_t rowBase(const std::vector<int> &first, const std::vector<size_t> &offset, size_t p)
+{
+    return offset[p] - size_t(first[p]);
+}
+
+// The Cholesky factor of the envelope matrix `L`, in place, by rows: the envelope of the factor is that of
+// the matrix. False when a pivot is not positive (not positive definite in floating point) or on `stop`.
+bool choleskyInEnvelope(std::vector<double> &L, const std::vector<int> &first, const std::vector<size_t> &offset,
+                        const std::atomic<bool> *stop)
+{
+    const size_t r = first.size();
+    for (size_t p = 0; p < r; ++p) {
+        if (stopped(stop)) return false;
+        double *rp = &L[rowBase(first, offset, p)];
+        for (size_t j = size_t(first[p]); j <= p; ++j) {
+            const double *rj = &L[rowBase(first, offset, j)];
+            double sum = rp[j];
+            for (size_t k = size_t(std::max(first[p], first[j])); k < j; ++k) sum -= rp[k] * rj[k];
+            if (j == p) {
+                if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+                rp[p] = std::sqrt(sum);
+            } else {
+                rp[j] = sum / rj[j];
+            }
+        }
+    }
+    return true;
+}
+
+// The diagonal of the inverse G of L Lᵀ by selected inversion (Takahashi): from Lᵀ G = L⁻¹, for j ≥ i,
+//     G_ji = (δ_ij / L_ii − Σ_{k > i} L_ki G_kj) / L_ii,
+// where the k of the sum are the rows whose envelope reaches column i. Taken from the last column back,
+// G is only ever needed within the envelope: two such rows k, j > i both reach column i, so the later
+// one reaches the other. None on `stop`.
+std::optional<std::vector<double>> inverseDiagonalInEnvelope(const std::vector<double> &L,
+                                                             const std::vector<int> &first,
+                                                             const std::vector<size_t> &offset,
+                                                             const std::atomic<bool> *stop)
+{
+    const size_t r = first.size();
+    const auto base = [&](size_t p) { return rowBase(first, offset, p); };
+    // The column lists of the envelope, rows rising.
+    std::vector<size_t> columnStart(r + 1, 0);
+    for (size_t p = 0; p < r; ++p)
+        for (size_t j = size_t(first[p]); j < p; ++j) ++columnStart[j + 1];
+    for (size_t j = 0; j < r; ++j) columnStart[j + 1] += columnStart[j];
+    std::vector<int> columnRows(columnStart[r]);
+    {
+        std::vector<size_t> next(columnStart.begin(), columnStart.end() - 1);
+        for (size_t p = 0; p < r; ++p)
+            for (size_t j = size_t(first[p]); j < p; ++j) columnRows[next[j]++] = int(p);
+    }
+    std::vector<double> G(L.size(), 0.0);
+    const auto inverse = [&](size_t a, size_t b) -> double & { return a >= b ? G[base(a) + b] : G[base(b) + a]; };
+    std::vector<double> diagonal(r);
+    for (size_t i = r; i-- > 0;) {
+        if (stopped(stop)) return std::nullopt;
+        const double lii = L[base(i) + i];
+        const int *rows = columnRows.data() + columnStart[i];
+        const size_t count = columnStart[i + 1] - columnStart[i];
+        for (size_t t = 0; t < count; ++t) {
+            const size_t j = size_t(rows[t]);
+            double sum = 0.0;
+            for (size_t u = 0; u < count; ++u) {
+                const size_t k = size_t(rows[u]);
+                sum += L[base(k) + i] * inverse(k, j);
+            }
+            G[base(j) + i] = -sum / lii;
+        }
+        double sum = 0.0;
+        for (size_t u = 0; u < count; ++u) {
+            const size_t k = size_t(rows[u]);
+            sum += L[base(k) + i] * G[base(k) + i];
+        }
+        diagonal[i] = G[base(i) + i] = (1.0 / lii - sum) / lii;
+    }
+    return diagonal;
+}
+
 // Solves L Lᵀ y = b in place, L lower triangular by rows within an envelope: row p holds columns first[p] … p
 // from offset[p] on.
 void envelopeSolve(const std::vector<double> &L, const std::vector<int> &first, const std::vector<size_t> &offset,
@@ -97,13 +242,13 @@ void envelopeSolve(const std::vector<double> &L, const std::vector<int> &first, 
 {
     const size_t r = first.size();
     for (size_t p = 0; p < r; ++p) {
-        const double *rp = &L[offset[p] - size_t(first[p])]; // offset[p] ≥ p ≥ first[p]
+        const double *rp = &L[rowBase(first, offset, p)];
         double sum = y[p];
         for (size_t j = size_t(first[p]); j < p; ++j) sum -= rp[j] * y[j];
         y[p] = sum / rp[p];
     }
     for (size_t p = r; p-- > 0;) {
-        const double *rp = &L[offset[p] - size_t(first[p])];
+        const double *rp = &L[rowBase(first, offset, p)];
         y[p] /= rp[p];
         for (size_t j = size_t(first[p]); j < p; ++j) y[j] -= rp[j] * y[p];
     }
@@ -134,18 +279,35 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
 {
     RatingCovariance out;
     out.iterations = limits.iterations;
-    const int n = int(input.elo.size());
-    out.rating.assign(size_t(n), std::numeric_limits<double>::quiet_NaN());
-    for (int i = 0; i < n; ++i)
-        if (input.elo[size_t(i)] && std::isfinite(*input.elo[size_t(i)])) out.rating[size_t(i)] = *input.elo[size_t(i)];
-    out.poolIndex.assign(size_t(n), -1);
-    out.slot.assign(size_t(n), -1);
+    out.findPools(input);
+    if (stopped(stop)) return out;
+    std::vector<std::vector<Link>> links = out.addInformation(input, limits.sparseFrom);
+    if (stopped(stop)) return out;
+    for (size_t p = 0; p < out.pools.size() && !stopped(stop); ++p) {
+        Pool &pool = out.pools[p];
+        if (pool.dense.empty())
+            out.solveSparse(pool, links[p], limits, stop);
+        else
+            pool.ok = invertDense(pool, out.spread.factor, stop);
+    }
+    return out;
+}
 
-    const auto usable = [&](const ColouredScore &g) {
-        return g.white >= 0 && g.black >= 0 && g.white < n && g.black < n && g.white != g.black &&
-               g.score.games() > 0 && std::isfinite(out.rating[size_t(g.white)]) &&
-               std::isfinite(out.rating[size_t(g.black)]);
-    };
+bool RatingCovariance::usable(const ColouredScore &g) const
+{
+    const int n = engineCount();
+    return g.white >= 0 && g.black >= 0 && g.white < n && g.black < n && g.white != g.black && g.score.games() > 0 &&
+           std::isfinite(rating[size_t(g.white)]) && std::isfinite(rating[size_t(g.black)]);
+}
+
+void RatingCovariance::findPools(const RatingInput &input)
+{
+    const int n = int(input.elo.size());
+    rating.assign(size_t(n), std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i < n; ++i)
+        if (input.elo[size_t(i)] && std::isfinite(*input.elo[size_t(i)])) rating[size_t(i)] = *input.elo[size_t(i)];
+    poolIndex.assign(size_t(n), -1);
+    slot.assign(size_t(n), -1);
 
     // Pools: engines linked by games between rated engines.
     std::vector<int> parent(static_cast<size_t>(n));
@@ -162,233 +324,187 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
         if (!played[size_t(i)]) continue;
         const int root = findRoot(parent, i);
         if (poolOfRoot[size_t(root)] < 0) {
-            poolOfRoot[size_t(root)] = int(out.pools.size());
-            out.pools.emplace_back();
+            poolOfRoot[size_t(root)] = int(pools.size());
+            pools.emplace_back();
         }
         const int p = poolOfRoot[size_t(root)];
-        out.poolIndex[size_t(i)] = p;
-        out.slot[size_t(i)] = int(out.pools[size_t(p)].members.size());
-        out.pools[size_t(p)].members.push_back(i);
+        poolIndex[size_t(i)] = p;
+        slot[size_t(i)] = int(pools[size_t(p)].members.size());
+        pools[size_t(p)].members.push_back(i);
     }
+}
 
-    if (stopped(stop)) return out;
-
-    // The information of each pool (a weighted graph Laplacian, in Elo⁻²): dense up to the limit, else as
-    // a list of links merged below; and the dispersion sums.
-    struct Link {
-        int a, b;
-        double w;
-    };
-    std::vector<std::vector<Link>> links(out.pools.size());
-    for (Pool &pool : out.pools) {
+std::vector<std::vector<RatingCovariance::Link>> RatingCovariance::addInformation(const RatingInput &input,
+                                                                                  int sparseFrom)
+{
+    std::vector<std::vector<Link>> links(pools.size());
+    for (Pool &pool : pools) {
         const size_t m = pool.members.size();
-        if (int(m) <= limits.sparseFrom) pool.dense.assign(m * m, 0.0);
+        if (int(m) <= sparseFrom) pool.dense.assign(m * m, 0.0);
     }
-    Dispersion &d = out.spread;
+    Dispersion &d = spread;
     for (const ColouredScore &g : input.games) {
         if (!usable(g)) continue;
-        const double e =
-            expectedScore(out.rating[size_t(g.white)] - out.rating[size_t(g.black)] + input.whiteAdvantage);
+        const double e = logisticScore(rating[size_t(g.white)] - rating[size_t(g.black)] + input.whiteAdvantage);
         const double games = double(g.score.games());
         d.residual += double(g.score.wins) * (1.0 - e) * (1.0 - e) + double(g.score.draws) * (0.5 - e) * (0.5 - e) +
                       double(g.score.losses) * e * e;
         d.expected += games * e * (1.0 - e);
         d.games += g.score.games();
-        const int p = out.poolIndex[size_t(g.white)];
-        Pool &pool = out.pools[size_t(p)];
-        const int a = out.slot[size_t(g.white)], b = out.slot[size_t(g.black)];
+        const int p = poolIndex[size_t(g.white)];
+        Pool &pool = pools[size_t(p)];
+        const int a = slot[size_t(g.white)], b = slot[size_t(g.black)];
         const double w = games * K * K * e * (1.0 - e);
-        if (pool.dense.empty()) {
+        if (pool.dense.empty())
             links[size_t(p)].push_back(Link{std::min(a, b), std::max(a, b), w});
-            continue;
-        }
-        const size_t m = pool.members.size();
-        pool.dense[size_t(a) * m + size_t(a)] += w;
-        pool.dense[size_t(b) * m + size_t(b)] += w;
-        pool.dense[size_t(a) * m + size_t(b)] -= w;
-        pool.dense[size_t(b) * m + size_t(a)] -= w;
+        else
+            addLink(pool.dense, pool.members.size(), a, b, w);
     }
-    if (stopped(stop)) return out;
-    for (const Pool &pool : out.pools) d.parameters += int(pool.members.size()) - 1;
+    for (const Pool &pool : pools) d.parameters += int(pool.members.size()) - 1;
     d.factor = dispersionFactor(d.residual, d.expected, d.games, d.parameters);
+    return links;
+}
 
+bool RatingCovariance::invertDense(Pool &pool, double factor, const std::atomic<bool> *stop)
+{
     // The Laplacian has the constant vector as its null space; holding the pool's last engine fixed leaves a
     // positive definite matrix M whose inverse G is the covariance relative to that engine. Relative to the
-    // mean instead: C = P G P with P = I − 11ᵀ/m (G padded with a zero row and column). In place of the
-    // information in `pool.dense`; false, and `pool.dense` empty, when M is not positive definite.
-    const auto invertDense = [&d, stop](Pool &pool) {
-        const size_t m = pool.members.size();
-        const size_t r = m - 1;
-        std::vector<double> reduced(r * r);
-        for (size_t i = 0; i < r; ++i) std::copy(&pool.dense[i * m], &pool.dense[i * m] + r, &reduced[i * r]);
-        if (!invertPositiveDefinite(reduced, int(r), stop)) {
-            pool.dense.clear(); // no usable covariance: no interval rather than a wrong one
-            return false;
-        }
-        std::vector<double> rowMean(m, 0.0);
-        double total = 0.0;
-        for (size_t i = 0; i < r; ++i) {
-            double sum = 0.0;
-            for (size_t j = 0; j < r; ++j) sum += reduced[i * r + j];
-            rowMean[i] = sum / double(m);
-            total += sum;
-        }
-        total /= double(m) * double(m);
-        for (size_t i = 0; i < m; ++i)
-            for (size_t j = 0; j < m; ++j) {
-                const double g = i < r && j < r ? reduced[i * r + j] : 0.0;
-                pool.dense[i * m + j] = d.factor * (g - rowMean[i] - rowMean[j] + total);
-            }
-        return true;
-    };
-
-    for (size_t p = 0; p < out.pools.size(); ++p) {
-        if (stopped(stop)) break;
-        Pool &pool = out.pools[p];
-        const size_t m = pool.members.size();
-        if (!pool.dense.empty()) {
-            pool.ok = invertDense(pool);
-            continue;
-        }
-
-        // Sparse: merge the links of each pair, then rows of the symmetric matrix.
-        std::vector<Link> &list = links[p];
-        std::sort(list.begin(), list.end(),
-                  [](const Link &x, const Link &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-        std::vector<Link> merged;
-        for (const Link &l : list) {
-            if (!merged.empty() && merged.back().a == l.a && merged.back().b == l.b)
-                merged.back().w += l.w;
-            else
-                merged.push_back(l);
-        }
-        list.clear();
-        list.shrink_to_fit();
-        pool.diagonal.assign(m, 0.0);
-        std::vector<int> degree(m, 0);
-        for (const Link &l : merged) {
-            ++degree[size_t(l.a)];
-            ++degree[size_t(l.b)];
-            pool.diagonal[size_t(l.a)] += l.w;
-            pool.diagonal[size_t(l.b)] += l.w;
-        }
-        pool.rowStart.assign(m + 1, 0);
-        for (size_t i = 0; i < m; ++i) pool.rowStart[i + 1] = pool.rowStart[i] + degree[i];
-        pool.column.resize(size_t(pool.rowStart[m]));
-        pool.entry.resize(size_t(pool.rowStart[m]));
-        std::vector<int> fill(pool.rowStart.begin(), pool.rowStart.end() - 1);
-        for (const Link &l : merged) {
-            pool.column[size_t(fill[size_t(l.a)])] = l.b;
-            pool.entry[size_t(fill[size_t(l.a)]++)] = -l.w;
-            pool.column[size_t(fill[size_t(l.b)])] = l.a;
-            pool.entry[size_t(fill[size_t(l.b)]++)] = -l.w;
-        }
-        // Each engine's variance about the mean: x = L⁺ (e_i − 1/m), whose i-th entry is (L⁺)_ii.
-        pool.variances.assign(m, 0.0);
-        std::atomic<size_t> next{0};
-        std::atomic<bool> failed{false};
-        const auto work = [&] {
-            std::vector<double> b(m), x(m);
-            for (size_t i; !failed && !stopped(stop) && (i = next++) < m;) {
-                std::fill(b.begin(), b.end(), -1.0 / double(m));
-                b[i] += 1.0;
-                if (!out.solve(pool, b, x, stop)) {
-                    failed = true;
-                    return;
-                }
-                pool.variances[i] = d.factor * x[i];
-            }
-        };
-        const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-        std::vector<std::thread> workers;
-        for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-        work();
-        for (std::thread &w : workers) w.join();
-        if (stopped(stop)) break;
-        pool.ok = !failed;
-        if (pool.ok) continue;
-        if (int(m) > limits.denseLimit) { // too large for the dense inverse: the envelope factor
-            pool.ok = factorPool(pool, d.factor, limits.envelopeLimit, stop);
-            continue;
-        }
-        // The solves did not converge: the dense inverse, from the same links.
-        pool.dense.assign(m * m, 0.0);
-        for (const Link &l : merged) {
-            pool.dense[size_t(l.a) * m + size_t(l.a)] += l.w;
-            pool.dense[size_t(l.b) * m + size_t(l.b)] += l.w;
-            pool.dense[size_t(l.a) * m + size_t(l.b)] -= l.w;
-            pool.dense[size_t(l.b) * m + size_t(l.a)] -= l.w;
-        }
-        pool.rowStart.clear();
-        pool.column.clear();
-        pool.entry.clear();
-        pool.diagonal.clear();
-        pool.variances.clear();
-        pool.ok = invertDense(pool);
+    // mean instead: C = P G P with P = I − 11ᵀ/m (G padded with a zero row and column).
+    const size_t m = pool.members.size();
+    const size_t r = m - 1;
+    std::vector<double> reduced(r * r);
+    for (size_t i = 0; i < r; ++i) std::copy(&pool.dense[i * m], &pool.dense[i * m] + r, &reduced[i * r]);
+    if (!invertPositiveDefinite(reduced, int(r), stop)) {
+        pool.dense.clear(); // no usable covariance: no interval rather than a wrong one
+        return false;
     }
-    return out;
+    std::vector<double> rowMean(m, 0.0);
+    double total = 0.0;
+    for (size_t i = 0; i < r; ++i) {
+        double sum = 0.0;
+        for (size_t j = 0; j < r; ++j) sum += reduced[i * r + j];
+        rowMean[i] = sum / double(m);
+        total += sum;
+    }
+    total /= double(m) * double(m);
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = 0; j < m; ++j) {
+            const double g = i < r && j < r ? reduced[i * r + j] : 0.0;
+            pool.dense[i * m + j] = factor * (g - rowMean[i] - rowMean[j] + total);
+        }
+    return true;
+}
+
+std::vector<RatingCovariance::Link> RatingCovariance::mergedLinks(std::vector<Link> &links)
+{
+    std::sort(links.begin(), links.end(),
+              [](const Link &x, const Link &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    std::vector<Link> merged;
+    for (const Link &l : links) {
+        if (!merged.empty() && merged.back().a == l.a && merged.back().b == l.b)
+            merged.back().w += l.w;
+        else
+            merged.push_back(l);
+    }
+    links = {};
+    return merged;
+}
+
+void RatingCovariance::fillRows(Pool &pool, const std::vector<Link> &merged)
+{
+    const size_t m = pool.members.size();
+    pool.diagonal.assign(m, 0.0);
+    std::vector<int> degree(m, 0);
+    for (const Link &l : merged) {
+        ++degree[size_t(l.a)];
+        ++degree[size_t(l.b)];
+        pool.diagonal[size_t(l.a)] += l.w;
+        pool.diagonal[size_t(l.b)] += l.w;
+    }
+    pool.rowStart.assign(m + 1, 0);
+    for (size_t i = 0; i < m; ++i) pool.rowStart[i + 1] = pool.rowStart[i] + degree[i];
+    pool.column.resize(size_t(pool.rowStart[m]));
+    pool.entry.resize(size_t(pool.rowStart[m]));
+    std::vector<int> fill(pool.rowStart.begin(), pool.rowStart.end() - 1);
+    for (const Link &l : merged) {
+        pool.column[size_t(fill[size_t(l.a)])] = l.b;
+        pool.entry[size_t(fill[size_t(l.a)]++)] = -l.w;
+        pool.column[size_t(fill[size_t(l.b)])] = l.a;
+        pool.entry[size_t(fill[size_t(l.b)]++)] = -l.w;
+    }
+}
+
+void RatingCovariance::solveVariancesFrom(Pool &pool, std::atomic<size_t> &next, std::atomic<bool> &failed,
+                                          const std::atomic<bool> *stop) const
+{
+    // Each engine's variance about the mean: x = L⁺ (e_i − 1/m), whose i-th entry is (L⁺)_ii.
+    const size_t m = pool.members.size();
+    std::vector<double> b(m), x(m);
+    for (size_t i; !failed && !stopped(stop) && (i = next++) < m;) {
+        std::fill(b.begin(), b.end(), -1.0 / double(m));
+        b[i] += 1.0;
+        if (!solve(pool, b, x, stop)) {
+            failed = true;
+            return;
+        }
+        pool.variances[i] = spread.factor * x[i];
+    }
+}
+
+void RatingCovariance::solveSparse(Pool &pool, std::vector<Link> &links, const Limits &limits,
+                                   const std::atomic<bool> *stop)
+{
+    const std::vector<Link> merged = mergedLinks(links);
+    fillRows(pool, merged);
+    const size_t m = pool.members.size();
+    pool.variances.assign(m, 0.0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    parallel::join(parallel::threadBudget(), [&] { solveVariancesFrom(pool, next, failed, stop); });
+    if (stopped(stop)) return;
+    pool.ok = !failed;
+    if (pool.ok) return;
+    if (int(m) > limits.denseLimit) { // too large for the dense inverse: the envelope factor
+        pool.ok = factorPool(pool, spread.factor, limits.envelopeLimit, stop);
+        return;
+    }
+    // The solves did not converge: the dense inverse, from the same links.
+    pool.dense.assign(m * m, 0.0);
+    for (const Link &l : merged) addLink(pool.dense, m, l.a, l.b, l.w);
+    pool.rowStart.clear();
+    pool.column.clear();
+    pool.entry.clear();
+    pool.diagonal.clear();
+    pool.variances.clear();
+    pool.ok = invertDense(pool, spread.factor, stop);
+}
+
+void RatingCovariance::dropRows(Pool &pool)
+{
+    pool.rowStart = {};
+    pool.column = {};
+    pool.entry = {};
+    pool.diagonal = {};
+}
+
+bool RatingCovariance::dropFactor(Pool &pool)
+{
+    dropRows(pool);
+    pool.variances = {};
+    pool.order = {};
+    pool.position = {};
+    pool.first = {};
+    pool.offset = {};
+    pool.factor = {};
+    return false;
 }
 
 bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop)
 {
     const size_t m = pool.members.size();
-    const auto release = [&pool] {
-        pool.rowStart = {};
-        pool.column = {};
-        pool.entry = {};
-        pool.diagonal = {};
-    };
-    const auto giveUp = [&] {
-        release();
-        pool.variances = {};
-        pool.order = {};
-        pool.position = {};
-        pool.first = {};
-        pool.offset = {};
-        pool.factor = {};
-        return false;
-    };
-    const auto degree = [&pool](int v) { return pool.rowStart[size_t(v) + 1] - pool.rowStart[size_t(v)]; };
-
-    // Reverse Cuthill–McKee: a breadth-first order from a far end of the pool, each engine's new neighbours
-    // by rising degree, reversed. The start is a pseudo-peripheral engine: from one of least degree, move to
-    // the least-connected engine of the last level while that makes the search deeper.
-    std::vector<int> level(m);
-    std::vector<int> &order = pool.order;
-    order.clear();
-    order.reserve(m);
-    const auto search = [&](int start) {
-        order.clear();
-        std::fill(level.begin(), level.end(), -1);
-        level[size_t(start)] = 0;
-        order.push_back(start);
-        for (size_t h = 0; h < order.size(); ++h) {
-            const int v = order[h];
-            const size_t begin = order.size();
-            for (int k = pool.rowStart[size_t(v)]; k < pool.rowStart[size_t(v) + 1]; ++k) {
-                const int u = pool.column[size_t(k)];
-                if (level[size_t(u)] >= 0) continue;
-                level[size_t(u)] = level[size_t(v)] + 1;
-                order.push_back(u);
-            }
-            std::sort(order.begin() + std::ptrdiff_t(begin), order.end(),
-                      [&](int x, int y) { return degree(x) != degree(y) ? degree(x) < degree(y) : x < y; });
-        }
-        return level[size_t(order.back())];
-    };
-    int start = 0;
-    for (size_t i = 1; i < m; ++i)
-        if (degree(int(i)) < degree(start)) start = int(i);
-    for (int depth = search(start), round = 0; round < 8; ++round) {
-        int candidate = order.back();
-        for (size_t h = order.size(); h-- > 0 && level[size_t(order[h])] == depth;)
-            if (degree(order[h]) < degree(candidate)) candidate = order[h];
-        const int deeper = search(candidate);
-        if (deeper <= depth) break;
-        depth = deeper;
-    }
-    if (order.size() != m) return giveUp(); // not connected: cannot happen for a pool
-    std::reverse(order.begin(), order.end());
+    pool.order = reverseCuthillMcKee(pool.rowStart, pool.column);
+    if (pool.order.size() != m) return dropFactor(pool); // not connected: cannot happen for a pool
+    const std::vector<int> &order = pool.order;
     pool.position.assign(m, 0);
     for (size_t p = 0; p < m; ++p) pool.position[size_t(order[p])] = int(p);
 
@@ -407,78 +523,24 @@ bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimi
     // Too much fill: a pool that links engines far apart in every order (a large, well-mixed field whose
     // ratings make its matrix too ill-conditioned for the solves) would need a factor about as dense as the
     // full inverse. It keeps no covariance rather than hold gigabytes.
-    if (pool.offset[r] > size_t(envelopeLimit)) return giveUp();
+    if (pool.offset[r] > size_t(envelopeLimit)) return dropFactor(pool);
     std::vector<double> &L = pool.factor;
     L.assign(pool.offset[r], 0.0);
-    // Row p's entry of column j, for first[p] ≤ j ≤ p (offset[p] ≥ p ≥ first[p], so the base is in range).
-    const auto rowBase = [&pool](size_t p) { return pool.offset[p] - size_t(pool.first[p]); };
     for (size_t p = 0; p < r; ++p) {
         const int v = order[p];
-        L[rowBase(p) + p] = pool.diagonal[size_t(v)];
+        const size_t base = rowBase(pool.first, pool.offset, p);
+        L[base + p] = pool.diagonal[size_t(v)];
         for (int k = pool.rowStart[size_t(v)]; k < pool.rowStart[size_t(v) + 1]; ++k) {
             const size_t q = size_t(pool.position[size_t(pool.column[size_t(k)])]);
-            if (q < p) L[rowBase(p) + q] += pool.entry[size_t(k)];
+            if (q < p) L[base + q] += pool.entry[size_t(k)];
         }
     }
-    release();
+    dropRows(pool);
 
-    // Cholesky by rows within the envelope: the envelope of the factor is that of the matrix.
-    for (size_t p = 0; p < r; ++p) {
-        if (stopped(stop)) return giveUp();
-        double *rp = &L[rowBase(p)];
-        for (size_t j = size_t(pool.first[p]); j <= p; ++j) {
-            const double *rj = &L[rowBase(j)];
-            double sum = rp[j];
-            for (size_t k = size_t(std::max(pool.first[p], pool.first[j])); k < j; ++k) sum -= rp[k] * rj[k];
-            if (j == p) {
-                if (!(sum > 0.0) || !std::isfinite(sum)) return giveUp();
-                rp[p] = std::sqrt(sum);
-            } else {
-                rp[j] = sum / rj[j];
-            }
-        }
-    }
-
-    // The diagonal of the inverse G by selected inversion (Takahashi): from Lᵀ G = L⁻¹, for j ≥ i,
-    //     G_ji = (δ_ij / L_ii − Σ_{k > i} L_ki G_kj) / L_ii,
-    // where the k of the sum are the rows whose envelope reaches column i. Taken from the last column back,
-    // G is only ever needed within the envelope: two such rows k, j > i both reach column i, so the later
-    // one reaches the other. Column lists of the envelope first, rows rising.
-    std::vector<size_t> columnStart(r + 1, 0);
-    for (size_t p = 0; p < r; ++p)
-        for (size_t j = size_t(pool.first[p]); j < p; ++j) ++columnStart[j + 1];
-    for (size_t j = 0; j < r; ++j) columnStart[j + 1] += columnStart[j];
-    std::vector<int> columnRows(columnStart[r]);
-    {
-        std::vector<size_t> next(columnStart.begin(), columnStart.end() - 1);
-        for (size_t p = 0; p < r; ++p)
-            for (size_t j = size_t(pool.first[p]); j < p; ++j) columnRows[next[j]++] = int(p);
-    }
-    std::vector<double> G(L.size(), 0.0);
-    const auto inverse = [&](size_t a, size_t b) -> double & { return a >= b ? G[rowBase(a) + b] : G[rowBase(b) + a]; };
-    std::vector<double> inverseDiagonal(r);
-    for (size_t i = r; i-- > 0;) {
-        if (stopped(stop)) return giveUp();
-        const double lii = L[rowBase(i) + i];
-        const int *rows = columnRows.data() + columnStart[i];
-        const size_t count = columnStart[i + 1] - columnStart[i];
-        for (size_t t = 0; t < count; ++t) {
-            const size_t j = size_t(rows[t]);
-            double sum = 0.0;
-            for (size_t u = 0; u < count; ++u) {
-                const size_t k = size_t(rows[u]);
-                sum += L[rowBase(k) + i] * inverse(k, j);
-            }
-            G[rowBase(j) + i] = -sum / lii;
-        }
-        double sum = 0.0;
-        for (size_t u = 0; u < count; ++u) {
-            const size_t k = size_t(rows[u]);
-            sum += L[rowBase(k) + i] * G[rowBase(k) + i];
-        }
-        inverseDiagonal[i] = G[rowBase(i) + i] = (1.0 / lii - sum) / lii;
-    }
-    G = {};
+    if (!choleskyInEnvelope(L, pool.first, pool.offset, stop)) return dropFactor(pool);
+    const std::optional<std::vector<double>> inverseDiagonal =
+        inverseDiagonalInEnvelope(L, pool.first, pool.offset, stop);
+    if (!inverseDiagonal) return dropFactor(pool);
 
     // About the mean: C = P G P with P = I − 11ᵀ/m and G padded with zeros for the fixed engine, so
     // C_ii = G_ii − 2 (G1)_i / m + 1ᵀG1 / m². G1 is one solve.
@@ -489,7 +551,7 @@ bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimi
     pool.variances.assign(m, 0.0);
     for (size_t i = 0; i < m; ++i) {
         const size_t p = size_t(pool.position[i]);
-        const double gii = p < r ? inverseDiagonal[p] : 0.0;
+        const double gii = p < r ? (*inverseDiagonal)[p] : 0.0;
         const double row = p < r ? ones[p] : 0.0;
         pool.variances[i] = factor * (gii - 2.0 * row / md + total / (md * md));
     }

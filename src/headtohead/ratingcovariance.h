@@ -4,6 +4,7 @@
 // a pool is stronger than another.
 #pragma once
 
+#include "headtohead/elomodel.h"
 #include "headtohead/gamescan.h"
 
 #include <atomic>
@@ -46,19 +47,18 @@ struct Dispersion {
 class RatingCovariance {
 public:
     // How a pool's covariance is found. The dense inverse of m engines costs about m³ floating-point
-    // operations and three m × m matrices of doubles (2,000 engines: 8·10⁹ operations, some 5 s on one core,
-    // 100 MB; 10,000 would take 10¹², a quarter of an hour, and 2.4 GB). A pool of more than `sparseFrom`
-    // engines keeps its information matrix sparse instead: each engine's variance is one conjugate-gradient
-    // solve, a few dozen sweeps over the pairs that met on a well-mixed field (10,000 engines with 20 games
-    // each: some 15 s on the threads of compute()), and a covariance or a superiority is one more solve per
-    // call (milliseconds). A pool whose solves do not converge within `iterations` (a long chain of engines
-    // that only meet their neighbours) falls back to the dense inverse when it has at most `denseLimit`
-    // engines. A larger one is factored instead: its engines reordered by reverse Cuthill–McKee so that the
-    // links stay near the diagonal, and the information matrix (one engine held fixed) factored by Cholesky
-    // within its envelope, the band of each row from its first link on. The envelope of a chain or a ladder
-    // is two or three entries a row (10,000 engines: milliseconds); the factor costs about the envelope times
-    // its widest row in operations and the envelope in doubles, twice while the variances are taken. A pool
-    // whose envelope exceeds `envelopeLimit` entries (10⁷: some 80 MB a copy, and up to 10¹⁰ operations)
+    // operations and three m × m matrices of doubles (2,000 engines: 8·10⁹ operations and 100 MB; 10,000:
+    // 10¹² and 2.4 GB, beyond what a window can wait for). A pool of more than `sparseFrom` engines keeps its
+    // information matrix sparse instead: each engine's variance is one conjugate-gradient solve, a few dozen
+    // sweeps over the pairs that met on a well-mixed field, shared among the threads of compute(), and a
+    // covariance or a superiority is one more solve per call. A pool whose solves do not converge within
+    // `iterations` (a long chain of engines that only meet their neighbours) falls back to the dense inverse
+    // when it has at most `denseLimit` engines. A larger one is factored instead: its engines reordered by
+    // reverse Cuthill–McKee so that the links stay near the diagonal, and the information matrix (one engine
+    // held fixed) factored by Cholesky within its envelope, the band of each row from its first link on. The
+    // envelope of a chain or a ladder is two or three entries a row; the factor costs about the envelope
+    // times its widest row in operations and the envelope in doubles, twice while the variances are taken.
+    // A pool whose envelope exceeds `envelopeLimit` entries (10⁷: 80 MB a copy, and up to 10¹⁰ operations)
     // gets no covariance.
     struct Limits {
         int sparseFrom = 500;
@@ -66,9 +66,6 @@ public:
         int iterations = 1000;
         qint64 envelopeLimit = 10'000'000;
     };
-    // The 95 % quantile of the normal distribution that the intervals use.
-    static constexpr double Z95 = 1.96;
-
     // The pseudo-observation weight of dispersionFactor(), in units of Σ E (1 − E).
     static constexpr double DISPERSION_PRIOR = 1.0;
 
@@ -139,6 +136,32 @@ private:
         std::vector<size_t> offset;
         std::vector<double> factor;
     };
+    // A link between two engines of a pool (places in the pool, a < b) and its weight in the information.
+    struct Link {
+        int a, b;
+        double w;
+    };
+    // A game that takes part: two different rated engines in range, and at least one game.
+    bool usable(const ColouredScore &game) const;
+    // The ratings, and the pools of the engines linked by usable games (by union-find).
+    void findPools(const RatingInput &input);
+    // The information of each pool (a weighted graph Laplacian, in Elo⁻²): dense when the pool has at most
+    // `sparseFrom` engines, else returned as the pool's list of links; and the dispersion.
+    std::vector<std::vector<Link>> addInformation(const RatingInput &input, int sparseFrom);
+    // The dense pool's covariance about its mean, scaled by `factor`, in place of its information; false,
+    // and `pool.dense` empty, when the information is not positive definite in floating point.
+    static bool invertDense(Pool &pool, double factor, const std::atomic<bool> *stop);
+    // The links of each pair added up, in (a, b) order; `links` is emptied.
+    static std::vector<Link> mergedLinks(std::vector<Link> &links);
+    // The sparse pool's rows and diagonal from its merged links.
+    static void fillRows(Pool &pool, const std::vector<Link> &merged);
+    // Variances of the sparse pool's engines, taken in turn from `next` (one solve each) until none is left
+    // or one does not converge (`failed`): what each thread of the parallel solves runs.
+    void solveVariancesFrom(Pool &pool, std::atomic<size_t> &next, std::atomic<bool> &failed,
+                            const std::atomic<bool> *stop) const;
+    // The covariance of a pool above `sparseFrom` engines from its links: solves, else the dense inverse
+    // or the envelope factor.
+    void solveSparse(Pool &pool, std::vector<Link> &links, const Limits &limits, const std::atomic<bool> *stop);
     // Solves L x = b (b summing to zero) for the sparse pool, x with mean zero; false without convergence
     // (or when `stop` turns true, read at each sweep).
     bool solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x,
@@ -149,6 +172,10 @@ private:
     // over `envelopeLimit` or the matrix is not positive definite in floating point. `factor` scales the
     // variances for draws.
     static bool factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop);
+    // Frees the pool's rows once the factor holds the matrix.
+    static void dropRows(Pool &pool);
+    // Leaves the pool without rows, factor or variances: false, for factorPool() to return.
+    static bool dropFactor(Pool &pool);
     // Relative to the mean, in Elo²: covariance of the pool's i-th and j-th engines.
     std::optional<double> pooled(int pool, int i, int j) const;
 

@@ -1,5 +1,13 @@
 list(APPEND KELLMARK_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tally.h
+  ${CMAKE_CURRENT_LIST_DIR}/tally.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rangemerge.h
+  ${CMAKE_CURRENT_LIST_DIR}/rangemerge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gamerule.h
+  ${CMAKE_CURRENT_LIST_DIR}/gamerule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gamescan.h
   ${CMAKE_CURRENT_LIST_DIR}/gamescan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/elomodel.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hstats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2htable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/matchtest.cpp

@@ -15,8 +15,9 @@ namespace {
 using pgn::isAsciiBlank;
 
 // The rating-name rule is ^\s*\d+\s+(.+?)\s*: on one line. Run as written, its lazy name and the
-// blanks before the colon try every split of a long run of blanks: a line of a rank, a name and
-// 200,000 blanks without a colon took half a minute. This form gives the same names in linear time:
+// blanks before the colon try every split of a long run of blanks, so a line of a rank, a name and a
+// long run of blanks without a colon takes time that grows with the square of the run. This form gives
+// the same names in linear time:
 //  - with a colon after the first character past the rank's blanks, the name runs from that
 //    character to the blanks before the first such colon (group 1);
 //  - else, when that character is itself the colon and the rank is followed by two blanks or more,

@@ -1,6 +1,7 @@
 // The texts, keys and colours of the ranking table's cells; headings and alignment from the column table.
 #include "results/resultcells.h"
 
+#include "common/novalue.h"
 #include "i18n/catalogue.h"
 
 namespace resultcells {
@@ -34,7 +35,7 @@ Row rowFor(const ResultRecord &r, qsizetype position)
 
     const std::optional<double> sigma = ratingtext::computeError(r.pts, r.played);
     const double sigmaKey = sigma.value_or(0.0);
-    const QString sigmaText = sigma ? QStringLiteral("±") + oneDecimal(*sigma) : QStringLiteral("—");
+    const QString sigmaText = sigma ? QStringLiteral("±") + oneDecimal(*sigma) : novalue::TEXT;
 
     Row row;
     row.background = top3 ? Background::Top3 : position % 2 == 0 ? Background::Odd : Background::Even;

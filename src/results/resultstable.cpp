@@ -1,6 +1,7 @@
 // The results group: the ranking table and its count label; showing, clearing and loading a rating text.
 #include "app/elskogui.h"
 #include "app/theme.h"
+#include "common/novalue.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
@@ -32,7 +33,7 @@ QGroupBox *ElskoGUI::_build_results()
     layout->setContentsMargins(6, 10, 6, 6);
 
     auto *bar = new QHBoxLayout();
-    lbl_count = new CountLabel(QStringLiteral("—"), group);
+    lbl_count = new CountLabel(novalue::TEXT, group);
     lbl_count->setStyleSheet(theme::countLabelStyle());
     _btn_copy = new QPushButton(group);
     connect(_btn_copy, &QPushButton::clicked, this, &ElskoGUI::_copy_cmd);
@@ -153,7 +154,7 @@ void ElskoGUI::_clear_results()
     table->clearRanking();
     console->dropQueued();
     console->clear();
-    lbl_count->setText(QStringLiteral("—"));
+    lbl_count->setText(novalue::TEXT);
     _last_n_results = 0;
     status->showMessage(i18n::tr("status_cleared"));
 }

@@ -3,6 +3,7 @@
 #include "headtohead/gamescan.h"
 #include "pgn/lineloop.h"
 #include "pgnreader.h"
+#include "support/referencegames.h"
 
 #include <QBuffer>
 #include <QDir>

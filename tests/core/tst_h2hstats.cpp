@@ -4,6 +4,7 @@
 #include "headtohead/h2htable.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
+#include "support/scoreinterval.h"
 
 #include <QTest>
 
@@ -129,6 +130,29 @@ private slots:
         QFETCH(double, probability);
         QFETCH(int, percent);
         QCOMPARE(wholePercent(probability), percent);
+    }
+
+    // The one rule behind every figure's text: a value that rounds to zero is written without a sign.
+    void fixedDecimalsNeverNegativeZero_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("small negative, one decimal") << -0.04 << 1 << "0.0";
+        QTest::newRow("small negative, two decimals") << -0.004 << 2 << "0.00";
+        QTest::newRow("small negative, no decimal") << -0.4 << 0 << "0";
+        QTest::newRow("negative zero") << -0.0 << 1 << "0.0";
+        QTest::newRow("negative that shows") << -0.06 << 1 << "-0.1";
+        QTest::newRow("negative, two decimals") << -1.5 << 2 << "-1.50";
+        QTest::newRow("positive rounds") << 2750.04 << 1 << "2750.0";
+    }
+    void fixedDecimalsNeverNegativeZero()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(fixedDecimals(value, decimals), text);
+        if (decimals == 1) QCOMPARE(oneDecimal(value), text);
     }
 
     void ticks_data()

@@ -1,6 +1,6 @@
 // Following a PGN on disk with a clock the test turns: appends found by the poll alone and by the
-// watcher alone, the timer armed for the next look, a missing file, and a runDue handler that looks
-// again meanwhile (as a modal box's event loop would).
+// watcher alone, the timer armed for the next look, a change during a run, a file renamed over the PGN,
+// a missing file, and a runDue handler that looks again meanwhile (as a modal box's event loop would).
 #include "run/pgnfollower.h"
 
 #include <QFile>
@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -117,6 +119,44 @@ private slots:
         // Sooner than the first poll, which would find the change too.
         QTRY_VERIFY_WITH_TIMEOUT(f.follower.schedule().untilDue(500) == std::optional<qint64>(follow::QUIET_MS),
                                  int(follow::POLL_MS) - 500);
+    }
+
+    // A change seen while a run is going is looked at again as soon as the run ends, from the event loop
+    // and well before the next poll: the run it brings starts then. (The watcher is kept quiet, so that
+    // only the run's end can lead to that look.)
+    void changeDuringARunAfterItsEnd()
+    {
+        Followed f;
+        f.follower.watcher()->blockSignals(true);
+        f.follower.start();
+        f.follower.runStarted();
+        append(f.pgn, GAME);
+        f.tickAt(100);
+        f.tickAt(8000);
+        QCOMPARE(f.due.count(), 0); // at most one run at a time
+        QCOMPARE(f.follower.timer()->interval(), int(follow::POLL_MS));
+        f.follower.runEnded();
+        QCOMPARE(f.due.count(), 0); // never from inside the caller
+        QTRY_COMPARE_WITH_TIMEOUT(f.due.count(), 1, int(follow::POLL_MS) / 2);
+    }
+
+    // Another file renamed over the PGN drops out of the watcher with the file it replaced; the new one is
+    // watched in its place, so that its own appends are reported too.
+    void renamedOverIsWatchedAgain()
+    {
+        Followed f;
+        f.follower.start();
+        const QString other = f.dir.filePath(QStringLiteral("other.pgn"));
+        append(other, GAME + GAME);
+        f.now = 500;
+        QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(f.pgn).constData()) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(f.follower.schedule().untilDue(500) == std::optional<qint64>(follow::QUIET_MS),
+                                 int(follow::POLL_MS) - 500);
+        QTRY_VERIFY_WITH_TIMEOUT(f.follower.watcher()->files() == QStringList{f.pgn}, int(follow::POLL_MS) / 2);
+        f.now = 700;
+        append(f.pgn, GAME);
+        QTRY_VERIFY_WITH_TIMEOUT(f.follower.schedule().untilDue(700) == std::optional<qint64>(follow::QUIET_MS),
+                                 int(follow::POLL_MS) - 700);
     }
 
     // A missing file is reported once, keeps following on and is never due; back (grown), it is.

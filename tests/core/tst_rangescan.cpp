@@ -114,6 +114,15 @@ private slots:
         QTest::newRow("more ranges than bytes") << QByteArray("\n\n\n") << 8 << QList<qint64>{0, 1, 2};
         QTest::newRow("a line longer than the search window joins two ranges") << QByteArray(200000, 'x') + "\nab\n"
                                                                                << 2 << QList<qint64>{0};
+        // The window of the cut at 100000 reads from the byte before it: a CR as its last byte may be half a
+        // pair, so it cuts nothing; one byte earlier the whole pair is inside and the cut follows its LF.
+        const qint64 windowEnd = 100000 - 1 + CUT_WINDOW;
+        const auto crlfAt = [](qint64 at) {
+            return QByteArray(qsizetype(at), 'x') + "\r\n" + QByteArray(qsizetype(200000 - at - 2), 'x');
+        };
+        QTest::newRow("CR LF pair across the end of the search window") << crlfAt(windowEnd) << 2 << QList<qint64>{0};
+        QTest::newRow("CR LF pair ending the search window")
+            << crlfAt(windowEnd - 1) << 2 << QList<qint64>{0, windowEnd + 1};
     }
 
     void cuts()

@@ -103,7 +103,7 @@ private slots:
         QTest::newRow("none bundled") << QStringList{"usr/bin/kellmark"} << QStringList{} << "usr/bin"
                                       << "";
         QTest::newRow("a folder of that name is passed over")
-            << QStringList{"build/tools/elsko-ref/elsko-ref"} << QStringList{"usr/lib/kellmark/elsko-ref"} << "build"
+            << QStringList{"build/tools/elsko-ref/elsko-ref"} << QStringList{"lib/kellmark/elsko-ref"} << "build"
             << "build/tools/elsko-ref/elsko-ref";
         QTest::newRow("not beside the program itself")
             << QStringList{"usr/bin/elsko-ref", "usr/bin/elsko"} << QStringList{} << "usr/bin"

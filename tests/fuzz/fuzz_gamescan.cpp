@@ -4,6 +4,7 @@
 // reader.
 #include "headtohead/gamescan.h"
 #include "headtohead/h2htable.h"
+#include "support/referencegames.h"
 
 #include <QHash>
 #include <QPair>

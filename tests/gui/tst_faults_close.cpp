@@ -125,8 +125,7 @@ private slots:
         // Without a pass of the event loop, the run cannot have ended yet: the moment is the one named.
         if (delay == 0 && !moment.startsWith(QStringLiteral("while"))) QVERIFY(!atClose.runEnabled);
 
-        QTest::qWait(100);
-        QCoreApplication::processEvents();
+        deliverPosted();
         QVERIFY2(seen(w) == atClose, qPrintable(w->console->toPlainText().right(200)));
         if (!atClose.runEnabled) {
             // The run had not ended: neither its completion nor its error reached the user.

@@ -335,7 +335,7 @@ private slots:
         run.steps("say ran\nexit 0\n");
         if (obstacle == "folder") QDir().mkpath(run.anchorsTmp());
         if (obstacle == "full folder") writeFile(run.anchorsTmp() + QStringLiteral("/keep.txt"), "kept");
-        if (obstacle == "no folder") QDir(run.resultDir).removeRecursively();
+        if (obstacle == "no folder") QVERIFY(QDir(run.resultDir).removeRecursively());
         run.twoRatedAnchors();
         run.w->console->setPlainText(QStringLiteral("earlier"));
 

@@ -1007,7 +1007,8 @@ private slots:
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Beta", "Gamma", "Alpha"}));
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Elo)), (QStringList{"2800.0", "2900.0", "—"}));
         // Nothing late arrives afterwards.
-        QTest::qWait(50);
+        QThreadPool::globalInstance()->waitForDone();
+        deliverPosted();
         QCOMPARE(ready.count(), 1);
     }
 
@@ -1027,7 +1028,8 @@ private slots:
         h->close();
         QVERIFY(!h->isBusy());
         QVERIFY(h->findChild<QProgressBar *>(QStringLiteral("h2h_progress"))->isHidden());
-        QTest::qWait(300);
+        QThreadPool::globalInstance()->waitForDone();
+        deliverPosted();
         QCOMPARE(ready.count(), 0);
         QCOMPARE(h->table().engineCount(), 0);
         QCOMPARE(f.w.dialogs->messageCount(), 0);

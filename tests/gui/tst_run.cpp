@@ -196,24 +196,6 @@ private slots:
         QVERIFY(run.w->_worker == nullptr);
     }
 
-    // The anchors temporary file cannot be written: a critical box with the system's words, nothing started.
-    void anchorsFileUnwritable()
-    {
-        Run run;
-        run.useTool("elsko-ok");
-        run.field("out_txt")->setText(run.dir.filePath(QStringLiteral("missing-folder/rating.txt")));
-        run.twoAnchors();
-
-        run.w->_run();
-
-        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
-        QCOMPARE(box.box, Box::Critical);
-        QCOMPARE(box.caption, i18n::tr("dlg_anchor_err"));
-        QVERIFY(!box.text.isEmpty());
-        QVERIFY(run.w->_worker == nullptr);
-        QVERIFY(run.w->btn_run->isEnabled());
-    }
-
     // ---- successful runs ----
 
     // Two anchors: the temporary file holds them while the tool runs and is gone afterwards; the tool
@@ -345,7 +327,7 @@ private slots:
         // The lines not yet shown are dropped, not inserted: stopping never waits for the console.
         const qsizetype shown = consoleLines(run.w).size();
         QVERIFY(shown < 20000);
-        QTest::qWait(200);
+        deliverPosted();
         QCOMPARE(consoleLines(run.w).size(), shown);
         QVERIFY(!run.w->btn_run->isEnabled());
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
@@ -455,7 +437,7 @@ private slots:
         QVERIFY(processGone(run.out + QStringLiteral(".pid")));
 
         const QString consoleAtStop = run.w->console->toPlainText();
-        QTest::qWait(300); // lets anything still queued arrive; none of it may show
+        deliverPosted(); // lets anything still queued arrive; none of it may show
         QCOMPARE(run.w->console->toPlainText(), consoleAtStop);
         QCOMPARE(run.w.dialogs->messageCount(), 0);
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
@@ -477,7 +459,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(run.w->_worker->isFinished());
         QVERIFY(processGone(run.out + QStringLiteral(".pid")));
-        QTest::qWait(200);
+        deliverPosted();
         QCOMPARE(run.w.dialogs->messageCount(), 0);
         QVERIFY(QFile::exists(run.anchorsTmp()));
     }
@@ -491,7 +473,7 @@ private slots:
         run.w->_run();
         QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS)); // blocks without delivering the queued signals
         run.w->_stop_worker();
-        QTest::qWait(200);
+        deliverPosted();
         QVERIFY(!run.w->btn_run->isEnabled());
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
         QVERIFY(QFile::exists(run.anchorsTmp()));
@@ -508,7 +490,8 @@ private slots:
         QPointer<ElskoWorker> first = run.w->_worker;
         QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(first->isFinished(), RUN_TIMEOUT_MS);
-        QTest::qWait(50);
+        deliverPosted();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(first); // kept while it is the latest
         run.w->_run();
         QVERIFY(run.w->_worker != first.data());

@@ -356,7 +356,7 @@ private slots:
         w->_on_log(QStringLiteral("dropped"));
         w->console->dropQueued();
         w->console->clear();
-        QTest::qWait(50);
+        deliverPosted();
         QCOMPARE(w->console->toPlainText(), QString());
     }
 

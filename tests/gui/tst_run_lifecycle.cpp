@@ -187,7 +187,7 @@ private slots:
 
         // Nothing of the stopped run arrives later, and the next run goes as usual.
         const QString console = run.w->console->toPlainText();
-        QTest::qWait(100);
+        deliverPosted();
         QCOMPARE(run.w->console->toPlainText(), console);
         run.useTool("elsko-ok");
         run.w->_run();

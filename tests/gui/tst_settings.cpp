@@ -206,8 +206,7 @@ private slots:
         w->close();
         QVERIFY2(timer.elapsed() < 5000, "closing must not wait for the tool to end by itself");
         QVERIFY(!w->_worker->isRunning());
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
+        deliverPosted();
         QCOMPARE(w.dialogs->messageCount(), 0);
         QCOMPARE(w->table->rowCount(), 0);
         QVERIFY(!w->btn_run->isEnabled());

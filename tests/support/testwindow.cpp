@@ -93,6 +93,15 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     return path;
 }
 
+void deliverPosted()
+{
+    // A delivered event may post the next one (a console pass schedules another); a few rounds settle it.
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 QByteArray readBytes(const QString &path)
 {
     QFile file(path);

@@ -39,6 +39,10 @@ constexpr int col(headtohead::CrossColumn column) { return int(column); }
 constexpr int col(headtohead::LosColumn column) { return int(column); }
 // Writes a file (creating folders) and returns its path.
 QString writeFile(const QString &path, const QByteArray &bytes);
+// Delivers what is posted to the GUI thread, and what that posts in turn. Once the worker whose signals
+// might still come has ended, everything it sent has arrived when this returns: a check that nothing
+// more arrives needs no wait of a fixed length.
+void deliverPosted();
 // A file's bytes; "<unreadable>" when it cannot be read, so that a missing file never passes for an
 // empty one.
 QByteArray readBytes(const QString &path);

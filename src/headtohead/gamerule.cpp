@@ -1,0 +1,312 @@
+// The game rule on bytes: each line of the shared line loop judged on its bytes, only engine names decoded
+// (once per distinct spelling), into one range's games (GameScanner) or a whole file's games one by one
+// (GameReader).
+#include "headtohead/gamerule.h"
+
+#include "pgn/lineloop.h"
+#include "pgn/pgnbytes.h"
+
+#include <QByteArrayView>
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace headtohead {
+
+// --- the line rule on bytes ------------------------------------------------------------------------
+
+namespace {
+
+// Within a line (which holds no CR or LF) the ASCII blanks of every scan.
+bool isBlank(uchar c) { return pgn::isAsciiBlank(c); }
+
+bool isTagNameChar(uchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+void trim(const uchar *&b, const uchar *&e)
+{
+    while (b < e && isBlank(*b)) ++b;
+    while (e > b && isBlank(e[-1])) --e;
+}
+
+// A tag line in the trimmed [b, e): its tag name [nb, ne) and value [vb, ve).
+bool parseTag(const uchar *b, const uchar *e, const uchar *&nb, const uchar *&ne, const uchar *&vb, const uchar *&ve)
+{
+    if (b == e || *b != '[') return false;
+    const uchar *p = b + 1;
+    while (p < e && isTagNameChar(*p)) ++p;
+    if (p == b + 1) return false;
+    nb = b + 1;
+    ne = p;
+    while (p < e && isBlank(*p)) ++p;
+    if (p == ne || p == e || *p != '"') return false;
+    vb = p + 1;
+    for (const uchar *q = vb; q + 1 < e; ++q) {
+        q = static_cast<const uchar *>(std::memchr(q, '"', size_t(e - 1 - q)));
+        if (!q) return false;
+        if (q[1] == ']') {
+            ve = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first '{', '}' or ';' in [p, e), or `e`: one pass for the three, 16 bytes at a time (move text
+// with a comment on every move would otherwise cost a memchr for each of them per comment).
+const uchar *nextCommentMark(const uchar *p, const uchar *e)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    while (e - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)), _mm_cmpeq_epi8(v, semicolon));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p != e && *p != '{' && *p != '}' && *p != ';') ++p;
+    return p;
+}
+
+// Whether the move text [from, e) leaves a { } comment open: a '{' opens one up to the next '}', and a
+// ';' outside a comment ends the line's move text.
+bool opensComment(const uchar *from, const uchar *e)
+{
+    const size_t size = size_t(e - from);
+    if (!std::memchr(from, '{', size)) return false;
+    if (!std::memchr(from, ';', size)) {
+        // Without a ';' only the last '{' matters: a '}' after it closes whatever is open, and without
+        // one the comment it opens (or one opened before it) stays open.
+        const uchar *open = e;
+        while (*--open != '{') {
+        }
+        return !std::memchr(open + 1, '}', size_t(e - open - 1));
+    }
+    bool open = false;
+    for (const uchar *p = from; (p = nextCommentMark(p, e)) != e; ++p) {
+        if (open) {
+            open = *p != '}';
+        } else if (*p == ';') {
+            return false;
+        } else if (*p == '{') {
+            open = true;
+        }
+    }
+    return open;
+}
+
+Result resultOf(std::string_view value)
+{
+    if (value == "1-0") return Result::WhiteWins;
+    if (value == "0-1") return Result::BlackWins;
+    if (value == "1/2-1/2") return Result::Draw;
+    return Result::Other;
+}
+
+std::string_view view(const uchar *b, const uchar *e) { return {reinterpret_cast<const char *>(b), size_t(e - b)}; }
+
+} // namespace
+
+// --- the line rule --------------------------------------------------------------------------------
+
+namespace {
+
+// The game rule's reading of one line at a time (items 1 to 8), shared by every reader of games: each
+// line goes to `Sink` as a tag line (tag(name, value begin, value end), the value untrimmed), as move
+// text (moveText()) or not at all, and a line past pgn::MAX_LINE as longLine(). read() is called for
+// every line that the rule reads (one skipped for its length is not).
+template <typename Sink> struct LineRule {
+    Sink &sink;
+    bool firstLine;         // the range begins the file and its first line is still to come
+    bool inComment = false; // inside a { } comment
+    pgn::LineLoop<LineRule> lines{*this};
+
+    LineRule(Sink &sink, bool fileStart)
+        : sink(sink)
+        , firstLine(fileStart)
+    {
+    }
+
+    // The rule's side of the block/line loop: every line, whole.
+    static constexpr bool SKIPS_MOVE_TEXT = false;
+    void moveLine() {}
+    void longLine()
+    {
+        sink.longLine();
+        firstLine = false;
+    }
+    bool line(const uchar *b, const uchar *e, bool complete, qsizetype &, QByteArray &keep)
+    {
+        if (!complete) {
+            if (reinterpret_cast<const char *>(b) != keep.constData())
+                keep = QByteArray(reinterpret_cast<const char *>(b), e - b);
+            return false;
+        }
+        if (e - b > pgn::MAX_LINE)
+            longLine();
+        else
+            read(b, e);
+        return true;
+    }
+
+    void read(const uchar *b, const uchar *e)
+    {
+        if (firstLine) {
+            firstLine = false;
+            if (e - b >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b += 3;
+        }
+        trim(b, e);
+        sink.read();
+        const uchar *from = b;
+        if (inComment) {
+            const auto *close = static_cast<const uchar *>(std::memchr(b, '}', size_t(e - b)));
+            if (!close) return;
+            inComment = false;
+            from = close + 1;
+        } else if (b == e || *b == '%') {
+            return;
+        } else {
+            const uchar *nb, *ne, *vb, *ve;
+            if (parseTag(b, e, nb, ne, vb, ve)) {
+                sink.tag(view(nb, ne), vb, ve);
+                return;
+            }
+        }
+        sink.moveText();
+        inComment = opensComment(from, e);
+    }
+};
+
+} // namespace
+
+// --- the scanner -----------------------------------------------------------------------------------
+
+struct GameScanner::State {
+    RangeResult out;
+    LineRule<State> rule;
+
+    explicit State(bool fileStart)
+        : rule(*this, fileStart)
+    {
+    }
+
+    void longLine() { ++out.longLines; }
+    void read() { out.read = true; }
+    void tag(std::string_view name, const uchar *vb, const uchar *ve)
+    {
+        TagLine::Kind kind = TagLine::Kind::Other;
+        int value = NO_NAME;
+        if (name == "White" || name == "Black") {
+            kind = name[0] == 'W' ? TagLine::Kind::White : TagLine::Kind::Black;
+            value = nameId(vb, ve);
+        } else if (name == "Result") {
+            kind = TagLine::Kind::Result;
+            trim(vb, ve);
+            value = int(resultOf(view(vb, ve)));
+        }
+        out.tagLine(name, kind, value);
+    }
+    void moveText() { out.moveText(); }
+    int nameId(const uchar *b, const uchar *e);
+};
+
+int GameScanner::State::nameId(const uchar *b, const uchar *e)
+{
+    trim(b, e);
+    if (b == e) return EMPTY_NAME;
+    return out.tally.idOf(QByteArrayView(b, e - b));
+}
+
+GameScanner::GameScanner(bool fileStart)
+    : state(new State(fileStart))
+{
+}
+
+GameScanner::~GameScanner() { delete state; }
+
+void GameScanner::feed(const char *data, qsizetype size)
+{
+    if (size > 0) state->rule.lines.feed(reinterpret_cast<const uchar *>(data), size);
+}
+
+RangeResult GameScanner::finish()
+{
+    state->rule.lines.finish();
+    state->out.inComment = state->rule.inComment;
+    return std::move(state->out);
+}
+
+// --- the games one by one --------------------------------------------------------------------------
+
+struct GameReader::State {
+    std::function<void(const RuleGame &)> onGame;
+    LineRule<State> rule{*this, true};
+    GameTags tags; // the tag names of the game being read, for the repeated-tag rule
+    RuleGame game;
+    qint64 longLines = 0;
+
+    explicit State(std::function<void(const RuleGame &)> onGame)
+        : onGame(std::move(onGame))
+    {
+    }
+
+    void longLine() { ++longLines; }
+    void read() {}
+    void tag(std::string_view name, const uchar *vb, const uchar *ve)
+    {
+        if (tags.afterMoves || tags.saw(name)) end();
+        tags.add(name, TagLine::Kind::Other, NO_NAME);
+        trim(vb, ve);
+        const QByteArray value(reinterpret_cast<const char *>(vb), ve - vb);
+        if (name == "White")
+            game.white = value;
+        else if (name == "Black")
+            game.black = value;
+        else if (name == "FEN")
+            game.fen = value;
+        else if (name == "Result")
+            game.result = resultOf(view(vb, ve));
+    }
+    void moveText() { tags.afterMoves = true; }
+    // Ends the game being read, if it has a tag.
+    void end()
+    {
+        if (tags.any()) onGame(game);
+        tags.reset();
+        game = RuleGame();
+    }
+};
+
+GameReader::GameReader(std::function<void(const RuleGame &)> onGame)
+    : state(new State(std::move(onGame)))
+{
+}
+
+GameReader::~GameReader() { delete state; }
+
+void GameReader::feed(const char *data, qsizetype size)
+{
+    if (size > 0) state->rule.lines.feed(reinterpret_cast<const uchar *>(data), size);
+}
+
+void GameReader::finish()
+{
+    state->rule.lines.finish();
+    state->end();
+}
+
+qint64 GameReader::longLines() const { return state->longLines; }
+
+} // namespace headtohead

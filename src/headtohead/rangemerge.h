@@ -1,0 +1,83 @@
+// The games of one byte range of a PGN as far as the range alone can tell them (the tag lines before its
+// first move text wait for the ranges before it), and the merge of consecutive ranges into what one
+// sequential pass gives.
+#pragma once
+
+#include "headtohead/tally.h"
+
+#include <QtGlobal>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace headtohead {
+
+// A game's result tag as the count reads it.
+enum class Result : quint8 { Absent, Other, WhiteWins, Draw, BlackWins };
+
+// White and Black ids beside the engines': no such tag, or a value that is empty once trimmed.
+inline constexpr int NO_NAME = -1;
+inline constexpr int EMPTY_NAME = -2;
+
+// A tag line as the count reads it: its tag name, and what a White, Black or Result tag says.
+struct TagLine {
+    enum class Kind : quint8 { Other, White, Black, Result };
+    std::string name;
+    Kind kind = Kind::Other;
+    int value = NO_NAME; // White, Black: an engine id or EMPTY_NAME; Result: a Result
+};
+
+// The game being read: its White, Black and Result, and the names of all its tags so far.
+struct GameTags {
+    int white = NO_NAME;
+    int black = NO_NAME;
+    Result result = Result::Absent;
+    bool afterMoves = false; // move text since its last tag: the next tag opens a game
+    std::string seen;        // the tag names, each followed by a blank (names hold none)
+    quint64 seenBits = 0;    // a bit per name's length and last byte: most names not seen are told at once
+
+    bool any() const { return !seen.empty(); }
+    bool saw(std::string_view tag) const;
+    void add(std::string_view tag, TagLine::Kind kind, int value);
+    // Empty again, keeping the room of `seen`.
+    void reset();
+};
+
+// The partial result of scanning one byte range that begins at a line start, read as if no { } comment
+// were open before it. A tag line opens a game after move text, or when its tag name already appeared
+// in the game; so whether the range's first tag lines open games depends on the tags before the range,
+// and they are kept (`head`) until the merge. After the range's first move text that is certain: the
+// next tag line opens a game, and the games that begin after it are counted inside the range, the last
+// one kept open (`last`).
+struct RangeResult {
+    std::vector<TagLine> head; // tag lines before the first move text
+    bool moved = false;        // move text was read
+    bool started = false;      // a tag line after that move text opened a game (the head's game ends here)
+    GameTags last;             // with `started`: the game being read at the range's end
+    Tally tally;               // the names met and the games that lie wholly after the first move text
+    bool read = false;         // a line was read (one skipped for its length is not)
+    bool inComment = false;    // the range ends inside a { } comment
+    // False once a range was merged after one that ended inside a comment: the ranges read apart are
+    // not what one reader gives, and the file is read again by one reader.
+    bool exact = true;
+    qint64 longLines = 0;
+
+    bool isEmpty() const { return !read; }
+    // A tag line read at the end of the range (a White or Black value is an id of `tally`).
+    void tagLine(std::string_view name, TagLine::Kind kind, int value);
+    // Move text read at the end of the range.
+    void moveText();
+};
+
+// `a` followed directly by `b` (the range after it): exactly what one scan of both ranges gives, when
+// the result stays `exact`.
+RangeResult merged(RangeResult a, const RangeResult &b);
+// merged() over consecutive ranges in file order, each part moved out of `parts`; the pairs of the later
+// parts wait and go into one table at once, on up to `threads` threads (Tally::absorbPairs()), and only
+// when the result is `exact`: one that is not has to be read again anyway.
+RangeResult mergedInOrder(const std::vector<RangeResult *> &parts, int threads);
+// The result of the whole file, once every range is merged: the first and last games are counted.
+Tally finished(RangeResult whole);
+
+} // namespace headtohead
