@@ -1,5 +1,6 @@
 // Follow with real runs of a stand-in calculator and a clock the test turns: a PGN appended in steps is
-// rated without a click, one run at a time and five seconds apart; new engines join the lists; a refused,
+// rated without a click, one run at a time and five seconds apart, and one written without rest within
+// the longest wait; new engines join the lists; a refused,
 // failed or stopped run turns Follow off with its message shown once; a missing PGN keeps it on.
 #include "support/runfixture.h"
 
@@ -171,6 +172,30 @@ private slots:
         run.tickAt(90000);
         QVERIFY(!run.active());
         QCOMPARE(run.runs(), 3);
+    }
+
+    // A tournament that writes a game every 50 ms never leaves the file a quiet second: the run starts
+    // 30 s after the first change all the same, while the writes go on, and ranks the engines of the
+    // games written by then.
+    void ratesAFileWrittenWithoutRest()
+    {
+        FollowRun run;
+        run.w->follow_btn->click();
+        qint64 t = 0;
+        int games = 0;
+        while (!run.active() && t <= follow::LONGEST_WAIT_MS + 1000) {
+            t += 50;
+            const QByteArray white = "E" + QByteArray::number(++games);
+            run.appendGame(white.constData(), "A");
+            run.tickAt(t);
+        }
+        QVERIFY(run.active());
+        QCOMPARE(t, 50 + follow::LONGEST_WAIT_MS);
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.runs(), 1);
+        // The two engines the PGN began with, and one for each game appended.
+        QCOMPARE(run.w->table->rowCount(), 2 + games);
+        QVERIFY(run.w->follow_btn->isChecked());
     }
 
     // A run the checks refuse turns Follow off; its warning shows once, even when the watcher or the
