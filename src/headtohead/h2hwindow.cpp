@@ -78,6 +78,8 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
     view->setObjectName(objectName);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     view->setModel(model);
+    // No column is sorted before the first click (the header's default would sort "#" descending).
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     view->setSortingEnabled(true);
     // The arrow shows from the first click on: the rows come in the ranking's order until then.
     view->horizontalHeader()->setSortIndicatorShown(false);
