@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/focusframes.h"
 #include "common/paths.h"
+#include "common/textfile.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hcolumns.h"
 #include "headtohead/h2hfrozenview.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
-#include <QImageWriter>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
@@ -29,7 +29,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -814,20 +813,14 @@ void HeadToHeadWindow::startExport(const QString &path,
     lbl_status->clear();
     QPointer<HeadToHeadWindow> self(this);
     QThreadPool::globalInstance()->start([self, stop, mine, path, write] {
-        // Written under a temporary name and renamed at the end: a failed or dropped export leaves no
-        // file, and an older file at the path stays whole until the new one is complete.
-        QSaveFile file(path);
-        QString error;
-        if (!file.open(QIODevice::WriteOnly)) {
-            error = file.errorString();
-        } else {
-            error = write(file, *stop);
-            if (!error.isNull() || *stop)
-                file.cancelWriting();
-            else if (!file.commit())
-                error = file.errorString();
-        }
+        // Saved as the other saves are: under a temporary name and renamed at the end, so that a failed
+        // or dropped export leaves no file and an older file at the path stays whole until the new one is
+        // complete; over the file itself, its bytes put back on a failure, where the folder takes no new
+        // file.
+        const textfile::SaveResult saved = textfile::save(
+            path, [&](QIODevice &out) { return write(out, *stop); }, stop.get());
         if (*stop) return;
+        const QString error = saved.ok() ? QString() : textfile::reasonText(saved);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, mine, error, path] {
@@ -873,9 +866,7 @@ void HeadToHeadWindow::saveImage()
             HeadToHeadChart::paint(painter, bars, title, QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
         }
         if (stop) return QString();
-        // An image that cannot be encoded is a failed save, never an empty file reported as saved.
-        QImageWriter writer(&out, "PNG");
-        return writer.write(image) ? QString() : writer.errorString();
+        return HeadToHeadChart::writePng(image, out);
     });
 }
 
