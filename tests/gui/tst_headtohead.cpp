@@ -37,6 +37,9 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -491,6 +494,37 @@ private slots:
             for (const QString &cell : row.mid(fixed)) filled += cell.isEmpty() ? 0 : 1;
         QVERIFY(filled > 0);
         QCOMPARE(f.w.dialogs->messageCount(), 0);
+    }
+
+    // A full disk fails every write at once: each export's writer gives the device's own reason, never
+    // the encoder's "Unknown error".
+    void exportWritersOnAFullDisk_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("crosstable") << 0;
+        QTest::newRow("likelihood of superiority") << 1;
+        QTest::newRow("chart") << 2;
+    }
+    void exportWritersOnAFullDisk()
+    {
+        QFETCH(int, tab);
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) QSKIP("no /dev/full here");
+        Fixture f;
+        QVERIFY(f.calculate());
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        const std::atomic<bool> stop{false};
+        QString error;
+        if (tab < 2) {
+            const auto *model = qobject_cast<const HeadToHeadModel *>((tab == 0 ? h->crosstable : h->los)->model());
+            QVERIFY(model);
+            error = model->csvSource().write(full, stop);
+        } else {
+            h->tabs->setCurrentIndex(tab);
+            error = HeadToHeadChart::writePng(h->chart->grab().toImage(), full);
+        }
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
 
     void exportsImage()
