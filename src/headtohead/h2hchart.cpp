@@ -1,5 +1,5 @@
 // Painting the chart: only the rows that the paint rectangle touches are drawn, so a chart of hundreds of
-// engines scrolls smoothly.
+// engines scrolls smoothly; and its image written as PNG.
 #include "headtohead/h2hchart.h"
 
 #include "app/theme.h"
