@@ -136,6 +136,9 @@ public:
     void _follow_run();
     // The watching of the PGN while Follow is on.
     PgnFollower &_following();
+    // What stands at the PGN path `path` when it is there but is no file (a folder, a pipe, a device),
+    // said of `shown`; a null string for a file or for nothing at all.
+    static QString _pgn_not_a_file(const QString &path, const QString &shown);
 
     // --- results ---
     void _load_result_file();

@@ -1,7 +1,12 @@
 // The path-text helpers: separators, directory part, file-name part, join, and the regular-file test.
 #include "common/paths.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace paths {
 
@@ -55,6 +60,20 @@ bool isRegularFile(const QString &path)
 {
     if (path.isEmpty()) return false;
     return QFileInfo(path).isFile();
+}
+
+Kind kindOf(const QString &path)
+{
+    if (path.isEmpty()) return Kind::Missing;
+    const QFileInfo info(path);
+    if (!info.exists()) return Kind::Missing;
+    if (info.isFile()) return Kind::File;
+    if (info.isDir()) return Kind::Folder;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) return Kind::Fifo;
+#endif
+    return Kind::Other;
 }
 
 } // namespace paths

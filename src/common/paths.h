@@ -1,5 +1,5 @@
 // Plain path texts, split at the platform's separators without asking the file system: the directory
-// part, the file-name part and the join; and the one file-system question the callers ask of a path.
+// part, the file-name part and the join; and the file-system questions the callers ask of a path.
 #pragma once
 
 #include <QString>
@@ -19,5 +19,9 @@ QString baseName(const QString &path);
 QString joinPath(const QString &dir, const QString &name);
 // An existing regular file (a directory, or a path that does not exist, is not).
 bool isRegularFile(const QString &path);
+
+// What stands at `path`, links followed: for a message that says why it cannot be read as a file.
+enum class Kind { Missing, File, Folder, Fifo, Other };
+Kind kindOf(const QString &path);
 
 } // namespace paths

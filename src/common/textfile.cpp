@@ -10,6 +10,9 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -94,66 +97,98 @@ ReadResult readWhole(const QString &path, qint64 limit)
     return result;
 }
 
-namespace {
-// Writes all of `bytes` to `file`, opened unbuffered; null on success, else the system's description. A
-// write that the system cuts short (a full disk, a file-size limit) returns what it wrote without an
-// error; the next write on the rest then fails at once, with the system's reason.
-QString writeFully(QFileDevice &file, const QByteArray &bytes)
+QString writeFully(QIODevice &device, QByteArrayView bytes)
 {
     for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) return file.errorString();
+        const qint64 n = device.write(bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return device.errorString();
         done += qsizetype(n);
     }
     return QString();
 }
 
+namespace {
+
+QString systemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
 // The in-place save, for a file whose folder refuses the temporary file of a safe save. The earlier
-// bytes are read first, then written over from the start, the file cut to the new length last; when a
-// write fails (a full disk, a file-size limit), the earlier bytes go back over the same blocks, which
-// need no new space, and the file gets its earlier length again. A file that cannot be read is written
-// all the same, and a failure then leaves it cut short.
-QString writeInPlace(const QString &path, const QByteArray &bytes)
+// bytes are read first, then written over from the start, the file cut to the new length last. When a
+// write fails (a full disk, a file-size limit) or the save is dropped, the earlier bytes go back over
+// the part that was written, which needs no new space and stays within any size limit the new bytes
+// met, and the file gets its earlier length again: it is then byte for byte what it was. A file that
+// cannot be read is written all the same, and a failure then leaves it cut short.
+SaveResult writeInPlace(const QString &path, qint64 earlierSize, const Writer &write, const std::atomic<bool> *stop)
 {
     QFile file(path);
     QByteArray earlier;
-    bool kept = file.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
-    if (kept) {
+    bool readable = file.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    if (readable) {
         earlier = file.readAll();
-        kept = file.error() == QFileDevice::NoError && file.seek(0);
+        readable = file.error() == QFileDevice::NoError && file.seek(0);
+        earlierSize = earlier.size();
     }
-    if (!kept) {
+    if (!readable) {
         file.close();
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return file.errorString();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return {file.errorString(), Earlier::Untouched};
     }
-    QString error = writeFully(file, bytes);
-    if (error.isNull() && !file.resize(bytes.size())) error = file.errorString();
-    if (error.isNull()) return QString();
-    const bool restored = kept && file.seek(0) && writeFully(file, earlier).isNull() && file.resize(earlier.size());
-    return error + u'\n' + i18n::tr(restored ? "save_old_kept" : "save_old_cut");
+    QString error = write(file);
+    const bool dropped = stop && *stop;
+    if (error.isNull() && !dropped) {
+        if (file.resize(file.pos())) return {};
+        error = file.errorString();
+    }
+    // What the writer got through: the part of the earlier file that was written over.
+    const qint64 written = file.pos();
+    bool same = readable ? file.seek(0) &&
+                               writeFully(file, QByteArrayView(earlier).first(std::min(written, earlierSize))).isNull()
+                         : earlierSize == 0;
+    if (same && file.size() != earlierSize) same = file.resize(earlierSize);
+    return {dropped ? QString() : error, same ? Earlier::Kept : Earlier::Cut};
 }
 
 } // namespace
 
-QString writeAll(const QString &path, const QByteArray &bytes)
+SaveResult save(const QString &path, const Writer &write, const std::atomic<bool> *stop)
 {
     const QFileInfo info(path);
-    if (info.isDir()) return QStringLiteral("%1: Is a directory").arg(path);
+    if (info.isDir()) return {systemText(EISDIR), Earlier::Untouched};
+    // A FIFO, a device or a socket (or a link to one) is no file to save into: a safe save would put a
+    // file in its place, a write into it could wait for a reader for ever.
+    if (info.exists() && !info.isFile()) return {QStringLiteral("Not a regular file"), Earlier::Untouched};
     QSaveFile file(path);
     // Unbuffered, so that every write reaches the file before commit(), whose own flush would let a
     // short write go unnoticed and the truncated file replace the earlier one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        // The folder refuses a new file, but the file itself may be written: the save still happens.
-        if (info.isFile() && info.isWritable()) return writeInPlace(path, bytes);
-        return file.errorString();
+        // The folder refuses a new file, but the file itself may be written: the save still happens. When
+        // it cannot be opened either, its own refusal is the reason, in the system's words.
+        if (info.isFile()) return writeInPlace(path, info.size(), write, stop);
+        return {file.errorString(), Earlier::Untouched};
     }
-    const QString error = writeFully(file, bytes);
-    if (!error.isNull()) {
+    const QString error = write(file);
+    if (!error.isNull() || (stop && *stop)) {
         file.cancelWriting();
-        return error;
+        return {stop && *stop ? QString() : error, Earlier::Untouched};
     }
-    if (!file.commit()) return file.errorString();
-    return QString();
+    if (!file.commit()) return {file.errorString(), Earlier::Untouched};
+    return {};
+}
+
+QString reasonText(const SaveResult &result)
+{
+    switch (result.earlier) {
+    case Earlier::Untouched: break;
+    case Earlier::Kept: return result.reason + u'\n' + i18n::tr("save_old_kept");
+    case Earlier::Cut: return result.reason + u'\n' + i18n::tr("save_old_cut");
+    }
+    return result.reason;
+}
+
+QString writeAll(const QString &path, const QByteArray &bytes)
+{
+    const SaveResult saved = save(path, [&bytes](QIODevice &out) { return writeFully(out, bytes); });
+    if (saved.ok()) return QString();
+    return path + QStringLiteral(": ") + reasonText(saved);
 }
 
 QString replaceFile(const QString &path, const QByteArray &bytes)
@@ -166,7 +201,7 @@ QString replaceFile(const QString &path, const QByteArray &bytes)
     if (!static_cast<QFile &>(file).open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return QStringLiteral("%1: %2").arg(path, file.errorString());
     const QString error = writeFully(file, bytes);
-    if (!error.isNull()) return error;
+    if (!error.isNull()) return QStringLiteral("%1: %2").arg(path, error);
     file.close();
     // std::filesystem::rename replaces an existing entry, a link included, and never follows it: rename(2)
     // here, and a replacing move on Windows, where plain std::rename refuses an existing target.

@@ -1,12 +1,16 @@
 // Painting the chart: only the rows that the paint rectangle touches are drawn, so a chart of hundreds of
-// engines scrolls smoothly.
+// engines scrolls smoothly; and its image written as PNG.
 #include "headtohead/h2hchart.h"
 
 #include "app/theme.h"
+#include "common/textfile.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 
+#include <QBuffer>
 #include <QHelpEvent>
+#include <QImage>
+#include <QImageWriter>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -216,4 +220,17 @@ void HeadToHeadChart::paint(QPainter &painter, const QList<headtohead::ChartBar>
         painter.setBrush(QColor(theme::GOLD));
         painter.drawEllipse(QPointF(xOf(bar.elo), y), 4.5, 4.5);
     }
+}
+
+QString HeadToHeadChart::writePng(const QImage &image, QIODevice &out)
+{
+    // Encoded in memory first: the encoder stops at the first short write and says only "Unknown error",
+    // while the bytes written whole give the system's reason.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    // An image that cannot be encoded is a failed save, never an empty file reported as saved.
+    if (!writer.write(image)) return writer.errorString();
+    return textfile::writeFully(out, bytes);
 }

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QWidget>
 
+class QIODevice;
+class QImage;
 class QPainter;
 
 class HeadToHeadChart : public QWidget {
@@ -40,6 +42,10 @@ public:
     // font: the widget's paint and the image export, which runs on a worker thread.
     static void paint(QPainter &painter, const QList<headtohead::ChartBar> &bars, const QString &title,
                       const QRect &area, const QRect &dirty);
+    // Encodes `image` as PNG and writes it to `out` whole: null, the encoder's reason when it cannot encode
+    // the image, or the device's own reason when a write fails (a full disk, a file-size limit). Safe on a
+    // worker thread.
+    static QString writePng(const QImage &image, QIODevice &out);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -56,7 +56,9 @@ ColumnFit measureColumns(const HeadToHead &table, const QFont &cellFont, const Q
     const QString widestCell = oneDecimal(double(mostGames)) + u'/' + QString::number(mostGames);
     fit.crossCell = metrics.horizontalAdvance(widestCell) + pad;
     fit.losCell = metrics.horizontalAdvance(QStringLiteral("100%")) + pad;
-    fit.numberWidth = metrics.horizontalAdvance(QString::number(std::max(n, 1)) + QStringLiteral("00")) + pad / 2;
+    fit.numberWidth =
+        metrics.horizontalAdvance(QString::number(std::max<qint64>(table.largestNumber(), 1)) + QStringLiteral("00")) +
+        pad / 2;
     // An opponent's heading is its name over up to two lines, each as wide as its cells need or up to
     // HEADING_LINE_MOST.
     const std::vector<int> crossAdvance = advances(crossHeaderFont);

@@ -154,8 +154,8 @@ QList<QStringList> HeadToHeadModel::csvRows() const
     QList<QStringList> rows;
     rows.reserve(table->engineCount());
     for (int r = 0; r < table->engineCount(); ++r)
-        rows << (kind == Kind::Crosstable ? table->crossCsvRow(tableRow(r), r + 1, position)
-                                          : table->losCsvRow(tableRow(r), r + 1, order, known));
+        rows << (kind == Kind::Crosstable ? table->crossCsvRow(tableRow(r), position)
+                                          : table->losCsvRow(tableRow(r), order, known));
     return rows;
 }
 
@@ -256,11 +256,7 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         // A name as shown (cut when long); the exports take it whole.
         if (column == int(headtohead::CrossColumn::Engine)) return table->shownNames().at(row);
-        if (kind == Kind::Crosstable) {
-            if (column == int(headtohead::CrossColumn::Number)) return QString::number(index.row() + 1);
-            return table->crossCell(row, column);
-        }
-        if (column == int(headtohead::LosColumn::Number)) return QString::number(index.row() + 1);
+        if (kind == Kind::Crosstable) return table->crossCell(row, column);
         if (losCell) {
             bool pending = false;
             const std::optional<double> p = likelihood(row, opponent, &pending);
@@ -269,7 +265,6 @@ QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const
         }
         return table->losCell(row, column);
     case SortRole:
-        if (column == 0) return double(index.row() + 1);
         if (losCell) {
             const std::optional<double> p = likelihood(row, opponent, nullptr);
             return p ? QVariant(*p) : QVariant();
@@ -337,19 +332,10 @@ void HeadToHeadModel::sort(int column, Qt::SortOrder newOrder)
     if (column < 0 || column >= columnCount()) return;
     emit layoutAboutToBeChanged();
     // The key column is read through the current order, then the order is rebuilt from the table's rows.
-    const int keyColumn = tableColumn(column);
-    sortColumn = column == 0 ? -1 : keyColumn;
+    // "#" is a column like the others: the ranking's ranks, which a sort leaves with their rows.
+    sortColumn = tableColumn(column);
     sortOrder = newOrder;
-    if (column == 0) {
-        // "#" is the shown position: sorting by it gives back the table's own order.
-        order.clear();
-        if (newOrder == Qt::DescendingOrder) {
-            order.resize(size_t(table->engineCount()));
-            std::iota(order.rbegin(), order.rend(), 0);
-        }
-    } else {
-        applySort();
-    }
+    applySort();
     emit layoutChanged();
 }
 

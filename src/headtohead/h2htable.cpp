@@ -65,8 +65,13 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
         const auto before = previous.constFind(engine.name);
         h.previousElos.push_back(before != previous.cend() ? std::optional<double>(*before) : std::nullopt);
         h.rankedGames.push_back(engine.games);
+        h.numbers.push_back(engine.rank);
     }
     h.rankedCount = int(h.rowNames.size());
+    // Numbers that no ranked row has, even where the ranking's ranks have gaps or ties.
+    qint64 next = h.rankedCount;
+    for (const qint64 rank : h.numbers) next = std::max(next, rank);
+    ++next;
     // Engines whose names show alike (bytes that are not UTF-8) share a row, as they share the ranking's.
     QSet<QString> others;
     for (const QString &name : tally.names())
@@ -76,6 +81,7 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     for (const QString &name : sortedOthers) {
         rowOf.insert(name, int(h.rowNames.size()));
         h.rowNames << name;
+        h.numbers.push_back(next++);
     }
 
     h.totals.assign(size_t(h.rowNames.size()), Score());
@@ -258,6 +264,13 @@ std::optional<double> HeadToHead::delta(int row) const
     return *elo - *previousElos[size_t(row)];
 }
 
+qint64 HeadToHead::largestNumber() const
+{
+    qint64 largest = 0;
+    for (const qint64 n : numbers) largest = std::max(largest, n);
+    return largest;
+}
+
 Score HeadToHead::against(int row, int opponent) const
 {
     const Meeting *m = meeting(row, opponent);
@@ -271,7 +284,7 @@ QString HeadToHead::crossCell(int row, int column) const
     const Score score = total(row);
     if (column < CROSS_FIXED) {
         switch (CrossColumn(column)) {
-        case CrossColumn::Number: return QString::number(row + 1);
+        case CrossColumn::Number: return QString::number(number(row));
         case CrossColumn::Engine: return rowNames.at(row);
         case CrossColumn::Elo: return isRanked(row) ? oneDecimal(elos[size_t(row)]) : novalue::TEXT;
         case CrossColumn::Delta: {
@@ -346,7 +359,7 @@ QString HeadToHead::losCell(int row, int column) const
 {
     if (column < LOS_FIXED) {
         switch (LosColumn(column)) {
-        case LosColumn::Number: return QString::number(row + 1);
+        case LosColumn::Number: return QString::number(number(row));
         case LosColumn::Engine: return rowNames.at(row);
         case LosColumn::Count: break;
         }
@@ -366,7 +379,7 @@ QVariant HeadToHead::crossSortKey(int row, int column) const
     }
     const Score score = total(row);
     switch (CrossColumn(column)) {
-    case CrossColumn::Number: return double(row + 1);
+    case CrossColumn::Number: return double(number(row));
     case CrossColumn::Engine: return rowNames.at(row);
     case CrossColumn::Elo: {
         const std::optional<double> elo = ratedElo(row);
@@ -390,7 +403,7 @@ QVariant HeadToHead::crossSortKey(int row, int column) const
 
 QVariant HeadToHead::losSortKey(int row, int column) const
 {
-    if (column == int(LosColumn::Number)) return double(row + 1);
+    if (column == int(LosColumn::Number)) return double(number(row));
     if (column == int(LosColumn::Engine)) return rowNames.at(row);
     const std::optional<double> p = los(row, column - LOS_FIXED);
     return p ? QVariant(*p) : QVariant();
@@ -458,13 +471,13 @@ QStringList HeadToHead::crossCsvHeaders() const
     return headers;
 }
 
-QStringList HeadToHead::crossCsvRow(int row, int rank, const std::vector<int> &position) const
+QStringList HeadToHead::crossCsvRow(int row, const std::vector<int> &position) const
 {
     const Score score = total(row);
     const std::optional<double> elo = ratedElo(row);
     const std::optional<double> d = delta(row);
     const std::optional<double> half = halfWidth(row);
-    QStringList cells = {QString::number(rank),
+    QStringList cells = {QString::number(number(row)),
                          rowNames.at(row),
                          elo ? plain(*elo, 1) : QString(),
                          d ? plain(*d, 1) : QString(),
@@ -491,7 +504,7 @@ QList<QStringList> HeadToHead::crossCsvRows() const
 {
     QList<QStringList> rows;
     rows.reserve(engineCount());
-    for (int r = 0; r < engineCount(); ++r) rows << crossCsvRow(r, r + 1, {});
+    for (int r = 0; r < engineCount(); ++r) rows << crossCsvRow(r, {});
     return rows;
 }
 
@@ -503,10 +516,10 @@ QStringList HeadToHead::losCsvHeaders() const
     return headers;
 }
 
-QStringList HeadToHead::losCsvRow(int row, int rank, const std::vector<int> &order,
+QStringList HeadToHead::losCsvRow(int row, const std::vector<int> &order,
                                   const std::function<std::optional<double>(int, int)> &likelihood) const
 {
-    QStringList cells = {QString::number(rank), rowNames.at(row)};
+    QStringList cells = {QString::number(number(row)), rowNames.at(row)};
     cells.reserve(2 + engineCount());
     for (int i = 0; i < engineCount(); ++i) {
         const int o = order.empty() ? i : order[size_t(i)];
@@ -520,7 +533,7 @@ QList<QStringList> HeadToHead::losCsvRows(const std::function<std::optional<doub
 {
     QList<QStringList> rows;
     rows.reserve(engineCount());
-    for (int r = 0; r < engineCount(); ++r) rows << losCsvRow(r, r + 1, {}, likelihood);
+    for (int r = 0; r < engineCount(); ++r) rows << losCsvRow(r, {}, likelihood);
     return rows;
 }
 
@@ -550,7 +563,7 @@ void HeadToHead::appendCrossCsvRecord(QByteArray &out, const CsvLayout &layout, 
 {
     const int row = layout.order.empty() ? shown : layout.order[size_t(shown)];
     const Score score = total(row);
-    appendWhole(out, shown + 1);
+    appendWhole(out, number(row));
     out += ',';
     out += layout.nameFields[size_t(row)];
     out += ',';
@@ -611,7 +624,7 @@ void HeadToHead::appendLosCsvRecord(QByteArray &out, const CsvLayout &layout, in
                                     const std::function<std::optional<double>(int, int)> &likelihood) const
 {
     const int row = layout.order.empty() ? shown : layout.order[size_t(shown)];
-    appendWhole(out, shown + 1);
+    appendWhole(out, number(row));
     out += ',';
     out += layout.nameFields[size_t(row)];
     for (int i = 0; i < engineCount(); ++i) {

@@ -108,6 +108,12 @@ public:
     std::optional<double> delta(int row) const;
 
     int engineCount() const { return int(rowNames.size()); }
+    // The number in the row's "#" cell and its export's rank, whatever the order shown: a ranked row's
+    // rank in the ranking, and for the PGN's other engines, in their order, the numbers after the
+    // highest rank.
+    qint64 number(int row) const { return numbers[size_t(row)]; }
+    // The largest of those numbers, 0 without rows: what the "#" column must find room for.
+    qint64 largestNumber() const;
     const QStringList &names() const { return rowNames; }
     // The names as the tables show them (shownName()).
     const QStringList &shownNames() const { return rowShownNames; }
@@ -165,10 +171,11 @@ public:
     // a pool too large to hold whole costs a solve per cell.
     QList<QStringList> losCsvRows(const std::function<std::optional<double>(int, int)> &likelihood = {}) const;
     // One record of those exports with the rows in a shown order, for an export written a row at a time:
-    // `rank` the row's place, `order` the table row of each shown place and `position` its inverse (both
-    // empty: the table's order). The crosstable's record is made in one pass over the opponents met.
-    QStringList crossCsvRow(int row, int rank, const std::vector<int> &position) const;
-    QStringList losCsvRow(int row, int rank, const std::vector<int> &order,
+    // its rank is the row's number(), `order` the table row of each shown place and `position` its
+    // inverse (both empty: the table's order). The crosstable's record is made in one pass over the
+    // opponents met.
+    QStringList crossCsvRow(int row, const std::vector<int> &position) const;
+    QStringList losCsvRow(int row, const std::vector<int> &order,
                           const std::function<std::optional<double>(int, int)> &likelihood = {}) const;
 
     // What the byte writers of those exports share over one export: the shown order (the table row of each
@@ -181,7 +188,7 @@ public:
     CsvLayout csvLayout(std::vector<int> order) const;
     // The records of those exports appended to `out` as CSV bytes, without a string per cell: the bytes of
     // resultsexport::csvRecord() of the headers in the shown order, and of crossCsvRow() or losCsvRow() of
-    // the row shown at `shown` (from 0) with its place as rank.
+    // the row shown at `shown` (from 0).
     void appendCrossCsvHeader(QByteArray &out, const CsvLayout &layout) const;
     void appendCrossCsvRecord(QByteArray &out, const CsvLayout &layout, int shown) const;
     void appendLosCsvHeader(QByteArray &out, const CsvLayout &layout) const;
@@ -213,6 +220,7 @@ private:
 
     QStringList rowNames;
     QStringList rowShownNames;
+    std::vector<qint64> numbers;
     std::vector<double> elos;                        // of the ranked rows
     std::vector<std::optional<double>> previousElos; // of the ranked rows
     std::vector<qint64> rankedGames;                 // of the ranked rows, as the ranking gives them

@@ -7,6 +7,7 @@
 #include "common/novalue.h"
 #include "common/paths.h"
 #include "common/pictographs.h"
+#include "common/textfile.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hcolumns.h"
 #include "headtohead/h2hfrozenview.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -35,7 +35,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -86,6 +85,8 @@ QTableView *makeView(HeadToHeadModel *model, const QString &objectName, QWidget 
     view->setObjectName(objectName);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     view->setModel(model);
+    // No column is sorted before the first click (the header's default would sort "#" descending).
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     view->setSortingEnabled(true);
     // The arrow shows from the first click on: the rows come in the ranking's order until then.
     view->horizontalHeader()->setSortIndicatorShown(false);
@@ -864,20 +865,14 @@ void HeadToHeadWindow::startExport(const QString &path,
     lbl_status->clear();
     QPointer<HeadToHeadWindow> self(this);
     QThreadPool::globalInstance()->start([self, stop, mine, path, write] {
-        // Written under a temporary name and renamed at the end: a failed or dropped export leaves no
-        // file, and an older file at the path stays whole until the new one is complete.
-        QSaveFile file(path);
-        QString error;
-        if (!file.open(QIODevice::WriteOnly)) {
-            error = file.errorString();
-        } else {
-            error = write(file, *stop);
-            if (!error.isNull() || *stop)
-                file.cancelWriting();
-            else if (!file.commit())
-                error = file.errorString();
-        }
+        // Saved as the other saves are: under a temporary name and renamed at the end, so that a failed
+        // or dropped export leaves no file and an older file at the path stays whole until the new one is
+        // complete; over the file itself, its bytes put back on a failure, where the folder takes no new
+        // file.
+        const textfile::SaveResult saved = textfile::save(
+            path, [&](QIODevice &out) { return write(out, *stop); }, stop.get());
         if (*stop) return;
+        const QString error = saved.ok() ? QString() : textfile::reasonText(saved);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, mine, error, path] {
@@ -923,9 +918,7 @@ void HeadToHeadWindow::saveImage()
             HeadToHeadChart::paint(painter, bars, title, QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
         }
         if (stop) return QString();
-        // An image that cannot be encoded is a failed save, never an empty file reported as saved.
-        QImageWriter writer(&out, "PNG");
-        return writer.write(image) ? QString() : writer.errorString();
+        return HeadToHeadChart::writePng(image, out);
     });
 }
 

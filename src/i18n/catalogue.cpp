@@ -198,6 +198,11 @@ const auto &frenchTable()
         {"status_h2h_changing",   "Le PGN changeait pendant sa lecture : les tableaux peuvent ne correspondre à aucune de ses versions."},
         {"status_long_lines",     "{n} ligne(s) de plus de 1 Mo ignorée(s)."},
         {"tip_key",               "{tip} ({key})"},
+        {"dlg_pgn_folder_d",      "{path} est un dossier, pas un fichier PGN."},
+        {"dlg_pgn_fifo_d",        "{path} est un tube nommé (FIFO), pas un fichier PGN."},
+        {"dlg_pgn_special_d",     "{path} est un périphérique ou un socket, pas un fichier PGN."},
+        {"status_follow_off",     "Suivi désactivé : {msg}"},
+        {"status_follow_refused", "Suivi désactivé : le calcul a été refusé."},
     };
     return table;
 }
@@ -366,6 +371,11 @@ const auto &englishTable()
         {"status_h2h_changing",   "The PGN was changing while it was read: the tables may match no single version of it."},
         {"status_long_lines",     "{n} line(s) longer than 1 MB skipped."},
         {"tip_key",               "{tip} ({key})"},
+        {"dlg_pgn_folder_d",      "{path} is a folder, not a PGN file."},
+        {"dlg_pgn_fifo_d",        "{path} is a named pipe (FIFO), not a PGN file."},
+        {"dlg_pgn_special_d",     "{path} is a device or a socket, not a PGN file."},
+        {"status_follow_off",     "Follow turned off: {msg}"},
+        {"status_follow_refused", "Follow turned off: the run was refused."},
     };
     return table;
 }
@@ -534,6 +544,11 @@ const auto &spanishTable()
         {"status_h2h_changing",   "El PGN cambiaba mientras se leía: las tablas pueden no corresponder a ninguna de sus versiones."},
         {"status_long_lines",     "{n} línea(s) de más de 1 MB omitida(s)."},
         {"tip_key",               "{tip} ({key})"},
+        {"dlg_pgn_folder_d",      "{path} es una carpeta, no un archivo PGN."},
+        {"dlg_pgn_fifo_d",        "{path} es una tubería con nombre (FIFO), no un archivo PGN."},
+        {"dlg_pgn_special_d",     "{path} es un dispositivo o un socket, no un archivo PGN."},
+        {"status_follow_off",     "Seguimiento desactivado: {msg}"},
+        {"status_follow_refused", "Seguimiento desactivado: el cálculo fue rechazado."},
     };
     return table;
 }
@@ -702,6 +717,11 @@ const auto &dutchTable()
         {"status_h2h_changing",   "De PGN veranderde terwijl hij werd gelezen: de tabellen passen mogelijk bij geen enkele versie ervan."},
         {"status_long_lines",     "{n} regel(s) langer dan 1 MB overgeslagen."},
         {"tip_key",               "{tip} ({key})"},
+        {"dlg_pgn_folder_d",      "{path} is een map, geen PGN-bestand."},
+        {"dlg_pgn_fifo_d",        "{path} is een named pipe (FIFO), geen PGN-bestand."},
+        {"dlg_pgn_special_d",     "{path} is een apparaat of een socket, geen PGN-bestand."},
+        {"status_follow_off",     "Volgen uitgeschakeld: {msg}"},
+        {"status_follow_refused", "Volgen uitgeschakeld: de berekening werd geweigerd."},
     };
     return table;
 }
@@ -870,6 +890,11 @@ const auto &germanTable()
         {"status_h2h_changing",   "Die PGN änderte sich während des Lesens: die Tabellen passen womöglich zu keiner ihrer Fassungen."},
         {"status_long_lines",     "{n} Zeile(n) länger als 1 MB übersprungen."},
         {"tip_key",               "{tip} ({key})"},
+        {"dlg_pgn_folder_d",      "{path} ist ein Ordner, keine PGN-Datei."},
+        {"dlg_pgn_fifo_d",        "{path} ist eine benannte Pipe (FIFO), keine PGN-Datei."},
+        {"dlg_pgn_special_d",     "{path} ist ein Gerät oder ein Socket, keine PGN-Datei."},
+        {"status_follow_off",     "Verfolgen ausgeschaltet: {msg}"},
+        {"status_follow_refused", "Verfolgen ausgeschaltet: die Berechnung wurde abgelehnt."},
     };
     return table;
 }

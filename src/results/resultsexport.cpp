@@ -2,6 +2,7 @@
 #include "results/resultsexport.h"
 
 #include "common/csvguard.h"
+#include "common/textfile.h"
 
 #include <QIODevice>
 
@@ -118,7 +119,9 @@ QString writeRecords(QIODevice &out, int count, const std::function<void(QByteAr
         if (stop) return QString();
         record(bytes, i);
         if (bytes.size() < piece && i + 1 < count) continue;
-        if (out.write(bytes) != bytes.size()) return out.errorString();
+        // Again after a short write, so that a full disk or a size limit gives the system's reason.
+        const QString error = textfile::writeFully(out, bytes);
+        if (!error.isNull()) return error;
         bytes.resize(0); // keeps the room for the next piece
     }
     return QString();

@@ -29,13 +29,33 @@ PgnFollower &ElskoGUI::_following()
     return *_follower;
 }
 
+QString ElskoGUI::_pgn_not_a_file(const QString &path, const QString &shown)
+{
+    switch (paths::kindOf(path)) {
+    case paths::Kind::Missing:
+    case paths::Kind::File: return QString();
+    case paths::Kind::Folder: return i18n::tr("dlg_pgn_folder_d", {{"path", shown}});
+    case paths::Kind::Fifo: return i18n::tr("dlg_pgn_fifo_d", {{"path", shown}});
+    case paths::Kind::Other: break;
+    }
+    return i18n::tr("dlg_pgn_special_d", {{"path", shown}});
+}
+
 void ElskoGUI::_follow(bool on)
 {
+    const QString pgn = _field_path(QStringLiteral("pgn"));
     if (!on) {
         _following().stop();
         return;
     }
-    status->showMessage(i18n::tr("status_follow_on", {{"file", paths::baseName(_field_path(QStringLiteral("pgn")))}}));
+    // A folder or a pipe never grows by games: nothing would ever be rated.
+    const QString notAFile = _pgn_not_a_file(pgn, paths::baseName(pgn));
+    if (!notAFile.isNull()) {
+        follow_btn->setChecked(false);
+        status->showMessage(i18n::tr("status_follow_off", {{"msg", notAFile}}));
+        return;
+    }
+    status->showMessage(i18n::tr("status_follow_on", {{"file", paths::baseName(pgn)}}));
     _following().start();
 }
 
@@ -44,6 +64,12 @@ void ElskoGUI::_follow_run()
     if (_runs().isActive()) return;
     _run();
     // The checks refused the run (their warning has shown, once) or its anchors file could not be
-    // written: following would only meet the same refusal at the next change.
-    if (!_runs().isActive()) follow_btn->setChecked(false);
+    // written: following would only meet the same refusal at the next change. The status, which said
+    // that the PGN is followed, says why it no longer is.
+    if (_runs().isActive()) return;
+    follow_btn->setChecked(false);
+    const QString pgn = _field_path(QStringLiteral("pgn"));
+    const QString notAFile = _pgn_not_a_file(pgn, paths::baseName(pgn));
+    status->showMessage(notAFile.isNull() ? i18n::tr("status_follow_refused")
+                                          : i18n::tr("status_follow_off", {{"msg", notAFile}}));
 }

@@ -1,5 +1,6 @@
 // When a followed PGN is due for a new rating: after it has changed since the last run started, has then
-// stayed as it is for a quiet second, no run is active, and the previous run started long enough ago.
+// stayed as it is for a quiet second (or has kept changing for the longest wait), no run is active, and
+// the previous run started long enough ago.
 // Pure bookkeeping on times and file identities that the caller reads; it looks at nothing itself.
 #pragma once
 
@@ -16,6 +17,10 @@ namespace follow {
 inline constexpr qint64 POLL_MS = 2000;
 inline constexpr qint64 QUIET_MS = 1000;
 inline constexpr qint64 SPACING_MS = 5000;
+// A file written more often than once a quiet second never stays as it is: from its first change that no
+// run has rated, it waits no longer than this. The calculator reads complete games only, so a game still
+// being written is rated at the next run.
+inline constexpr qint64 LONGEST_WAIT_MS = 30000;
 
 class Schedule {
 public:
@@ -42,10 +47,13 @@ public:
     bool running() const { return active; }
 
 private:
-    // What the file was when the last run started (or following began), and when it was last seen to change.
+    // What the file was when the last run started (or following began), when it was last seen to change,
+    // and since when it has been there and different from the rated version (none while it is missing or
+    // as rated).
     Identity rated;
     Identity seen;
     qint64 seenSince = 0;
+    std::optional<qint64> unratedSince;
     std::optional<qint64> lastStart;
     bool active = false;
 };

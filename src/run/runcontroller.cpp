@@ -95,9 +95,15 @@ void ElskoGUI::_run()
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_elsko_notfound"),
                           i18n::tr("dlg_elsko_notfound_d", {{"path", elsko}}));
         return;
-    case Failure::PgnMissing:
-        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
+    case Failure::PgnMissing: {
+        // Something at the path that is no file is named for what it is, not reported missing.
+        const QString notAFile = _pgn_not_a_file(pgn, pgn);
+        if (notAFile.isNull())
+            dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
+        else
+            dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_not_pgn"), notAFile);
         return;
+    }
     case Failure::TooFewAnchors:
     case Failure::TickedWithoutAnchor:
     case Failure::None: break;

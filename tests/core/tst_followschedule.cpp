@@ -1,5 +1,6 @@
-// When a followed PGN is due for a run: the quiet second after a change, the spacing from the previous
-// run's start, nothing while a run is active or the file is missing. Each row plays a sequence of events.
+// When a followed PGN is due for a run: the quiet second after a change, or the longest wait for a file
+// that never stays as it is, the spacing from the previous run's start, nothing while a run is active or
+// the file is missing. Each row plays a sequence of events.
 #include "run/followschedule.h"
 
 #include <QTest>
@@ -9,7 +10,8 @@
 namespace {
 
 // "b T SIZE [INODE]" following begins, "o T SIZE [INODE]" a look at the file, "m T" a look that finds
-// it missing, "s T SIZE" a run starts on the file of that size, "e" the run ends.
+// it missing, "s T SIZE" a run starts on the file of that size, "e" the run ends, "g FROM TO STEP" the
+// file seen grown at every STEP ms from FROM up to TO (its size the time of the look).
 void play(follow::Schedule &schedule, const QStringList &events)
 {
     for (const QString &event : events) {
@@ -17,6 +19,16 @@ void play(follow::Schedule &schedule, const QStringList &events)
         const QChar kind = f.at(0).at(0);
         if (kind == u'e') {
             schedule.runEnded();
+            continue;
+        }
+        if (kind == u'g') {
+            for (qint64 t = f.at(1).toLongLong(); t <= f.at(2).toLongLong(); t += f.at(3).toLongLong()) {
+                fileidentity::Identity file;
+                file.exists = true;
+                file.size = t;
+                file.inode = 1;
+                schedule.observe(t, file);
+            }
             continue;
         }
         const qint64 t = f.at(1).toLongLong();
@@ -67,6 +79,21 @@ private slots:
             << QStringList{"s 0 100", "e", "b 1000 100", "o 2000 200"} << 3000LL << 2000LL;
         QTest::newRow("following begins again on the file as it is")
             << QStringList{"b 0 100", "o 10 200", "b 500 200"} << 9000LL << -1LL;
+        // A file written every 50 ms never has its quiet second.
+        QTest::newRow("written every 50 ms: not yet 30 s since its first change")
+            << QStringList{"b 0 100", "g 10 29960 50"} << 29960LL << 50LL;
+        QTest::newRow("written every 50 ms: due 30 s after its first change")
+            << QStringList{"b 0 100", "g 10 30010 50"} << 30010LL << 0LL;
+        QTest::newRow("written for 40 s through a run: due at its end")
+            << QStringList{"b 0 100", "s 10 100", "g 20 40000 50", "e"} << 40000LL << 0LL;
+        QTest::newRow("written again after a run: 30 s from the first change after its start")
+            << QStringList{"b 0 100", "o 10 200", "s 1010 200", "e", "g 2000 31950 50"} << 31950LL << 50LL;
+        QTest::newRow("the time it was missing does not count")
+            << QStringList{"b 0 100", "m 10", "g 20000 49950 50"} << 49950LL << 50LL;
+        QTest::newRow("back as rated: nothing new to wait for")
+            << QStringList{"b 0 100", "g 10 20000 50", "o 20010 100"} << 40000LL << -1LL;
+        QTest::newRow("written again after coming back as rated: the wait starts anew")
+            << QStringList{"b 0 100", "g 10 20000 50", "o 20010 100", "g 20050 49990 50"} << 49990LL << 60LL;
     }
     void untilDue()
     {

@@ -39,9 +39,10 @@ private:
     }
 
     // A ranked engine with only what the tables read of it.
-    static RankingRecord ranked(const char *name, double elo)
+    static RankingRecord ranked(const char *name, double elo, qint64 rank = 0)
     {
         RankingRecord r;
+        r.rank = rank;
         r.name = QString::fromUtf8(name);
         r.elo = elo;
         return r;
@@ -313,7 +314,7 @@ private slots:
         t.addScore(a, b, Score{3, 0, 2});
         t.addScore(b, a, Score{2, 0, 3});
         t.idOf("Lone");
-        HeadToHead h = HeadToHead::build(t, {ranked("A", 2850.0), ranked("B", 2750.0), ranked("Lone", 2000.0)},
+        HeadToHead h = HeadToHead::build(t, {ranked("A", 2850.0, 1), ranked("B", 2750.0, 2), ranked("Lone", 2000.0, 3)},
                                          {{"A", 2846.8}, {"B", 2750.5}});
         h.setCovariance(std::make_shared<RatingCovariance>(RatingCovariance::compute(h.ratingInput())));
         const double k = std::log(10.0) / 400.0;
@@ -555,12 +556,12 @@ private slots:
         t.addScore(id("Big"), id("Bigger"), Score{(qint64(1) << 50) + 1, 3, 2});
         t.addScore(id("Bigger"), id("Big"), Score{(qint64(1) << 50) - 1, 0, 0});
         t.counted = 24;
-        const HeadToHead table =
-            HeadToHead::build(t,
-                              {ranked("Alpha", 2850.25), ranked("=SUM(A1)", -312.45),
-                               ranked("Comma, \"Quoted\"", -0.04), ranked("-Minus", 2000.0), ranked("+12", 1999.96),
-                               ranked("Ünïcode \U0001D504", 2400.0), ranked("@Home", 2100.0), ranked("Lonely", 1500.0)},
-                              {{"Alpha", 2850.29}, {"=SUM(A1)", -300.0}, {"-Minus", 1990.0}});
+        const HeadToHead table = HeadToHead::build(t,
+                                                   {ranked("Alpha", 2850.25, 1), ranked("=SUM(A1)", -312.45, 2),
+                                                    ranked("Comma, \"Quoted\"", -0.04, 3), ranked("-Minus", 2000.0, 4),
+                                                    ranked("+12", 1999.96, 4), ranked("Ünïcode \U0001D504", 2400.0, 6),
+                                                    ranked("@Home", 2100.0, 7), ranked("Lonely", 1500.0, 12)},
+                                                   {{"Alpha", 2850.29}, {"=SUM(A1)", -300.0}, {"-Minus", 1990.0}});
         HeadToHead h = table;
         if (covariance) h.setCovariance(std::make_shared<RatingCovariance>(RatingCovariance::compute(h.ratingInput())));
         const int n = h.engineCount();
@@ -597,7 +598,7 @@ private slots:
             return headers;
         };
         QList<QStringList> rows;
-        for (int r = 0; r < n; ++r) rows << h.crossCsvRow(tableRow(r), r + 1, position);
+        for (int r = 0; r < n; ++r) rows << h.crossCsvRow(tableRow(r), position);
         const QByteArray whole = resultsexport::csv(inOrder(h.crossCsvHeaders()), rows);
         QByteArray bytes;
         h.appendCrossCsvHeader(bytes, layout);
@@ -605,7 +606,7 @@ private slots:
         QCOMPARE(bytes, whole);
         for (const auto &likelihood : likelihoods) {
             QList<QStringList> losRows;
-            for (int r = 0; r < n; ++r) losRows << h.losCsvRow(tableRow(r), r + 1, shown, likelihood);
+            for (int r = 0; r < n; ++r) losRows << h.losCsvRow(tableRow(r), shown, likelihood);
             QByteArray losBytes;
             h.appendLosCsvHeader(losBytes, layout);
             for (int r = 0; r < n; ++r) h.appendLosCsvRecord(losBytes, layout, r, likelihood);
@@ -627,6 +628,67 @@ private slots:
         QCOMPARE(cellOf("Alpha", CrossColumn::Interval).isEmpty(), !covariance);
         QVERIFY(cellOf("Unranked", CrossColumn::Elo).isEmpty());
         QVERIFY(cellOf("Lonely", CrossColumn::Percent).isEmpty()); // no games
+        // Each record's rank is its row's, in whatever order the rows are written.
+        QCOMPARE(cellOf("Lonely", CrossColumn::Number), QStringLiteral("12"));
+        QCOMPARE(cellOf("+12", CrossColumn::Number), QStringLiteral("4"));
+        QCOMPARE(cellOf("Unranked", CrossColumn::Number), QStringLiteral("15")); // after Big and Bigger
+    }
+
+    // "#" and the exports' rank are the ranking's ranks, not a place in the rows: the ranking as the results
+    // table shows it (sorted by name, say) keeps each engine's rank, ties and gaps included; the PGN's
+    // other engines are numbered on after the highest rank, in their order.
+    void numbersAreTheRankingsRanks_data()
+    {
+        QTest::addColumn<QStringList>("ranking"); // "name rank"
+        QTest::addColumn<QStringList>("names");   // the rows
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::newRow("no ranking: the rows in code-point order")
+            << QStringList{} << QStringList{"Alpha", "Beta", "Delta", "Gamma"} << QList<qint64>{1, 2, 3, 4};
+        QTest::newRow("ranked in rank order")
+            << QStringList{"Gamma 1", "Alpha 2"} << QStringList{"Gamma", "Alpha", "Beta", "Delta"}
+            << QList<qint64>{1, 2, 3, 4};
+        QTest::newRow("the ranking shown worst first")
+            << QStringList{"Alpha 3", "Beta 2", "Gamma 1"} << QStringList{"Alpha", "Beta", "Gamma", "Delta"}
+            << QList<qint64>{3, 2, 1, 4};
+        QTest::newRow("ties and a gap: the others after the highest")
+            << QStringList{"Gamma 1", "Alpha 1", "Beta 44"} << QStringList{"Gamma", "Alpha", "Beta", "Delta"}
+            << QList<qint64>{1, 1, 44, 45};
+        QTest::newRow("a ranking holding only part of its ranks")
+            << QStringList{"Beta 1"} << QStringList{"Beta", "Alpha", "Delta", "Gamma"} << QList<qint64>{1, 2, 3, 4};
+        QTest::newRow("a name ranked twice keeps its first rank")
+            << QStringList{"Beta 5", "Alpha 6", "Beta 7"} << QStringList{"Beta", "Alpha", "Delta", "Gamma"}
+            << QList<qint64>{5, 6, 7, 8};
+    }
+    void numbersAreTheRankingsRanks()
+    {
+        QFETCH(QStringList, ranking);
+        QFETCH(QStringList, names);
+        QFETCH(QList<qint64>, numbers);
+        QList<RankingRecord> records;
+        for (const QString &entry : ranking) {
+            const QStringList f = entry.split(u' ');
+            records << ranked(f.at(0).toUtf8().constData(), 2800.0, f.at(1).toLongLong());
+        }
+        const HeadToHead h = HeadToHead::build(smallTally(), records);
+        QCOMPARE(h.names(), names);
+        QCOMPARE(h.largestNumber(), *std::max_element(numbers.cbegin(), numbers.cend()));
+        const HeadToHead::CsvLayout reversed = h.csvLayout({3, 2, 1, 0});
+        for (int row = 0; row < h.engineCount(); ++row) {
+            const QString number = QString::number(numbers.at(row));
+            QCOMPARE(h.number(row), numbers.at(row));
+            QCOMPARE(h.crossCell(row, int(CrossColumn::Number)), number);
+            QCOMPARE(h.losCell(row, int(LosColumn::Number)), number);
+            QCOMPARE(h.crossSortKey(row, int(CrossColumn::Number)), QVariant(double(numbers.at(row))));
+            QCOMPARE(h.losSortKey(row, int(LosColumn::Number)), QVariant(double(numbers.at(row))));
+            QCOMPARE(h.crossCsvRow(row, {}).first(), number);
+            QCOMPARE(h.losCsvRow(row, {}).first(), number);
+            // The byte writers, the rows written in reverse.
+            QByteArray cross, los;
+            h.appendCrossCsvRecord(cross, reversed, 3 - row);
+            h.appendLosCsvRecord(los, reversed, 3 - row);
+            QVERIFY2(cross.startsWith(number.toLatin1() + ',' + names.at(row).toUtf8() + ','), cross.constData());
+            QVERIFY2(los.startsWith(number.toLatin1() + ',' + names.at(row).toUtf8() + ','), los.constData());
+        }
     }
 
     void chartBars()

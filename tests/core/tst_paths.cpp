@@ -1,8 +1,13 @@
 // The plain path-text helpers: which characters separate, the directory part and the join, as the file
-// panel, the run and the exports use them on what the user typed.
+// panel, the run and the exports use them on what the user typed; and what kind of entry a path names.
 #include "common/paths.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestPaths : public QObject {
     Q_OBJECT
@@ -125,6 +130,40 @@ private slots:
     {
         QFETCH(QString, path);
         QCOMPARE(paths::joinPath(paths::dirName(path), paths::baseName(path)), path);
+    }
+
+    // What stands at a path, links followed, as a message about a file that cannot be read names it.
+    void kindOf_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("nothing") << "missing" << int(paths::Kind::Missing);
+        QTest::newRow("an empty path") << "" << int(paths::Kind::Missing);
+        QTest::newRow("a file") << "file" << int(paths::Kind::File);
+        QTest::newRow("a folder") << "folder" << int(paths::Kind::Folder);
+        QTest::newRow("a FIFO") << "fifo" << int(paths::Kind::Fifo);
+        QTest::newRow("a device") << "device" << int(paths::Kind::Other);
+        QTest::newRow("a link to a file") << "filelink" << int(paths::Kind::File);
+        QTest::newRow("a link to a folder") << "dirlink" << int(paths::Kind::Folder);
+        QTest::newRow("a link to a FIFO") << "fifolink" << int(paths::Kind::Fifo);
+        QTest::newRow("a dangling link") << "dangling" << int(paths::Kind::Missing);
+    }
+    void kindOf()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/null", dir.filePath("device")));
+        QVERIFY(QFile::link(dir.filePath("file"), dir.filePath("filelink")));
+        QVERIFY(QFile::link(dir.filePath("folder"), dir.filePath("dirlink")));
+        QVERIFY(QFile::link(dir.filePath("fifo"), dir.filePath("fifolink")));
+        QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
+        QCOMPARE(int(paths::kindOf(entry.isEmpty() ? QString() : dir.filePath(entry))), kind);
     }
 };
 

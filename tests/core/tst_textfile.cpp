@@ -1,6 +1,6 @@
-// Saving whole files when the system cuts a write short: the system's own description reaches the
-// caller in every path (through a temporary file, in place, and the replacing write), and what each
-// path leaves on disk.
+// Saving whole files when the system cuts a write short: the system's own description, after the path,
+// reaches the caller in every path (through a temporary file, in place, and the replacing write), and
+// what each path leaves on disk; a dropped save, and a path that names no file.
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 
@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -80,33 +82,45 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("folderWritable");
         QTest::addColumn<int>("fileMode");
-        QTest::addColumn<bool>("oldKept"); // the earlier file survives the failure, else it is cut short
-        QTest::addColumn<QString>("note"); // the key of the line after the system's reason, if any
-        QTest::newRow("save through a temporary file") << "writeAll" << true << 0666 << true << QString();
+        QTest::addColumn<QByteArray>("old"); // the earlier file; null: none
+        QTest::addColumn<int>("code");       // the errno whose words give the reason
+        QTest::addColumn<bool>("oldKept");   // the earlier file survives the failure, else it is cut short
+        QTest::addColumn<QString>("note");   // the key of the line after the system's reason, if any
+        const QByteArray old = "OLD RESULTS - keep me\n";
+        QTest::newRow("save through a temporary file")
+            << "writeAll" << true << 0666 << old << EFBIG << true << QString();
         QTest::newRow("save in place: the folder refuses new files")
-            << "writeAll" << false << 0666 << true << "save_old_kept";
+            << "writeAll" << false << 0666 << old << EFBIG << true << "save_old_kept";
         // Without reading the file first there is nothing to put back.
         QTest::newRow("save in place: a file that cannot be read")
-            << "writeAll" << false << 0222 << false << "save_old_cut";
-        QTest::newRow("replacing write") << "replaceFile" << true << 0666 << true << QString();
+            << "writeAll" << false << 0222 << old << EFBIG << false << "save_old_cut";
+        // The new bytes stop at the limit, and so does what goes back: the file is byte for byte as before.
+        QTest::newRow("save in place: an earlier file beyond the limit")
+            << "writeAll" << false << 0666 << QByteArray(3 * FILE_SIZE_LIMIT, 'o') << EFBIG << true << "save_old_kept";
+        QTest::newRow("save in place: a file that cannot be written")
+            << "writeAll" << false << 0444 << old << EACCES << true << QString();
+        QTest::newRow("a new file in a folder that refuses it")
+            << "writeAll" << false << 0666 << QByteArray() << EACCES << true << QString();
+        QTest::newRow("replacing write") << "replaceFile" << true << 0666 << old << EFBIG << true << QString();
     }
     void failedSaveTellsTheSystemsReason()
     {
         QFETCH(QString, how);
         QFETCH(bool, folderWritable);
         QFETCH(int, fileMode);
+        QFETCH(QByteArray, old);
+        QFETCH(int, code);
         QFETCH(bool, oldKept);
         QFETCH(QString, note);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/results.txt");
-        const QByteArray old = "OLD RESULTS - keep me\n";
-        writeBytes(path, old);
+        if (!old.isNull()) writeBytes(path, old);
         // The ordinary user reaches the folder; only the file itself is open to it when the folder is not.
         QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), folderWritable ? 0777 : 0555) == 0);
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
+        if (!old.isNull()) QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)) == 0);
 
         // Larger than a file device's write buffer, as an export of a large ranking is.
         const QByteArray bytes(64 * FILE_SIZE_LIMIT, 'y');
@@ -115,19 +129,111 @@ private slots:
             [&] { return how == "writeAll" ? textfile::writeAll(path, bytes) : textfile::replaceFile(path, bytes); },
             skipped);
         ::chmod(QFile::encodeName(folder).constData(), 0755);
-        ::chmod(QFile::encodeName(path).constData(), 0644);
+        if (!old.isNull()) ::chmod(QFile::encodeName(path).constData(), 0644);
         if (skipped) QSKIP("cannot run as an ordinary user here");
 
-        QString expected = QString::fromLocal8Bit(std::strerror(EFBIG));
+        // The path first, then the system's words.
+        QString expected = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
         if (!note.isNull()) expected += u'\n' + i18n::tr(note);
         QCOMPARE(error, expected);
         const QByteArray after = fileBytes(path);
         if (oldKept)
-            QCOMPARE(after, old);
+            QCOMPARE(after, old.isNull() ? QByteArray() : old);
         else
             QCOMPARE(after, bytes.left(FILE_SIZE_LIMIT));
         // No temporary file is left beside it.
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"results.txt"});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 old.isNull() ? QStringList() : QStringList{"results.txt"});
+    }
+
+    // A save dropped half way (a newer export took its place) leaves the earlier file as it was, whether
+    // it went through a temporary file or over the file itself, and reports no failure.
+    void droppedSaveLeavesTheEarlierFile_data()
+    {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::newRow("through a temporary file") << true;
+        QTest::newRow("in place") << false;
+    }
+    void droppedSaveLeavesTheEarlierFile()
+    {
+        QFETCH(bool, folderWritable);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/crosstable.csv");
+        writeBytes(path, "OLD TABLE - keep me\n");
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), folderWritable ? 0777 : 0555) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        bool skipped = false;
+        const QString outcome = saveAsUserWithLimit(
+            [&] {
+                std::atomic<bool> stop{false};
+                const textfile::SaveResult saved = textfile::save(
+                    path,
+                    [&stop](QIODevice &out) {
+                        const QString error = textfile::writeFully(out, QByteArray(100, 'n'));
+                        stop = true;
+                        return error;
+                    },
+                    &stop);
+                return QStringLiteral("%1 %2").arg(saved.reason.isNull() ? "null" : "reason").arg(int(saved.earlier));
+            },
+            skipped);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        if (skipped) QSKIP("cannot run as an ordinary user here");
+        QCOMPARE(outcome, QStringLiteral("null %1").arg(
+                              int(folderWritable ? textfile::Earlier::Untouched : textfile::Earlier::Kept)));
+        QCOMPARE(fileBytes(path), QByteArray("OLD TABLE - keep me\n"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"crosstable.csv"});
+    }
+
+    // A path that names no file is refused before anything is written: a folder, a FIFO (a write into it
+    // would wait for a reader) or a link to one; it stays what it was and nothing is put beside it.
+    void saveRefusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::newRow("a FIFO") << "fifo"
+                                << "Not a regular file";
+        QTest::newRow("a link to a FIFO") << "fifolink"
+                                          << "Not a regular file";
+    }
+    void saveRefusesWhatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QString path = dir.filePath(QStringLiteral("out.csv"));
+        if (kind == "folder") QVERIFY(QDir().mkdir(path));
+        if (kind == "fifo") path = fifo;
+        if (kind == "fifolink") QVERIFY(QFile::link(fifo, path));
+        bool written = false;
+        const textfile::SaveResult saved = textfile::save(path, [&written](QIODevice &) {
+            written = true;
+            return QString();
+        });
+        QCOMPARE(saved.reason, reason);
+        QCOMPARE(saved.earlier, textfile::Earlier::Untouched);
+        QVERIFY(!written);
+        QCOMPARE(textfile::writeAll(path, "x"), path + QStringLiteral(": ") + reason);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).size(),
+            kind == "fifo" ? 1 : 2);
+    }
+
+    // A full disk: every write fails at once, and the writer gives the device's reason.
+    void writeFullyOnAFullDisk()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) QSKIP("no /dev/full here");
+        QCOMPARE(textfile::writeFully(full, QByteArray(100000, 'x')), QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
 
     // A save in place that succeeds leaves the new bytes alone, however long the earlier file was.

@@ -1,9 +1,12 @@
 // Input files that change or are not what they seem: a large PGN truncated or replaced while its names
-// are harvested, and every reader of the window pointed at a folder, a FIFO, a device, a dead link or junk.
+// are harvested, and every reader of the window pointed at a folder, a FIFO, a device, a dead link or junk;
+// every save of the windows under a file-size limit and in a folder that takes no new file.
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
+#include "common/paths.h"
 #include "common/textfile.h"
+#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 
 #include <QCheckBox>
@@ -11,18 +14,26 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +136,50 @@ private:
 };
 
 QSet<QString> toSet(const QStringList &list) { return QSet<QString>(list.cbegin(), list.cend()); }
+
+// While it lives, the process acts as an ordinary user, whom folder permissions bind: as root it takes
+// the nobody account's effective ids (every thread of the process with it), and gives them back after;
+// an ordinary user stays who it is. `ok` is false where root cannot switch.
+struct Unprivileged {
+    bool switched = false;
+    bool ok = true;
+    Unprivileged()
+    {
+        if (::geteuid() != 0) return;
+        ok = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+        switched = ok;
+        if (!ok && ::setegid(0) != 0) qFatal("cannot take back the group id");
+    }
+    ~Unprivileged()
+    {
+        // The later tests need root's ids back, whatever this one found.
+        if (switched && (::seteuid(0) != 0 || ::setegid(0) != 0)) qFatal("cannot take back root's ids");
+    }
+};
+
+// While it lives, no file of the process may grow beyond `bytes`; a write past it fails with EFBIG (the
+// signal that would end the process is ignored), as on a full disk.
+struct FileSizeLimit {
+    rlimit saved{};
+    void (*handler)(int) = SIG_DFL;
+    bool ok = false;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (bytes == 0 || ::getrlimit(RLIMIT_FSIZE, &saved) != 0) return;
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        ok = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (!ok) return;
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+    }
+};
+
+QString systemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 } // namespace
 
@@ -244,6 +299,102 @@ private slots:
         QCOMPARE(w->table->rowCount(), 0);
         QCOMPARE(w->_fle.value(QStringLiteral("out_txt"))->text(), QString());
         QCOMPARE(w->status->currentMessage(), QStringLiteral("before"));
+    }
+
+    // Every save of the windows (the results, the anchors, the head-to-head table and chart) under the
+    // faults that a save meets: a file-size limit, a folder that takes no new file (the save goes over
+    // the file itself), a file that cannot be written either, and a limit met in place by an earlier file
+    // longer than it. A failure names the path and gives the system's reason; a save over the file itself
+    // says whether the earlier file was kept, and it is kept byte for byte where the box says so. The
+    // folder cases run as an ordinary user, whom permissions bind.
+    void savesMeetFaults_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("fileWritable");
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<int>("limit"); // bytes a file may grow to; 0: no limit
+        QTest::addColumn<int>("code");  // the errno of the reason; 0: the save succeeds
+        QTest::addColumn<QString>("note");
+        const QByteArray small = "EARLIER - keep me\n";
+        const QByteArray beyond(4096, 'o');
+        for (const char *save : {"results", "anchors", "crosstable", "chart"}) {
+            const QByteArray name(save);
+            QTest::newRow(name + ": a file-size limit") << save << true << true << small << 32 << EFBIG << QString();
+            QTest::newRow(name + ": a folder that takes no new file")
+                << save << false << true << small << 0 << 0 << QString();
+            QTest::newRow(name + ": a folder and a file that take nothing")
+                << save << false << false << small << 0 << EACCES << QString();
+            QTest::newRow(name + ": in place, an earlier file beyond the limit")
+                << save << false << true << beyond << 32 << EFBIG << "save_old_kept";
+        }
+    }
+    void savesMeetFaults()
+    {
+        QFETCH(QString, save);
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, fileWritable);
+        QFETCH(QByteArray, earlier);
+        QFETCH(int, limit);
+        QFETCH(int, code);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        const QString path = writeFile(folder + (save == "chart" ? "/saved.png" : "/saved.csv"), earlier);
+        const QString pgn = writeFile(dir.filePath(QStringLiteral("games.pgn")),
+                                      "[White \"Alpha\"]\n[Black \"Beta\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                                      "[White \"Beta\"]\n[Black \"Gamma\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n");
+        // The ordinary user reaches the folder; what it may write there is the case's.
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), fileWritable ? 0666 : 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), folderWritable ? 0777 : 0555) == 0);
+        const auto reopen = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+
+        TestWindow w;
+        w->_display(QStringLiteral("   1 Alpha : 2900.0 1.5 2 75%\n   2 Beta : 2800.0 1.5 3 50%\n"
+                                   "   3 Gamma : 2700.0 0.5 1 50%\n"));
+        w->_set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+        for (int i = 0; i < 3; ++i) w->anchor_rows.at(i)->set_anchor(w->_engines.at(i), 2900 - 100 * i);
+        w.field("pgn")->setText(pgn);
+        HeadToHeadWindow *h = nullptr;
+        if (save == "crosstable" || save == "chart") {
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("h2h_btn")), Qt::LeftButton);
+            h = w->findChild<HeadToHeadWindow *>(QStringLiteral("h2h_window"));
+            QVERIFY(h);
+            QVERIFY(QTest::qWaitFor([h] { return !h->busy(); }, 30000));
+            h->tabs->setCurrentIndex(save == "chart" ? 2 : 0);
+        }
+        w.dialogs->fileAnswers << path;
+
+        {
+            const Unprivileged user;
+            if (!user.ok) QSKIP("cannot act as an ordinary user here");
+            const FileSizeLimit limited{rlim_t(limit)};
+            if (limit > 0 && !limited.ok) QSKIP("cannot limit the size of files here");
+            if (save == "results") w->_save_results();
+            if (save == "anchors") w->_save_anchors();
+            if (save == "crosstable") QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+            if (save == "chart") QTest::mouseClick(h->btn_image, Qt::LeftButton);
+            if (h) QVERIFY(QTest::qWaitFor([h] { return !h->busy(); }, 30000));
+        }
+
+        const QByteArray after = readBytes(path);
+        if (code == 0) {
+            QCOMPARE(w.dialogs->messageCount(), 0);
+            QVERIFY(after != earlier && after != "<unreadable>");
+            if (save == "chart") QVERIFY(after.startsWith("\x89PNG"));
+            if (h) QCOMPARE(h->lbl_status->text(), i18n::tr("status_h2h_saved", {{"file", "saved" + path.right(4)}}));
+            return;
+        }
+        QCOMPARE(w.dialogs->messageCount(), 1);
+        const ScriptedDialogs::Request box = w.dialogs->lastMessage();
+        QCOMPARE(box.box, Box::Critical);
+        QCOMPARE(box.caption, i18n::tr("dlg_save_err"));
+        const QString reason = systemText(code) + (note.isNull() ? QString() : u'\n' + i18n::tr(note));
+        QCOMPARE(box.text, h ? i18n::tr("dlg_h2h_save_err_d", {{"path", path}, {"msg", reason}})
+                             : path + QStringLiteral(": ") + reason);
+        QCOMPARE(after, earlier);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{paths::baseName(path)});
     }
 
     void readersMeetOddFiles_data()

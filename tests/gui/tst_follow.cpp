@@ -1,6 +1,8 @@
 // Follow with real runs of a stand-in calculator and a clock the test turns: a PGN appended in steps is
-// rated without a click, one run at a time and five seconds apart; new engines join the lists; a refused,
-// failed or stopped run turns Follow off with its message shown once; a missing PGN keeps it on.
+// rated without a click, one run at a time and five seconds apart, and one written without rest within
+// the longest wait; new engines join the lists; a refused, failed or stopped run, or a PGN replaced by a
+// folder or a pipe, turns Follow off with its message shown once and a status that says so; a missing
+// PGN keeps it on.
 #include "support/runfixture.h"
 
 #include "anchors/anchorrow.h"
@@ -10,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
@@ -19,6 +22,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using Box = Dialogs::Box;
 
@@ -173,6 +178,30 @@ private slots:
         QCOMPARE(run.runs(), 3);
     }
 
+    // A tournament that writes a game every 50 ms never leaves the file a quiet second: the run starts
+    // 30 s after the first change all the same, while the writes go on, and ranks the engines of the
+    // games written by then.
+    void ratesAFileWrittenWithoutRest()
+    {
+        FollowRun run;
+        run.w->follow_btn->click();
+        qint64 t = 0;
+        int games = 0;
+        while (!run.active() && t <= follow::LONGEST_WAIT_MS + 1000) {
+            t += 50;
+            const QByteArray white = "E" + QByteArray::number(++games);
+            run.appendGame(white.constData(), "A");
+            run.tickAt(t);
+        }
+        QVERIFY(run.active());
+        QCOMPARE(t, 50 + follow::LONGEST_WAIT_MS);
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.runs(), 1);
+        // The two engines the PGN began with, and one for each game appended.
+        QCOMPARE(run.w->table->rowCount(), 2 + games);
+        QVERIFY(run.w->follow_btn->isChecked());
+    }
+
     // A run the checks refuse turns Follow off; its warning shows once, even when the watcher or the
     // poll looks again while the box is open.
     void refusedRunTurnsFollowOff_data()
@@ -206,12 +235,67 @@ private slots:
         QCOMPARE(run.w.dialogs->lastMessage().box, Box::Warning);
         QVERIFY(!run.w->follow_btn->isChecked());
         QVERIFY(!run.w->_following().isOn());
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_follow_refused"));
         run.appendGame("Dora", "A");
         run.tickAt(30000);
         run.tickAt(40000);
         QCOMPARE(run.w.dialogs->messageCount(), 1);
         QVERIFY(!run.active());
         QCOMPARE(run.runs(), 0);
+    }
+
+    // A PGN replaced by something that is no file turns Follow off: the box says what stands at the path,
+    // once, and the status no longer says that the file is followed. Follow cannot be turned on over it.
+    void pgnReplacedByNoFileTurnsFollowOff_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("a folder") << "folder"
+                                  << "dlg_pgn_folder_d";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "dlg_pgn_fifo_d";
+        QTest::newRow("a link to a device") << "device"
+                                            << "dlg_pgn_special_d";
+    }
+    void pgnReplacedByNoFileTurnsFollowOff()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, body);
+        FollowRun run;
+        run.w->follow_btn->click();
+        QVERIFY(QFile::remove(run.pgn));
+        if (kind == "folder") QVERIFY(QDir().mkdir(run.pgn));
+        if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(run.pgn).constData(), 0600), 0);
+        if (kind == "device") QVERIFY(QFile::link(QStringLiteral("/dev/null"), run.pgn));
+        run.w.dialogs->during = [&run](const ScriptedDialogs::Request &) {
+            run.tickAt(run.now + 1000);
+            run.tickAt(run.now + 10000);
+        };
+        run.tickAt(1000);
+        run.tickAt(2000);
+
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
+        QCOMPARE(box.box, Box::Warning);
+        QCOMPARE(box.caption, i18n::tr("dlg_not_pgn"));
+        const QByteArray key = body.toLatin1();
+        QCOMPARE(box.text, i18n::tr(key.constData(), {{"path", run.pgn}}));
+        QVERIFY(!run.w->follow_btn->isChecked());
+        QVERIFY(!run.w->_following().isOn());
+        const QString off = i18n::tr("status_follow_off",
+                                     {{"msg", i18n::tr(key.constData(), {{"path", QStringLiteral("games.pgn")}})}});
+        QCOMPARE(run.w->status->currentMessage(), off);
+        run.tickAt(30000);
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        QCOMPARE(run.runs(), 0);
+
+        // Turned on again over it: off at once, the status saying why, no box.
+        run.w->status->clearMessage();
+        run.w->follow_btn->click();
+        QVERIFY(!run.w->follow_btn->isChecked());
+        QVERIFY(!run.w->_following().isOn());
+        QCOMPARE(run.w->status->currentMessage(), off);
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
     }
 
     // A run that fails turns Follow off before its error shows, once; the ranking on show stays.

@@ -37,6 +37,10 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -493,6 +497,37 @@ private slots:
         QCOMPARE(f.w.dialogs->messageCount(), 0);
     }
 
+    // A full disk fails every write at once: each export's writer gives the device's own reason, never
+    // the encoder's "Unknown error".
+    void exportWritersOnAFullDisk_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("crosstable") << 0;
+        QTest::newRow("likelihood of superiority") << 1;
+        QTest::newRow("chart") << 2;
+    }
+    void exportWritersOnAFullDisk()
+    {
+        QFETCH(int, tab);
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) QSKIP("no /dev/full here");
+        Fixture f;
+        QVERIFY(f.calculate());
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        const std::atomic<bool> stop{false};
+        QString error;
+        if (tab < 2) {
+            const auto *model = qobject_cast<const HeadToHeadModel *>((tab == 0 ? h->crosstable : h->los)->model());
+            QVERIFY(model);
+            error = model->csvSource().write(full, stop);
+        } else {
+            h->tabs->setCurrentIndex(tab);
+            error = HeadToHeadChart::writePng(h->chart->grab().toImage(), full);
+        }
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+
     void exportsImage()
     {
         Fixture f;
@@ -731,6 +766,69 @@ private slots:
         QCOMPARE(text(HeadToHeadWindow::MatchRow::Wdl, 1), headtohead::wdlText({0, 3, 0}));
     }
 
+    // "#" and the exports' rank are the ranking's rank whatever the sort: with the ranking shown worst
+    // first (so its records come in another order) and the table sorted by ±95 or by name, each engine keeps
+    // its rank, in the cells and in the file; sorting by "#" gives the ranking's order back.
+    void numbersKeepTheRankingsRank_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("crosstable") << 0;
+        QTest::newRow("likelihood of superiority") << 1;
+    }
+    void numbersKeepTheRankingsRank()
+    {
+        QFETCH(int, tab);
+        const RingField field(12);
+        Fixture f(field.games);
+        f.w->_set_lang("en");
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("ring.txt"), field.rating);
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        QTRY_COMPARE(f.w->table->rowCount(), 12);
+        f.w->table->sortItems(col(ranking::Column::Elo), Qt::AscendingOrder);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        h->tabs->setCurrentIndex(tab);
+        QTableView *view = tab == 0 ? h->crosstable : h->los;
+        const int engine = int(headtohead::CrossColumn::Engine);
+        // E<i> is ranked i + 1.
+        const auto rankOf = [](const QString &name) { return QString::number(name.mid(1).toInt() + 1); };
+        const auto numbersAreRanks = [&] {
+            const QStringList names = column(view, engine), numbers = column(view, 0);
+            for (int r = 0; r < names.size(); ++r)
+                if (numbers.at(r) != rankOf(names.at(r))) return false;
+            return names.size() == 12;
+        };
+        QCOMPARE(column(view, engine).first(), QStringLiteral("E11"));
+        QVERIFY(numbersAreRanks());
+        const int sortBy = tab == 0 ? int(headtohead::CrossColumn::Interval) : engine;
+        view->sortByColumn(sortBy, Qt::AscendingOrder);
+        QVERIFY(settle(h));
+        // Not in rank order: a renumbering would show 1, 2, 3 …
+        const QStringList numbers = column(view, 0);
+        QVERIFY(!std::is_sorted(numbers.cbegin(), numbers.cend(),
+                                [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); }));
+        QVERIFY(numbersAreRanks());
+
+        const QString out = f.dir.filePath("out.csv");
+        f.w.dialogs->fileAnswers << out;
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
+        const QList<QByteArray> lines = readBytes(out).split('\n');
+        QCOMPARE(lines.size(), 14); // the header, 12 records, the empty rest after the last line end
+        const QStringList shown = column(view, engine);
+        for (int r = 0; r < 12; ++r) {
+            const QList<QByteArray> fields = lines.at(r + 1).split(',');
+            QCOMPARE(QString::fromUtf8(fields.at(1)), shown.at(r));
+            QCOMPARE(QString::fromUtf8(fields.at(0)), rankOf(shown.at(r)));
+        }
+
+        view->sortByColumn(0, Qt::AscendingOrder);
+        QStringList byRank;
+        for (int i = 0; i < 12; ++i) byRank << QStringLiteral("E%1").arg(i);
+        QCOMPARE(column(view, engine), byRank);
+        QVERIFY(numbersAreRanks());
+    }
+
     void headerClicksSort()
     {
         // Numbers as numbers (10 after 9), names in code-point order ("Z" before "a"), empty cells last; the
@@ -749,7 +847,8 @@ private slots:
         QHeaderView *header = h->crosstable->horizontalHeader();
         h->crosstable->sortByColumn(col(headtohead::CrossColumn::Games), Qt::AscendingOrder);
         QCOMPARE(column(h->crosstable, 1), (QStringList{"b", "a", "Z"}));
-        QCOMPARE(column(h->crosstable, 0), (QStringList{"1", "2", "3"}));
+        // "#" goes with its row.
+        QCOMPARE(column(h->crosstable, 0), (QStringList{"3", "2", "1"}));
         QCOMPARE(headers(h->crosstable).mid(headtohead::HeadToHead::CROSS_FIXED), (QStringList{"b", "a", "Z"}));
         for (int r = 0; r < 3; ++r)
             QCOMPARE(cell(h->crosstable, r, headtohead::HeadToHead::CROSS_FIXED + r), QStringLiteral("—"));

@@ -69,10 +69,11 @@ private slots:
                                      << "/no/such.pgn"
                                      << "dlg_pgn_missing"
                                      << "";
+        // Named for what it is: no missing PGN.
         QTest::newRow("PGN is a folder") << "@ok"
                                          << "@dir"
-                                         << "dlg_pgn_missing"
-                                         << "";
+                                         << "dlg_not_pgn"
+                                         << "@dir";
     }
     void refusedBeforeStarting()
     {
@@ -98,8 +99,10 @@ private slots:
         const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
         QCOMPARE(box.box, Box::Warning);
         QCOMPARE(box.caption, i18n::tr(title));
-        const QString expectedBody = body.isEmpty() ? i18n::tr(title + QStringLiteral("_d"))
-                                                    : i18n::tr(title + QStringLiteral("_d"), {{"path", expand(body)}});
+        // The body's key is the title's with "_d", but for what stands at the PGN path.
+        const QString bodyKey =
+            title == u"dlg_not_pgn" ? QStringLiteral("dlg_pgn_folder_d") : title + QStringLiteral("_d");
+        const QString expectedBody = body.isEmpty() ? i18n::tr(bodyKey) : i18n::tr(bodyKey, {{"path", expand(body)}});
         QCOMPARE(box.text, expectedBody);
         QVERIFY(run.w->_worker == nullptr);
         QVERIFY(run.w->btn_run->isEnabled());
