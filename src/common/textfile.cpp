@@ -109,7 +109,8 @@ QString writeFully(QIODevice &device, QByteArrayView bytes)
 
 namespace {
 
-QString systemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+// The system's reason in the interface's language, as Qt's own file errors give it.
+QString systemText(int code) { return qt_error_string(code); }
 
 // The in-place save, for a file whose folder refuses the temporary file of a safe save. The earlier
 // bytes are read first, then written over from the start, the file cut to the new length last. When a

@@ -133,7 +133,7 @@ private slots:
         if (skipped) QSKIP("cannot run as an ordinary user here");
 
         // The path first, then the system's words.
-        QString expected = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
+        QString expected = path + QStringLiteral(": ") + qt_error_string(code);
         if (!note.isNull()) expected += u'\n' + i18n::tr(note);
         QCOMPARE(error, expected);
         const QByteArray after = fileBytes(path);
@@ -194,7 +194,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a folder") << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::newRow("a folder") << "folder" << qt_error_string(EISDIR);
         QTest::newRow("a FIFO") << "fifo"
                                 << "Not a regular file";
         QTest::newRow("a link to a FIFO") << "fifolink"
@@ -233,7 +233,7 @@ private slots:
     {
         QFile full(QStringLiteral("/dev/full"));
         if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) QSKIP("no /dev/full here");
-        QCOMPARE(textfile::writeFully(full, QByteArray(100000, 'x')), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(textfile::writeFully(full, QByteArray(100000, 'x')), qt_error_string(ENOSPC));
     }
 
     // A save in place that succeeds leaves the new bytes alone, however long the earlier file was.
@@ -325,7 +325,7 @@ private slots:
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         if (skipped) QSKIP("cannot run as an ordinary user here");
         QVERIFY2(error.contains(path), qPrintable(error));
-        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EACCES)), Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY2(error.contains(qt_error_string(EACCES), Qt::CaseInsensitive), qPrintable(error));
         QCOMPARE(fileBytes(path), QByteArray("\"Old\",1\n"));
     }
 };

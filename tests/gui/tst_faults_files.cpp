@@ -179,7 +179,7 @@ struct FileSizeLimit {
     }
 };
 
-QString systemText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString systemText(int code) { return qt_error_string(code); }
 
 } // namespace
 

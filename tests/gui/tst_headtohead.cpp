@@ -525,7 +525,7 @@ private slots:
             h->tabs->setCurrentIndex(tab);
             error = HeadToHeadChart::writePng(h->chart->grab().toImage(), full);
         }
-        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(error, qt_error_string(ENOSPC));
     }
 
     void exportsImage()
