@@ -435,8 +435,8 @@ private slots:
         QCOMPARE(w.dialogs->messageCount(), 1);
         QCOMPARE(w.dialogs->lastMessage().box, Dialogs::Box::Critical);
         QCOMPARE(w.dialogs->lastMessage().caption, i18n::tr("dlg_save_err"));
-        QCOMPARE(w.dialogs->lastMessage().text, path + QStringLiteral(": ") + qt_error_string(EFBIG) +
-                                                    u'\n' + i18n::tr("save_old_kept"));
+        QCOMPARE(w.dialogs->lastMessage().text,
+                 path + QStringLiteral(": ") + qt_error_string(EFBIG) + u'\n' + i18n::tr("save_old_kept"));
         QCOMPARE(readBytes(path), QByteArray("OLD RESULTS - keep me\n"));
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
     }
