@@ -197,6 +197,10 @@ const auto &frenchTable()
         {"status_engines_changing", "{n} moteur(s) chargé(s) depuis le PGN — le fichier changeait pendant sa lecture."},
         {"status_h2h_changing",   "Le PGN changeait pendant sa lecture : les tableaux peuvent ne correspondre à aucune de ses versions."},
         {"status_long_lines",     "{n} ligne(s) de plus de 1 Mo ignorée(s)."},
+        {"err_result_stopped", "Elsko a été arrêté ; son fichier de résultat est incomplet : {path}"},
+        {"err_result_fsize", "Elsko a dépassé la limite de taille de fichier ; son fichier de résultat est incomplet : {path}"},
+        {"err_result_changed", "Le fichier de résultat a changé après la fin d'Elsko ; il n'est pas lu comme le résultat de ce calcul : {path}"},
+        {"status_none_ranked", "Elsko n'a classé aucun moteur — le classement est inchangé."},
     };
     return table;
 }
@@ -364,6 +368,10 @@ const auto &englishTable()
         {"status_engines_changing", "{n} engine(s) loaded from PGN — the file was changing while it was read."},
         {"status_h2h_changing",   "The PGN was changing while it was read: the tables may match no single version of it."},
         {"status_long_lines",     "{n} line(s) longer than 1 MB skipped."},
+        {"err_result_stopped", "Elsko was stopped; its result file is incomplete: {path}"},
+        {"err_result_fsize", "Elsko exceeded the file-size limit; its result file is incomplete: {path}"},
+        {"err_result_changed", "The result file changed after Elsko had ended; it is not read as this run's result: {path}"},
+        {"status_none_ranked", "Elsko ranked no engine — the ranking is unchanged."},
     };
     return table;
 }
@@ -531,6 +539,10 @@ const auto &spanishTable()
         {"status_engines_changing", "{n} motor(es) cargado(s) desde el PGN — el archivo cambiaba mientras se leía."},
         {"status_h2h_changing",   "El PGN cambiaba mientras se leía: las tablas pueden no corresponder a ninguna de sus versiones."},
         {"status_long_lines",     "{n} línea(s) de más de 1 MB omitida(s)."},
+        {"err_result_stopped", "Elsko se detuvo; su archivo de resultado está incompleto: {path}"},
+        {"err_result_fsize", "Elsko superó el límite de tamaño de archivo; su archivo de resultado está incompleto: {path}"},
+        {"err_result_changed", "El archivo de resultado cambió después de que terminara Elsko; no se lee como el resultado de este cálculo: {path}"},
+        {"status_none_ranked", "Elsko no clasificó ningún motor — la clasificación no ha cambiado."},
     };
     return table;
 }
@@ -698,6 +710,10 @@ const auto &dutchTable()
         {"status_engines_changing", "{n} engine(s) geladen uit de PGN — het bestand veranderde terwijl het werd gelezen."},
         {"status_h2h_changing",   "De PGN veranderde terwijl hij werd gelezen: de tabellen passen mogelijk bij geen enkele versie ervan."},
         {"status_long_lines",     "{n} regel(s) langer dan 1 MB overgeslagen."},
+        {"err_result_stopped", "Elsko is gestopt; zijn resultaatbestand is onvolledig: {path}"},
+        {"err_result_fsize", "Elsko heeft de limiet voor de bestandsgrootte overschreden; zijn resultaatbestand is onvolledig: {path}"},
+        {"err_result_changed", "Het resultaatbestand is veranderd nadat Elsko klaar was; het wordt niet als resultaat van deze berekening gelezen: {path}"},
+        {"status_none_ranked", "Elsko heeft geen enkele engine gerangschikt — de rangschikking is ongewijzigd."},
     };
     return table;
 }
@@ -865,6 +881,10 @@ const auto &germanTable()
         {"status_engines_changing", "{n} Engine(s) aus der PGN geladen — die Datei änderte sich während des Lesens."},
         {"status_h2h_changing",   "Die PGN änderte sich während des Lesens: die Tabellen passen womöglich zu keiner ihrer Fassungen."},
         {"status_long_lines",     "{n} Zeile(n) länger als 1 MB übersprungen."},
+        {"err_result_stopped", "Elsko wurde gestoppt; seine Ergebnisdatei ist unvollständig: {path}"},
+        {"err_result_fsize", "Elsko hat die Dateigrößenbeschränkung überschritten; seine Ergebnisdatei ist unvollständig: {path}"},
+        {"err_result_changed", "Die Ergebnisdatei hat sich geändert, nachdem Elsko fertig war; sie wird nicht als Ergebnis dieser Berechnung gelesen: {path}"},
+        {"status_none_ranked", "Elsko hat keine Engine eingestuft — die Rangliste ist unverändert."},
     };
     return table;
 }
