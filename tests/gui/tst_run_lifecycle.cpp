@@ -270,6 +270,49 @@ private slots:
         QVERIFY(QFile::exists(run.anchorsTmp()));
     }
 
+    // A process that Elsko leaves behind in a session of its own (setsid), which would rewrite the result
+    // file two seconds later, is ended with the run, at its end as on Stop, and its text never shows.
+    // A stop after Elsko wrote its result says that the file is incomplete.
+    void leftBehindProcessEnds_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("the run's end") << false;
+        QTest::newRow("Stop") << true;
+    }
+    void leftBehindProcessEnds()
+    {
+        QFETCH(bool, stop);
+        Run run;
+        run.useTool("elsko-setsid");
+        if (stop) writeFile(run.out + QStringLiteral(".hold"), "");
+        run.w->_run();
+        if (stop) {
+            QTRY_VERIFY_WITH_TIMEOUT(consoleLines(run.w).contains("left a process behind"), RUN_TIMEOUT_MS);
+            run.w->stop_btn->click();
+        }
+        QVERIFY(run.waitForEnd());
+        const pid_t evil = pidIn(run.out + QStringLiteral(".evil"));
+        QVERIFY(evil > 0);
+        QVERIFY(gone(evil));
+        // It was adopted here and reaped: no zombie is left either.
+        QVERIFY(::kill(evil, 0) != 0 && errno == ESRCH);
+        if (stop) {
+            const QString text = i18n::tr("err_result_stopped", {{"path", run.out}});
+            QCOMPARE(run.w->status->currentMessage(), text);
+            QCOMPARE(consoleLines(run.w).mid(consoleLines(run.w).size() - 2),
+                     (QStringList{i18n::tr("console_stopped"), text}));
+            QCOMPARE(run.w->table->rowCount(), 0);
+        } else {
+            QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 2}}));
+            QCOMPARE(run.w->table->rowCount(), 2);
+        }
+        QTest::qWait(2500);
+        QVERIFY(!readBytes(run.out).contains("EVIL"));
+        QCOMPARE(run.w->table->rowCount(), stop ? 0 : 2);
+        for (int row = 0; row < run.w->table->rowCount(); ++row)
+            QVERIFY(run.w->table->item(row, 1)->text() != QStringLiteral("EVIL"));
+    }
+
     // ---- the end does not wait for the console ----
 
     // The run's end shows at once (Calculate enabled, the status, the ranking) while the output still
