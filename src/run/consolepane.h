@@ -41,6 +41,9 @@ public:
     void appendPlain(const QString &text);
 
     bool hasQueued() const { return !queued.isEmpty() || gap; }
+    // The lines (and texts of appendPlain) waiting to be shown, and their characters.
+    qsizetype queuedCount() const { return queued.size(); }
+    qsizetype queuedSize() const { return queuedCharacters; }
 
     // How much the console holds; the defaults outside tests. Applies to what is inserted from now on.
     void setLimits(const consolesplit::Limits &limits) { bounds = limits; }
