@@ -78,14 +78,15 @@ void endless(ElskoGUI &window, const QString &tool, int seconds)
     QElapsedTimer flood;
     flood.start();
     std::printf("yes, stopped after %2d s: RSS", seconds);
-    loopUntil([&] { return flood.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000, stall, [&](qint64 now) {
-        if (now >= nextSample * 1000) {
-            if (nextSample == 1 || nextSample % 5 == 0 || nextSample == seconds)
-                std::printf(" %ds %.0f MB,", nextSample, mb("VmRSS:"));
-            std::fflush(stdout);
-            ++nextSample;
-        }
-    });
+    loopUntil([&] { return flood.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000, stall,
+              [&](qint64 now) {
+                  if (now >= nextSample * 1000) {
+                      if (nextSample == 1 || nextSample % 5 == 0 || nextSample == seconds)
+                          std::printf(" %ds %.0f MB,", nextSample, mb("VmRSS:"));
+                      std::fflush(stdout);
+                      ++nextSample;
+                  }
+              });
     const double rss = mb("VmRSS:");
     QElapsedTimer stop;
     stop.start();
@@ -112,12 +113,12 @@ void manyLines(ElskoGUI &window, const QString &tool, int lines)
     const qint64 calculate = clock.elapsed();
     qint64 firstLine = -1;
     qint64 ranked = -1;
-    const bool ended = loopUntil(
-        [&] { return ranked >= 0; }, 600000, stall,
-        [&](qint64) {
-            if (firstLine < 0 && !window.console->document()->isEmpty()) firstLine = clock.elapsed();
-            if (ranked < 0 && window.table->rowCount() > 0) ranked = clock.elapsed();
-        });
+    const bool ended = loopUntil([&] { return ranked >= 0; }, 600000, stall,
+                                 [&](qint64) {
+                                     if (firstLine < 0 && !window.console->document()->isEmpty())
+                                         firstLine = clock.elapsed();
+                                     if (ranked < 0 && window.table->rowCount() > 0) ranked = clock.elapsed();
+                                 });
     const bool settled = loopUntil([&] { return !window.console->hasQueued(); }, 600000, stall);
     const qint64 settledMs = clock.elapsed();
     // The last lines, in order, up to the last one; before them only a note of the earlier lines.

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -339,12 +340,21 @@ private slots:
     void closeDropsTheBacklog()
     {
         Run run;
-        writeFile(run.pgn + QStringLiteral(".steps"), "flood 30000\nwait\n");
+        writeFile(run.pgn + QStringLiteral(".steps"), "flood 30000\nmark\nwait\n");
         run.field("elsko")->setText(QStringLiteral(KELLMARK_FIXTURES "/faults/elsko-steps"));
         run.twoAnchors();
         run.w->_run();
-        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->hasQueued() && !run.w->console->toPlainText().isEmpty(),
-                                 RUN_TIMEOUT_MS);
+        // The window is held until the worker has all of the output; then the output arrives as one
+        // backlog and one pass inserts the start of it.
+        QElapsedTimer held;
+        held.start();
+        while (!QFile::exists(run.pgn + QStringLiteral(".marked")) && held.elapsed() < RUN_TIMEOUT_MS)
+            QThread::msleep(10);
+        QThread::msleep(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(run.w->console->hasQueued());
+        QVERIFY(!run.w->console->toPlainText().isEmpty());
         run.w->_stop_worker();
         QVERIFY(!run.w->console->hasQueued());
         const qsizetype shown = consoleLines(run.w).size();
