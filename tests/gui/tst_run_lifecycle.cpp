@@ -271,46 +271,47 @@ private slots:
     }
 
     // A process that Elsko leaves behind in a session of its own (setsid), which would rewrite the result
-    // file two seconds later, is ended with the run, at its end as on Stop, and its text never shows.
-    // A stop after Elsko wrote its result says that the file is incomplete.
+    // file two seconds later, is ended with the run, at its end as on Stop and on the window's close, and
+    // its text never shows. A stop after Elsko wrote its result says that the file is incomplete.
     void leftBehindProcessEnds_data()
     {
-        QTest::addColumn<bool>("stop");
-        QTest::newRow("the run's end") << false;
-        QTest::newRow("Stop") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the run's end") << "end";
+        QTest::newRow("Stop") << "stop";
+        QTest::newRow("close") << "close";
     }
     void leftBehindProcessEnds()
     {
-        QFETCH(bool, stop);
+        QFETCH(QString, how);
         Run run;
         run.useTool("elsko-setsid");
-        if (stop) writeFile(run.out + QStringLiteral(".hold"), "");
+        if (how != "end") writeFile(run.out + QStringLiteral(".hold"), "");
         run.w->_run();
-        if (stop) {
+        if (how != "end")
             QTRY_VERIFY_WITH_TIMEOUT(consoleLines(run.w).contains("left a process behind"), RUN_TIMEOUT_MS);
-            run.w->stop_btn->click();
-        }
-        QVERIFY(run.waitForEnd());
+        if (how == "stop") run.w->stop_btn->click();
+        if (how == "close")
+            QVERIFY(run.w->close());
+        else
+            QVERIFY(run.waitForEnd());
         const pid_t evil = pidIn(run.out + QStringLiteral(".evil"));
         QVERIFY(evil > 0);
-        QVERIFY(gone(evil));
-        // It was adopted here and reaped: no zombie is left either.
+        // Gone, and reaped here: not even a zombie is left.
         QVERIFY(::kill(evil, 0) != 0 && errno == ESRCH);
-        if (stop) {
+        const int rows = how == "end" ? 2 : 0;
+        if (how == "stop") {
             const QString text = i18n::tr("err_result_stopped", {{"path", run.out}});
             QCOMPARE(run.w->status->currentMessage(), text);
             QCOMPARE(consoleLines(run.w).mid(consoleLines(run.w).size() - 2),
                      (QStringList{i18n::tr("console_stopped"), text}));
-            QCOMPARE(run.w->table->rowCount(), 0);
-        } else {
+        } else if (how == "end") {
             QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 2}}));
-            QCOMPARE(run.w->table->rowCount(), 2);
         }
+        QCOMPARE(run.w->table->rowCount(), rows);
         QTest::qWait(2500);
         QVERIFY(!readBytes(run.out).contains("EVIL"));
-        QCOMPARE(run.w->table->rowCount(), stop ? 0 : 2);
-        for (int row = 0; row < run.w->table->rowCount(); ++row)
-            QVERIFY(run.w->table->item(row, 1)->text() != QStringLiteral("EVIL"));
+        QCOMPARE(run.w->table->rowCount(), rows);
+        for (int row = 0; row < rows; ++row) QVERIFY(run.w->table->item(row, 1)->text() != QStringLiteral("EVIL"));
     }
 
     // ---- the end does not wait for the console ----
