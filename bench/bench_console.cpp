@@ -1,7 +1,8 @@
 // Console throughput: a child floods 100,000 and then 200,000 lines through a real run (Calculate, the
-// worker, the console) of the real window, offscreen. Prints the wall times, their ratio, the worst stall
-// of the event loop after Calculate has returned (lateness of a 10 ms timer), Calculate's own time, how
-// long after the child's end the last line showed, and the console's paragraphs and height at the end.
+// worker, the console) of the real window, offscreen. Prints the wall times to the run's end, their
+// ratio, the worst stall of the event loop after Calculate has returned (lateness of a 10 ms timer),
+// Calculate's own time, how long after the child's end the run ended, when the last line showed, and
+// the console's paragraphs and height at the end.
 // Then 2,500,000 lines, and the same amount of text (300 MB, or the megabytes given as the first argument)
 // as one line without a break and as ordinary lines of 100 characters. Last, how long the window takes to
 // close after Ctrl+Q, pressed 1, 10, 30 and 60 s into the 2,500,000 lines and into the one line.
@@ -33,8 +34,9 @@
 namespace {
 
 struct Figures {
-    qint64 wallMs = 0;     // Calculate to the run's completion handler, every line on screen
-    qint64 afterEndMs = 0; // the worker's completion (the child has ended) to the same moment
+    qint64 wallMs = 0;     // Calculate to the run's completion handler
+    qint64 settledMs = 0;  // Calculate to every line on screen
+    qint64 afterEndMs = 0; // the worker's completion (the child has ended) to the completion handler
     // From the return of Calculate on, so not counting Calculate's own time.
     qint64 worstStallMs = 0;
     qint64 startMs = 0;    // Calculate itself, which clears the console of the previous run
@@ -89,6 +91,9 @@ Figures runTool(ElskoGUI &window, const QString &tool, const std::function<bool(
         window._worker, &ElskoWorker::finished, window._worker, [&](const QString &) { endAt = clock.elapsed(); },
         Qt::DirectConnection);
     loop.exec();
+    // The run's end does not wait for the console: the check looks once it has taken in the rest.
+    while (window.console->hasQueued()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    f.settledMs = clock.elapsed();
     const QTextDocument *doc = window.console->document();
     f.complete = check(doc);
     f.paragraphs = doc->blockCount();
@@ -177,9 +182,9 @@ int main(int argc, char **argv)
 
     const QByteArray cases = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     const auto print = [](const char *name, const Figures &f) {
-        std::printf("%-16s wall %7lld ms (Calculate %3lld ms)   on screen %6lld ms after the child's end   "
-                    "worst stall %5lld ms   %s   %d paragraphs, %lld px\n",
-                    name, f.wallMs, f.startMs, f.afterEndMs, f.worstStallMs,
+        std::printf("%-16s wall %7lld ms (Calculate %3lld ms)   ended %6lld ms after the child's end   "
+                    "all on screen at %7lld ms   worst stall %5lld ms   %s   %d paragraphs, %lld px\n",
+                    name, f.wallMs, f.startMs, f.afterEndMs, f.settledMs, f.worstStallMs,
                     f.complete ? "last lines in order" : "LINES MISSING", f.paragraphs, f.heightPx);
         std::fflush(stdout);
     };

@@ -121,9 +121,12 @@ public:
     void _on_error(const QString &msg);
     // Elsko succeeded without writing the result file: the table stays, and the status says so.
     void _on_no_result(const QString &anchors_tmp);
+    // Elsko succeeded but its rating text ranks no engine: not a success; the table stays.
+    void _on_none_ranked(const QString &anchors_tmp);
     // The click handler of stop_btn: ends the run and every process it started; _on_stopped follows.
     void _stop();
-    void _on_stopped(const QString &anchors_tmp);
+    // `incomplete`: the message that the stopped calculator left its result file incomplete, or empty.
+    void _on_stopped(const QString &anchors_tmp, const QString &incomplete = QString());
     // Stops a run in progress for the close (its processes ended, its thread waited for); nothing it
     // emits afterwards reaches the window. Does nothing when no run is in progress.
     void _stop_worker();

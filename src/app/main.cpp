@@ -3,6 +3,7 @@
 #include "app/elskogui.h"
 #include "app/startoptions.h"
 #include "app/theme.h"
+#include "run/processgroup.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -25,6 +26,9 @@ int main(int argc, char **argv)
     // calculator that a run starts, so its own writes past the limit end it as they would anywhere.
     std::signal(SIGXFSZ, onFileSizeLimit);
 #endif
+    // From the start, before any run: a process that a calculator leaves behind in a session of its own
+    // is adopted here when its parent goes, so that the run's end finds it and ends it.
+    ProcessGroup::adoptOrphans();
     // Help and version are answered before the window system is reached, so they need no display.
     QStringList given;
     for (int i = 0; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);

@@ -203,6 +203,10 @@ const auto &frenchTable()
         {"dlg_pgn_special_d",     "{path} est un périphérique ou un socket, pas un fichier PGN."},
         {"status_follow_off",     "Suivi désactivé : {msg}"},
         {"status_follow_refused", "Suivi désactivé : le calcul a été refusé."},
+        {"err_result_stopped", "Elsko a été arrêté ; son fichier de résultat est incomplet : {path}"},
+        {"err_result_fsize", "Elsko a dépassé la limite de taille de fichier ; son fichier de résultat est incomplet : {path}"},
+        {"err_result_changed", "Le fichier de résultat a changé après la fin d'Elsko ; il n'est pas lu comme le résultat de ce calcul : {path}"},
+        {"status_none_ranked", "Elsko n'a classé aucun moteur — le classement est inchangé."},
     };
     return table;
 }
@@ -376,6 +380,10 @@ const auto &englishTable()
         {"dlg_pgn_special_d",     "{path} is a device or a socket, not a PGN file."},
         {"status_follow_off",     "Follow turned off: {msg}"},
         {"status_follow_refused", "Follow turned off: the run was refused."},
+        {"err_result_stopped", "Elsko was stopped; its result file is incomplete: {path}"},
+        {"err_result_fsize", "Elsko exceeded the file-size limit; its result file is incomplete: {path}"},
+        {"err_result_changed", "The result file changed after Elsko had ended; it is not read as this run's result: {path}"},
+        {"status_none_ranked", "Elsko ranked no engine — the ranking is unchanged."},
     };
     return table;
 }
@@ -549,6 +557,10 @@ const auto &spanishTable()
         {"dlg_pgn_special_d",     "{path} es un dispositivo o un socket, no un archivo PGN."},
         {"status_follow_off",     "Seguimiento desactivado: {msg}"},
         {"status_follow_refused", "Seguimiento desactivado: el cálculo fue rechazado."},
+        {"err_result_stopped", "Elsko se detuvo; su archivo de resultado está incompleto: {path}"},
+        {"err_result_fsize", "Elsko superó el límite de tamaño de archivo; su archivo de resultado está incompleto: {path}"},
+        {"err_result_changed", "El archivo de resultado cambió después de que terminara Elsko; no se lee como el resultado de este cálculo: {path}"},
+        {"status_none_ranked", "Elsko no clasificó ningún motor — la clasificación no ha cambiado."},
     };
     return table;
 }
@@ -722,6 +734,10 @@ const auto &dutchTable()
         {"dlg_pgn_special_d",     "{path} is een apparaat of een socket, geen PGN-bestand."},
         {"status_follow_off",     "Volgen uitgeschakeld: {msg}"},
         {"status_follow_refused", "Volgen uitgeschakeld: de berekening werd geweigerd."},
+        {"err_result_stopped", "Elsko is gestopt; zijn resultaatbestand is onvolledig: {path}"},
+        {"err_result_fsize", "Elsko heeft de limiet voor de bestandsgrootte overschreden; zijn resultaatbestand is onvolledig: {path}"},
+        {"err_result_changed", "Het resultaatbestand is veranderd nadat Elsko klaar was; het wordt niet als resultaat van deze berekening gelezen: {path}"},
+        {"status_none_ranked", "Elsko heeft geen enkele engine gerangschikt — de rangschikking is ongewijzigd."},
     };
     return table;
 }
@@ -895,6 +911,10 @@ const auto &germanTable()
         {"dlg_pgn_special_d",     "{path} ist ein Gerät oder ein Socket, keine PGN-Datei."},
         {"status_follow_off",     "Verfolgen ausgeschaltet: {msg}"},
         {"status_follow_refused", "Verfolgen ausgeschaltet: die Berechnung wurde abgelehnt."},
+        {"err_result_stopped", "Elsko wurde gestoppt; seine Ergebnisdatei ist unvollständig: {path}"},
+        {"err_result_fsize", "Elsko hat die Dateigrößenbeschränkung überschritten; seine Ergebnisdatei ist unvollständig: {path}"},
+        {"err_result_changed", "Die Ergebnisdatei hat sich geändert, nachdem Elsko fertig war; sie wird nicht als Ergebnis dieser Berechnung gelesen: {path}"},
+        {"status_none_ranked", "Elsko hat keine Engine eingestuft — die Rangliste ist unverändert."},
     };
     return table;
 }

@@ -8,17 +8,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <utility>
-
 namespace {
 
-// How much output one pass of the event loop inserts; the rest waits for the next pass. The layout that
-// follows the edit block costs in proportion to what the block inserted, so a bound on the inserted
-// characters bounds the pass, on any machine and at any load; a bound on time would not, because the
-// layout comes after the clock has stopped. Each paragraph also counts a fixed cost of its own, so that
-// a flood of empty lines is bounded too.
-constexpr qsizetype PASS_BUDGET = 64 * 1024;
-constexpr qsizetype PARAGRAPH_COST = 64;
+using consolesplit::PARAGRAPH_COST;
+using consolesplit::PASS_BUDGET;
 
 // What a paragraph is, kept in its block's user state: the first (or only) paragraph of a line (Qt's
 // default state), a later paragraph of a long line or its note of what was left out, or the first
@@ -70,7 +63,7 @@ ConsolePane::ConsolePane(QWidget *parent)
 {
 }
 
-void ConsolePane::queueLine(const QString &line)
+void ConsolePane::enqueue(const QString &line)
 {
     if (line.size() <= bounds.lineCharacters) {
         queued.append({line});
@@ -78,7 +71,46 @@ void ConsolePane::queueLine(const QString &line)
         const qsizetype shown = consolesplit::shownLength(line, bounds.lineCharacters);
         queued.append({line.first(shown), line.size() - shown});
     }
+    queuedCharacters += queued.last().text.size();
+}
+
+void ConsolePane::queueLine(const QString &line)
+{
+    enqueue(line);
+    bound(bounds.queuedLines(), bounds.queuedCharacters());
     scheduleFlush();
+}
+
+void ConsolePane::queueLines(const QList<QString> &lines, qint64 skipped)
+{
+    // Only the newest lines that the queue can hold are worth taking in; the rest, and whatever waits
+    // before them, would be trimmed away unseen.
+    const qsizetype from = qMax(qsizetype(0), lines.size() - bounds.queuedLines());
+    if (skipped > 0 || from > 0) {
+        bound(0, -1);
+        droppedLines += skipped + from;
+        gap = true;
+    }
+    for (qsizetype i = from; i < lines.size(); ++i) enqueue(lines.at(i));
+    bound(bounds.queuedLines(), bounds.queuedCharacters());
+    if (hasQueued()) scheduleFlush();
+}
+
+void ConsolePane::bound(qsizetype lines, qsizetype characters)
+{
+    while (!queued.isEmpty() && !queued.first().plain && (queued.size() > lines || queuedCharacters > characters) &&
+           (lines == 0 || queued.size() > 1))
+        dropFirst();
+}
+
+void ConsolePane::dropFirst()
+{
+    queuedCharacters -= queued.first().text.size();
+    // A line begun on the console is counted with the console's own lines when the gap is closed.
+    if (readAt == 0) ++droppedLines;
+    readAt = 0;
+    queued.removeFirst();
+    gap = true;
 }
 
 void ConsolePane::flush() { insertQueued(-1); }
@@ -86,32 +118,57 @@ void ConsolePane::flush() { insertQueued(-1); }
 void ConsolePane::dropQueued()
 {
     queued.clear();
+    queuedCharacters = 0;
     readAt = 0;
-    if (then) scheduleFlush();
+    droppedLines = 0;
+    gap = false;
 }
 
-void ConsolePane::abandon()
+void ConsolePane::dropBacklog()
 {
-    then = nullptr;
-    queued.clear();
-    readAt = 0;
+    // The newest entries that one pass takes in.
+    qsizetype keep = 0;
+    qsizetype cost = 0;
+    for (qsizetype i = queued.size() - 1; i >= 0; --i) {
+        cost += queued.at(i).text.size() + PARAGRAPH_COST;
+        if (keep > 0 && cost > PASS_BUDGET) break;
+        ++keep;
+    }
+    while (queued.size() > keep && !queued.first().plain) dropFirst();
 }
 
 void ConsolePane::appendPlain(const QString &text)
 {
-    flush();
-    EndBlock(this).paragraph(text);
-    trim();
-}
-
-void ConsolePane::afterCaughtUp(std::function<void()> handler)
-{
-    if (queued.isEmpty()) {
-        handler();
+    const qsizetype pending = queuedCharacters - readAt + queued.size() * PARAGRAPH_COST;
+    if (pending <= PASS_BUDGET) {
+        flush();
+        EndBlock(this).paragraph(text);
+        trim();
         return;
     }
-    then = std::move(handler);
+    // A backlog goes in pass by pass, the text after it: inserting it here would hold the window.
+    queued.append({text, 0, true});
+    queuedCharacters += text.size();
     scheduleFlush();
+}
+
+void ConsolePane::closeGap()
+{
+    QTextDocument *doc = document();
+    qint64 earlier = droppedLines;
+    if (!doc->isEmpty()) {
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (b.userState() == TrimNote)
+                earlier += trimmedLines;
+            else if (b.userState() != Continued)
+                ++earlier;
+        }
+    }
+    gap = false;
+    droppedLines = 0;
+    trimmedLines = earlier;
+    clear();
+    EndBlock(this).paragraph(i18n::tr("console_trimmed", {{"n", earlier}}), TrimNote);
 }
 
 // A line goes in as the paragraphs that consolesplit::paragraphs gives (a short one, the empty one
@@ -119,6 +176,11 @@ void ConsolePane::afterCaughtUp(std::function<void()> handler)
 // follows its last paragraph.
 void ConsolePane::insertQueued(qsizetype budget)
 {
+    if (gap) {
+        closeGap();
+        // A pass of its own: the console's old text has just gone.
+        if (budget >= 0) return;
+    }
     if (queued.isEmpty()) return;
     {
         EndBlock block(this);
@@ -128,6 +190,15 @@ void ConsolePane::insertQueued(qsizetype budget)
         while (done < queued.size() && !full) {
             const Queued &entry = queued.at(done);
             const QString &line = entry.text;
+            if (entry.plain) {
+                const qsizetype cost = line.size() + PARAGRAPH_COST;
+                if (budget >= 0 && spent > 0 && spent + cost > budget) break;
+                spent += cost;
+                block.paragraph(line);
+                queuedCharacters -= line.size();
+                ++done;
+                continue;
+            }
             do {
                 const qsizetype n = consolesplit::paragraphLength(line, readAt);
                 const qsizetype cost = n + PARAGRAPH_COST;
@@ -144,6 +215,7 @@ void ConsolePane::insertQueued(qsizetype budget)
                     spent += PARAGRAPH_COST;
                     block.paragraph(i18n::tr("console_cut", {{"n", entry.leftOut}}), Continued);
                 }
+                queuedCharacters -= line.size();
                 readAt = 0;
                 ++done;
             }
@@ -208,16 +280,17 @@ void ConsolePane::scheduleFlush()
         this,
         [this] {
             flushScheduled = false;
+            if (gap) {
+                closeGap();
+                scheduleFlush();
+                return;
+            }
             // Either a trim or an insertion. A pass that did either and left the console past its limits
             // is followed by one that trims; a trim that could remove nothing is not tried again.
             const bool trimmed = trim();
             const bool inserting = !trimmed && !queued.isEmpty();
             if (inserting) insertQueued(PASS_BUDGET);
-            if (!queued.isEmpty() || ((trimmed || inserting) && overLimits())) {
-                scheduleFlush();
-            } else if (then) {
-                std::exchange(then, {})();
-            }
+            if (!queued.isEmpty() || ((trimmed || inserting) && overLimits())) scheduleFlush();
         },
         Qt::QueuedConnection);
 }

@@ -27,7 +27,23 @@ struct Limits {
     // is why the limit is not higher, and why a trim comes once in many passes.
     qsizetype keptParagraphs() const { return paragraphs - paragraphs / 10; }
     qsizetype keptCharacters() const { return characters - characters / 10; }
+
+    // How much output may wait to be shown: what the console holds and one pass more. Anything older
+    // would be trimmed away before the view could show it, so it is let go of before it is laid out.
+    qsizetype queuedLines() const;
+    qsizetype queuedCharacters() const;
 };
+
+// How much output one pass of the event loop inserts; the rest waits for the next pass. The layout that
+// follows the edit block costs in proportion to what the block inserted, so a bound on the inserted
+// characters bounds the pass, on any machine and at any load; a bound on time would not, because the
+// layout comes after the clock has stopped. Each paragraph also counts a fixed cost of its own, so that
+// a flood of empty lines is bounded too.
+inline constexpr qsizetype PASS_BUDGET = 64 * 1024;
+inline constexpr qsizetype PARAGRAPH_COST = 64;
+
+inline qsizetype Limits::queuedLines() const { return paragraphs + PASS_BUDGET / PARAGRAPH_COST; }
+inline qsizetype Limits::queuedCharacters() const { return characters + PASS_BUDGET; }
 
 // `line` as paragraphs of at most `max` characters (at least 2), in order, together exactly `line`: one
 // paragraph when it fits, the empty line included. A cut never falls between the two halves of a

@@ -11,24 +11,52 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
 // How long a wait on the child may last before the stop request is looked at again. Output ends a wait
 // at once, so this bounds only how late a stop is noticed.
 constexpr int POLL_MS = 50;
+
+bool isFileSizeSignal(int signal)
+{
+#ifdef SIGXFSZ
+    return signal == SIGXFSZ;
+#else
+    Q_UNUSED(signal);
+    return false;
+#endif
+}
+
+// A calculator that ignores SIGXFSZ gets a failed write instead and may still exit with success; its
+// file then ends exactly at the limit it inherited from this process.
+bool reachesFileSizeLimit(qint64 size)
+{
+#ifdef Q_OS_UNIX
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    return size > 0 && quint64(size) >= quint64(limit.rlim_cur);
+#else
+    Q_UNUSED(size);
+    return false;
+#endif
+}
 } // namespace
 
 ElskoWorker::ElskoWorker(const QStringList &command, const QString &resultPath, QObject *parent)
     : QThread(parent)
     , cmd(command)
     , out_txt(resultPath)
+    , before(fileidentity::of(resultPath))
 {
 }
 
 void ElskoWorker::run()
 {
     const QString executable = cmd.value(0);
-    // Taken before Elsko starts: a result path that looks the same afterwards was not written by it.
-    const fileidentity::Identity before = fileidentity::of(out_txt);
     QProcess process;
     ProcessGroup group;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -65,8 +93,11 @@ void ElskoWorker::run()
         if (process.waitForReadyRead(POLL_MS)) emitLines(splitter.feed(process.readAll()));
     }
     if (stopped()) return;
+    // The result is the file as the calculator left it: whatever changes it from now on is not the
+    // calculator (a process it left behind, or another program).
+    const fileidentity::Identity left = fileidentity::of(out_txt);
     // What Elsko started and left running belongs to the run, which is over: it must not write files
-    // later. Returns at once when the group is already empty.
+    // later. Returns at once when nothing is left.
     group.end(process);
     emitLines(splitter.feed(process.readAll()));
     emitLines(splitter.finish());
@@ -80,20 +111,35 @@ void ElskoWorker::run()
     // pass for the successes 0 and 1.
     const bool crashed = process.exitStatus() == QProcess::CrashExit;
     const int code = crashed ? -qMax(1, process.exitCode()) : process.exitCode();
+    // Ended by the file-size limit in the middle of a write, or succeeding with a result cut at that
+    // limit: either way the file holds the start of a ranking only.
+    if ((crashed && isFileSizeSignal(process.exitCode())) ||
+        (left.exists && left != before && reachesFileSizeLimit(left.size))) {
+        emit error(i18n::tr("err_result_fsize", {{"path", out_txt}}));
+        return;
+    }
     if (code != 0 && code != 1) {
         emit error(i18n::tr("err_elsko_code", {{"code", code}}));
         return;
     }
 
-    const fileidentity::Identity after = fileidentity::of(out_txt);
-    if (!after.exists || after == before) {
+    if (!left.exists || left == before) {
         emit nothingWritten();
         return;
     }
+    const auto changed = [this, &left] {
+        if (fileidentity::of(out_txt) == left) return false;
+        emit error(i18n::tr("err_result_changed", {{"path", out_txt}}));
+        return true;
+    };
+    if (changed()) return;
     const textfile::ReadResult read = textfile::readWhole(out_txt, textfile::READ_LIMIT);
+    // Checked again after the read: a rewrite during it gives a text that no version of the file held.
+    if (changed()) return;
     if (!read.ok()) {
         emit error(read.error);
         return;
     }
+    ended = left;
     emit finished(read.text);
 }

@@ -1,6 +1,8 @@
 // The thread that runs one Elsko process, streams its output line by line and hands back the rating text.
 #pragma once
 
+#include "common/fileidentity.h"
+
 #include <QStringList>
 #include <QThread>
 
@@ -12,6 +14,13 @@ public:
 
     const QStringList cmd;
     const QString out_txt;
+
+    // The result path as it was when the run was created: a file that looks the same afterwards was not
+    // written by the calculator.
+    const fileidentity::Identity &initialIdentity() const { return before; }
+    // The result file as the calculator left it when it ended; set before `finished` is emitted and only
+    // read after it has been received.
+    const fileidentity::Identity &resultIdentity() const { return ended; }
 
 signals:
     void log(const QString &line);
@@ -26,4 +35,8 @@ protected:
     // Stopped by requestInterruption(): Elsko and every process it started are ended (terminated, then
     // killed after ProcessGroup::GRACE_MS), the thread ends and nothing more is emitted.
     void run() override;
+
+private:
+    const fileidentity::Identity before;
+    fileidentity::Identity ended;
 };

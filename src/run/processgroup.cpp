@@ -1,6 +1,9 @@
 // Unix: the child makes itself the leader of a new session, and so of a new process group, between fork
 // and exec, so that one signal reaches it and everything it starts (a wrapper script's own children
-// too), however they are reparented. Windows: the child is created inside a job object, which its children inherit.
+// too), however they are reparented. Linux besides: this process is a child subreaper, so that a process
+// of the run that leaves the group (setsid) and loses its parent comes to this process and not to init,
+// and the end finds it among this process's children, and the tree below the calculator, through /proc.
+// Windows: the child is created inside a job object, which its children inherit.
 #include "run/processgroup.h"
 
 #include <QDeadlineTimer>
@@ -14,9 +17,16 @@
 #endif
 #ifdef Q_OS_LINUX
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <vector>
 #endif
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -30,58 +40,170 @@ constexpr int POLL_MS = 20;
 constexpr int KILL_WAIT_MS = 500;
 } // namespace
 
+#ifdef Q_OS_LINUX
+
+namespace {
+
+struct ProcInfo {
+    pid_t pid = 0;
+    pid_t ppid = 0;
+    pid_t pgrp = 0;
+    char state = 0;
+    unsigned long long start = 0; // in clock ticks after boot
+};
+
+// One process's line of /proc/<pid>/stat: "pid (comm) state ppid pgrp ..." with the start time as the
+// 22nd field; the command may hold blanks and parentheses.
+bool readProc(const char *pid, ProcInfo &out)
+{
+    char path[300];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    buffer[n] = '\0';
+    const char *close = std::strrchr(buffer, ')');
+    if (!close) return false;
+    long ppid = 0;
+    long pgrp = 0;
+    int used = 0;
+    if (std::sscanf(close + 1, " %c %ld %ld%n", &out.state, &ppid, &pgrp, &used) != 3) return false;
+    // From the session (6th field) on to the start time (22nd).
+    const char *at = close + 1 + used;
+    for (int field = 6; field < 22 && at; ++field) {
+        at = std::strchr(at + 1, ' ');
+    }
+    if (!at) return false;
+    out.start = std::strtoull(at + 1, nullptr, 10);
+    out.pid = pid_t(std::strtol(pid, nullptr, 10));
+    out.ppid = pid_t(ppid);
+    out.pgrp = pid_t(pgrp);
+    return true;
+}
+
+// Every process that /proc shows; false when it cannot be read.
+bool listProcesses(std::vector<ProcInfo> &out)
+{
+    out.clear();
+    DIR *proc = ::opendir("/proc");
+    if (!proc) return false;
+    while (dirent *entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        ProcInfo info;
+        if (readProc(entry->d_name, info)) out.push_back(info);
+    }
+    ::closedir(proc);
+    return true;
+}
+
+// The calculators of every group that is running: another run's processes are never this run's orphans.
+std::mutex leadersMutex;
+std::set<pid_t> &liveLeaders()
+{
+    static std::set<pid_t> leaders;
+    return leaders;
+}
+bool isOtherLeader(pid_t pid, pid_t own)
+{
+    const std::lock_guard<std::mutex> lock(leadersMutex);
+    return pid != own && liveLeaders().count(pid) > 0;
+}
+
+} // namespace
+
+#endif
+
 #ifdef Q_OS_UNIX
 
 struct ProcessGroup::Platform {
     pid_t leader = 0; // the group's id: the leader's pid
-
-    void signal(int sig) const { ::kill(-leader, sig); }
-    // No live member left. The members that have ended but await their reaping count as gone: an
-    // orphan is reaped by whoever adopted it, and some init processes (in containers) never do.
-    bool empty() const
-    {
-        if (::kill(-leader, 0) != 0 && errno == ESRCH) return true;
 #ifdef Q_OS_LINUX
-        return !hasLiveMember();
-#else
-        return false;
+    unsigned long long leaderStart = 0;
+    std::set<pid_t> terminated; // asked to end already
 #endif
-    }
 
-#ifdef Q_OS_LINUX
-    // Looks through /proc for a process of the group that is not a zombie; true when /proc cannot tell.
-    bool hasLiveMember() const
+    ~Platform() { forget(); }
+
+    void forget()
     {
-        DIR *proc = ::opendir("/proc");
-        if (!proc) return true;
-        bool live = false;
-        while (dirent *entry = ::readdir(proc)) {
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-            char path[300];
-            std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-            const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            char buffer[512];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-            ::close(fd);
-            if (n <= 0) continue;
-            buffer[n] = '\0';
-            // "pid (comm) state ppid pgrp ...": the command may hold blanks and parentheses.
-            const char *close = std::strrchr(buffer, ')');
-            char state = 0;
-            long ppid = 0;
-            long pgrp = 0;
-            if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) continue;
-            if (pgrp == long(leader) && state != 'Z' && state != 'X') {
-                live = true;
-                break;
-            }
+#ifdef Q_OS_LINUX
+        if (leader > 0) {
+            const std::lock_guard<std::mutex> lock(leadersMutex);
+            liveLeaders().erase(leader);
         }
-        ::closedir(proc);
-        return live;
+#endif
+    }
+
+#ifdef Q_OS_LINUX
+    // The run's processes among `all`: the calculator's group, the tree below the calculator, and the
+    // trees below the children of this process that came after the calculator in groups of their own:
+    // processes of the run that left the group (setsid) and lost their parent, which the subreaper
+    // adopted. A child that shares this process's group is not one of them: it was started here.
+    std::vector<const ProcInfo *> members(const std::vector<ProcInfo> &all) const
+    {
+        const pid_t self = ::getpid();
+        const pid_t ownGroup = ::getpgrp();
+        std::multimap<pid_t, const ProcInfo *> children;
+        for (const ProcInfo &p : all) children.emplace(p.ppid, &p);
+        std::vector<const ProcInfo *> out;
+        std::set<pid_t> seen;
+        std::vector<const ProcInfo *> todo;
+        for (const ProcInfo &p : all) {
+            const bool orphan =
+                p.ppid == self && p.pgrp != ownGroup && p.start >= leaderStart && !isOtherLeader(p.pid, leader);
+            if (p.pid == leader || p.pgrp == leader || orphan) todo.push_back(&p);
+        }
+        while (!todo.empty()) {
+            const ProcInfo *p = todo.back();
+            todo.pop_back();
+            if (!seen.insert(p->pid).second) continue;
+            out.push_back(p);
+            const auto range = children.equal_range(p->pid);
+            for (auto it = range.first; it != range.second; ++it) todo.push_back(it->second);
+        }
+        return out;
     }
 #endif
+
+    // Sends `sig` (none when 0) to every live process of the run, SIGTERM once to each; reaps the
+    // adopted ones that have ended. Whether a live one is left; true when /proc cannot tell. Members
+    // that have ended but await their reaping count as gone: an orphan that was not adopted here is
+    // reaped by whoever adopted it, and some init processes (in containers) never do.
+    bool sweep(int sig)
+    {
+        if (sig != 0) ::kill(-leader, sig);
+#ifdef Q_OS_LINUX
+        std::vector<ProcInfo> all;
+        if (!listProcesses(all)) return true;
+        const pid_t self = ::getpid();
+        bool live = false;
+        for (const ProcInfo *p : members(all)) {
+            if (p->state == 'Z' || p->state == 'X') {
+                // The calculator itself is its QProcess's to reap.
+                if (p->ppid == self && p->pid != leader) ::waitpid(p->pid, nullptr, WNOHANG);
+                continue;
+            }
+            live = true;
+            if (sig == SIGKILL || (sig == SIGTERM && terminated.insert(p->pid).second)) ::kill(p->pid, sig);
+        }
+        return live;
+#else
+        return !(::kill(-leader, 0) != 0 && errno == ESRCH);
+#endif
+    }
 };
+
+bool ProcessGroup::adoptOrphans()
+{
+#ifdef Q_OS_LINUX
+    return ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0;
+#else
+    return false;
+#endif
+}
 
 ProcessGroup::ProcessGroup()
     : platform(std::make_unique<Platform>())
@@ -91,13 +213,25 @@ ProcessGroup::~ProcessGroup() = default;
 
 void ProcessGroup::prepare(QProcess &process)
 {
+    // Whoever runs a group (the window, a test, a benchmark) adopts what the group leaves behind.
+    adoptOrphans();
     // Runs in the child between fork and exec: only async-signal-safe calls. A new session rather than
     // only a new group: a group in the background of the terminal Kellmark was started from would be
     // stopped (SIGTTIN) the moment the calculator read its forwarded standard input.
     process.setChildProcessModifier([] { ::setsid(); });
 }
 
-void ProcessGroup::started(QProcess &process) { platform->leader = pid_t(process.processId()); }
+void ProcessGroup::started(QProcess &process)
+{
+    platform->leader = pid_t(process.processId());
+#ifdef Q_OS_LINUX
+    ProcInfo info;
+    const QByteArray pid = QByteArray::number(qint64(platform->leader));
+    if (readProc(pid.constData(), info)) platform->leaderStart = info.start;
+    const std::lock_guard<std::mutex> lock(leadersMutex);
+    liveLeaders().insert(platform->leader);
+#endif
+}
 
 void ProcessGroup::end(QProcess &process, int graceMs)
 {
@@ -106,27 +240,37 @@ void ProcessGroup::end(QProcess &process, int graceMs)
         process.waitForFinished(-1);
         return;
     }
-    platform->signal(SIGTERM);
+    platform->sweep(SIGTERM);
     const QDeadlineTimer deadline(graceMs);
     // The leader is reaped by the waits below; until then its pid holds the group's id, so the group
-    // cannot be mistaken for another that reuses the number.
+    // cannot be mistaken for another that reuses the number. Processes that appear during the grace
+    // are asked to end as they are found.
+    bool live = true;
     while (!deadline.hasExpired()) {
-        if (process.state() != QProcess::NotRunning)
+        if (process.state() != QProcess::NotRunning) {
             process.waitForFinished(POLL_MS);
-        else if (platform->empty())
-            break;
-        else
+        } else {
+            live = platform->sweep(SIGTERM);
+            if (!live) break;
             QThread::msleep(POLL_MS);
+        }
     }
-    if (process.state() == QProcess::NotRunning && platform->empty()) return;
-    platform->signal(SIGKILL);
+    if (process.state() == QProcess::NotRunning && !live) return;
+    platform->sweep(SIGKILL);
     process.waitForFinished(-1);
-    // A kill takes effect a moment after it is sent; the end returns once it has, within a bound.
+    // A kill takes effect a moment after it is sent; the end returns once it has, within a bound. What
+    // a killed process started meanwhile is killed as it is found.
     const QDeadlineTimer killed(KILL_WAIT_MS);
-    while (!platform->empty() && !killed.hasExpired()) QThread::msleep(POLL_MS / 4);
+    while (platform->sweep(SIGKILL) && !killed.hasExpired()) QThread::msleep(POLL_MS / 4);
+    // The last sweep reaped what had ended; once more for what the last kills ended.
+    QThread::msleep(POLL_MS / 4);
+    platform->sweep(0);
 }
 
 #elif defined(Q_OS_WIN)
+
+// The job holds every descendant, whatever becomes of its parent.
+bool ProcessGroup::adoptOrphans() { return false; }
 
 struct ProcessGroup::Platform {
     HANDLE job = nullptr;
@@ -202,6 +346,7 @@ void ProcessGroup::end(QProcess &process, int graceMs)
 #else
 
 struct ProcessGroup::Platform {};
+bool ProcessGroup::adoptOrphans() { return false; }
 ProcessGroup::ProcessGroup()
     : platform(std::make_unique<Platform>())
 {

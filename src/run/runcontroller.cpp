@@ -8,6 +8,7 @@
 #include "inputs/pathfields.h"
 #include "run/commandline.h"
 #include "run/consolepane.h"
+#include "run/consolesplit.h"
 #include "run/elapsedlabel.h"
 #include "run/elskoworker.h"
 #include "run/pgnfollower.h"
@@ -28,10 +29,8 @@ RunSession &ElskoGUI::_runs()
 {
     if (_run_session) return *_run_session;
     _run_session = new RunSession(this);
-    // A run's end waits for the console to show every line of its output first; a long backlog then
-    // goes in pass by pass instead of in one freeze before the handler.
-    _run_session->setEndGate([this](std::function<void()> report) { console->afterCaughtUp(std::move(report)); });
-    connect(_run_session, &RunSession::log, this, &ElskoGUI::_on_log);
+    // The run's end does not wait for the console: its backlog goes on in later passes, after the ranking.
+    connect(_run_session, &RunSession::output, console, &ConsolePane::queueLines);
     connect(_run_session, &RunSession::started, this, [this] {
         stop_btn->setEnabled(true);
         lbl_elapsed->start();
@@ -48,9 +47,14 @@ void ElskoGUI::_on_run_ended(RunOutcome outcome, const QString &detail, const QS
     // a stopped one was asked to end it.
     if (outcome == RunOutcome::Error || outcome == RunOutcome::Stopped) follow_btn->setChecked(false);
     switch (outcome) {
-    case RunOutcome::Success: _on_finished(detail, anchors_tmp); return;
+    case RunOutcome::Success:
+        if (_parse_txt(detail).isEmpty())
+            _on_none_ranked(anchors_tmp);
+        else
+            _on_finished(detail, anchors_tmp);
+        return;
     case RunOutcome::Error: _on_error(detail); return;
-    case RunOutcome::Stopped: _on_stopped(anchors_tmp); return;
+    case RunOutcome::Stopped: _on_stopped(anchors_tmp, detail); return;
     case RunOutcome::NoResult: _on_no_result(anchors_tmp); return;
     }
 }
@@ -143,7 +147,9 @@ void ElskoGUI::_run()
     btn_run->setEnabled(false);
     status->showMessage(i18n::tr("status_calc"));
 
-    _worker = _runs().start(cmd, result, anchorsTmp);
+    const consolesplit::Limits &limits = console->limits();
+    _worker = _runs().start(cmd, result, anchorsTmp,
+                            {limits.queuedLines(), limits.queuedCharacters(), limits.lineCharacters});
 }
 
 void ElskoGUI::_on_log(const QString &line) { console->queueLine(line); }
@@ -158,7 +164,6 @@ void ElskoGUI::_delete_anchors_tmp(const QString &anchors_tmp)
 
 void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
 {
-    console->flush();
     btn_run->setEnabled(true);
     _delete_anchors_tmp(anchors_tmp);
     if (_engines.isEmpty()) {
@@ -193,6 +198,14 @@ void ElskoGUI::_on_no_result(const QString &anchors_tmp)
     status->showMessage(i18n::tr("status_no_result"));
 }
 
+void ElskoGUI::_on_none_ranked(const QString &anchors_tmp)
+{
+    btn_run->setEnabled(true);
+    _delete_anchors_tmp(anchors_tmp);
+    console->appendPlain(i18n::tr("console_no_result"));
+    status->showMessage(i18n::tr("status_none_ranked"));
+}
+
 void ElskoGUI::_stop()
 {
     if (!_runs().isActive()) return;
@@ -203,13 +216,16 @@ void ElskoGUI::_stop()
     _runs().stop();
 }
 
-void ElskoGUI::_on_stopped(const QString &anchors_tmp)
+void ElskoGUI::_on_stopped(const QString &anchors_tmp, const QString &incomplete)
 {
     // Neither a success nor an error: the table and the engine list stay as they were, no box.
     btn_run->setEnabled(true);
     _delete_anchors_tmp(anchors_tmp);
+    // The user asked for the end: the last lines printed show at once, not after the whole backlog.
+    console->dropBacklog();
     console->appendPlain(i18n::tr("console_stopped"));
-    status->showMessage(i18n::tr("status_stopped"));
+    if (!incomplete.isEmpty()) console->appendPlain(incomplete);
+    status->showMessage(incomplete.isEmpty() ? i18n::tr("status_stopped") : incomplete);
 }
 
 void ElskoGUI::_stop_worker()
@@ -221,5 +237,5 @@ void ElskoGUI::_stop_worker()
     if (lbl_elapsed) lbl_elapsed->stop();
     // The lines handed over but not shown yet are dropped: the window is going, and inserting a long
     // backlog would hold up the close.
-    console->abandon();
+    console->dropQueued();
 }

@@ -2,6 +2,8 @@
 // run is stopped or replaced are delivered all the same, and must then do nothing.
 #include "run/runsession.h"
 
+#include "common/fileidentity.h"
+#include "i18n/catalogue.h"
 #include "run/elskoworker.h"
 
 RunSession::RunSession(QObject *parent)
@@ -11,9 +13,8 @@ RunSession::RunSession(QObject *parent)
 
 RunSession::~RunSession() { shutdown(); }
 
-void RunSession::setEndGate(Gate g) { gate = std::move(g); }
-
-ElskoWorker *RunSession::start(const QStringList &cmd, const QString &resultPath, const QString &anchorsTmp)
+ElskoWorker *RunSession::start(const QStringList &cmd, const QString &resultPath, const QString &anchorsTmp,
+                               const LineBuffer::Bounds &bounds)
 {
     // The previous worker has emitted its last signal; it goes once its thread has ended. QThread::finished
     // is named explicitly: ElskoWorker::finished is the run's result, not the end of the thread.
@@ -28,11 +29,26 @@ ElskoWorker *RunSession::start(const QStringList &cmd, const QString &resultPath
     active = true;
     stopping = false;
 
-    connect(worker, &ElskoWorker::log, this, [this, worker](const QString &line) {
-        if (isLive(worker)) emit log(line);
-    });
+    // The lines go into the buffer on the worker's thread, one notice per batch: a queued signal per
+    // line would pile up without bound whenever the calculator prints faster than the console shows.
+    auto buffer = std::make_shared<LineBuffer>(bounds);
+    lines = buffer;
+    connect(
+        worker, &ElskoWorker::log, this,
+        [this, worker, buffer](const QString &line) {
+            if (buffer->push(line))
+                QMetaObject::invokeMethod(
+                    this, [this, worker] { deliver(worker); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     connect(worker, &ElskoWorker::finished, this, [this, worker](const QString &text) {
-        if (isLive(worker) && !stopping) finish(worker, RunOutcome::Success, text);
+        if (!isLive(worker) || stopping) return;
+        // The text was read from the file that the calculator left; a file changed since is someone
+        // else's, and what it says is not this run's ranking.
+        if (fileidentity::of(worker->out_txt) != worker->resultIdentity())
+            finish(worker, RunOutcome::Error, i18n::tr("err_result_changed", {{"path", worker->out_txt}}));
+        else
+            finish(worker, RunOutcome::Success, text);
     });
     connect(worker, &ElskoWorker::nothingWritten, this, [this, worker] {
         if (isLive(worker) && !stopping) finish(worker, RunOutcome::NoResult, QString());
@@ -42,7 +58,11 @@ ElskoWorker *RunSession::start(const QStringList &cmd, const QString &resultPath
     });
     // The thread's end comes after every signal it sent: a stopped run's output is all on its way by then.
     connect(worker, &QThread::finished, this, [this, worker] {
-        if (isLive(worker) && stopping) finish(worker, RunOutcome::Stopped, QString());
+        if (!isLive(worker) || !stopping) return;
+        // Stopped while it wrote its result, or after: what the file holds is not a whole ranking.
+        const bool touched = fileidentity::of(worker->out_txt) != worker->initialIdentity();
+        finish(worker, RunOutcome::Stopped,
+               touched ? i18n::tr("err_result_stopped", {{"path", worker->out_txt}}) : QString());
     });
     emit started();
     worker->start();
@@ -54,7 +74,7 @@ void RunSession::stop()
     if (!active || stopping || !current) return;
     stopping = true;
     // The worker ends the processes on its own thread, so the window stays responsive meanwhile. A
-    // worker whose thread has already ended has only its end at the gate left, which then reports Stopped.
+    // worker whose thread has already ended has its end on the way, and that end then reports Stopped.
     current->requestInterruption();
 }
 
@@ -76,20 +96,16 @@ void RunSession::shutdown()
 
 void RunSession::finish(ElskoWorker *worker, RunOutcome outcome, const QString &detail)
 {
-    const auto report = [this, worker, outcome, detail] {
-        // Replaced, shut down, or already reported while the gate held this end back.
-        if (!isLive(worker)) return;
-        // A stop pressed while the end waited at the gate wins: the user asked for it.
-        const bool wasStopped = stopping;
-        active = false;
-        stopping = false;
-        if (wasStopped)
-            emit ended(RunOutcome::Stopped, QString(), currentAnchorsTmp);
-        else
-            emit ended(outcome, detail, currentAnchorsTmp);
-    };
-    if (gate)
-        gate(report);
-    else
-        report();
+    // The output comes before the end, whatever notice of it is still on its way.
+    deliver(worker);
+    active = false;
+    stopping = false;
+    emit ended(outcome, detail, currentAnchorsTmp);
+}
+
+void RunSession::deliver(const ElskoWorker *worker)
+{
+    if (!isLive(worker) || !lines) return;
+    LineBuffer::Batch batch = lines->take();
+    if (!batch.lines.isEmpty() || batch.skipped > 0) emit output(batch.lines, batch.skipped);
 }

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "run/elskoworker.h"
+#include "run/linebuffer.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 
 enum class RunOutcome {
     Success,  // Elsko succeeded and wrote a rating text, handed over as the detail
@@ -24,14 +25,11 @@ public:
     explicit RunSession(QObject *parent = nullptr);
     ~RunSession() override;
 
-    // Runs `handler` when the run may report its end: the window waits there for its console to show
-    // every line first. Without a gate the end is reported at once.
-    using Gate = std::function<void(std::function<void()>)>;
-    void setEndGate(Gate gate);
-
     // Starts a run of `cmd` writing to `resultPath`; the previous worker, which has ended, is released
-    // once its thread has. The run is active until `ended`. Returns the new worker (owned here).
-    ElskoWorker *start(const QStringList &cmd, const QString &resultPath, const QString &anchorsTmp);
+    // once its thread has. The run is active until `ended`. Its output reaches `output` through a
+    // buffer of `bounds`. Returns the new worker (owned here).
+    ElskoWorker *start(const QStringList &cmd, const QString &resultPath, const QString &anchorsTmp,
+                       const LineBuffer::Bounds &bounds);
     // Ends the active run: Elsko and every process it started are ended on the worker's thread (within
     // the grace of ProcessGroup), then `ended(Stopped)` follows. Whatever the run had sent on its way
     // besides its output is ignored. Does nothing when no run is active or it is already stopping.
@@ -46,19 +44,24 @@ public:
 
 signals:
     void started();
-    // One line of the live run's output.
-    void log(const QString &line);
-    // Once per run, last: `detail` is the rating text (Success) or the message (Error), else empty;
-    // `anchorsTmp` is the run's anchors temporary path (empty when it had none).
+    // The live run's output lines that came since the last, in order, after `skipped` lines that the
+    // buffer let go of because they came faster than they were taken. Every line is handed over before
+    // the run's end.
+    void output(const QList<QString> &lines, qint64 skipped);
+    // Once per run, last: `detail` is the rating text (Success) or the message (Error), for Stopped the
+    // message that the result file was left incomplete (empty when the run did not touch it), else
+    // empty; `anchorsTmp` is the run's anchors temporary path (empty when it had none).
     void ended(RunOutcome outcome, const QString &detail, const QString &anchorsTmp);
 
 private:
     void finish(ElskoWorker *worker, RunOutcome outcome, const QString &detail);
+    // Hands the lines waiting in the live run's buffer over to `output`.
+    void deliver(const ElskoWorker *worker);
     bool isLive(const ElskoWorker *worker) const { return active && worker == current; }
 
     QPointer<ElskoWorker> current;
     QString currentAnchorsTmp;
     bool active = false;
     bool stopping = false;
-    Gate gate;
+    std::shared_ptr<LineBuffer> lines; // the live run's output on its way
 };

@@ -3,6 +3,8 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commandline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linesplitter.h
   ${CMAKE_CURRENT_LIST_DIR}/linesplitter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linebuffer.h
+  ${CMAKE_CURRENT_LIST_DIR}/linebuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/consolesplit.h
   ${CMAKE_CURRENT_LIST_DIR}/consolesplit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runchecks.h

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -301,35 +302,48 @@ private slots:
         QCOMPARE(run.w.dialogs->messageCount(), 0);
     }
 
-    // Clearing while the completion waits for a backlog of output drops the backlog; the run still ends.
-    void clearWhileCompletionWaitsForConsole()
+    // Clearing while the console is still taking in the output of a run that has ended drops the rest.
+    void clearAfterTheEndDropsTheBacklog()
     {
         Run run;
-        run.useTool("elsko-flood");
+        writeFile(run.pgn + QStringLiteral(".steps"), "flood 30000\nrating\nexit 0\n");
+        run.field("elsko")->setText(QStringLiteral(KELLMARK_FIXTURES "/faults/elsko-steps"));
         run.w->_run();
+        // Held here, the window finds the whole output and the run's end waiting together.
         QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
-        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->hasWaitingHandler(), RUN_TIMEOUT_MS);
+        QVERIFY(QTest::qWaitFor([&] { return run.w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS));
+        QVERIFY(run.w->console->hasQueued());
         run.w->console->dropQueued();
         run.w->console->clear();
-        QVERIFY(run.waitForEnd());
-        QVERIFY(!run.w->console->toPlainText().contains(QStringLiteral("20000")));
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_no_result"));
+        deliverPosted();
+        QCOMPARE(run.w->console->toPlainText(), QString());
+        QCOMPARE(run.w->table->rowCount(), 2);
     }
 
-    // The completion waits for a backlog of output; stopping then drops it as well.
-    void stopWhileCompletionWaitsForConsole()
+    // Closing during a run drops the backlog of output, which is never inserted: the close never waits
+    // for the console.
+    void closeDropsTheBacklog()
     {
         Run run;
-        run.useTool("elsko-flood");
+        writeFile(run.pgn + QStringLiteral(".steps"), "flood 30000\nmark\nwait\n");
+        run.field("elsko")->setText(QStringLiteral(KELLMARK_FIXTURES "/faults/elsko-steps"));
         run.twoAnchors();
         run.w->_run();
-        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
-        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->hasWaitingHandler(), RUN_TIMEOUT_MS);
+        // The window is held until the worker has all of the output; then the output arrives as one
+        // backlog and one pass inserts the start of it.
+        QElapsedTimer held;
+        held.start();
+        while (!QFile::exists(run.pgn + QStringLiteral(".marked")) && held.elapsed() < RUN_TIMEOUT_MS)
+            QThread::msleep(10);
+        QThread::msleep(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(run.w->console->hasQueued());
+        QVERIFY(!run.w->console->toPlainText().isEmpty());
         run.w->_stop_worker();
         QVERIFY(!run.w->console->hasQueued());
-        // The lines not yet shown are dropped, not inserted: stopping never waits for the console.
         const qsizetype shown = consoleLines(run.w).size();
-        QVERIFY(shown < 20000);
+        QVERIFY(shown < 30000);
         deliverPosted();
         QCOMPARE(consoleLines(run.w).size(), shown);
         QVERIFY(!run.w->btn_run->isEnabled());

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QByteArray RATING = "   # PLAYER : RATING POINTS PLAYED (%)\n"
@@ -83,6 +86,63 @@ private slots:
         QCOMPARE(run.w.dialogs->messageCount(), 0);
         QVERIFY(!QFile::exists(run.anchorsTmp()));
         if (earlierFile) QCOMPARE(readBytes(run.out), OTHER_RATING);
+    }
+
+    // Elsko succeeds, or looks as if it did, but what the result path holds is no ranking to show: it
+    // ranks no engine, it was cut by the file-size limit, or it was rewritten after Elsko had ended (by
+    // the process it left behind, as that is asked to end). No ✅; the earlier table stays as it was.
+    void resultNotShown_data()
+    {
+        QTest::addColumn<QString>("toolName");
+        QTest::addColumn<QString>("mode");    // a file beside the result path that sets the tool's mode
+        QTest::addColumn<bool>("underLimit"); // the run starts under a file-size limit, SIGXFSZ ignored
+        QTest::addColumn<QString>("message"); // the key of the text; an error shows it in a box
+        QTest::addColumn<bool>("error");
+        QTest::newRow("no engine ranked") << "elsko-unranked"
+                                          << "" << false << "status_none_ranked" << false;
+        QTest::newRow("ended by SIGXFSZ while writing") << "elsko-fsize"
+                                                        << "ownlimit" << false << "err_result_fsize" << true;
+        QTest::newRow("cut at the inherited limit, exit 0") << "elsko-fsize"
+                                                            << "" << true << "err_result_fsize" << true;
+        QTest::newRow("rewritten after Elsko ended") << "elsko-setsid"
+                                                     << "onterm" << false << "err_result_changed" << true;
+    }
+    void resultNotShown()
+    {
+        QFETCH(QString, toolName);
+        QFETCH(QString, mode);
+        QFETCH(bool, underLimit);
+        QFETCH(QString, message);
+        QFETCH(bool, error);
+        Run run;
+        run.w->_display(QString::fromUtf8(RATING));
+        const QString count = run.w->lbl_count->text();
+        run.useTool(toolName.toLatin1().constData());
+        if (!mode.isEmpty()) writeFile(run.out + u'.' + mode, "");
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        if (underLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit low = saved;
+            low.rlim_cur = 4096;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &low) == 0);
+        }
+        run.w->_run();
+        const bool ended = run.waitForEnd();
+        if (underLimit) {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+        QVERIFY(ended);
+        const QString text = i18n::tr(message.toLatin1().constData(), {{"path", run.out}});
+        QCOMPARE(run.w->status->currentMessage(), error ? i18n::tr("status_error", {{"msg", text}}) : text);
+        QCOMPARE(run.w.dialogs->messageCount(), error ? 1 : 0);
+        if (error) QCOMPARE(run.w.dialogs->lastMessage().text, text);
+        QCOMPARE(run.w->table->rowCount(), 3);
+        QCOMPARE(run.w->table->item(0, 1)->text(), QStringLiteral("EngineB"));
+        QCOMPARE(run.w->lbl_count->text(), count);
+        QVERIFY(!run.w->status->currentMessage().contains(QString::fromUtf8("✅")));
+        if (!error) QCOMPARE(consoleLines(run.w).last(), i18n::tr("console_no_result"));
     }
 
     // A tool that writes the very bytes of the previous file writes a new file all the same: it is shown.

@@ -274,6 +274,112 @@ private slots:
         QCOMPARE(doc->begin().text(), trimmedNote(301 - (doc->blockCount() - 1)));
     }
 
+    // A flood of more lines than the console holds, however it arrives (line by line with passes in
+    // between, line by line with none, in one batch, in batches after lines the hand-over let go of):
+    // the queue never holds more than the console shows and one pass, and at the end the console shows
+    // what it showed before the queue had a bound: the note, then the last lines up to the last one,
+    // none missing, as many as a trim leaves at least, then the run's end line.
+    void floodShowsTheLastLines_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("passEvery"); // lines between two passes; 0: no pass before the end
+        QTest::addColumn<int>("batch");     // lines per batch; 0: one line at a time
+        QTest::addColumn<int>("skipped");   // lines let go of before each batch
+        QTest::newRow("line by line, passes between") << 5000 << 300 << 0 << 0;
+        QTest::newRow("line by line, no pass") << 20000 << 0 << 0 << 0;
+        QTest::newRow("one batch") << 20000 << 0 << 20000 << 0;
+        QTest::newRow("batches, lines let go of before each") << 7 * 3200 << 1 << 2500 << 700;
+        QTest::newRow("fewer lines than the console holds") << 150 << 0 << 0 << 0;
+    }
+    void floodShowsTheLastLines()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, passEvery);
+        QFETCH(int, batch);
+        QFETCH(int, skipped);
+        TestWindow w;
+        consolesplit::Limits limits;
+        limits.paragraphs = 200;
+        w->console->setLimits(limits);
+        qsizetype mostQueued = 0;
+        int fed = 0;
+        int step = 0;
+        while (fed < lines) {
+            if (batch == 0) {
+                w->_on_log(QStringLiteral("L%1").arg(++fed));
+            } else {
+                // The lines let go of are numbers that never arrive.
+                fed += skipped;
+                const int n = qMin(batch, lines - fed);
+                w->console->queueLines(numbered(fed + 1, fed + n), skipped);
+                fed += n;
+            }
+            mostQueued = qMax(mostQueued, w->console->queuedCount());
+            if (passEvery > 0 && ++step % passEvery == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+        QVERIFY2(mostQueued <= limits.queuedLines(), qPrintable(QString::number(mostQueued)));
+        w->console->appendPlain(QStringLiteral("[end]"));
+        QTRY_VERIFY(!w->console->hasQueued());
+
+        const QStringList shown = blocks(w);
+        QCOMPARE(shown.last(), QStringLiteral("[end]"));
+        if (lines <= limits.keptParagraphs()) {
+            QCOMPARE(shown, numbered(1, lines) + QStringList{"[end]"});
+            return;
+        }
+        const int kept = int(shown.size()) - 2;
+        QVERIFY2(kept >= limits.keptParagraphs() - 2 && kept <= limits.paragraphs - 2,
+                 qPrintable(QString::number(kept)));
+        QCOMPARE(shown,
+                 QStringList{trimmedNote(lines - kept)} + numbered(lines - kept + 1, lines) + QStringList{"[end]"});
+    }
+
+    // The queue's character bound: long lines let go of as soon as the console could not show them.
+    void queueBoundsCharacters()
+    {
+        TestWindow w;
+        consolesplit::Limits limits;
+        limits.characters = 100000;
+        w->console->setLimits(limits);
+        for (int i = 0; i < 1000; ++i) w->_on_log(QString(1000, u'x'));
+        QVERIFY(w->console->queuedSize() <= limits.queuedCharacters());
+        QVERIFY(w->console->queuedCount() < 1000);
+        w->console->flush();
+        QVERIFY(w->console->document()->characterCount() <= limits.characters);
+        QCOMPARE(blocks(w).last(), QString(1000, u'x'));
+    }
+
+    // After a stop, the last lines printed show at once: of a backlog only the newest pass is kept, the
+    // console's own lines and the rest count as earlier lines; the stop's line follows at once.
+    void stopKeepsTheLastLines()
+    {
+        TestWindow w;
+        for (const QString &l : numbered(1, 50)) w->_on_log(l);
+        w->console->flush();
+        for (const QString &l : numbered(51, 20000)) w->_on_log(l);
+        w->console->dropBacklog();
+        w->console->appendPlain(QStringLiteral("[stopped]"));
+        QVERIFY(!w->console->hasQueued());
+        QStringList shown = blocks(w);
+        QCOMPARE(shown.takeLast(), QStringLiteral("[stopped]"));
+        const int kept = int(shown.size()) - 1;
+        QVERIFY2(kept > 100 && kept <= int(consolesplit::PASS_BUDGET / consolesplit::PARAGRAPH_COST),
+                 qPrintable(QString::number(kept)));
+        QCOMPARE(shown, QStringList{trimmedNote(20000 - kept)} + numbered(20000 - kept + 1, 20000));
+    }
+
+    // A text written while a backlog waits goes after it, never before and never dropped, and the write
+    // itself inserts nothing: a long backlog is not put in in one go.
+    void textWaitsBehindTheBacklog()
+    {
+        TestWindow w;
+        for (const QString &l : numbered(1, 5000)) w->_on_log(l);
+        w->_on_error(QStringLiteral("boom"));
+        QCOMPARE(w->console->toPlainText(), QString());
+        QTRY_VERIFY(!w->console->hasQueued());
+        QCOMPARE(blocks(w), numbered(1, 5000) + (QStringList{"", "[ERREUR] boom"}));
+    }
+
     // Trimmed lines are counted from the last clear; an error line is a line as any other.
     void trimCountStartsAfterAClear()
     {

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -196,21 +197,34 @@ private slots:
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
     }
 
-    // A stop pressed while the run's end waits for the console wins: the run reports that it was stopped.
-    void stopWhileTheEndWaitsForTheConsole()
+    // Stop with a backlog of output: the run ends at once and the console shows at once the last lines
+    // printed, after the note of the earlier ones, then the stop; the backlog is not inserted first.
+    void stopDropsTheBacklog()
     {
         Run run;
-        writeFile(run.pgn + QStringLiteral(".steps"), "flood 30000\nrating\nexit 0\n");
+        writeFile(run.pgn + QStringLiteral(".steps"), "flood 30000\nsay flooded\nmark\nwait\n");
         run.field("elsko")->setText(STEPS_TOOL);
         run.w->_run();
-        QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
-        QTRY_VERIFY_WITH_TIMEOUT(run.w->console->hasWaitingHandler(), RUN_TIMEOUT_MS);
+        // The window is held until the worker has all of the output: it then arrives as one backlog.
+        QElapsedTimer held;
+        held.start();
+        while (!QFile::exists(run.pgn + QStringLiteral(".marked")) && held.elapsed() < RUN_TIMEOUT_MS)
+            QThread::msleep(10);
+        QThread::msleep(300);
         run.w->stop_btn->click();
         QVERIFY(run.waitForEnd());
-        QCOMPARE(consoleLines(run.w).size(), 30001);
-        QCOMPARE(consoleLines(run.w).last(), i18n::tr("console_stopped"));
+        QVERIFY(!run.w->console->hasQueued());
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_stopped"));
         QCOMPARE(run.w->table->rowCount(), 0);
+
+        QStringList lines = consoleLines(run.w);
+        QCOMPARE(lines.takeLast(), i18n::tr("console_stopped"));
+        QCOMPARE(lines.takeLast(), QStringLiteral("flooded"));
+        // A note, then the numbers up to the last one printed, none missing.
+        const int first = 30001 - int(lines.size() - 1);
+        QVERIFY2(lines.size() > 1 && lines.size() < 2000, qPrintable(QString::number(lines.size())));
+        QCOMPARE(lines.takeFirst(), i18n::tr("console_trimmed", {{"n", first - 1}}));
+        for (int i = 0; i < lines.size(); ++i) QCOMPARE(lines.at(i), QString::number(first + i));
     }
 
     // Esc presses Stop while a run is active, from wherever the focus is; otherwise it is left alone, and an
@@ -284,43 +298,89 @@ private slots:
         QVERIFY(QFile::exists(run.anchorsTmp()));
     }
 
-    // ---- the end waits for the console ----
+    // A process that Elsko leaves behind in a session of its own (setsid), which would rewrite the result
+    // file two seconds later, is ended with the run, at its end as on Stop and on the window's close, and
+    // its text never shows. A stop after Elsko wrote its result says that the file is incomplete.
+    void leftBehindProcessEnds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the run's end") << "end";
+        QTest::newRow("Stop") << "stop";
+        QTest::newRow("close") << "close";
+    }
+    void leftBehindProcessEnds()
+    {
+        QFETCH(QString, how);
+        Run run;
+        run.useTool("elsko-setsid");
+        if (how != "end") writeFile(run.out + QStringLiteral(".hold"), "");
+        run.w->_run();
+        if (how != "end")
+            QTRY_VERIFY_WITH_TIMEOUT(consoleLines(run.w).contains("left a process behind"), RUN_TIMEOUT_MS);
+        if (how == "stop") run.w->stop_btn->click();
+        if (how == "close")
+            QVERIFY(run.w->close());
+        else
+            QVERIFY(run.waitForEnd());
+        const pid_t evil = pidIn(run.out + QStringLiteral(".evil"));
+        QVERIFY(evil > 0);
+        // Gone, and reaped here: not even a zombie is left.
+        QVERIFY(::kill(evil, 0) != 0 && errno == ESRCH);
+        const int rows = how == "end" ? 2 : 0;
+        if (how == "stop") {
+            const QString text = i18n::tr("err_result_stopped", {{"path", run.out}});
+            QCOMPARE(run.w->status->currentMessage(), text);
+            QCOMPARE(consoleLines(run.w).mid(consoleLines(run.w).size() - 2),
+                     (QStringList{i18n::tr("console_stopped"), text}));
+        } else if (how == "end") {
+            QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 2}}));
+        }
+        QCOMPARE(run.w->table->rowCount(), rows);
+        QTest::qWait(2500);
+        QVERIFY(!readBytes(run.out).contains("EVIL"));
+        QCOMPARE(run.w->table->rowCount(), rows);
+        for (int row = 0; row < rows; ++row) QVERIFY(run.w->table->item(row, 1)->text() != QStringLiteral("EVIL"));
+    }
 
-    // Every line of the output is on the console before anything of the run's end shows: Calculate
-    // enabled again, the status, the ranking. The worker has ended and every signal waits in the queue
-    // when the window first looks, so the order does not depend on timing.
-    void endComesAfterEveryLine_data()
+    // ---- the end does not wait for the console ----
+
+    // The run's end shows at once (Calculate enabled, the status, the ranking) while the output still
+    // goes in pass by pass; the end's own console lines come after every output line all the same. The
+    // worker has ended and every signal waits in the queue when the window first looks, so the order
+    // does not depend on timing.
+    void endComesBeforeTheBacklog_data()
     {
         QTest::addColumn<QByteArray>("steps");
         QTest::addColumn<QString>("status");
-        QTest::newRow("a ranking") << QByteArray("flood 30000\nrating\nexit 0\n") << "status_done";
-        QTest::newRow("no result written") << QByteArray("flood 30000\nexit 0\n") << "status_no_result";
-        QTest::newRow("an error") << QByteArray("flood 30000\nexit 2\n") << "status_error";
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("tail"); // the console's lines after the output
+        QTest::newRow("a ranking") << QByteArray("flood 30000\nrating\nexit 0\n") << "status_done" << 2
+                                   << QStringList();
+        QTest::newRow("no result written") << QByteArray("flood 30000\nexit 0\n") << "status_no_result" << 0
+                                           << QStringList{i18n::tr("console_no_result")};
+        QTest::newRow("an error") << QByteArray("flood 30000\nexit 2\n") << "status_error" << 0
+                                  << QStringList{"", "[ERREUR] " + i18n::tr("err_elsko_code", {{"code", 2}})};
     }
-    void endComesAfterEveryLine()
+    void endComesBeforeTheBacklog()
     {
         QFETCH(QByteArray, steps);
         QFETCH(QString, status);
+        QFETCH(QStringList, tail);
         Run run;
         writeFile(run.pgn + QStringLiteral(".steps"), steps);
         run.field("elsko")->setText(STEPS_TOOL);
         run.w->_run();
         QVERIFY(run.w->_worker->wait(RUN_TIMEOUT_MS));
 
-        QStringList seen; // what the console held at each sign of the end
-        const auto look = [&] {
-            const QTextDocument *doc = run.w->console->document();
-            QTextBlock last = doc->findBlockByNumber(29999);
-            seen << (last.isValid() && last.text() == QStringLiteral("30000") ? "all" : "missing");
-        };
-        EnabledWatch enabled(run.w->btn_run, look);
-        connect(run.w->status, &QStatusBar::messageChanged, this, look);
-        connect(run.w->table->model(), &QAbstractItemModel::rowsInserted, this, look);
+        QVERIFY(QTest::qWaitFor([&] { return run.w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS));
+        QVERIFY(run.w->status->currentMessage().startsWith(i18n::tr(status).section(u'{', 0, 0)));
+        QTEST(run.w->table->rowCount(), "rows");
+        QVERIFY(run.w->console->hasQueued());
 
         QVERIFY(run.waitForEnd());
-        QVERIFY(run.w->status->currentMessage().startsWith(i18n::tr(status).section(u'{', 0, 0)));
-        QVERIFY(seen.size() >= 2);
-        QCOMPARE(seen, QStringList(seen.size(), QStringLiteral("all")));
+        const QStringList lines = consoleLines(run.w);
+        QCOMPARE(lines.size(), 30000 + tail.size());
+        QCOMPARE(lines.mid(29998), (QStringList{"29999", "30000"} + tail));
     }
 
     // ---- the elapsed time ----

@@ -3,6 +3,7 @@
 
 #include "anchors/anchorrow.h"
 #include "run/commandline.h"
+#include "run/consolepane.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,7 +43,7 @@ void Run::twoAnchors()
 
 bool Run::waitForEnd() const
 {
-    return QTest::qWaitFor([this] { return w->btn_run->isEnabled(); }, RUN_TIMEOUT_MS);
+    return QTest::qWaitFor([this] { return w->btn_run->isEnabled() && !w->console->hasQueued(); }, RUN_TIMEOUT_MS);
 }
 
 QStringList Run::recordedArgs() const

@@ -37,7 +37,8 @@ struct Run {
     // "Alpha" 3000 in the first row and "Beta One" -5 in the fourth.
     void twoAnchors();
 
-    // Waits until Calculate is enabled again, that is until the run has ended.
+    // Waits until Calculate is enabled again, that is until the run has ended, and until the console
+    // has caught up with the output, which it may still be taking in after the end.
     bool waitForEnd() const;
     // The arguments the stand-in tool recorded beside the result path.
     QStringList recordedArgs() const;

@@ -1,0 +1,39 @@
+// The hand-over of a run's output lines from the worker's thread to the GUI thread: a bounded buffer
+// that keeps the newest lines and counts the older ones it had to let go of, so that a calculator that
+// prints faster than the console can show costs a fixed amount of memory however long it prints.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <mutex>
+
+class LineBuffer {
+public:
+    // At most `lines` lines and `characters` characters are held (a line counting no more than
+    // `lineCharacters`, as the console shows no more of it); past either, the oldest go.
+    struct Bounds {
+        qsizetype lines = 0;
+        qsizetype characters = 0;
+        qsizetype lineCharacters = 0;
+    };
+
+    explicit LineBuffer(const Bounds &bounds);
+
+    // Any thread. True when the buffer was empty before: the taker has to be told that lines wait.
+    bool push(const QString &line);
+
+    struct Batch {
+        qint64 skipped = 0; // lines let go of since the last take, all older than `lines`
+        QList<QString> lines;
+    };
+    // Any thread: everything held, oldest first; the buffer is then empty.
+    Batch take();
+
+private:
+    const Bounds bounds;
+    std::mutex mutex;
+    QList<QString> held;
+    qsizetype heldCharacters = 0;
+    qint64 skipped = 0;
+};
