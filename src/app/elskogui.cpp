@@ -14,6 +14,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -34,7 +35,13 @@ ElskoGUI::ElskoGUI()
     new FocusFrames(*this);
 }
 
-ElskoGUI::~ElskoGUI() { _stop_worker(); }
+ElskoGUI::~ElskoGUI()
+{
+    // The fields outlive the window's own members: a PGN field losing its focus as the widgets go must
+    // not reach them.
+    disconnect(_fle.value(QStringLiteral("pgn")), &QLineEdit::editingFinished, this, &ElskoGUI::_pgn_settled);
+    _stop_worker();
+}
 
 void ElskoGUI::setDialogs(std::unique_ptr<Dialogs> dialogs) { _dialogs = std::move(dialogs); }
 

@@ -79,7 +79,18 @@ public:
     // with the data texts, the engines label's count. Each panel's builder sets its texts through its own
     // retranslation.
     void _retranslate_files(int passes = AllTexts);
+    // The PGN path is complete (browsed, dropped, named on the command line, restored, or its field's
+    // editing finished): detects and proposes for it, unless that text was already dealt with.
+    void _pgn_settled();
+    // For the PGN `pgn`, when it names a regular file: the calculator beside it into the Elsko field
+    // (when _elsko_replaceable()), else the bundled one into an empty field; the result path beside it
+    // into an empty result field or one that still holds the last proposal.
     void _auto_detect_elsko(const QString &pgn);
+    // Whether the Elsko field's text is Kellmark's to replace: empty, the path last detected, or the
+    // bundled calculator. Anything else was typed, browsed or restored by the user.
+    bool _elsko_replaceable() const;
+    // Puts `path` into the result field as a proposal, one that a PGN in another folder replaces.
+    void _propose_result(const QString &path);
     // When a PGN is set, the Elsko field is empty and nothing beside the PGN was detected: fills the field
     // with the calculator that comes with Kellmark, when there is one, and says so in the status bar.
     void _propose_bundled_elsko();
@@ -116,8 +127,15 @@ public:
                            const QString &anchors_tmp = QString()) const;
     void _copy_cmd();
     void _run();
+    // False, after a warning naming both paths, when the result path or its CSV companion is the PGN,
+    // the calculator or the anchors temporary file (empty when the run writes none).
+    bool _refuse_output_clash(const QString &result, const QString &csv, const QString &pgn, const QString &elsko,
+                              const QString &anchorsTmp);
     void _on_log(const QString &line);
     void _on_finished(const QString &text, const QString &anchors_tmp);
+    // After a run that ranked: the anchors it was given that took no effect (runchecks::ignoredAnchors())
+    // are named in the status and a warning, their rows marked, and Follow turned off.
+    void _report_ignored_anchors(const QList<ResultRecord> &records, const QString &text);
     void _on_error(const QString &msg);
     // Elsko succeeded without writing the result file: the table stays, and the status says so.
     void _on_no_result(const QString &anchors_tmp);
@@ -166,9 +184,13 @@ public:
     QMap<QString, QPushButton *> _flag_btns;
     int _last_n_results = 0;
     int _last_n_engines = 0;
-    // True while the stored paths are put back: the bundled calculator is proposed only once the stored
-    // Elsko path has had its say.
-    bool _restoring_paths = false;
+    // The anchors the latest run was given, as the checks after it compare them with its ranking.
+    AnchorList _run_anchors;
+    // The PGN text the detection last ran for, the calculator path it last put in the Elsko field and
+    // the result path last proposed: what tells Kellmark's own texts from the user's.
+    QString _pgn_detected_for;
+    QString _elsko_detected;
+    QString _proposed_result;
 
     // --- widgets: window skeleton ---
     QPushButton *btn_run = nullptr;

@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
+#include "inputs/pathfields.h"
 
 #include <QCloseEvent>
 #include <QDataStream>
@@ -54,15 +55,16 @@ QString pathSettingKey(const QString &key) { return QStringLiteral("file_") + ke
 
 void ElskoGUI::_restore_settings()
 {
-    // Setting the PGN field first runs the Elsko detection, which the stored Elsko and result paths
-    // then override; the bundled calculator comes only where neither gave an Elsko path.
-    _restoring_paths = true;
     for (const QString &key : FIELD_KEYS) {
         const QString value = settings.value(pathSettingKey(key), QString()).toString();
         if (!value.isEmpty()) _fle.value(key)->setText(value);
     }
-    _restoring_paths = false;
-    _propose_bundled_elsko();
+    // The stored paths were the user's choice last time, except what Kellmark itself would put there:
+    // the bundled calculator (_elsko_replaceable() knows it) and the result proposed beside the PGN.
+    const QString pgn = _fle.value(QStringLiteral("pgn"))->text();
+    const QString proposal = paths::joinPath(paths::dirName(pgn.trimmed()), pathfields::proposedResultName());
+    if (_fle.value(QStringLiteral("out_txt"))->text() == proposal) _proposed_result = proposal;
+    if (!pgn.isEmpty()) _auto_detect_elsko(pgn);
 
     const QString result = _field_path(QStringLiteral("out_txt"));
     if (!result.isEmpty() && paths::isRegularFile(result)) {

@@ -47,8 +47,10 @@ private slots:
         QTest::newRow("ticked rows only, none yielding")
             << "file"
             << "file" << 0 << QList<int>{2} << Failure::TickedWithoutAnchor;
-        QTest::newRow("single anchor told first") << "file"
-                                                  << "file" << 1 << QList<int>{3} << Failure::TooFewAnchors;
+        // A row whose Elo field shows only its placeholder is the likelier reason for a lone anchor.
+        QTest::newRow("unset rows told before a single anchor")
+            << "file"
+            << "file" << 1 << QList<int>{3} << Failure::TickedWithoutAnchor;
         QTest::newRow("missing PGN before the unset rows") << "file"
                                                            << "missing" << 2 << QList<int>{3} << Failure::PgnMissing;
     }

@@ -30,6 +30,7 @@ private slots:
 
         TestWindow w;
         w->_fle.value("pgn")->setText(pgn);
+        emit w->_fle.value("pgn")->editingFinished();
         QCOMPARE(w->_fle.value("elsko")->text(), elsko);
         QCOMPARE(w->_fle.value("out_txt")->text(), dir.filePath("rating.txt"));
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_elsko_det", {{"name", "elsko"}}));

@@ -117,9 +117,9 @@ private slots:
         QTest::newRow("found beside the PGN wins") << true << "elsko"
                                                    << ""
                                                    << "beside";
-        QTest::newRow("found beside wins over a typed path too") << true << "elsko.exe"
+        QTest::newRow("a typed path wins over one found beside") << true << "elsko.exe"
                                                                  << "/my/elsko"
-                                                                 << "beside";
+                                                                 << "typed";
         QTest::newRow("a typed path is kept") << true << ""
                                               << "/my/elsko"
                                               << "typed";
@@ -169,6 +169,7 @@ private slots:
         QTemporaryDir games;
         TestWindow w;
         w.field("pgn")->setText(samplePgn(games));
+        emit w.field("pgn")->editingFinished();
         QCOMPARE(w.field("elsko")->text(), installed.calculator());
         w->_run();
         QTRY_VERIFY_WITH_TIMEOUT(w->btn_run->isEnabled(), RUN_TIMEOUT_MS);
@@ -262,7 +263,6 @@ private slots:
         QDir::setCurrent(games.path());
 
         TestWindow w;
-        w.field("elsko")->setText(QStringLiteral("/kept/elsko"));
         const QStringList before = shown(w);
         const bool taken = w->_open_pgn(given);
         QDir::setCurrent(previous);

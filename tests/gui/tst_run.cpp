@@ -182,17 +182,20 @@ private slots:
         QCOMPARE(run.w->status->currentMessage(), QStringLiteral("before"));
     }
 
-    // With a single anchor, the single-anchor warning is the one shown, even beside a broken row.
-    void singleAnchorToldBeforeBrokenRows()
+    // A ticked row whose Elo field shows only its placeholder has no Elo: that row is named, before the
+    // single anchor left is counted.
+    void brokenRowsToldBeforeSingleAnchor()
     {
         Run run;
         run.useTool("elsko-ok");
         run.setAnchor(0, QStringLiteral("Alpha"), 3000);
         run.setAnchor(1, QStringLiteral("Beta One"), 2900);
         run.w->anchor_rows.at(1)->elo_edit->clear();
+        QCOMPARE(run.w->anchor_rows.at(1)->elo_edit->placeholderText(), QStringLiteral("2900"));
         run.w->_run();
         QCOMPARE(run.w.dialogs->messageCount(), 1);
-        QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr("dlg_anchor_min"));
+        QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr("dlg_anchor_unset"));
+        QCOMPARE(run.w.dialogs->lastMessage().text, i18n::tr("dlg_anchor_unset_one_d", {{"rows", "02"}}));
         QVERIFY(run.w->_worker == nullptr);
     }
 
@@ -229,10 +232,11 @@ private slots:
 
         QVERIFY(!run.w->btn_run->isEnabled());
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
-        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
+        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"EngineA\",3000\n\"Engine C\",-5\n"));
         QVERIFY(run.waitForEnd());
 
-        QCOMPARE(readBytes(run.out + QStringLiteral(".anchors_seen")), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
+        QCOMPARE(readBytes(run.out + QStringLiteral(".anchors_seen")),
+                 QByteArray("\"EngineA\",3000\n\"Engine C\",-5\n"));
         QVERIFY(!QFile::exists(run.anchorsTmp()));
         QCOMPARE(run.recordedArgs(), (QStringList{"-W", "-m", run.anchorsTmp(), "-p", run.pgn, "-o", run.out, "-c",
                                                   run.dir.filePath(QStringLiteral("rating.csv"))}));
@@ -387,7 +391,7 @@ private slots:
         QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr("dlg_elsko_err"));
         QCOMPARE(run.w.dialogs->lastMessage().text, msg);
         QCOMPARE(run.w->table->rowCount(), 2);
-        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
+        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"EngineA\",3000\n\"Engine C\",-5\n"));
     }
 
     // A start failure other than a missing file: the system's description, shown as text.

@@ -82,7 +82,9 @@ private slots:
         QCOMPARE(w->_fle.value("pgn")->text(), pgn);
         QCOMPARE(w->_fle.value("elsko")->text(), storedElsko.isEmpty() ? dir.filePath("elsko-win64.exe") : storedElsko);
         QCOMPARE(w->_fle.value("out_txt")->text(), storedResult.isEmpty() ? dir.filePath("rating.txt") : storedResult);
-        QCOMPARE(w->status->currentMessage(), QStringLiteral("Elsko détecté : elsko-win64.exe"));
+        // A stored calculator was the user's choice: the detection leaves it, and says nothing.
+        QCOMPARE(w->status->currentMessage(),
+                 storedElsko.isEmpty() ? QStringLiteral("Elsko détecté : elsko-win64.exe") : i18n::tr("status_ready"));
     }
 
     void proposedResultFillsEngineList()
