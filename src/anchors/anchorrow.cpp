@@ -89,7 +89,7 @@ void AnchorRow::mark_ignored(bool on)
     } else {
         lbl_ignored->setToolTip(QString());
         lbl_ignored->setAccessibleDescription(QString());
-        combo->setAccessibleDescription(QString());
+        setAccessibleDescription(QString());
     }
 }
 
@@ -98,8 +98,8 @@ void AnchorRow::showIgnoredTexts()
     const QString text = i18n::tr("tip_anchor_ignored");
     lbl_ignored->setToolTip(text);
     lbl_ignored->setAccessibleDescription(text);
-    // Where a screen reader's focus is when the row is visited.
-    combo->setAccessibleDescription(text);
+    // The row's controls carry their own names and descriptions; the row as a whole says it.
+    setAccessibleDescription(text);
 }
 
 void AnchorRow::set_engines(const QStringList &engines)

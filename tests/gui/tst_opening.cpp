@@ -186,6 +186,9 @@ private slots:
         QTest::newRow("nothing stored, nothing beside: the bundled one") << "" << false << "bundled";
         QTest::newRow("a stored path is kept, and not called bundled") << "/my/elsko" << false << "stored";
         QTest::newRow("found beside the stored PGN wins") << "" << true << "beside";
+        // The bundled calculator stored last time was Kellmark's proposal, not the user's choice.
+        QTest::newRow("found beside wins over a stored bundled one") << "@bundled" << true << "beside";
+        QTest::newRow("a stored bundled one stays when nothing is beside") << "@bundled" << false << "stored";
     }
     void bundledAtStart()
     {
@@ -200,6 +203,7 @@ private slots:
         {
             QSettings stored(QString::fromLatin1(ORG), QString::fromLatin1(APP));
             stored.setValue("file_pgn", pgn);
+            if (storedElsko == "@bundled") storedElsko = installed.calculator();
             stored.setValue("file_elsko", storedElsko);
         }
         TestWindow w(true);

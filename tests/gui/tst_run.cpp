@@ -4,10 +4,12 @@
 
 #include "anchors/anchorrow.h"
 #include "i18n/catalogue.h"
+#include "run/commandline.h"
 #include "run/elskoworker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -215,6 +217,73 @@ private slots:
         QVERIFY(!box.text.isEmpty());
         QVERIFY(run.w->_worker == nullptr);
         QVERIFY(run.w->btn_run->isEnabled());
+    }
+
+    // The result path, or its CSV companion, names a file the run reads or runs: refused with a warning
+    // naming both, before anything is written; the PGN, the calculator and the anchors file are intact.
+    void outputOverInputRefused_data()
+    {
+        QTest::addColumn<QString>("result"); // "@" stands for the fixture's folder
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("other"); // "@pgn", "@tool" or a path
+        QTest::newRow("the PGN itself") << "@/games.pgn"
+                                        << "dlg_out_clash_pgn_d"
+                                        << "@/games.pgn"
+                                        << "@pgn";
+        QTest::newRow("a link to the PGN") << "@/link.txt"
+                                           << "dlg_out_clash_pgn_d"
+                                           << "@/link.txt"
+                                           << "@pgn";
+        QTest::newRow("the PGN through ..") << "@/sub/../games.pgn"
+                                            << "dlg_out_clash_pgn_d"
+                                            << "@/sub/../games.pgn"
+                                            << "@pgn";
+        QTest::newRow("the calculator") << "@/tool"
+                                        << "dlg_out_clash_elsko_d"
+                                        << "@/tool"
+                                        << "@tool";
+        // r.csv is a link to r_anchors_tmp.csv, which the run would write just before.
+        QTest::newRow("the CSV companion leads to the anchors file") << "@/r.txt"
+                                                                     << "dlg_out_clash_anchors_d"
+                                                                     << "@/r.csv"
+                                                                     << "@/r_anchors_tmp.csv";
+    }
+    void outputOverInputRefused()
+    {
+        QFETCH(QString, result);
+        QFETCH(QString, body);
+        QFETCH(QString, output);
+        QFETCH(QString, other);
+        Run run;
+        const QString tool = run.dir.filePath(QStringLiteral("tool"));
+        QVERIFY(QFile::copy(::tool("elsko-ok"), tool));
+        run.field("elsko")->setText(tool);
+        QVERIFY(QFile::link(run.pgn, run.dir.filePath(QStringLiteral("link.txt"))));
+        QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::link(QStringLiteral("r_anchors_tmp.csv"), run.dir.filePath(QStringLiteral("r.csv"))));
+        const auto at = [&](QString s) {
+            if (s == "@pgn") return run.pgn;
+            if (s == "@tool") return tool;
+            return s.replace(QStringLiteral("@"), run.dir.path());
+        };
+        run.field("out_txt")->setText(at(result));
+        run.twoAnchors();
+        const QByteArray games = readBytes(run.pgn);
+        const QByteArray program = readBytes(tool);
+
+        run.w->_run();
+
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
+        QCOMPARE(box.box, Box::Warning);
+        QCOMPARE(box.caption, i18n::tr("dlg_out_clash"));
+        QCOMPARE(box.text, i18n::tr(body, {{"path", at(output)}, {"other", at(other)}}));
+        QVERIFY(run.w->_worker == nullptr);
+        QVERIFY(run.w->btn_run->isEnabled());
+        QCOMPARE(readBytes(run.pgn), games);
+        QCOMPARE(readBytes(tool), program);
+        QVERIFY(!QFile::exists(commandline::companionPaths(at(result)).anchorsTmp));
     }
 
     // ---- successful runs ----
