@@ -21,7 +21,13 @@
 
 ElskoGUI::ElskoGUI()
     : QMainWindow(nullptr)
+    , _settings_guard(settingsfile::setAsideIfTooLarge(settingsfile::storePath(ORG, APP)))
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // The native store is this very file here; opened by its name, it is the guarded one (or none).
+    , settings(_settings_guard.openPath(), QSettings::IniFormat)
+#else
     , settings(QString::fromLatin1(ORG), QString::fromLatin1(APP))
+#endif
     , _dialogs(std::make_unique<QtDialogs>())
 {
     // The state fields start empty by their initialisers; the paths are restored only once every widget exists.

@@ -4,6 +4,7 @@
 
 #include "anchors/anchor.h"
 #include "app/dialogs.h"
+#include "app/settingsfile.h"
 #include "inputs/pathfields.h"
 #include "results/ratingtext.h"
 #include "results/resultstablewidget.h"
@@ -172,12 +173,16 @@ public:
 
     // --- settings (app) ---
     void _restore_settings();
+    // Says in the status when the store was set aside for its size or cannot be saved.
+    void _report_settings_store();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 public:
     // --- state ---
+    // The store's file checked before it is opened: one past the size limit is set aside unread.
+    const settingsfile::Guard _settings_guard;
     QSettings settings;
     QStringList _engines;
     ElskoWorker *_worker = nullptr;

@@ -1,5 +1,6 @@
 // Persistence of the three paths and the window geometry; shutdown.
 #include "app/elskogui.h"
+#include "app/settingsfile.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
@@ -84,6 +85,22 @@ void ElskoGUI::_restore_settings()
     if (geometry.metaType().id() == QMetaType::QByteArray) {
         const QByteArray block = geometry.toByteArray();
         if (!block.isEmpty() && plausibleGeometry(block)) restoreGeometry(block);
+    }
+    _report_settings_store();
+}
+
+void ElskoGUI::_report_settings_store()
+{
+    // Said once, at the start: the store is written only as the window closes, when no one reads the
+    // status any more.
+    const settingsfile::Guard &guard = _settings_guard;
+    const QString limit = QString::number(settingsfile::SIZE_LIMIT >> 20);
+    if (guard.tooLarge && !guard.aside.isEmpty()) {
+        status->showMessage(i18n::tr("status_settings_too_large", {{"limit", limit}, {"aside", guard.aside}}));
+    } else if (guard.tooLarge) {
+        status->showMessage(i18n::tr("status_settings_too_large_kept", {{"path", guard.path}, {"limit", limit}}));
+    } else if (!guard.path.isEmpty() && !settingsfile::canSave(guard.path)) {
+        status->showMessage(i18n::tr("status_settings_unsaved", {{"path", guard.path}}));
     }
 }
 

@@ -211,6 +211,7 @@ const auto &frenchTable()
         {"btn_pgn_engines_stop", "✕ Arrêter la lecture"},
         {"status_engines_reading", "Lecture des moteurs de {file}… {pct} %"},
         {"status_engines_stopped", "Lecture des moteurs du PGN arrêtée : la liste est inchangée."},
+        {"status_settings_too_large_kept", "⚠ Le fichier de réglages {path} dépasse {limit} Mo : il n'a pas été lu, et les chemins ne seront pas enregistrés."},
     };
     return table;
 }
@@ -392,6 +393,7 @@ const auto &englishTable()
         {"btn_pgn_engines_stop", "✕ Stop reading"},
         {"status_engines_reading", "Reading the engines of {file}… {pct} %"},
         {"status_engines_stopped", "Reading the engines of the PGN stopped: the list is unchanged."},
+        {"status_settings_too_large_kept", "⚠ The settings file {path} is larger than {limit} MB: it was not read, and the paths will not be saved."},
     };
     return table;
 }
@@ -573,6 +575,7 @@ const auto &spanishTable()
         {"btn_pgn_engines_stop", "✕ Detener la lectura"},
         {"status_engines_reading", "Leyendo los motores de {file}… {pct} %"},
         {"status_engines_stopped", "Lectura de los motores del PGN detenida: la lista no ha cambiado."},
+        {"status_settings_too_large_kept", "⚠ El archivo de configuración {path} supera {limit} MB: no se leyó y las rutas no se guardarán."},
     };
     return table;
 }
@@ -754,6 +757,7 @@ const auto &dutchTable()
         {"btn_pgn_engines_stop", "✕ Lezen stoppen"},
         {"status_engines_reading", "Engines van {file} lezen… {pct} %"},
         {"status_engines_stopped", "Lezen van de engines uit de PGN gestopt: de lijst is ongewijzigd."},
+        {"status_settings_too_large_kept", "⚠ Het instellingenbestand {path} is groter dan {limit} MB: het is niet gelezen en de paden worden niet opgeslagen."},
     };
     return table;
 }
@@ -935,6 +939,7 @@ const auto &germanTable()
         {"btn_pgn_engines_stop", "✕ Lesen abbrechen"},
         {"status_engines_reading", "Engines von {file} werden gelesen… {pct} %"},
         {"status_engines_stopped", "Lesen der Engines aus dem PGN abgebrochen: die Liste ist unverändert."},
+        {"status_settings_too_large_kept", "⚠ Die Einstellungsdatei {path} ist größer als {limit} MB: sie wurde nicht gelesen, und die Pfade werden nicht gespeichert."},
     };
     return table;
 }
