@@ -15,7 +15,7 @@ inline constexpr qint64 SIZE_LIMIT = qint64(1) << 20;
 QString storePath(const QString &org, const QString &app);
 
 struct Guard {
-    QString path;  // the store, as storePath() gave it; empty when there is none to guard
+    QString path; // the store, as storePath() gave it; empty when there is none to guard
     qint64 size = 0;
     bool tooLarge = false;
     QString aside; // where a store past the limit went; empty when it could not be moved

@@ -22,7 +22,8 @@ void writeBytes(const QString &path, qint64 size)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'x')) != size) qFatal("cannot write %s", qPrintable(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'x')) != size)
+        qFatal("cannot write %s", qPrintable(path));
 }
 
 // Runs `check` in a child process as an ordinary user (nobody, when the test runs as root, whom no
@@ -67,7 +68,7 @@ private slots:
 
     void sizeGuard_data()
     {
-        QTest::addColumn<qint64>("size"); // of the store; -1: none
+        QTest::addColumn<qint64>("size");       // of the store; -1: none
         QTest::addColumn<QStringList>("taken"); // names beside it already in use
         QTest::addColumn<bool>("tooLarge");
         QTest::addColumn<QString>("aside"); // the name it is moved to, "" when it stays
@@ -150,8 +151,8 @@ private slots:
         const QString path = folder + QStringLiteral("/Kellmark.conf");
         const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadOther | QFileDevice::ExeOther;
-        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                              QFileDevice::ExeOther;
+        const auto readOnly =
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
         if (layout == "store" || layout == "read-only store") writeBytes(path, 50);
         if (layout == "empty folder" || layout == "read-only folder") QVERIFY(QDir().mkpath(folder));
         if (layout == "file for folder") writeBytes(folder, 5);
@@ -161,7 +162,8 @@ private slots:
             QVERIFY(QFile::setPermissions(folder, everyone | QFileDevice::WriteOther));
         }
         if (layout == "read-only folder") QVERIFY(QFile::setPermissions(folder, readOnly));
-        if (layout == "read-only store") QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        if (layout == "read-only store")
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther));
         QVERIFY(QFile::setPermissions(dir.path(), everyone));
 
         bool answer = false;

@@ -390,28 +390,47 @@ private slots:
     void theWindowNeedsTheDisplayThoseAnswersDoNot()
     {
         // The same surroundings without --help cannot open a window: the answers above owe nothing to a
-        // display that happened to be there.
+        // display that happened to be there. The program says so and ends, instead of aborting.
         QTemporaryDir config;
         QProcess program;
         program.setProcessEnvironment(withoutDisplay(config.path()));
         program.start(QStringLiteral(KELLMARK_APP), {});
         QVERIFY(program.waitForFinished(RUN_TIMEOUT_MS));
-        QVERIFY(program.exitStatus() == QProcess::CrashExit || program.exitCode() != 0);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("kellmark: no display to open the window on")), qPrintable(err));
+        QVERIFY(QDir(config.path()).isEmpty());
     }
 
+    void mistakesOnTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("two files") << QStringList{"a.pgn", "b.pgn"}
+                                   << QByteArray("kellmark: Only one PGN file can be opened: a.pgn, b.pgn\n");
+        QTest::newRow("an empty argument")
+            << QStringList{""} << QByteArray("kellmark: An empty argument is not a file.\n");
+        QTest::newRow("a dashed name of no file")
+            << QStringList{"-gone.pgn"} << QByteArray("kellmark: Unknown option 'gone.pgn'.\n");
+    }
     void mistakesOnTheCommandLine()
     {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, said);
         QTemporaryDir config;
         QProcess program;
         QProcessEnvironment env = withoutDisplay(config.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(KELLMARK_APP), {QStringLiteral("a.pgn"), QStringLiteral("b.pgn")});
+        program.setWorkingDirectory(config.path());
+        program.start(QStringLiteral(KELLMARK_APP), arguments);
         QVERIFY(program.waitForFinished(RUN_TIMEOUT_MS));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
         QCOMPARE(program.readAllStandardOutput(), QByteArray());
-        QVERIFY(program.readAllStandardError().contains("kellmark: Only one PGN file can be opened: a.pgn, b.pgn\n"));
+        const QByteArray err = program.readAllStandardError();
+        QVERIFY2(err.contains(said), err.constData());
     }
 
     // ---- the desktop entry ----
