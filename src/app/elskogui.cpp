@@ -46,6 +46,7 @@ ElskoGUI::~ElskoGUI()
     // The fields outlive the window's own members: a PGN field losing its focus as the widgets go must
     // not reach them.
     disconnect(_fle.value(QStringLiteral("pgn")), &QLineEdit::editingFinished, this, &ElskoGUI::_pgn_settled);
+    _cancel_engines_load();
     _stop_worker();
 }
 

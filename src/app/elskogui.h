@@ -33,7 +33,12 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class RunSession;
+namespace enginenames {
+struct Harvest;
+struct ScanControl;
+} // namespace enginenames
 enum class RunOutcome;
 
 inline constexpr int MAX_ANCHORS = 10;
@@ -102,7 +107,11 @@ public:
     // The folder the bundled calculator is looked for from: the program's own, unless a test set another.
     static QString programFolder();
     static void setProgramFolder(const QString &folder);
+    // The click of _btn_pgn: reads the PGN's names on a worker, the status showing how far it got; a
+    // second click, or closing the window, stops the read and leaves the list as it was.
     void _load_engines_pgn();
+    bool _loading_engines() const { return bool(_engines_load); }
+    void _cancel_engines_load();
     void _load_from_rating_file(const QString &path);
     void _set_engines(const QStringList &engines);
     // Appends the names not yet listed, re-sorts and refills the rows; the engines label stays as it is.
@@ -241,6 +250,17 @@ public:
     AccessibleNames *_accessible = nullptr;
 
 private:
+    // The read of _load_engines_pgn() in progress (null when none), its number, what its progress names.
+    std::shared_ptr<enginenames::ScanControl> _engines_load;
+    quint64 _engines_load_generation = 0;
+    QString _engines_load_file;
+    qint64 _engines_load_size = 0;
+    QString _engines_load_status; // the status before the read, shown again when it fails
+    QTimer *_engines_progress = nullptr;
+    void _show_engines_progress();
+    void _end_engines_load();
+    void _take_engines(quint64 generation, const enginenames::Harvest &harvest);
+
     // Made with the window, so that the Stop button and the clock follow every run.
     RunSession *_run_session = nullptr;
     // Made with the window; it hears of every run, following or not.

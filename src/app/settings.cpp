@@ -113,6 +113,7 @@ void ElskoGUI::closeEvent(QCloseEvent *event)
     settings.sync();
 
     // The paths are stored before a run is stopped, so they survive however the stop goes.
+    _cancel_engines_load();
     _stop_worker();
     QMainWindow::closeEvent(event);
 }

@@ -36,6 +36,7 @@ private slots:
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_elsko_det", {{"name", "elsko"}}));
 
         w->_load_engines_pgn();
+        QTRY_VERIFY(!w->_loading_engines());
         QCOMPARE(w->_engines.size(), 10);
         QVERIFY(w->_engines.contains(QStringLiteral("Lynx Ω")));
 
