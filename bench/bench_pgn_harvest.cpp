@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -235,16 +236,30 @@ int windowChild(int argc, char **argv, const QString &path)
     QElapsedTimer timer;
     timer.start();
     window._btn_pgn->click();
+    // The names are read on a worker: timed until they are in the choices, and the GUI thread's longest
+    // hold meanwhile taken from a timer that fires as often as the loop lets it.
+    qint64 longestNs = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    tick.start();
+    while (window._loading_engines()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const qint64 after = statusKb("VmHWM:");
-    std::printf("%lld %.4f %lld %lld\n", static_cast<long long>(window._engines.size()), seconds,
-                static_cast<long long>(before), static_cast<long long>(after));
+    std::printf("%lld %.4f %lld %lld %.1f\n", static_cast<long long>(window._engines.size()), seconds,
+                static_cast<long long>(before), static_cast<long long>(after), double(longestNs) / 1e6);
     return window._engines.isEmpty() ? 1 : 0;
 }
 
 struct Figures {
     double seconds = 1e9;
     qint64 baseKb = 0, peakKb = 0;
+    double holdMs = 0; // the window's form: the GUI thread's longest hold while the names were read
     QByteArray count;
 };
 
@@ -255,7 +270,8 @@ bool harvestOnce(const QString &mode, const QString &path, Figures &f)
     child.start(QCoreApplication::applicationFilePath(), {mode, path});
     child.waitForFinished(-1);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || fields.size() != 4) return false;
+    if (child.exitCode() != 0 || fields.size() < 4) return false;
+    if (fields.size() > 4) f.holdMs = std::max(f.holdMs, fields.at(4).toDouble());
     f.count = fields.at(0);
     f.seconds = std::min(f.seconds, fields.at(1).toDouble());
     f.baseKb = fields.at(2).toLongLong();
@@ -440,8 +456,9 @@ int main(int argc, char **argv)
                     sequential.count.constData());
         std::printf("ranges     %.3f s  (%s distinct names, always %d ranges on %d threads)\n", parallel.seconds,
                     parallel.count.constData(), parallel::threadBudget() * 4, parallel::threadBudget());
-        std::printf("window     %.3f s  (%s names in the choices, one click of Load engines from PGN)\n",
-                    window.seconds, window.count.constData());
+        std::printf("window     %.3f s  (%s names in the choices, one click of Load engines from PGN; the GUI "
+                    "thread held at most %.0f ms meanwhile)\n",
+                    window.seconds, window.count.constData(), window.holdMs);
         std::printf("cat        %.3f s  (to /dev/null, process start included)\n", cat.seconds);
         std::printf("grep -c    %.3f s  (%s White tag lines, process start included)\n", grep.seconds,
                     grep.count.constData());

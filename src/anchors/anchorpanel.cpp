@@ -69,7 +69,7 @@ void ElskoGUI::_retranslate_anchors(int passes)
 {
     if (passes & GroupTitle) _grp_anchors->setTitle(i18n::tr("grp_anchors"));
     if (passes & PanelTexts) {
-        _btn_pgn->setText(i18n::tr("btn_pgn_engines"));
+        _btn_pgn->setText(i18n::tr(_loading_engines() ? "btn_pgn_engines_stop" : "btn_pgn_engines"));
         _btn_pgn->setToolTip(i18n::tr("tip_pgn_engines"));
         _btn_csv->setText(i18n::tr("btn_load_csv"));
         _btn_save_csv->setText(i18n::tr("btn_save_csv"));

@@ -50,7 +50,17 @@ AnchorRow::AnchorRow(int idx, QWidget *parent)
     layout->addWidget(lbl_elo);
     layout->addWidget(elo_edit);
 
+    lbl_ignored = new QLabel(QStringLiteral("⚠"), this);
+    lbl_ignored->setStyleSheet(theme::anchorIgnoredStyle());
+    lbl_ignored->hide();
+    layout->addWidget(lbl_ignored);
+
     connect(chk, &QCheckBox::toggled, this, &AnchorRow::_on_toggle);
+    // The mark speaks of the anchor as it was run: a change of the row makes it another anchor.
+    const auto unmark = [this] { mark_ignored(false); };
+    connect(chk, &QCheckBox::toggled, this, unmark);
+    connect(combo, &QComboBox::currentIndexChanged, this, unmark);
+    connect(elo_edit, &QLineEdit::textChanged, this, unmark);
     _on_toggle(false);
     // The Elo label and the no-engine entry get their texts where a change of language sets them again.
     update_lang();
@@ -66,6 +76,30 @@ void AnchorRow::update_lang()
 {
     lbl_elo->setText(i18n::tr("lbl_elo"));
     if (combo->count() > 0) combo->setItemText(0, i18n::tr("no_engine_item"));
+    if (ignored) showIgnoredTexts();
+}
+
+void AnchorRow::mark_ignored(bool on)
+{
+    if (on == ignored) return;
+    ignored = on;
+    lbl_ignored->setVisible(on);
+    if (on) {
+        showIgnoredTexts();
+    } else {
+        lbl_ignored->setToolTip(QString());
+        lbl_ignored->setAccessibleDescription(QString());
+        setAccessibleDescription(QString());
+    }
+}
+
+void AnchorRow::showIgnoredTexts()
+{
+    const QString text = i18n::tr("tip_anchor_ignored");
+    lbl_ignored->setToolTip(text);
+    lbl_ignored->setAccessibleDescription(text);
+    // The row's controls carry their own names and descriptions; the row as a whole says it.
+    setAccessibleDescription(text);
 }
 
 void AnchorRow::set_engines(const QStringList &engines)

@@ -30,12 +30,21 @@ public:
     std::optional<Anchor> get_anchor() const;
     // Unticks, selects the no-engine item and empties the Elo field; the names stay.
     void clear();
+    // Marks the row as an anchor that took no effect in the last run (a warning sign beside the Elo,
+    // with a tooltip and an accessible description saying so), or takes the mark away. Any change of
+    // the row's tick, engine or Elo takes it away too.
+    void mark_ignored(bool ignored);
+    bool is_marked_ignored() const { return ignored; }
 
     QCheckBox *chk = nullptr;
     QComboBox *combo = nullptr;
     QLabel *lbl_elo = nullptr;
     QLineEdit *elo_edit = nullptr;
+    // The mark of an anchor that took no effect; hidden while the row has none.
+    QLabel *lbl_ignored = nullptr;
 
 private:
+    bool ignored = false;
+    void showIgnoredTexts();
     QStringListModel *names = nullptr; // the choice's entries: the no-engine item, then the engine names
 };

@@ -15,13 +15,20 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 ElskoGUI::ElskoGUI()
     : QMainWindow(nullptr)
+    , _settings_guard(settingsfile::setAsideIfTooLarge(settingsfile::storePath(ORG, APP)))
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // The native store is this very file here; opened by its name, it is the guarded one (or none).
+    , settings(_settings_guard.openPath(), QSettings::IniFormat)
+#else
     , settings(QString::fromLatin1(ORG), QString::fromLatin1(APP))
+#endif
     , _dialogs(std::make_unique<QtDialogs>())
 {
     // Qt's own texts (file dialogs, standard buttons, key names) speak the interface's language too.
@@ -37,7 +44,14 @@ ElskoGUI::ElskoGUI()
     new FocusFrames(*this);
 }
 
-ElskoGUI::~ElskoGUI() { _stop_worker(); }
+ElskoGUI::~ElskoGUI()
+{
+    // The fields outlive the window's own members: a PGN field losing its focus as the widgets go must
+    // not reach them.
+    disconnect(_fle.value(QStringLiteral("pgn")), &QLineEdit::editingFinished, this, &ElskoGUI::_pgn_settled);
+    _cancel_engines_load();
+    _stop_worker();
+}
 
 void ElskoGUI::setDialogs(std::unique_ptr<Dialogs> dialogs) { _dialogs = std::move(dialogs); }
 

@@ -4,6 +4,7 @@
 
 #include "anchors/anchor.h"
 #include "app/dialogs.h"
+#include "app/settingsfile.h"
 #include "inputs/pathfields.h"
 #include "results/ratingtext.h"
 #include "results/resultstablewidget.h"
@@ -32,7 +33,12 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class RunSession;
+namespace enginenames {
+struct Harvest;
+struct ScanControl;
+} // namespace enginenames
 enum class RunOutcome;
 
 inline constexpr int MAX_ANCHORS = 10;
@@ -79,7 +85,18 @@ public:
     // with the data texts, the engines label's count. Each panel's builder sets its texts through its own
     // retranslation.
     void _retranslate_files(int passes = AllTexts);
+    // The PGN path is complete (browsed, dropped, named on the command line, restored, or its field's
+    // editing finished): detects and proposes for it, unless that text was already dealt with.
+    void _pgn_settled();
+    // For the PGN `pgn`, when it names a regular file: the calculator beside it into the Elsko field
+    // (when _elsko_replaceable()), else the bundled one into an empty field; the result path beside it
+    // into an empty result field or one that still holds the last proposal.
     void _auto_detect_elsko(const QString &pgn);
+    // Whether the Elsko field's text is Kellmark's to replace: empty, the path last detected, or the
+    // bundled calculator. Anything else was typed, browsed or restored by the user.
+    bool _elsko_replaceable() const;
+    // Puts `path` into the result field as a proposal, one that a PGN in another folder replaces.
+    void _propose_result(const QString &path);
     // When a PGN is set, the Elsko field is empty and nothing beside the PGN was detected: fills the field
     // with the calculator that comes with Kellmark, when there is one, and says so in the status bar.
     void _propose_bundled_elsko();
@@ -90,7 +107,11 @@ public:
     // The folder the bundled calculator is looked for from: the program's own, unless a test set another.
     static QString programFolder();
     static void setProgramFolder(const QString &folder);
+    // The click of _btn_pgn: reads the PGN's names on a worker, the status showing how far it got; a
+    // second click, or closing the window, stops the read and leaves the list as it was.
     void _load_engines_pgn();
+    bool _loading_engines() const { return bool(_engines_load); }
+    void _cancel_engines_load();
     void _load_from_rating_file(const QString &path);
     void _set_engines(const QStringList &engines);
     // Appends the names not yet listed, re-sorts and refills the rows; the engines label stays as it is.
@@ -116,8 +137,15 @@ public:
                            const QString &anchors_tmp = QString()) const;
     void _copy_cmd();
     void _run();
+    // False, after a warning naming both paths, when the result path or its CSV companion is the PGN,
+    // the calculator or the anchors temporary file (empty when the run writes none).
+    bool _refuse_output_clash(const QString &result, const QString &csv, const QString &pgn, const QString &elsko,
+                              const QString &anchorsTmp);
     void _on_log(const QString &line);
     void _on_finished(const QString &text, const QString &anchors_tmp);
+    // After a run that ranked: the anchors it was given that took no effect (runchecks::ignoredAnchors())
+    // are named in the status and a warning, their rows marked, and Follow turned off.
+    void _report_ignored_anchors(const QList<ResultRecord> &records, const QString &text);
     void _on_error(const QString &msg);
     // Elsko succeeded without writing the result file: the table stays, and the status says so.
     void _on_no_result(const QString &anchors_tmp);
@@ -160,21 +188,29 @@ public:
 
     // --- settings (app) ---
     void _restore_settings();
+    // Says in the status when the store was set aside for its size or cannot be saved.
+    void _report_settings_store();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 public:
     // --- state ---
+    // The store's file checked before it is opened: one past the size limit is set aside unread.
+    const settingsfile::Guard _settings_guard;
     QSettings settings;
     QStringList _engines;
     ElskoWorker *_worker = nullptr;
     QMap<QString, QPushButton *> _flag_btns;
     int _last_n_results = 0;
     int _last_n_engines = 0;
-    // True while the stored paths are put back: the bundled calculator is proposed only once the stored
-    // Elsko path has had its say.
-    bool _restoring_paths = false;
+    // The anchors the latest run was given, as the checks after it compare them with its ranking.
+    AnchorList _run_anchors;
+    // The PGN text the detection last ran for, the calculator path it last put in the Elsko field and
+    // the result path last proposed: what tells Kellmark's own texts from the user's.
+    QString _pgn_detected_for;
+    QString _elsko_detected;
+    QString _proposed_result;
 
     // --- widgets: window skeleton ---
     QPushButton *btn_run = nullptr;
@@ -220,6 +256,17 @@ public:
     AccessibleNames *_accessible = nullptr;
 
 private:
+    // The read of _load_engines_pgn() in progress (null when none), its number, what its progress names.
+    std::shared_ptr<enginenames::ScanControl> _engines_load;
+    quint64 _engines_load_generation = 0;
+    QString _engines_load_file;
+    qint64 _engines_load_size = 0;
+    QString _engines_load_status; // the status before the read, shown again when it fails
+    QTimer *_engines_progress = nullptr;
+    void _show_engines_progress();
+    void _end_engines_load();
+    void _take_engines(quint64 generation, const enginenames::Harvest &harvest);
+
     // Made with the window, so that the Stop button and the clock follow every run.
     RunSession *_run_session = nullptr;
     // Made with the window; it hears of every run, following or not.

@@ -6,6 +6,7 @@
 #include "run/processgroup.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QThreadPool>
 
 #include <csignal>
@@ -35,6 +36,12 @@ int main(int argc, char **argv)
     const startoptions::Ask early = startoptions::read(given).ask;
     if (early != startoptions::Ask::Window && early != startoptions::Ask::Error)
         startoptions::answer(argc, argv, early);
+    // The application object aborts when the window system cannot be reached: said in words first.
+    const QString noDisplay = startoptions::missingDisplay(given, QProcessEnvironment::systemEnvironment());
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "kellmark: %s\n", qPrintable(noDisplay));
+        return 1;
+    }
 
     QApplication app(argc, argv);
     // Read again without the toolkit's own options, which the application object has taken.

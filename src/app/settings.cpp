@@ -1,8 +1,10 @@
 // Persistence of the three paths and the window geometry; shutdown.
 #include "app/elskogui.h"
+#include "app/settingsfile.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
+#include "inputs/pathfields.h"
 
 #include <QCloseEvent>
 #include <QDataStream>
@@ -54,15 +56,16 @@ QString pathSettingKey(const QString &key) { return QStringLiteral("file_") + ke
 
 void ElskoGUI::_restore_settings()
 {
-    // Setting the PGN field first runs the Elsko detection, which the stored Elsko and result paths
-    // then override; the bundled calculator comes only where neither gave an Elsko path.
-    _restoring_paths = true;
     for (const QString &key : FIELD_KEYS) {
         const QString value = settings.value(pathSettingKey(key), QString()).toString();
         if (!value.isEmpty()) _fle.value(key)->setText(value);
     }
-    _restoring_paths = false;
-    _propose_bundled_elsko();
+    // The stored paths were the user's choice last time, except what Kellmark itself would put there:
+    // the bundled calculator (_elsko_replaceable() knows it) and the result proposed beside the PGN.
+    const QString pgn = _fle.value(QStringLiteral("pgn"))->text();
+    const QString proposal = paths::joinPath(paths::dirName(pgn.trimmed()), pathfields::proposedResultName());
+    if (_fle.value(QStringLiteral("out_txt"))->text() == proposal) _proposed_result = proposal;
+    if (!pgn.isEmpty()) _auto_detect_elsko(pgn);
 
     const QString result = _field_path(QStringLiteral("out_txt"));
     if (!result.isEmpty() && paths::isRegularFile(result)) {
@@ -83,6 +86,22 @@ void ElskoGUI::_restore_settings()
         const QByteArray block = geometry.toByteArray();
         if (!block.isEmpty() && plausibleGeometry(block)) restoreGeometry(block);
     }
+    _report_settings_store();
+}
+
+void ElskoGUI::_report_settings_store()
+{
+    // Said once, at the start: the store is written only as the window closes, when no one reads the
+    // status any more.
+    const settingsfile::Guard &guard = _settings_guard;
+    const QString limit = QString::number(settingsfile::SIZE_LIMIT >> 20);
+    if (guard.tooLarge && !guard.aside.isEmpty()) {
+        status->showMessage(i18n::tr("status_settings_too_large", {{"limit", limit}, {"aside", guard.aside}}));
+    } else if (guard.tooLarge) {
+        status->showMessage(i18n::tr("status_settings_too_large_kept", {{"path", guard.path}, {"limit", limit}}));
+    } else if (!guard.path.isEmpty() && !settingsfile::canSave(guard.path)) {
+        status->showMessage(i18n::tr("status_settings_unsaved", {{"path", guard.path}}));
+    }
 }
 
 void ElskoGUI::closeEvent(QCloseEvent *event)
@@ -94,6 +113,7 @@ void ElskoGUI::closeEvent(QCloseEvent *event)
     settings.sync();
 
     // The paths are stored before a run is stopped, so they survive however the stop goes.
+    _cancel_engines_load();
     _stop_worker();
     QMainWindow::closeEvent(event);
 }

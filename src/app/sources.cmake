@@ -1,6 +1,8 @@
 list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/startoptions.h
-  ${CMAKE_CURRENT_LIST_DIR}/startoptions.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/startoptions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settingsfile.h
+  ${CMAKE_CURRENT_LIST_DIR}/settingsfile.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/elskogui.h
   ${CMAKE_CURRENT_LIST_DIR}/elskogui.cpp

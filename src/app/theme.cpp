@@ -7,6 +7,7 @@ namespace theme {
 const QString GOLD = QStringLiteral("#D4AF37");
 const QString FG = QStringLiteral("#e8dfc0");
 const QString FGDIM = QStringLiteral("#7a7050");
+const QString WARN = QStringLiteral("#e07a5f");
 
 // Qt resolves equal specificity by order, so the rules keep their order: the general QPushButton states first,
 // then the named buttons that override them.
@@ -67,6 +68,7 @@ const QString FOCUS_QSS = QStringLiteral(
 QString applicationSheet() { return QSS + FOCUS_QSS; }
 
 QString anchorRowLabelStyle() { return QStringLiteral("color: %1; font-size: 10px;").arg(FGDIM); }
+QString anchorIgnoredStyle() { return QStringLiteral("color: %1; font-weight: bold;").arg(WARN); }
 QString dimEnginesLabelStyle() { return QStringLiteral("color: %1; font-size: 11px;").arg(FGDIM); }
 QString goldEnginesLabelStyle() { return QStringLiteral("color: %1; font-size: 11px;").arg(GOLD); }
 QString countLabelStyle() { return QStringLiteral("color: %1; font-weight: bold;").arg(GOLD); }

@@ -8,6 +8,8 @@ namespace theme {
 extern const QString GOLD;  // "#D4AF37"
 extern const QString FG;    // "#e8dfc0"
 extern const QString FGDIM; // "#7a7050"
+// The warm red of a warning, clear on every background of the window.
+extern const QString WARN; // "#e07a5f"
 
 // The application-wide style sheet, installed once before any widget exists.
 extern const QString QSS;
@@ -19,6 +21,8 @@ extern const QString FOCUS_QSS;
 QString applicationSheet();
 
 QString anchorRowLabelStyle();
+// The mark of an anchor row whose anchor took no effect in the last run.
+QString anchorIgnoredStyle();
 QString dimEnginesLabelStyle();
 QString goldEnginesLabelStyle();
 QString countLabelStyle();

@@ -1,8 +1,13 @@
-// The path-text helpers: separators, directory part, file-name part, join, and the regular-file test.
+// The path-text helpers: separators, directory part, file-name part, join, and the regular-file and
+// same-file tests.
 #include "common/paths.h"
 
+#include "common/fileidentity.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -74,6 +79,45 @@ Kind kindOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) return Kind::Fifo;
 #endif
     return Kind::Other;
+}
+
+QString resolvedPath(const QString &path)
+{
+    if (path.isEmpty()) return QString();
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
+    // The segments below the part that exists, nearest first; cleaned only once joined to a folder
+    // that exists, so that ".." after a link goes where the file system takes it.
+    QStringList below;
+    QString current = absolute;
+    // Bounded: a loop of dangling links never ends otherwise.
+    for (int step = 0; step < 256; ++step) {
+        const QFileInfo info(current);
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            QString joined = canonical;
+            for (const QString &segment : below) joined += u'/' + segment;
+            return QDir::cleanPath(joined);
+        }
+        if (info.isSymLink()) {
+            current = info.symLinkTarget();
+            continue;
+        }
+        const QString dir = dirName(current);
+        if (dir.isEmpty() || dir == current) break;
+        below.prepend(baseName(current));
+        current = dir;
+    }
+    return QDir::cleanPath(absolute);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty()) return false;
+    if (resolvedPath(a) == resolvedPath(b)) return true;
+    const fileidentity::Identity first = fileidentity::of(a);
+    if (!first.exists || first.inode == 0) return false;
+    const fileidentity::Identity second = fileidentity::of(b);
+    return second.exists && second.inode == first.inode && second.device == first.device;
 }
 
 } // namespace paths

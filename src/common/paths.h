@@ -19,6 +19,14 @@ QString baseName(const QString &path);
 QString joinPath(const QString &dir, const QString &name);
 // An existing regular file (a directory, or a path that does not exist, is not).
 bool isRegularFile(const QString &path);
+// The file that `path` names, as far as the file system can tell: for what exists, its canonical path
+// (every link resolved); for what does not, the canonical path of its nearest existing folder joined
+// with the rest, cleaned; a dangling link stands for its target, which a write would create. A relative
+// path is taken from the working folder. Letter case is kept as given. Empty for an empty path.
+QString resolvedPath(const QString &path);
+// Whether `a` and `b` name one file: the same resolved path, or, both existing, the same device and
+// inode (a hard link). False when either is empty.
+bool sameFile(const QString &a, const QString &b);
 
 // What stands at `path`, links followed: for a message that says why it cannot be read as a file.
 enum class Kind { Missing, File, Folder, Fifo, Other };

@@ -60,7 +60,9 @@ QGroupBox *ElskoGUI::_build_files()
         ++row;
     }
 
-    connect(_fle.value(QStringLiteral("pgn")), &QLineEdit::textChanged, this, &ElskoGUI::_auto_detect_elsko);
+    // Never on each keystroke: every folder a typed path passes through would be searched, and a program
+    // planted in one of them would be taken. Enter or the focus leaving ends the typing.
+    connect(_fle.value(QStringLiteral("pgn")), &QLineEdit::editingFinished, this, &ElskoGUI::_pgn_settled);
 
     auto *options = new QHBoxLayout();
     chk_white = new QCheckBox(group);
@@ -109,21 +111,55 @@ void ElskoGUI::_browse(const QString &key, const QString &filterKey, bool save)
     const QString chosen = save ? dialogs().saveFileName(this, i18n::tr("lbl_result"), startDir, filter)
                                 : dialogs().openFileName(this, i18n::tr("lbl_pgn"), startDir, filter);
     if (chosen.isEmpty()) return;
-    // setText emits no change when the text is the same, so re-choosing the shown PGN detects nothing.
     _fle.value(key)->setText(chosen);
+    // Re-choosing the PGN the field shows is no change: it detects nothing.
+    if (key == QStringLiteral("pgn")) _pgn_settled();
+}
+
+void ElskoGUI::_pgn_settled()
+{
+    const QString pgn = _fle.value(QStringLiteral("pgn"))->text();
+    if (pgn != _pgn_detected_for) _auto_detect_elsko(pgn);
+}
+
+bool ElskoGUI::_elsko_replaceable() const
+{
+    const QString text = _fle.value(QStringLiteral("elsko"))->text();
+    if (text.isEmpty() || text == _elsko_detected) return true;
+    const QString calculator = bundled::referenceCalculator(programFolder());
+    return !calculator.isEmpty() && text == calculator;
 }
 
 void ElskoGUI::_auto_detect_elsko(const QString &pgn)
 {
-    const QString folder = paths::dirName(pgn);
+    _pgn_detected_for = pgn;
+    // Only beside a PGN that is there, as the run reads it: a folder on the way to it, or a path that
+    // leads nowhere, is never searched.
+    const QString path = pgn.trimmed();
+    if (!paths::isRegularFile(path)) return;
+    const QString folder = paths::dirName(path);
     if (const std::optional<pathfields::Detected> found = pathfields::findElsko(folder)) {
-        _fle.value(QStringLiteral("elsko"))->setText(found->path);
-        status->showMessage(i18n::tr("status_elsko_det", {{"name", found->name}}));
-    } else if (!_restoring_paths) {
+        // A calculator the user chose stays; only an empty field, the last detected path or the bundled
+        // calculator gives way.
+        if (_elsko_replaceable()) {
+            _elsko_detected = found->path;
+            _fle.value(QStringLiteral("elsko"))->setText(found->path);
+            status->showMessage(i18n::tr("status_elsko_det", {{"name", found->name}}));
+        }
+    } else {
         _propose_bundled_elsko();
     }
-    QLineEdit *result = _fle.value(QStringLiteral("out_txt"));
-    if (result->text().isEmpty()) result->setText(paths::joinPath(folder, pathfields::proposedResultName()));
+    // An empty result field, or one still holding what was proposed for the previous PGN, gets the path
+    // beside this one: a new tournament never overwrites the previous one's rating text unasked.
+    const QString result = _fle.value(QStringLiteral("out_txt"))->text();
+    if (result.isEmpty() || result == _proposed_result)
+        _propose_result(paths::joinPath(folder, pathfields::proposedResultName()));
+}
+
+void ElskoGUI::_propose_result(const QString &path)
+{
+    _proposed_result = path;
+    _fle.value(QStringLiteral("out_txt"))->setText(path);
 }
 
 namespace {
@@ -169,5 +205,6 @@ bool ElskoGUI::_open_pgn(const QString &path)
         return false;
     }
     _fle.value(QStringLiteral("pgn"))->setText(absolute);
+    _pgn_settled();
     return true;
 }

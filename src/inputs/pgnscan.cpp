@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -120,7 +121,16 @@ Decision decide(const uchar *b, const uchar *e, bool complete, qsizetype &resume
 // The tag rule as the block/line loop drives it; a line cut by the block end is held shrunk.
 class PgnScanner : public rangescan::RangeScanner {
 public:
-    void feed(const uchar *data, qsizetype n) override { lines.feed(data, n); }
+    PgnScanner() = default;
+    explicit PgnScanner(std::atomic<qint64> *scanned)
+        : scanned(scanned)
+    {
+    }
+    void feed(const uchar *data, qsizetype n) override
+    {
+        lines.feed(data, n);
+        if (scanned) scanned->fetch_add(n, std::memory_order_relaxed);
+    }
     void finish() override { lines.finish(); }
     // The names of every part, in code-point order: a name found in several ranges counts once.
     static QStringList names(const std::vector<std::unique_ptr<rangescan::RangeScanner>> &parts);
@@ -136,6 +146,7 @@ private:
     void take(const uchar *b, const Decision &d);
     static void hold(const uchar *b, qsizetype n, const Decision &d, QByteArray &keep);
 
+    std::atomic<qint64> *scanned = nullptr; // the bytes fed so far, for a progress display; null: not counted
     pgn::LineLoop<PgnScanner> lines{*this};
     PatternSpace space;
     QSet<QByteArray> rawNames; // names as bytes with their closing quote, decoded once at the end
@@ -230,6 +241,18 @@ Harvest pgnNamesFromFile(const QString &path, const rangescan::Options &options)
 Harvest pgnNamesSettled(const QString &path)
 {
     return fileidentity::settled(path, [&path] { return pgnNamesFromFile(path); });
+}
+
+Harvest pgnNamesSettled(const QString &path, ScanControl &control)
+{
+    rangescan::Options options;
+    options.stop = &control.stop;
+    const rangescan::Factory make = [&control] { return std::make_unique<PgnScanner>(&control.scanned); };
+    return fileidentity::settled(path, [&] {
+        // A second pass, after a change, counts from the start again.
+        control.scanned = 0;
+        return harvestOf(rangescan::scanFile(path, make, options));
+    });
 }
 
 Harvest pgnNamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads, qint64 chunkSize)

@@ -7,6 +7,8 @@
 
 #include <QByteArrayView>
 
+#include <atomic>
+
 class QIODevice;
 
 namespace enginenames {
@@ -34,6 +36,15 @@ Harvest pgnNamesFromFile(const QString &path, const rangescan::Options &options)
 // pgnNamesFromFile() with the file's identity compared around the scan (fileidentity::settled()):
 // read again once when it changed, `changing` set when it changed again.
 Harvest pgnNamesSettled(const QString &path);
+// What a scan on a worker shares with the thread that waits for it: the bytes read so far (for a
+// progress display) and the request to stop.
+struct ScanControl {
+    std::atomic<qint64> scanned{0};
+    std::atomic<bool> stop{false};
+};
+// pgnNamesSettled() on a worker: once `control.stop` is set the scan ends soon, with a meaningless
+// outcome.
+Harvest pgnNamesSettled(const QString &path, ScanControl &control);
 // The ranged scan of `size` bytes of `source` as rangescan::scanRanges() cuts them.
 Harvest pgnNamesInRanges(rangescan::Source &source, qint64 size, int ranges, int threads,
                          qint64 chunkSize = DEFAULT_CHUNK);

@@ -1,6 +1,7 @@
 // The Calculate button's run: the input checks, the anchors temporary file, the worker and the handlers
 // that end a run, the Stop button; the copy-command button. The runs' bookkeeping is RunSession's.
 #include "anchors/anchor.h"
+#include "anchors/anchorrow.h"
 #include "app/elskogui.h"
 #include "common/paths.h"
 #include "common/textfile.h"
@@ -108,16 +109,17 @@ void ElskoGUI::_run()
             dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_not_pgn"), notAFile);
         return;
     }
-    case Failure::TooFewAnchors:
     case Failure::TickedWithoutAnchor:
+    case Failure::TooFewAnchors:
     case Failure::None: break;
     }
     // The field keeps its default even when the anchors check then fails.
     if (result.isEmpty()) {
         result = paths::joinPath(paths::dirName(pgn), pathfields::proposedResultName());
-        _fle.value(QStringLiteral("out_txt"))->setText(result);
+        _propose_result(result);
     }
     const commandline::CompanionPaths paths = commandline::companionPaths(result);
+    if (!_refuse_output_clash(result, paths.csv, pgn, elsko, anchors.isEmpty() ? QString() : paths.anchorsTmp)) return;
 
     QString anchorsTmp;
     if (failure == Failure::TooFewAnchors) {
@@ -142,6 +144,9 @@ void ElskoGUI::_run()
     }
 
     const QStringList cmd = _build_cmd(result, paths.csv, anchorsTmp);
+    // The marks of the previous run's ignored anchors speak of that run.
+    for (AnchorRow *row : anchor_rows) row->mark_ignored(false);
+    _run_anchors = anchors;
     console->dropQueued();
     console->clear();
     btn_run->setEnabled(false);
@@ -150,6 +155,20 @@ void ElskoGUI::_run()
     const consolesplit::Limits &limits = console->limits();
     _worker = _runs().start(cmd, result, anchorsTmp,
                             {limits.queuedLines(), limits.queuedCharacters(), limits.lineCharacters});
+}
+
+bool ElskoGUI::_refuse_output_clash(const QString &result, const QString &csv, const QString &pgn, const QString &elsko,
+                                    const QString &anchorsTmp)
+{
+    // The calculator would write its rating text or its CSV over a file the run reads or runs.
+    const runchecks::OutputClash clash = runchecks::outputClash(result, csv, pgn, elsko, anchorsTmp);
+    if (clash.with == runchecks::Clash::None) return true;
+    const char *body = clash.with == runchecks::Clash::Pgn     ? "dlg_out_clash_pgn_d"
+                       : clash.with == runchecks::Clash::Elsko ? "dlg_out_clash_elsko_d"
+                                                               : "dlg_out_clash_anchors_d";
+    dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_out_clash"),
+                      i18n::tr(body, {{"path", clash.output}, {"other", clash.other}}));
+    return false;
 }
 
 void ElskoGUI::_on_log(const QString &line) { console->queueLine(line); }
@@ -178,6 +197,27 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
     for (const ResultRecord &record : records) ranked.append(record.name);
     _add_engines(ranked);
     status->showMessage(i18n::tr("status_done", {{"n", table->rowCount()}}));
+    _report_ignored_anchors(records, text);
+}
+
+void ElskoGUI::_report_ignored_anchors(const QList<ResultRecord> &records, const QString &text)
+{
+    const QStringList ignored = runchecks::ignoredAnchors(_run_anchors, records, text);
+    if (ignored.isEmpty()) return;
+    // A ranking off the anchors' scale must not be followed by more of the same, each reported as done.
+    follow_btn->setChecked(false);
+    QStringList ticked;
+    for (const Anchor &anchor : _run_anchors) {
+        if (!ticked.contains(anchor.name)) ticked.append(anchor.name);
+    }
+    for (AnchorRow *row : anchor_rows) {
+        const std::optional<Anchor> anchor = row->get_anchor();
+        if (anchor && ignored.contains(anchor->name)) row->mark_ignored(true);
+    }
+    const QString names = ignored.join(QStringLiteral(", "));
+    status->showMessage(i18n::tr("status_anc_ignored", {{"n", table->rowCount()}, {"names", names}}));
+    const char *body = ignored.size() == ticked.size() ? "dlg_anc_ignored_all_d" : "dlg_anc_ignored_some_d";
+    dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_anc_ignored"), i18n::tr(body, {{"names", names}}));
 }
 
 void ElskoGUI::_on_error(const QString &msg)

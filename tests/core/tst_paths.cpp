@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestPaths : public QObject {
     Q_OBJECT
@@ -164,6 +165,82 @@ private slots:
         QVERIFY(QFile::link(dir.filePath("fifo"), dir.filePath("fifolink")));
         QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
         QCOMPARE(int(paths::kindOf(entry.isEmpty() ? QString() : dir.filePath(entry))), kind);
+    }
+
+    // Whether two path texts name one file, as the run compares its outputs with its inputs. In a folder
+    // holding games.pgn, a link and a hard link to it, a folder sub/ with sub/deeper/, a link to each of
+    // the two folders and a dangling link; "@" stands for that folder, other relative paths are taken
+    // from it as the working folder.
+    void sameFile_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("one path") << "@/games.pgn"
+                                  << "@/games.pgn" << true;
+        QTest::newRow("a link to it") << "@/link.pgn"
+                                      << "@/games.pgn" << true;
+        QTest::newRow("a hard link to it") << "@/hard.pgn"
+                                           << "@/games.pgn" << true;
+        QTest::newRow("relative and absolute") << "games.pgn"
+                                               << "@/games.pgn" << true;
+        QTest::newRow(".. segments") << "@/sub/../games.pgn"
+                                     << "games.pgn" << true;
+        QTest::newRow("through a linked folder") << "@/subLink/../games.pgn"
+                                                 << "@/games.pgn" << true;
+        QTest::newRow("case as given") << "@/Games.pgn"
+                                       << "@/games.pgn" << false;
+        QTest::newRow("another file") << "@/other.txt"
+                                      << "@/games.pgn" << false;
+        QTest::newRow("missing, spelt two ways") << "@/sub/../new.txt"
+                                                 << "new.txt" << true;
+        QTest::newRow("missing, below a linked folder") << "@/subLink/new.txt"
+                                                        << "@/sub/new.txt" << true;
+        // The file system takes ".." from where the link leads, not from the link's own folder.
+        QTest::newRow("missing, .. after a link") << "@/deepLink/../new.txt"
+                                                  << "@/sub/new.txt" << true;
+        QTest::newRow("missing, .. after a link is not beside it") << "@/deepLink/../new.txt"
+                                                                   << "@/new.txt" << false;
+        QTest::newRow("missing folders on the way") << "@/none/deeper/../x.txt"
+                                                    << "@/none/x.txt" << true;
+        QTest::newRow("a dangling link is its target") << "@/dangling.txt"
+                                                       << "@/target.txt" << true;
+        QTest::newRow("two missing files") << "@/new.txt"
+                                           << "@/newer.txt" << false;
+        QTest::newRow("an empty path is no file") << ""
+                                                  << "" << false;
+    }
+    void sameFile()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = dir.path();
+        QFile games(root + QStringLiteral("/games.pgn"));
+        QVERIFY(games.open(QIODevice::WriteOnly));
+        games.write("[White \"A\"]\n");
+        games.close();
+        QFile other(root + QStringLiteral("/other.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        QVERIFY(QDir(root).mkpath(QStringLiteral("sub/deeper")));
+        QVERIFY(QFile::link(QStringLiteral("games.pgn"), root + QStringLiteral("/link.pgn")));
+        QCOMPARE(
+            ::link(qPrintable(root + QStringLiteral("/games.pgn")), qPrintable(root + QStringLiteral("/hard.pgn"))), 0);
+        QVERIFY(QFile::link(QStringLiteral("sub"), root + QStringLiteral("/subLink")));
+        QVERIFY(QFile::link(QStringLiteral("sub/deeper"), root + QStringLiteral("/deepLink")));
+        QVERIFY(QFile::link(QStringLiteral("target.txt"), root + QStringLiteral("/dangling.txt")));
+
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(root);
+        const auto at = [&root](QString path) { return path.replace(QStringLiteral("@"), root); };
+        const bool forward = paths::sameFile(at(a), at(b));
+        const bool backward = paths::sameFile(at(b), at(a));
+        QDir::setCurrent(previous);
+        QCOMPARE(forward, same);
+        QCOMPARE(backward, same);
     }
 };
 

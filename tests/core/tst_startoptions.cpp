@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,84 @@ private slots:
             << QStringList{"kellmark", "-style", "fusion", "--version"} << Ask::Version << "";
         QTest::newRow("an unknown option") << QStringList{"kellmark", "--frobnicate"} << Ask::Error << "";
         QTest::newRow("two files") << QStringList{"kellmark", "a.pgn", "b.pgn"} << Ask::Error << "";
+        QTest::newRow("an empty argument names no file") << QStringList{"kellmark", ""} << Ask::Error << "";
+        QTest::newRow("an empty argument after --") << QStringList{"kellmark", "--", ""} << Ask::Error << "";
+        // Not a bundle of one-letter options, of which -h would ask for the help.
+        QTest::newRow("a dashed name of no file is an unknown option")
+            << QStringList{"kellmark", "-dash.pgn"} << Ask::Error << "";
+    }
+
+    // A dashed argument that names an existing file is that file, as after "--"; the program's own
+    // options stay options even when a file has their name.
+    void dashedFileNames_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Ask>("ask");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a file named with a dash") << QStringList{"kellmark", "-dash.pgn"} << Ask::Window << "-dash.pgn";
+        QTest::newRow("two dashes") << QStringList{"kellmark", "--two.pgn"} << Ask::Window << "--two.pgn";
+        QTest::newRow("-h is the help, file or not") << QStringList{"kellmark", "-h"} << Ask::Help << "";
+        QTest::newRow("a dashed file and another") << QStringList{"kellmark", "-dash.pgn", "b.pgn"} << Ask::Error << "";
+    }
+    void dashedFileNames()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Ask, ask);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        for (const char *name : {"-dash.pgn", "--two.pgn", "-h"}) touch(dir.filePath(QString::fromLatin1(name)));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        const startoptions::Start start = startoptions::read(arguments);
+        QDir::setCurrent(previous);
+        QCOMPARE(start.ask, ask);
+        QCOMPARE(start.file, file);
+    }
+
+    // Whether the window system chosen can be reached, asked before the application object would abort.
+    void missingDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment"); // NAME=value; "@runtime" is a folder with a socket
+        QTest::addColumn<bool>("missing");
+        const QStringList none;
+        QTest::newRow("X11 by default, no DISPLAY") << QStringList{"kellmark"} << none << true;
+        QTest::newRow("X11 with DISPLAY") << QStringList{"kellmark"} << QStringList{"DISPLAY=:0"} << false;
+        QTest::newRow("an empty DISPLAY") << QStringList{"kellmark"} << QStringList{"DISPLAY="} << true;
+        QTest::newRow("-display given") << QStringList{"kellmark", "-display", ":1"} << none << false;
+        QTest::newRow("xcb asked, no DISPLAY") << QStringList{"kellmark"} << QStringList{"QT_QPA_PLATFORM=xcb"} << true;
+        QTest::newRow("offscreen asked") << QStringList{"kellmark"} << QStringList{"QT_QPA_PLATFORM=offscreen"}
+                                         << false;
+        QTest::newRow("-platform offscreen wins over the variable")
+            << QStringList{"kellmark", "-platform", "offscreen"} << QStringList{"QT_QPA_PLATFORM=xcb"} << false;
+        QTest::newRow("--platform xcb wins over the variable")
+            << QStringList{"kellmark", "--platform", "xcb"} << QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
+        QTest::newRow("a Wayland session with its display")
+            << QStringList{"kellmark"} << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-1"} << false;
+        QTest::newRow("a Wayland session, the default socket")
+            << QStringList{"kellmark"} << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=@runtime"} << false;
+        QTest::newRow("a Wayland session, nothing to reach")
+            << QStringList{"kellmark"} << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=/nowhere"} << true;
+        QTest::newRow("a list: the second can be had")
+            << QStringList{"kellmark"} << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:0"} << false;
+        QTest::newRow("a list: neither") << QStringList{"kellmark"} << QStringList{"QT_QPA_PLATFORM=wayland;xcb"}
+                                         << true;
+    }
+    void missingDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(bool, missing);
+        QTemporaryDir runtime;
+        touch(runtime.filePath(QStringLiteral("wayland-0")));
+        QProcessEnvironment env;
+        for (QString entry : environment) {
+            entry.replace(QStringLiteral("@runtime"), runtime.path());
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        }
+        const QString problem = startoptions::missingDisplay(arguments, env);
+        QCOMPARE(!problem.isEmpty(), missing);
+        if (missing) QVERIFY2(problem.contains(QStringLiteral("no display")), qPrintable(problem));
     }
     void commandLine()
     {

@@ -30,11 +30,13 @@ private slots:
 
         TestWindow w;
         w->_fle.value("pgn")->setText(pgn);
+        emit w->_fle.value("pgn")->editingFinished();
         QCOMPARE(w->_fle.value("elsko")->text(), elsko);
         QCOMPARE(w->_fle.value("out_txt")->text(), dir.filePath("rating.txt"));
         QCOMPARE(w->status->currentMessage(), i18n::tr("status_elsko_det", {{"name", "elsko"}}));
 
         w->_load_engines_pgn();
+        QTRY_VERIFY(!w->_loading_engines());
         QCOMPARE(w->_engines.size(), 10);
         QVERIFY(w->_engines.contains(QStringLiteral("Lynx Ω")));
 

@@ -13,9 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -25,6 +29,8 @@ void loadPgn(TestWindow &w, const QString &path)
 {
     w->_fle.value(QStringLiteral("pgn"))->setText(path);
     w->_btn_pgn->click();
+    // The names are read on a worker.
+    QVERIFY(QTest::qWaitFor([&w] { return !w->_loading_engines(); }, 60000));
 }
 
 // What a failed or refused load must leave as it was.
@@ -54,6 +60,82 @@ class TestEngineList : public QObject {
     Q_OBJECT
 
 private slots:
+    // The names are read on a worker, held here between its passes (the identity hook runs there): the
+    // window goes on answering, the button offers to stop, the status names the file, and the list is
+    // never half built. A second press or closing the window stops the read and leaves the list as it
+    // was; a read let through sets it whole.
+    void loadOffTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("then"); // "let through", "press again", "close", "switch language"
+        QTest::newRow("let through") << "let through";
+        QTest::newRow("a second press stops it") << "press again";
+        QTest::newRow("closing the window stops it") << "close";
+        QTest::newRow("a language switch keeps it going") << "switch language";
+    }
+    void loadOffTheGuiThread()
+    {
+        QFETCH(QString, then);
+        QTemporaryDir dir;
+        const QString pgn = writeFile(dir.filePath("games.pgn"), "[White \"New A\"]\n[Black \"New B\"]\n");
+        TestWindow w;
+        w->show();
+        w->_set_engines({"Before"});
+        w->_fle.value(QStringLiteral("pgn"))->setText(pgn);
+        QSemaphore reached;
+        QSemaphore release;
+        fileidentity::setPassHook([&](const QString &, int) {
+            reached.release();
+            release.acquire();
+        });
+        // However the test ends, the worker is let go and the hook taken away.
+        const auto letGo = qScopeGuard([&] {
+            release.release(100);
+            QThreadPool::globalInstance()->waitForDone();
+            fileidentity::setPassHook(nullptr);
+        });
+        w->_btn_pgn->click();
+        QVERIFY(QTest::qWaitFor([&] { return reached.available() > 0; }, 60000));
+        QVERIFY(w->_loading_engines());
+        QCOMPARE(w->_btn_pgn->text(), i18n::tr("btn_pgn_engines_stop"));
+        // The whole file has been read by the time the worker is held; the status catches up.
+        QTRY_COMPARE(w->status->currentMessage(),
+                     i18n::tr("status_engines_reading", {{"file", "games.pgn"}, {"pct", 99}}));
+        QCOMPARE(w->_engines, QStringList{"Before"});
+        // The loop runs meanwhile: a timer fires.
+        bool fired = false;
+        QTimer::singleShot(0, &*w, [&fired] { fired = true; });
+        QTRY_VERIFY(fired);
+
+        if (then == "press again") w->_btn_pgn->click();
+        if (then == "close") w->close();
+        if (then == "switch language") {
+            i18n::setCurrentLanguage(QStringLiteral("en"));
+            w->_retranslate_ui();
+            QCOMPARE(w->_btn_pgn->text(), i18n::tr("btn_pgn_engines_stop"));
+        }
+        const bool stopped = then == "press again" || then == "close";
+        if (stopped) {
+            QVERIFY(!w->_loading_engines());
+            QCOMPARE(w->_btn_pgn->text(), i18n::tr("btn_pgn_engines"));
+        }
+        release.release();
+        QTRY_VERIFY(!w->_loading_engines());
+        // Anything a stopped read would still hand over has had its chance to arrive.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.dialogs->messageCount(), 0);
+        QCOMPARE(w->_btn_pgn->text(), i18n::tr("btn_pgn_engines"));
+        if (stopped) {
+            QCOMPARE(w->_engines, QStringList{"Before"});
+            QCOMPARE(engineChoices(w->anchor_rows.at(0)), QStringList{"Before"});
+            if (then == "press again") QCOMPARE(w->status->currentMessage(), i18n::tr("status_engines_stopped"));
+        } else {
+            QCOMPARE(w->_engines, (QStringList{"New A", "New B"}));
+            QCOMPARE(w->status->currentMessage(), i18n::tr("status_engines", {{"n", 2}}));
+        }
+        i18n::setCurrentLanguage(QStringLiteral("fr"));
+    }
+
     void loadFromPgn()
     {
         TestWindow w;
@@ -219,6 +301,7 @@ private slots:
         w->_fle.value(QStringLiteral("pgn"))->setText(path);
         const Snapshot before(w);
         w->_btn_pgn->click();
+        QTRY_VERIFY(!w->_loading_engines());
         QCOMPARE(w.dialogs->messageCount(), 1);
         const ScriptedDialogs::Request box = w.dialogs->lastMessage();
         QCOMPARE(box.box, Dialogs::Box::Critical);

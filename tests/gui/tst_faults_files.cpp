@@ -231,6 +231,7 @@ private slots:
             });
             w->_load_engines_pgn();
             interferer.join();
+            QTRY_VERIFY_WITH_TIMEOUT(!w->_loading_engines(), 60000);
             if (interferer.actedAt < 0) continue;
             QVERIFY(done);
 
@@ -471,6 +472,7 @@ private slots:
         // As the PGN: only a regular file is read at all; junk holds no tag, so no engine.
         w->_fle.value(QStringLiteral("pgn"))->setText(path);
         w->_load_engines_pgn();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->_loading_engines(), 60000);
         if (readable) {
             QCOMPARE(w.dialogs->messageCount(), before + 1);
             QCOMPARE(w->_engines, QStringList());

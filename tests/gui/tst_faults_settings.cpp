@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRect>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 
 #include <random>
@@ -179,6 +180,31 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     }
 
+    // A store far beyond any that Kellmark writes is set aside unread, as a first start, and the status
+    // says where it went; the close writes a new store, and the next start reads it.
+    void hugeStoreSetAside()
+    {
+        writeStore("[General]\nfile_pgn=/tmp/huge.pgn\ngeometry=@ByteArray(" + QByteArray(3 << 20, 'g') + ")\n");
+        const qint64 size = QFileInfo(storeFile()).size();
+        const QString aside = storeFile() + QStringLiteral(".too-large");
+        QFile::remove(aside);
+        {
+            TestWindow w(true);
+            for (QLineEdit *field : w->_fle) QVERIFY(field->text().isEmpty());
+            QCOMPARE(w->size(), QSize(900, 780));
+            QCOMPARE(w->status->currentMessage(),
+                     i18n::tr("status_settings_too_large", {{"limit", "1"}, {"aside", aside}}));
+            w->_fle.value(QStringLiteral("elsko"))->setText(QStringLiteral("/opt/elsko"));
+            w->close();
+        }
+        QCOMPARE(QFileInfo(aside).size(), size);
+        QVERIFY(QFileInfo(storeFile()).size() < 4096);
+        TestWindow again(true);
+        QCOMPARE(again->_fle.value(QStringLiteral("elsko"))->text(), QStringLiteral("/opt/elsko"));
+        QCOMPARE(again->status->currentMessage(), i18n::tr("status_ready"));
+        QFile::remove(aside);
+    }
+
     // The store cannot be read or written (a folder stands at its place): the window starts as on a
     // first start and closes without complaint.
     void storeIsAFolder()
@@ -190,6 +216,8 @@ private slots:
             TestWindow w(true);
             QCOMPARE(w->size(), QSize(900, 780));
             for (QLineEdit *field : w->_fle) QVERIFY(field->text().isEmpty());
+            // Said once, at the start: the close that would save finds no one to tell.
+            QCOMPARE(w->status->currentMessage(), i18n::tr("status_settings_unsaved", {{"path", storeFile()}}));
             w->_fle.value(QStringLiteral("elsko"))->setText(QStringLiteral("/opt/elsko"));
             w->close();
         }

@@ -197,6 +197,8 @@ private slots:
         QTest::newRow("names are case-sensitive") << QStringList{"Elsko.exe", "ELSKO"} << QStringList{} << QString();
     }
 
+    // The PGN's path is complete once its editing finishes (Enter here): the candidates beside it fill
+    // an empty Elsko field.
     void detection()
     {
         QFETCH(QStringList, files);
@@ -206,10 +208,10 @@ private slots:
         QTemporaryDir dir;
         for (const QString &name : files) writeFile(dir.filePath(name), "x");
         for (const QString &name : folders) QVERIFY(QDir(dir.path()).mkdir(name));
-        field(w, "elsko")->setText(QStringLiteral("chosen by hand"));
-        field(w, "pgn")->setText(dir.filePath("games.pgn"));
+        field(w, "pgn")->setText(writeFile(dir.filePath("games.pgn"), ""));
+        QTest::keyClick(field(w, "pgn"), Qt::Key_Return);
         if (expected.isEmpty()) {
-            QCOMPARE(field(w, "elsko")->text(), QStringLiteral("chosen by hand"));
+            QVERIFY(field(w, "elsko")->text().isEmpty());
             QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
         } else {
             QCOMPARE(field(w, "elsko")->text(), dir.filePath(expected));
@@ -218,38 +220,114 @@ private slots:
         QCOMPARE(field(w, "out_txt")->text(), dir.filePath("rating.txt"));
     }
 
+    // A detection replaces only what Kellmark put there itself: an empty field, the path it detected
+    // last, the bundled calculator. A calculator the user typed or browsed stays, and so does the status.
+    void detectionKeepsTheUsersCalculator_data()
+    {
+        QTest::addColumn<QString>("before"); // the Elsko field's text before the second PGN: "detected",
+                                             // "bundled", "typed", "browsed", "blanks" or "" (empty)
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("detected beside the first PGN") << "detected" << true;
+        QTest::newRow("the bundled calculator") << "bundled" << true;
+        QTest::newRow("typed by the user") << "typed" << false;
+        QTest::newRow("browsed by the user") << "browsed" << false;
+        QTest::newRow("blanks typed") << "blanks" << false;
+    }
+    void detectionKeepsTheUsersCalculator()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        const QString first = writeFile(dir.filePath("first/games.pgn"), "");
+        writeFile(dir.filePath("first/elsko"), "x");
+        const QString second = writeFile(dir.filePath("second/games.pgn"), "");
+        const QString planted = writeFile(dir.filePath("second/elsko.exe"), "x");
+        const QString bundled = writeFile(dir.filePath("bin/tools/elsko-ref/elsko-ref"), "x");
+        ElskoGUI::setProgramFolder(dir.filePath("bin"));
+        TestWindow w;
+        QLineEdit *elsko = field(w, "elsko");
+        if (before == "detected") {
+            w.dialogs->fileAnswers << first;
+            browseButton(w, 0)->click();
+            QCOMPARE(elsko->text(), dir.filePath("first/elsko"));
+        } else if (before == "bundled") {
+            elsko->setText(bundled);
+        } else if (before == "typed") {
+            QTest::keyClicks(elsko, QStringLiteral("/my/elsko"));
+        } else if (before == "browsed") {
+            w.dialogs->fileAnswers << dir.filePath("first/elsko");
+            browseButton(w, 1)->click();
+        } else if (before == "blanks") {
+            QTest::keyClicks(elsko, QStringLiteral("  "));
+        }
+        const QString kept = elsko->text();
+        w->status->showMessage(QStringLiteral("before"));
+
+        w.dialogs->fileAnswers << second;
+        browseButton(w, 0)->click();
+        ElskoGUI::setProgramFolder(QString());
+        if (replaced) {
+            QCOMPARE(elsko->text(), planted);
+            QCOMPARE(w->status->currentMessage(), i18n::tr("status_elsko_det", {{"name", "elsko.exe"}}));
+        } else {
+            QCOMPARE(elsko->text(), kept);
+            QCOMPARE(w->status->currentMessage(), QStringLiteral("before"));
+        }
+    }
+
+    // A result path proposed for one PGN follows the PGN to another folder; one the user gave stays.
     void resultProposalOnlyIntoEmptyField()
     {
         TestWindow w;
         QTemporaryDir dir;
+        const QString a = writeFile(dir.filePath("a.pgn"), "");
         field(w, "out_txt")->setText(QStringLiteral("  "));
-        field(w, "pgn")->setText(dir.filePath("a.pgn"));
+        field(w, "pgn")->setText(a);
+        QTest::keyClick(field(w, "pgn"), Qt::Key_Return);
         QCOMPARE(field(w, "out_txt")->text(), QStringLiteral("  "));
 
         field(w, "out_txt")->clear();
-        field(w, "pgn")->setText(dir.filePath("b.pgn"));
+        field(w, "pgn")->setText(writeFile(dir.filePath("b.pgn"), ""));
+        QTest::keyClick(field(w, "pgn"), Qt::Key_Return);
         QCOMPARE(field(w, "out_txt")->text(), dir.filePath("rating.txt"));
 
-        // A filled result field is never changed, not even by a PGN in another folder.
-        field(w, "pgn")->setText(QStringLiteral("/elsewhere/c.pgn"));
+        // The proposal moves with the PGN, so that the previous tournament's rating text is not overwritten.
+        QTemporaryDir elsewhere;
+        field(w, "pgn")->setText(writeFile(elsewhere.filePath("c.pgn"), ""));
+        QTest::keyClick(field(w, "pgn"), Qt::Key_Return);
+        QCOMPARE(field(w, "out_txt")->text(), elsewhere.filePath("rating.txt"));
+
+        // A result path the user gave is never changed, not even by a PGN in another folder.
+        field(w, "out_txt")->setText(dir.filePath("mine.txt"));
+        field(w, "pgn")->setText(a);
+        QTest::keyClick(field(w, "pgn"), Qt::Key_Return);
+        QCOMPARE(field(w, "out_txt")->text(), dir.filePath("mine.txt"));
+        // And so is one that happens to equal an earlier proposal but not the last one.
+        field(w, "out_txt")->setText(dir.filePath("rating.txt"));
+        field(w, "pgn")->setText(elsewhere.filePath("c.pgn"));
+        QTest::keyClick(field(w, "pgn"), Qt::Key_Return);
         QCOMPARE(field(w, "out_txt")->text(), dir.filePath("rating.txt"));
     }
 
-    // The detection takes the folder of the text as typed, blanks and all; the dialogs take it trimmed.
+    // The detection and the dialogs take the folder of the trimmed text, as the run reads the PGN.
     void leadingBlanks()
     {
         TestWindow w;
         QTemporaryDir dir;
         writeFile(dir.filePath("elsko"), "x");
-        field(w, "pgn")->setText("  " + dir.filePath("games.pgn"));
-        QVERIFY(field(w, "elsko")->text().isEmpty());
-        QCOMPARE(field(w, "out_txt")->text(), "  " + dir.filePath("rating.txt"));
+        field(w, "pgn")->setText("  " + writeFile(dir.filePath("games.pgn"), ""));
+        QTest::keyClick(field(w, "pgn"), Qt::Key_Return);
+        QCOMPARE(field(w, "elsko")->text(), dir.filePath("elsko"));
+        QCOMPARE(field(w, "out_txt")->text(), dir.filePath("rating.txt"));
         browseButton(w, 1)->click();
         QCOMPARE(w.dialogs->requests.last().dir, dir.path());
     }
 
-    // Without a folder part the candidates are looked for in the working directory.
-    void bareNameAndTyping()
+    // Typing searches nothing: not the working folder at the first keystroke, not the folders a path
+    // passes through (a program planted in one of them is never taken). Enter on a path that names no
+    // file searches nothing either; Enter on the PGN looks beside it.
+    void typingSearchesNothing()
     {
         QTemporaryDir dir;
         WorkingDir cwd(dir.path());
@@ -259,26 +337,62 @@ private slots:
 
         TestWindow w;
         QLineEdit *pgn = field(w, "pgn");
-        QTest::keyClicks(pgn, QStringLiteral("g"));
-        QCOMPARE(field(w, "out_txt")->text(), QStringLiteral("rating.txt"));
-        QCOMPARE(field(w, "elsko")->text(), QStringLiteral("elsko"));
-        QCOMPARE(w->status->currentMessage(), i18n::tr("status_elsko_det", {{"name", "elsko"}}));
-
-        // Typing passes through a/, whose candidate stays when a/b/ holds none.
-        pgn->clear();
         QTest::keyClicks(pgn, QStringLiteral("a/b/games.pgn"));
         QCOMPARE(pgn->text(), QStringLiteral("a/b/games.pgn"));
-        QCOMPARE(field(w, "elsko")->text(), QStringLiteral("a/elsko.exe"));
-        QCOMPARE(field(w, "out_txt")->text(), QStringLiteral("rating.txt"));
+        QVERIFY(field(w, "elsko")->text().isEmpty());
+        QVERIFY(field(w, "out_txt")->text().isEmpty());
+        QCOMPARE(w->status->currentMessage(), i18n::tr("status_ready"));
 
-        // Deleting the whole text looks in the working directory again.
+        // Finished, but there is no such file: still nothing.
+        QTest::keyClick(pgn, Qt::Key_Return);
+        QVERIFY(field(w, "elsko")->text().isEmpty());
+        QVERIFY(field(w, "out_txt")->text().isEmpty());
+
+        // The file there: the folder a/b holds no candidate, and a/ is never looked at.
+        writeFile(dir.filePath("a/b/games.pgn"), "");
+        pgn->setText(QStringLiteral("a/b/games.pgn "));
+        QTest::keyClick(pgn, Qt::Key_Return);
+        QVERIFY(field(w, "elsko")->text().isEmpty());
+        QCOMPARE(field(w, "out_txt")->text(), QStringLiteral("a/b/rating.txt"));
+
+        // A bare name of a file in the working folder looks there, as the run reads it there.
+        writeFile(dir.filePath("games.pgn"), "");
+        pgn->clear();
+        QTest::keyClicks(pgn, QStringLiteral("games.pgn"));
+        QVERIFY(field(w, "elsko")->text().isEmpty());
+        QTest::keyClick(pgn, Qt::Key_Return);
+        QCOMPARE(field(w, "elsko")->text(), QStringLiteral("elsko"));
+        QCOMPARE(field(w, "out_txt")->text(), QStringLiteral("rating.txt"));
+        QCOMPARE(w->status->currentMessage(), i18n::tr("status_elsko_det", {{"name", "elsko"}}));
+
+        // Deleting the whole text proposes nothing.
         field(w, "elsko")->clear();
         field(w, "out_txt")->clear();
         pgn->selectAll();
         QTest::keyClick(pgn, Qt::Key_Backspace);
-        QVERIFY(pgn->text().isEmpty());
-        QCOMPARE(field(w, "elsko")->text(), QStringLiteral("elsko"));
-        QCOMPARE(field(w, "out_txt")->text(), QStringLiteral("rating.txt"));
+        QTest::keyClick(pgn, Qt::Key_Return);
+        QVERIFY(field(w, "elsko")->text().isEmpty());
+        QVERIFY(field(w, "out_txt")->text().isEmpty());
+    }
+
+    // The focus leaving the PGN field finishes its editing too; leaving it unchanged detects nothing again.
+    void focusLeavingDetects()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("elsko"), "x");
+        TestWindow w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(&*w));
+        QLineEdit *pgn = field(w, "pgn");
+        pgn->setFocus();
+        pgn->setText(writeFile(dir.filePath("games.pgn"), ""));
+        QVERIFY(field(w, "elsko")->text().isEmpty());
+        field(w, "out_txt")->setFocus();
+        QTRY_COMPARE(field(w, "elsko")->text(), dir.filePath("elsko"));
+        w->status->showMessage(QStringLiteral("later"));
+        pgn->setFocus();
+        field(w, "out_txt")->setFocus();
+        QCOMPARE(w->status->currentMessage(), QStringLiteral("later"));
     }
 
     // Writing the Elsko or result field runs nothing.

@@ -117,9 +117,9 @@ private slots:
         QTest::newRow("found beside the PGN wins") << true << "elsko"
                                                    << ""
                                                    << "beside";
-        QTest::newRow("found beside wins over a typed path too") << true << "elsko.exe"
+        QTest::newRow("a typed path wins over one found beside") << true << "elsko.exe"
                                                                  << "/my/elsko"
-                                                                 << "beside";
+                                                                 << "typed";
         QTest::newRow("a typed path is kept") << true << ""
                                               << "/my/elsko"
                                               << "typed";
@@ -169,6 +169,7 @@ private slots:
         QTemporaryDir games;
         TestWindow w;
         w.field("pgn")->setText(samplePgn(games));
+        emit w.field("pgn")->editingFinished();
         QCOMPARE(w.field("elsko")->text(), installed.calculator());
         w->_run();
         QTRY_VERIFY_WITH_TIMEOUT(w->btn_run->isEnabled(), RUN_TIMEOUT_MS);
@@ -185,6 +186,9 @@ private slots:
         QTest::newRow("nothing stored, nothing beside: the bundled one") << "" << false << "bundled";
         QTest::newRow("a stored path is kept, and not called bundled") << "/my/elsko" << false << "stored";
         QTest::newRow("found beside the stored PGN wins") << "" << true << "beside";
+        // The bundled calculator stored last time was Kellmark's proposal, not the user's choice.
+        QTest::newRow("found beside wins over a stored bundled one") << "@bundled" << true << "beside";
+        QTest::newRow("a stored bundled one stays when nothing is beside") << "@bundled" << false << "stored";
     }
     void bundledAtStart()
     {
@@ -199,6 +203,7 @@ private slots:
         {
             QSettings stored(QString::fromLatin1(ORG), QString::fromLatin1(APP));
             stored.setValue("file_pgn", pgn);
+            if (storedElsko == "@bundled") storedElsko = installed.calculator();
             stored.setValue("file_elsko", storedElsko);
         }
         TestWindow w(true);
@@ -262,7 +267,6 @@ private slots:
         QDir::setCurrent(games.path());
 
         TestWindow w;
-        w.field("elsko")->setText(QStringLiteral("/kept/elsko"));
         const QStringList before = shown(w);
         const bool taken = w->_open_pgn(given);
         QDir::setCurrent(previous);
@@ -386,28 +390,47 @@ private slots:
     void theWindowNeedsTheDisplayThoseAnswersDoNot()
     {
         // The same surroundings without --help cannot open a window: the answers above owe nothing to a
-        // display that happened to be there.
+        // display that happened to be there. The program says so and ends, instead of aborting.
         QTemporaryDir config;
         QProcess program;
         program.setProcessEnvironment(withoutDisplay(config.path()));
         program.start(QStringLiteral(KELLMARK_APP), {});
         QVERIFY(program.waitForFinished(RUN_TIMEOUT_MS));
-        QVERIFY(program.exitStatus() == QProcess::CrashExit || program.exitCode() != 0);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("kellmark: no display to open the window on")), qPrintable(err));
+        QVERIFY(QDir(config.path()).isEmpty());
     }
 
+    void mistakesOnTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("two files") << QStringList{"a.pgn", "b.pgn"}
+                                   << QByteArray("kellmark: Only one PGN file can be opened: a.pgn, b.pgn\n");
+        QTest::newRow("an empty argument")
+            << QStringList{""} << QByteArray("kellmark: An empty argument is not a file.\n");
+        QTest::newRow("a dashed name of no file")
+            << QStringList{"-gone.pgn"} << QByteArray("kellmark: Unknown option 'gone.pgn'.\n");
+    }
     void mistakesOnTheCommandLine()
     {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, said);
         QTemporaryDir config;
         QProcess program;
         QProcessEnvironment env = withoutDisplay(config.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(KELLMARK_APP), {QStringLiteral("a.pgn"), QStringLiteral("b.pgn")});
+        program.setWorkingDirectory(config.path());
+        program.start(QStringLiteral(KELLMARK_APP), arguments);
         QVERIFY(program.waitForFinished(RUN_TIMEOUT_MS));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
         QCOMPARE(program.readAllStandardOutput(), QByteArray());
-        QVERIFY(program.readAllStandardError().contains("kellmark: Only one PGN file can be opened: a.pgn, b.pgn\n"));
+        const QByteArray err = program.readAllStandardError();
+        QVERIFY2(err.contains(said), err.constData());
     }
 
     // ---- the desktop entry ----

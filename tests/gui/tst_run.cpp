@@ -4,10 +4,12 @@
 
 #include "anchors/anchorrow.h"
 #include "i18n/catalogue.h"
+#include "run/commandline.h"
 #include "run/elskoworker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -186,18 +188,88 @@ private slots:
         QCOMPARE(run.w->status->currentMessage(), QStringLiteral("before"));
     }
 
-    // With a single anchor, the single-anchor warning is the one shown, even beside a broken row.
-    void singleAnchorToldBeforeBrokenRows()
+    // A ticked row whose Elo field shows only its placeholder has no Elo: that row is named, before the
+    // single anchor left is counted.
+    void brokenRowsToldBeforeSingleAnchor()
     {
         Run run;
         run.useTool("elsko-ok");
         run.setAnchor(0, QStringLiteral("Alpha"), 3000);
         run.setAnchor(1, QStringLiteral("Beta One"), 2900);
         run.w->anchor_rows.at(1)->elo_edit->clear();
+        QCOMPARE(run.w->anchor_rows.at(1)->elo_edit->placeholderText(), QStringLiteral("2900"));
         run.w->_run();
         QCOMPARE(run.w.dialogs->messageCount(), 1);
-        QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr("dlg_anchor_min"));
+        QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr("dlg_anchor_unset"));
+        QCOMPARE(run.w.dialogs->lastMessage().text, i18n::tr("dlg_anchor_unset_one_d", {{"rows", "02"}}));
         QVERIFY(run.w->_worker == nullptr);
+    }
+
+    // The result path, or its CSV companion, names a file the run reads or runs: refused with a warning
+    // naming both, before anything is written; the PGN, the calculator and the anchors file are intact.
+    void outputOverInputRefused_data()
+    {
+        QTest::addColumn<QString>("result"); // "@" stands for the fixture's folder
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("other"); // "@pgn", "@tool" or a path
+        QTest::newRow("the PGN itself") << "@/games.pgn"
+                                        << "dlg_out_clash_pgn_d"
+                                        << "@/games.pgn"
+                                        << "@pgn";
+        QTest::newRow("a link to the PGN") << "@/link.txt"
+                                           << "dlg_out_clash_pgn_d"
+                                           << "@/link.txt"
+                                           << "@pgn";
+        QTest::newRow("the PGN through ..") << "@/sub/../games.pgn"
+                                            << "dlg_out_clash_pgn_d"
+                                            << "@/sub/../games.pgn"
+                                            << "@pgn";
+        QTest::newRow("the calculator") << "@/tool"
+                                        << "dlg_out_clash_elsko_d"
+                                        << "@/tool"
+                                        << "@tool";
+        // r.csv is a link to r_anchors_tmp.csv, which the run would write just before.
+        QTest::newRow("the CSV companion leads to the anchors file") << "@/r.txt"
+                                                                     << "dlg_out_clash_anchors_d"
+                                                                     << "@/r.csv"
+                                                                     << "@/r_anchors_tmp.csv";
+    }
+    void outputOverInputRefused()
+    {
+        QFETCH(QString, result);
+        QFETCH(QString, body);
+        QFETCH(QString, output);
+        QFETCH(QString, other);
+        Run run;
+        const QString tool = run.dir.filePath(QStringLiteral("tool"));
+        QVERIFY(QFile::copy(::tool("elsko-ok"), tool));
+        run.field("elsko")->setText(tool);
+        QVERIFY(QFile::link(run.pgn, run.dir.filePath(QStringLiteral("link.txt"))));
+        QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::link(QStringLiteral("r_anchors_tmp.csv"), run.dir.filePath(QStringLiteral("r.csv"))));
+        const auto at = [&](QString s) {
+            if (s == "@pgn") return run.pgn;
+            if (s == "@tool") return tool;
+            return s.replace(QStringLiteral("@"), run.dir.path());
+        };
+        run.field("out_txt")->setText(at(result));
+        run.twoAnchors();
+        const QByteArray games = readBytes(run.pgn);
+        const QByteArray program = readBytes(tool);
+
+        run.w->_run();
+
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        const ScriptedDialogs::Request box = run.w.dialogs->lastMessage();
+        QCOMPARE(box.box, Box::Warning);
+        QCOMPARE(box.caption, i18n::tr("dlg_out_clash"));
+        QCOMPARE(box.text, i18n::tr(body, {{"path", at(output)}, {"other", at(other)}}));
+        QVERIFY(run.w->_worker == nullptr);
+        QVERIFY(run.w->btn_run->isEnabled());
+        QCOMPARE(readBytes(run.pgn), games);
+        QCOMPARE(readBytes(tool), program);
+        QVERIFY(!QFile::exists(commandline::companionPaths(at(result)).anchorsTmp));
     }
 
     // ---- successful runs ----
@@ -215,10 +287,11 @@ private slots:
 
         QVERIFY(!run.w->btn_run->isEnabled());
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_calc"));
-        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
+        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"EngineA\",3000\n\"Engine C\",-5\n"));
         QVERIFY(run.waitForEnd());
 
-        QCOMPARE(readBytes(run.out + QStringLiteral(".anchors_seen")), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
+        QCOMPARE(readBytes(run.out + QStringLiteral(".anchors_seen")),
+                 QByteArray("\"EngineA\",3000\n\"Engine C\",-5\n"));
         QVERIFY(!QFile::exists(run.anchorsTmp()));
         QCOMPARE(run.recordedArgs(), (QStringList{"-W", "-m", run.anchorsTmp(), "-p", run.pgn, "-o", run.out, "-c",
                                                   run.dir.filePath(QStringLiteral("rating.csv"))}));
@@ -386,7 +459,7 @@ private slots:
         QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr("dlg_elsko_err"));
         QCOMPARE(run.w.dialogs->lastMessage().text, msg);
         QCOMPARE(run.w->table->rowCount(), 2);
-        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"Alpha\",3000\n\"Beta One\",-5\n"));
+        QCOMPARE(readBytes(run.anchorsTmp()), QByteArray("\"EngineA\",3000\n\"Engine C\",-5\n"));
     }
 
     // A start failure other than a missing file: the system's description, shown as text.

@@ -2,8 +2,12 @@
 // window offscreen running the stand-in tools of tests/fixtures/tools.
 #include "support/runfixture.h"
 
+#include "anchors/anchorrow.h"
+#include "app/theme.h"
 #include "i18n/catalogue.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +31,15 @@ const QByteArray RATING = "   # PLAYER : RATING POINTS PLAYED (%)\n"
 // What an earlier run left at the result path; the runs here must not show it.
 const QByteArray OTHER_RATING = "   1 Stale One : 3100.0 9.0 10 90%\n   2 Stale Two : 2500.0 1.0 10 10%\n";
 
+// Seven rated games between A, B and C, which the bundled calculator rates.
+const QByteArray THREE_ENGINES = "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
+                                 "[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1. e4 1/2-1/2\n\n"
+                                 "[White \"B\"]\n[Black \"C\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
+                                 "[White \"C\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n1. e4 0-1\n\n"
+                                 "[White \"C\"]\n[Black \"B\"]\n[Result \"1/2-1/2\"]\n\n1. e4 1/2-1/2\n\n"
+                                 "[White \"A\"]\n[Black \"C\"]\n[Result \"1/2-1/2\"]\n\n1. e4 1/2-1/2\n\n"
+                                 "[White \"B\"]\n[Black \"A\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n";
+
 } // namespace
 
 class TestRunCompletion : public QObject {
@@ -41,6 +54,78 @@ private slots:
         run.w->_run();
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.w->table->rowCount(), 3);
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
+    }
+
+    // Anchors whose engines play no rated game take no effect: the bundled calculator rates without
+    // them. The status and a warning name them (no success text), their rows are marked, Follow turns
+    // off; a change of a marked row, or the next run, takes its mark away.
+    void ignoredAnchorsReported_data()
+    {
+        QTest::addColumn<QStringList>("names"); // the anchors, 2800 and 2000 in rows 1 and 2
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("ignored");
+        QTest::newRow("one of two") << QStringList{"A", "Ghost"} << "dlg_anc_ignored_some_d"
+                                    << "Ghost";
+        QTest::newRow("both") << QStringList{"Ghost", "Phantom"} << "dlg_anc_ignored_all_d"
+                              << "Ghost, Phantom";
+    }
+    void ignoredAnchorsReported()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, body);
+        QFETCH(QString, ignored);
+        Run run;
+        writeFile(run.pgn, THREE_ENGINES);
+        run.field("elsko")->setText(QStringLiteral(KELLMARK_ELSKO_REF));
+        run.w->_set_engines({"A", "B", "C", "Ghost", "Phantom"});
+        run.w->anchor_rows.at(0)->set_anchor(names.at(0), 2800);
+        run.w->anchor_rows.at(1)->set_anchor(names.at(1), 2000);
+        run.w->follow_btn->setChecked(true);
+
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.w->table->rowCount(), 3);
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_anc_ignored", {{"n", 3}, {"names", ignored}}));
+        QVERIFY(!run.w->status->currentMessage().contains(QStringLiteral("✅")));
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
+        QCOMPARE(run.w.dialogs->lastMessage().box, Dialogs::Box::Warning);
+        QCOMPARE(run.w.dialogs->lastMessage().caption, i18n::tr("dlg_anc_ignored"));
+        QCOMPARE(run.w.dialogs->lastMessage().text, i18n::tr(body, {{"names", ignored}}));
+        QVERIFY(!run.w->follow_btn->isChecked());
+        for (int row = 0; row < 2; ++row) {
+            AnchorRow *r = run.w->anchor_rows.at(row);
+            const bool marked = ignored.contains(names.at(row));
+            QCOMPARE(r->is_marked_ignored(), marked);
+            QCOMPARE(r->lbl_ignored->isVisibleTo(&*run.w), marked);
+            QCOMPARE(r->lbl_ignored->toolTip(), marked ? i18n::tr("tip_anchor_ignored") : QString());
+            QCOMPARE(r->accessibleDescription(), marked ? i18n::tr("tip_anchor_ignored") : QString());
+        }
+        QCOMPARE(run.w->anchor_rows.at(1)->lbl_ignored->styleSheet(), theme::anchorIgnoredStyle());
+        QVERIFY(theme::anchorIgnoredStyle().contains(theme::WARN));
+
+        // A change of language keeps the mark and says it in the new language.
+        i18n::setCurrentLanguage(QStringLiteral("en"));
+        run.w->_retranslate_ui();
+        QCOMPARE(run.w->anchor_rows.at(1)->lbl_ignored->toolTip(), i18n::tr("tip_anchor_ignored"));
+        i18n::setCurrentLanguage(QStringLiteral("fr"));
+        run.w->_retranslate_ui();
+
+        // A new Elo makes it another anchor: the mark goes.
+        run.w->anchor_rows.at(1)->elo_edit->setText(QStringLiteral("2100"));
+        QVERIFY(!run.w->anchor_rows.at(1)->is_marked_ignored());
+        QVERIFY(run.w->anchor_rows.at(1)->lbl_ignored->isHidden());
+
+        // The next run starts with no mark, and anchors that all take effect give the plain success.
+        run.w->anchor_rows.at(0)->mark_ignored(true);
+        run.w->anchor_rows.at(0)->set_anchor(QStringLiteral("A"), 2800);
+        run.w->anchor_rows.at(0)->mark_ignored(true);
+        run.w->anchor_rows.at(1)->set_anchor(QStringLiteral("C"), 2500);
+        run.w->_run();
+        QVERIFY(!run.w->anchor_rows.at(0)->is_marked_ignored());
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.w.dialogs->messageCount(), 1);
         QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
     }
 

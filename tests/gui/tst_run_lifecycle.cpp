@@ -191,6 +191,8 @@ private slots:
         deliverPosted();
         QCOMPARE(run.w->console->toPlainText(), console);
         run.useTool("elsko-ok");
+        // Its fixed ranking holds neither anchor: without them the run is a plain success.
+        run.w->_clear_anchors();
         run.w->_run();
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.w->table->rowCount(), 3);

@@ -82,7 +82,32 @@ private slots:
         QCOMPARE(w->_fle.value("pgn")->text(), pgn);
         QCOMPARE(w->_fle.value("elsko")->text(), storedElsko.isEmpty() ? dir.filePath("elsko-win64.exe") : storedElsko);
         QCOMPARE(w->_fle.value("out_txt")->text(), storedResult.isEmpty() ? dir.filePath("rating.txt") : storedResult);
-        QCOMPARE(w->status->currentMessage(), QStringLiteral("Elsko détecté : elsko-win64.exe"));
+        // A stored calculator was the user's choice: the detection leaves it, and says nothing.
+        QCOMPARE(w->status->currentMessage(),
+                 storedElsko.isEmpty() ? QStringLiteral("Elsko détecté : elsko-win64.exe") : i18n::tr("status_ready"));
+    }
+
+    // A stored result path that is the one proposed beside the stored PGN was Kellmark's proposal: it
+    // follows the next PGN to its folder. Any other stored result path is the user's and stays.
+    void storedProposalFollowsTheNextPgn_data()
+    {
+        QTest::addColumn<bool>("proposal");
+        QTest::newRow("the proposal beside the stored PGN") << true;
+        QTest::newRow("a path of the user's") << false;
+    }
+    void storedProposalFollowsTheNextPgn()
+    {
+        QFETCH(bool, proposal);
+        QTemporaryDir first;
+        QTemporaryDir second;
+        const QString pgn = writeFile(first.filePath("games.pgn"), "");
+        const QString result = first.filePath(proposal ? "rating.txt" : "mine.txt");
+        store({{"file_pgn", pgn}, {"file_out_txt", result}});
+        TestWindow w(true);
+        QCOMPARE(w->_fle.value("out_txt")->text(), result);
+        w.dialogs->fileAnswers << writeFile(second.filePath("next.pgn"), "");
+        w->_browse(QStringLiteral("pgn"), QStringLiteral("filt_pgn"), false);
+        QCOMPARE(w->_fle.value("out_txt")->text(), proposal ? second.filePath("rating.txt") : result);
     }
 
     void proposedResultFillsEngineList()

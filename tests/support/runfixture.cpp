@@ -31,14 +31,15 @@ void Run::useTool(const char *name) { field("elsko")->setText(tool(name)); }
 void Run::setAnchor(int row, const QString &name, qint64 elo)
 {
     AnchorRow *r = w->anchor_rows.at(row);
-    r->set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta One"), name});
+    r->set_engines({QStringLiteral("Alpha"), QStringLiteral("Beta One"), QStringLiteral("EngineA"),
+                    QStringLiteral("Engine C"), name});
     r->set_anchor(name, elo);
 }
 
 void Run::twoAnchors()
 {
-    setAnchor(0, QStringLiteral("Alpha"), 3000);
-    setAnchor(3, QStringLiteral("Beta One"), -5);
+    setAnchor(0, QStringLiteral("EngineA"), 3000);
+    setAnchor(3, QStringLiteral("Engine C"), -5);
 }
 
 bool Run::waitForEnd() const

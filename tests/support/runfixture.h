@@ -32,9 +32,10 @@ struct Run {
     QString anchorsTmp() const;
     void useTool(const char *name);
 
-    // Ticks row `row` on `name` (offered with "Alpha" and "Beta One") at `elo`.
+    // Ticks row `row` on `name` (offered with "Alpha", "Beta One", "EngineA" and "Engine C") at `elo`.
     void setAnchor(int row, const QString &name, qint64 elo);
-    // "Alpha" 3000 in the first row and "Beta One" -5 in the fourth.
+    // "EngineA" 3000 in the first row and "Engine C" -5 in the fourth: two engines that the stand-in
+    // tools' rating text ranks, so that both anchors take effect.
     void twoAnchors();
 
     // Waits until Calculate is enabled again, that is until the run has ended, and until the console

@@ -53,6 +53,10 @@ void clearTestSettings()
     QSettings settings(QString::fromLatin1(ORG), QString::fromLatin1(APP));
     settings.clear();
     settings.sync();
+    // Stores that a test made too large were set aside beside the store: they go too.
+    const QFileInfo store(settings.fileName());
+    for (const QString &name : QDir(store.absolutePath()).entryList({store.fileName() + QStringLiteral(".too-large*")}))
+        QFile::remove(store.absolutePath() + u'/' + name);
 }
 
 TestWindow::TestWindow(bool keepSettings)

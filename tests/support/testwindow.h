@@ -27,7 +27,8 @@ struct TestWindow {
 };
 
 // Clears the settings store that ElskoGUI opens, in the test's own location: the folder named by
-// KELLMARK_TEST_SETTINGS, else a temporary one; any other location stops the test.
+// KELLMARK_TEST_SETTINGS, else a temporary one; any other location stops the test. Stores set aside for
+// their size beside it are removed.
 void clearTestSettings();
 // A "code" column and one row per language, named by its code, for the tests run in every language.
 void addLanguageRows();
