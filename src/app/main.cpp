@@ -11,11 +11,47 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
 
 namespace {
 #ifdef SIGXFSZ
 extern "C" void onFileSizeLimit(int) {}
 #endif
+
+// While the application object is made, a window system that is named but does not answer (a DISPLAY
+// whose server is gone) ends the program through a fatal message and an abort; it is said in words first
+// and ends with a failure status instead. The toolkit's other messages of that moment are held, and
+// follow that sentence, or go to the earlier handler once the application object stands.
+struct Connecting {
+    QtMessageHandler previous = nullptr;
+    QList<std::tuple<QtMsgType, QString, QString>> held; // type, category, text
+};
+Connecting connecting;
+
+void whileConnecting(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        connecting.held.append({type, QString::fromUtf8(context.category ? context.category : ""), message});
+        return;
+    }
+    std::fprintf(stderr, "kellmark: the window system could not be reached.\n");
+    for (const auto &[heldType, category, text] : connecting.held) std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void connected()
+{
+    qInstallMessageHandler(connecting.previous);
+    for (const auto &[type, category, text] : connecting.held) {
+        const QByteArray name = category.toUtf8();
+        const QMessageLogContext context(nullptr, 0, nullptr, name.isEmpty() ? nullptr : name.constData());
+        qt_message_output(type, context, text);
+    }
+    connecting.held.clear();
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -43,7 +79,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    connecting.previous = qInstallMessageHandler(whileConnecting);
     QApplication app(argc, argv);
+    connected();
     // Read again without the toolkit's own options, which the application object has taken.
     const startoptions::Start start = startoptions::read(QCoreApplication::arguments());
     if (start.ask == startoptions::Ask::Error) {

@@ -387,19 +387,34 @@ private slots:
         QVERIFY(QDir(config.path()).isEmpty()); // no settings written: no window was made
     }
 
+    // The same surroundings without --help cannot open a window: the answers above owe nothing to a
+    // display that happened to be there. The program says so and ends, instead of aborting: with no
+    // display named at all, and with one named whose server does not answer.
+    void theWindowNeedsTheDisplayThoseAnswersDoNot_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("none named") << QString() << "kellmark: no display to open the window on";
+        QTest::newRow("one that does not answer") << ":4093"
+                                                  << "kellmark: the window system could not be reached.";
+    }
     void theWindowNeedsTheDisplayThoseAnswersDoNot()
     {
-        // The same surroundings without --help cannot open a window: the answers above owe nothing to a
-        // display that happened to be there. The program says so and ends, instead of aborting.
+        QFETCH(QString, display);
+        QFETCH(QString, said);
+        if (!display.isEmpty() && QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X4093")))
+            QSKIP("an X server answers on display :4093 here");
         QTemporaryDir config;
         QProcess program;
-        program.setProcessEnvironment(withoutDisplay(config.path()));
+        QProcessEnvironment env = withoutDisplay(config.path());
+        if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
+        program.setProcessEnvironment(env);
         program.start(QStringLiteral(KELLMARK_APP), {});
         QVERIFY(program.waitForFinished(RUN_TIMEOUT_MS));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
         const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-        QVERIFY2(err.startsWith(QStringLiteral("kellmark: no display to open the window on")), qPrintable(err));
+        QVERIFY2(err.startsWith(said), qPrintable(err));
         QVERIFY(QDir(config.path()).isEmpty());
     }
 
