@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -42,16 +43,19 @@ double statusMb(const char *field)
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Whether this build's covariance fills a page with one call (older builds fill it cell by cell).
-template <typename T, typename = void> struct HasPage : std::false_type {};
+template <typename T, typename = void> struct HasPage : std::false_type {
+};
 template <typename T>
-struct HasPage<T, std::void_t<decltype(std::declval<const T &>().superiorities(std::vector<int>(), std::vector<int>()))>>
-    : std::true_type {};
+struct HasPage<T,
+               std::void_t<decltype(std::declval<const T &>().superiorities(std::vector<int>(), std::vector<int>()))>>
+    : std::true_type {
+};
 
 template <typename T> double pageMs(const T &cov, int engines, bool whole)
 {
     std::vector<int> rows, columns;
-    for (int i = 0; i < 30; ++i) rows.push_back(int((long long)(i) * 7919 % engines));
-    for (int j = 0; j < 24; ++j) columns.push_back(int((long long)(j) * 104729 % engines));
+    for (int i = 0; i < 30; ++i) rows.push_back(int((long long)(i)*7919 % engines));
+    for (int j = 0; j < 24; ++j) columns.push_back(int((long long)(j)*104729 % engines));
     const Clock::time_point start = Clock::now();
     int filled = 0;
     if constexpr (HasPage<T>::value) {
@@ -109,9 +113,10 @@ double referenceSeconds(const headtohead::RatingInput &input, int threads)
     std::vector<double> a(n * n, 0.0);
     const double k = std::log(10.0) / 400.0;
     for (const headtohead::ColouredScore &g : input.games) {
-        const double e = 1.0 / (1.0 + std::pow(10.0, -(*input.elo[size_t(g.white)] - *input.elo[size_t(g.black)] +
-                                                       input.whiteAdvantage) /
-                                                          400.0));
+        const double e =
+            1.0 /
+            (1.0 + std::pow(10.0, -(*input.elo[size_t(g.white)] - *input.elo[size_t(g.black)] + input.whiteAdvantage) /
+                                      400.0));
         const double w = double(g.score.games()) * k * k * e * (1.0 - e);
         const size_t x = size_t(g.white), y = size_t(g.black);
         if (x < n) a[x * n + x] += w;
@@ -206,8 +211,9 @@ int main(int argc, char **argv)
             cov = RatingCovariance::compute(input);
             best = std::min(best, seconds(start));
         }
-        std::printf("%-34s %10.4f %10.2f %s\n", shape ? "ladder, 2,000 engines (best of 3)" : "chain, 2,000 engines (best of 3)",
-                    best, pageMs(cov, 2000, true), way(cov));
+        std::printf("%-34s %10.4f %10.2f %s\n",
+                    shape ? "ladder, 2,000 engines (best of 3)" : "chain, 2,000 engines (best of 3)", best,
+                    pageMs(cov, 2000, true), way(cov));
         std::fflush(stdout);
     }
 
@@ -216,15 +222,19 @@ int main(int argc, char **argv)
         const double before = statusMb("VmRSS");
         resetPeak();
         const Clock::time_point start = Clock::now();
-        const RatingCovariance cov = RatingCovariance::compute(input);
+        auto held = std::make_unique<const RatingCovariance>(RatingCovariance::compute(input));
+        const RatingCovariance &cov = *held;
         const double took = seconds(start);
-        const double peak = statusMb("VmHWM") - before, held = statusMb("VmRSS") - before;
+        const double peak = statusMb("VmHWM") - before, kept = statusMb("VmRSS") - before;
         char label[64];
         std::snprintf(label, sizeof label, "random field, %d / %lld", engines, games);
         std::printf("%-34s %10.2f %10.2f %s\n", label, took, pageMs(cov, engines, false), way(cov));
         if constexpr (HasPage<RatingCovariance>::value)
             std::printf("%-34s %10s %10.2f (one call for the page)\n", "", "", pageMs(cov, engines, true));
-        std::printf("  memory: peak +%.0f MB, held +%.0f MB (input %.0f MB before)\n", peak, held, before);
+        std::printf("  memory: peak +%.0f MB, held +%.0f MB (input %.0f MB before)\n", peak, kept, before);
+        const Clock::time_point freeing = Clock::now();
+        held.reset();
+        std::printf("  freed in %.1f ms\n", 1000.0 * seconds(freeing));
         std::fflush(stdout);
         if (reference) {
             const double ref = referenceSeconds(input, 8);
