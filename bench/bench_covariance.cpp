@@ -217,6 +217,20 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
+    // A sparse field: few games an engine, well mixed, where the solves are cheaper than any factor.
+    {
+        const headtohead::RatingInput input = randomField(engines, 5LL * engines);
+        const Clock::time_point start = Clock::now();
+        const RatingCovariance cov = RatingCovariance::compute(input);
+        const double took = seconds(start);
+        char label[64];
+        std::snprintf(label, sizeof label, "sparse field, %d / %lld", engines, 5LL * engines);
+        std::printf("%-34s %10.2f %10.2f %s\n", label, took, pageMs(cov, engines, false), way(cov));
+        if constexpr (HasPage<RatingCovariance>::value)
+            std::printf("%-34s %10s %10.2f (one call for the page)\n", "", "", pageMs(cov, engines, true));
+        std::fflush(stdout);
+    }
+
     {
         headtohead::RatingInput input = randomField(engines, games);
         const double before = statusMb("VmRSS");

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <optional>
 
@@ -422,11 +424,20 @@ double RatingCovariance::dispersionFactor(double residual, double expected, qint
     return (residual + DISPERSION_PRIOR) / (expected * kept + DISPERSION_PRIOR);
 }
 
+// The columns kept, oldest first, within BYTES: the cells of a few pages.
+struct RatingCovariance::SolvedColumns {
+    static constexpr size_t BYTES = size_t(64) << 20;
+    std::mutex mutex;
+    std::deque<std::pair<quint64, std::shared_ptr<const std::vector<double>>>> kept;
+    size_t bytes = 0;
+};
+
 RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limits &limits,
                                            const std::atomic<bool> *stop)
 {
     RatingCovariance out;
     out.iterations = limits.iterations;
+    out.solved = std::make_shared<SolvedColumns>();
     out.findPools(input);
     if (stopped(stop)) return out;
     std::vector<std::vector<Link>> links =
@@ -952,6 +963,33 @@ bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std
     return converged;
 }
 
+std::pair<int, std::shared_ptr<const std::vector<double>>> RatingCovariance::solvedColumn(int p, int j,
+                                                                                          int either) const
+{
+    const auto key = [p](int place) { return quint64(p) << 32 | quint32(place); };
+    {
+        const std::lock_guard<std::mutex> lock(solved->mutex);
+        for (const auto &[k, x] : solved->kept) {
+            if (k == key(j)) return {j, x};
+            if (either >= 0 && k == key(either)) return {either, x};
+        }
+    }
+    const Pool &pool = pools[size_t(p)];
+    const size_t m = pool.members.size();
+    std::vector<double> b(m, -1.0 / double(m)), x;
+    b[size_t(j)] += 1.0;
+    if (!solve(pool, b, x)) return {j, nullptr};
+    auto column = std::make_shared<const std::vector<double>>(std::move(x));
+    const std::lock_guard<std::mutex> lock(solved->mutex);
+    solved->kept.emplace_back(key(j), column);
+    solved->bytes += m * sizeof(double);
+    while (solved->kept.size() > 1 && solved->bytes > SolvedColumns::BYTES) {
+        solved->bytes -= solved->kept.front().second->size() * sizeof(double);
+        solved->kept.pop_front();
+    }
+    return {j, column};
+}
+
 RatingCovariance::Method RatingCovariance::poolMethod(int pool) const { return pools[size_t(pool)].method; }
 
 int RatingCovariance::poolOf(int engine) const
@@ -970,6 +1008,12 @@ std::optional<double> RatingCovariance::pooled(int p, int i, int j) const
         const double md = double(m);
         return spread.factor * (blockedEntry(pool, size_t(i), size_t(j)) - pool.fixedRowSum[size_t(i)] / md -
                                 pool.fixedRowSum[size_t(j)] / md + pool.fixedTotal / (md * md));
+    }
+    if (pool.method == Method::Solves) {
+        // Symmetric: the column kept for either engine gives it.
+        const auto [column, x] = solvedColumn(p, j, i);
+        if (!x) return std::nullopt;
+        return spread.factor * (*x)[size_t(column == j ? i : j)];
     }
     std::vector<double> b(m, -1.0 / double(m)), x;
     b[size_t(j)] += 1.0;
@@ -1014,6 +1058,11 @@ std::optional<double> RatingCovariance::superiority(int a, int b) const
         // The centring cancels in a difference: G relative to the fixed engine is enough.
         v = spread.factor *
             (blockedEntry(pool, sa, sa) + blockedEntry(pool, sb, sb) - 2.0 * blockedEntry(pool, sa, sb));
+    } else if (pool.method == Method::Solves) {
+        // V_a + V_b − 2 C_ab, C_ab from the column of b (or of a) kept or solved.
+        const auto [column, x] = solvedColumn(p, int(sb), int(sa));
+        if (!x) return std::nullopt;
+        v = pool.variances[sa] + pool.variances[sb] - 2.0 * spread.factor * (*x)[column == int(sb) ? sa : sb];
     } else {
         // Var(Ra − Rb) = (e_a − e_b)ᵀ L⁺ (e_a − e_b): one solve.
         std::vector<double> rhs(pool.members.size(), 0.0), x;
@@ -1042,11 +1091,19 @@ std::vector<std::optional<double>> RatingCovariance::superiorities(const std::ve
         }
         // Var(Ra − Rb) = V_a + V_b − 2 C_ab, the covariances of b with every engine one solve:
         // x = L⁺ (e_b − 1/m), whose a-th entry is C_ab / φ.
-        const size_t m = pool.members.size();
         const size_t sb = size_t(slot[size_t(b)]);
-        std::vector<double> rhs(m, -1.0 / double(m)), x;
-        rhs[sb] += 1.0;
-        if (!solve(pool, rhs, x)) return;
+        std::shared_ptr<const std::vector<double>> kept;
+        std::vector<double> solvedHere;
+        if (pool.method == Method::Solves) {
+            kept = solvedColumn(p, int(sb)).second;
+            if (!kept) return;
+        } else {
+            const size_t m = pool.members.size();
+            std::vector<double> rhs(m, -1.0 / double(m));
+            rhs[sb] += 1.0;
+            solve(pool, rhs, solvedHere);
+        }
+        const std::vector<double> &x = kept ? *kept : solvedHere;
         for (size_t row = 0; row < rows.size(); ++row) {
             const int a = rows[row];
             if (a == b || poolOf(a) != p) continue;

@@ -8,7 +8,9 @@
 #include "headtohead/gamescan.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace headtohead {
@@ -205,6 +207,11 @@ private:
     static bool dropFactor(Pool &pool);
     // Relative to the mean, in Elo²: covariance of the pool's i-th and j-th engines.
     std::optional<double> pooled(int pool, int i, int j) const;
+    // Of a pool that solves per call: x = L⁺ (e_j − 1/m) for its j-th engine, in natural units, kept for
+    // the calls that follow (a page of cells asks many rows against each of a few columns), with j; or,
+    // when engine `either`'s is kept already, that one with `either`. Null when the solve does not converge.
+    std::pair<int, std::shared_ptr<const std::vector<double>>> solvedColumn(int pool, int j, int either = -1) const;
+    struct SolvedColumns;
 
     std::vector<double> rating; // by engine; NaN when unrated
     std::vector<int> poolIndex; // by engine; -1 outside a pool
@@ -212,6 +219,7 @@ private:
     std::vector<Pool> pools;
     Dispersion spread;
     int iterations = 0;
+    std::shared_ptr<SolvedColumns> solved; // shared by copies, which hold the same pools
 };
 
 } // namespace headtohead

@@ -238,7 +238,8 @@ private slots:
     }
 
     // The way chosen from the pool's structure, or forced, gives what the whole inverse gives: variances and
-    // covariances to 1e-9 of the largest variance, superiorities to 1e-9, one at a time and by pages. Pools
+    // covariances to 1e-9 of the largest variance, superiorities to 1e-9, one at a time (either way round, so
+    // that a solved column kept for one engine serves the other) and by pages. Pools
     // of 129 and 130 engines put the blocked factor's tile edge on the fixed engine and just past it.
     void methodAgainstWhole_data()
     {
@@ -317,6 +318,7 @@ private slots:
             for (size_t j = 0; j < columns.size(); ++j) {
                 const int a = rows[i], b = columns[j];
                 QVERIFY(std::fabs(*cov.covariance(a, b) - *whole.covariance(a, b)) <= tolerance);
+                QVERIFY(std::fabs(*cov.covariance(b, a) - *whole.covariance(a, b)) <= tolerance);
                 const std::optional<double> cell = page[i * columns.size() + j];
                 if (a == b) {
                     QVERIFY(!cov.superiority(a, b) && !cell);
