@@ -196,11 +196,15 @@ int main(int argc, char **argv)
     const bool reference = !(argc > 3);
 
     std::printf("%-34s %10s %10s %s\n", "pool", "seconds", "page ms", "way");
-    const auto way = [](const RatingCovariance &cov) {
+    const auto way = [](const auto &cov) {
         if (cov.poolWithoutCovariance(0)) return "no covariance";
         if (cov.poolIsDense(0)) return "whole";
         if (cov.poolIsFactored(0)) return "envelope";
-        return "solves or blocked";
+        using Covariance = std::decay_t<decltype(cov)>;
+        if constexpr (HasPage<Covariance>::value) {
+            if (cov.poolMethod(0) == Covariance::Method::Blocked) return "blocked";
+        }
+        return "solves";
     };
     for (int shape = 0; shape < 2; ++shape) {
         const headtohead::RatingInput input = chainOrLadder(2000, shape == 1);
