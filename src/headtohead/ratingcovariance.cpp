@@ -697,12 +697,12 @@ void RatingCovariance::solveSparse(Pool &pool, std::vector<Link> &links, const L
             dropFactor(pool);
             return;
         }
-        // The solves did not converge: a factor after all.
-        method = blockedCost < never ? Method::Blocked : Method::Envelope;
-        if (method == Method::Envelope && envelopeCost == never) {
+        // The solves did not converge: the cheaper factor after all.
+        if (std::min(envelopeCost, blockedCost) == never) {
             dropFactor(pool);
             return;
         }
+        method = envelopeCost <= blockedCost ? Method::Envelope : Method::Blocked;
     }
     if (method == Method::Envelope) {
         pool.ok = factorPool(pool, spread.factor, limits.envelopeLimit, stop);

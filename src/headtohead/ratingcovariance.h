@@ -62,11 +62,12 @@ public:
     //  - `Solves`: each engine's variance one conjugate-gradient solve of the sparse matrix, shared among
     //    the threads, about m × sweeps × (pairs + engines) operations, the sweeps taken from a first solve;
     //    cheap on a large field that is well mixed but sparse. A covariance or a superiority is one more
-    //    solve per call.
-    // A pool whose solves do not converge within `iterations` sweeps falls back to the blocked factor, else
-    // to the envelope; a pool whose envelope exceeds `envelopeLimit` entries and that is beyond both the
-    // blocked factor and the solves gets no covariance. `method` forces one way for every pool above
-    // `sparseFrom` (a forced way that cannot apply leaves the pool without covariance).
+    //    solve for one of its two engines, whose solved column is kept for the calls that follow.
+    // A pool whose solves do not converge within `iterations` sweeps falls back to the cheaper factor; a
+    // pool whose envelope exceeds `envelopeLimit` entries (2·10⁷: 160 MB a copy) and that is beyond both
+    // the blocked factor and the solves gets no covariance. `method` forces one way for every pool above
+    // `sparseFrom`, or `Whole` for every pool (a forced way that cannot apply leaves the pool without
+    // covariance).
     enum class Method { Chosen, Whole, Envelope, Blocked, Solves };
     struct Limits {
         int sparseFrom = 300;
