@@ -29,15 +29,13 @@ public:
 
     // Runs `work(stop)` on the shared pool, then `deliver(result)` on the GUI thread if the job is still
     // the newest, not stopped, and the context lives.
-    template <class Work, class Deliver>
-    void start(Work work, Deliver deliver)
+    template <class Work, class Deliver> void start(Work work, Deliver deliver)
     {
         start(std::make_shared<Stop>(false), std::move(work), std::move(deliver));
     }
     // The same with a token of the caller's, for a job whose control holds its own (shared_ptr's aliasing
     // constructor points into it).
-    template <class Work, class Deliver>
-    void start(std::shared_ptr<Stop> stop, Work work, Deliver deliver);
+    template <class Work, class Deliver> void start(std::shared_ptr<Stop> stop, Work work, Deliver deliver);
 
     // Stops the newest job, if it runs: its result is dropped.
     void stop();
@@ -61,8 +59,7 @@ private:
     QMetaObject::Connection contextGone;
 };
 
-template <class Work, class Deliver>
-void BackgroundJob::start(std::shared_ptr<Stop> stop, Work work, Deliver deliver)
+template <class Work, class Deliver> void BackgroundJob::start(std::shared_ptr<Stop> stop, Work work, Deliver deliver)
 {
     using Result = std::decay_t<std::invoke_result_t<Work &, const Stop &>>;
     this->stop();
