@@ -261,6 +261,21 @@ void HeadToHeadMatchTab::showMatch(bool afterRanking)
     matchResult = headtohead::matchReport(counts, model, match_elo0->value(), match_elo1->value(), match_alpha->value(),
                                           match_beta->value());
     const headtohead::MatchReport &m = *matchResult;
+    showFigures(m);
+
+    // A new ranking that turns the verdict from "continue" to a decision says so, once.
+    const std::optional<headtohead::Verdict> before = shownVerdict;
+    shownVerdict = m.verdict;
+    if (afterRanking && before == headtohead::Verdict::Continue && m.verdict &&
+        *m.verdict != headtohead::Verdict::Continue)
+        emit decided(i18n::tr(
+            "status_h2h_decided",
+            {{"name", headtohead::shownName(matchKey.a) + QStringLiteral(" / ") + headtohead::shownName(matchKey.b)},
+             {"msg", verdictText(*m.verdict)}}));
+}
+
+void HeadToHeadMatchTab::showFigures(const headtohead::MatchReport &m)
+{
     const auto set = [this](MatchRow row, int column, const QString &text) {
         match_table->item(int(row), column)->setText(text);
     };
@@ -295,16 +310,6 @@ void HeadToHeadMatchTab::showMatch(bool afterRanking)
     if (paired) columnTexts(m.byPair, 2);
     if (m.verdict) set(MatchRow::Verdict, paired ? 2 : 1, verdictText(*m.verdict));
     match_table->resizeColumnsToContents();
-
-    // A new ranking that turns the verdict from "continue" to a decision says so, once.
-    const std::optional<headtohead::Verdict> before = shownVerdict;
-    shownVerdict = m.verdict;
-    if (afterRanking && before == headtohead::Verdict::Continue && m.verdict &&
-        *m.verdict != headtohead::Verdict::Continue)
-        emit decided(i18n::tr(
-            "status_h2h_decided",
-            {{"name", headtohead::shownName(matchKey.a) + QStringLiteral(" / ") + headtohead::shownName(matchKey.b)},
-             {"msg", verdictText(*m.verdict)}}));
 }
 
 void HeadToHeadMatchTab::retranslate()

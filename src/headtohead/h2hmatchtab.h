@@ -80,6 +80,8 @@ private:
     void updateMatch(bool afterRanking);
     void takeGames(headtohead::MatchGamesOutcome outcome);
     void showMatch(bool afterRanking);
+    // The figures of `report` in the match table, each in its row and column.
+    void showFigures(const headtohead::MatchReport &report);
     // Empties the figures of the match table, leaving the names of its rows.
     void clearFigures();
 

@@ -4,7 +4,6 @@
 #include "app/dialogs.h"
 #include "app/focusframes.h"
 #include "app/keytips.h"
-#include "common/novalue.h"
 #include "common/paths.h"
 #include "common/pictographs.h"
 #include "common/textfile.h"
@@ -21,6 +20,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -130,7 +130,15 @@ QAccessibleInterface *accessibleWindow(const QString &className, QObject *object
 // A request on its worker: what it reads and how far it got, shared with the window until it ends.
 struct HeadToHeadWindow::Job {
     headtohead::ScanControl control;
-    qint64 size = 0; // the bytes to scan; 0 when the games held are used
+    qint64 size = 0;  // the bytes to scan; 0 when the games held are used
+    QString scanPath; // the PGN to read, or null to use the games held
+    std::shared_ptr<const headtohead::Tally> held;
+    QList<RankingRecord> shown;
+    bool interactive = false;
+    // The columns are measured on the worker, with the fonts the views had when it started.
+    QFont cellFont;
+    QFont crossHeaderFont;
+    QFont losHeaderFont;
 };
 
 // A request's outcome, made whole on the worker.
@@ -463,76 +471,72 @@ bool HeadToHeadWindow::isBusy() const { return requestJob.active() || exportJob.
 
 void HeadToHeadWindow::request(bool interactive, bool force)
 {
+    auto newJob = std::make_shared<Job>();
     // A new PGN, or the same one rewritten, is read again; one that cannot be read now, on a refresh that
     // nobody asked for, leaves the games read before and no box interrupts.
     const QString path = host.pgnPath();
-    QString scanPath;
-    qint64 size = 0;
     if (!path.isEmpty() && paths::isRegularFile(path)) {
         const QFileInfo info(path);
         if (force || !games || path != pgnPath || info.size() != pgnSize || info.lastModified() != pgnModified) {
-            scanPath = path;
-            size = info.size();
+            newJob->scanPath = path;
+            newJob->size = info.size();
         }
     }
+    newJob->held = games ? games : std::make_shared<const headtohead::Tally>();
+    newJob->shown = ranking;
+    newJob->interactive = interactive;
+    newJob->cellFont = crosstable->font();
+    newJob->crossHeaderFont = crosstable->horizontalHeader()->font();
+    newJob->losHeaderFont = los->horizontalHeader()->font();
     cancelRequest();
     // The covariance of the table shown would be dropped with it: the new request has the threads.
     stopCovariance();
-    auto newJob = std::make_shared<Job>();
-    newJob->size = size;
     job = newJob;
-    h2h_progress->setRange(0, size > 0 ? 1000 : 0);
+    h2h_progress->setRange(0, newJob->size > 0 ? 1000 : 0);
     h2h_progress->setValue(0);
     h2h_progress->show();
     progressTimer->start();
-
-    auto held = games ? games : std::make_shared<const headtohead::Tally>();
-    const QList<RankingRecord> shown = ranking;
-    // The columns are measured on the worker, with the fonts the views have now.
-    const QFont cellFont = crosstable->font(), crossHeaderFont = crosstable->horizontalHeader()->font(),
-                losHeaderFont = los->horizontalHeader()->font();
     // The job stops through its scan's control, which the progress reads.
     std::shared_ptr<BackgroundJob::Stop> stop(newJob, &newJob->control.stop);
     requestJob.start(
-        std::move(stop),
-        [newJob, scanPath, held, shown, interactive, cellFont, crossHeaderFont,
-         losHeaderFont](const BackgroundJob::Stop &stopped) {
-            auto prepared = std::make_shared<Prepared>();
-            prepared->interactive = interactive;
-            prepared->games = held;
-            if (!scanPath.isNull()) {
-                const QFileInfo info(scanPath);
-                prepared->size = info.size();
-                prepared->modified = info.lastModified();
-                headtohead::ScanOutcome scan =
-                    headtohead::scanGamesSettled(scanPath, rangescan::Options(), newJob->control);
-                if (stopped) return prepared;
-                if (scan.ok()) {
-                    prepared->path = scanPath;
-                    prepared->changing = scan.changing;
-                    prepared->games = std::make_shared<const headtohead::Tally>(std::move(scan.tally));
-                } else {
-                    prepared->error = scan.error;
-                }
-            }
-            if (prepared->error.isNull() || !interactive) {
-                prepared->table =
-                    std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(*prepared->games, shown));
-                if (stopped) return prepared;
-                // A few rated engines: the covariance costs little, and the table comes with its intervals.
-                if (prepared->table->ratedCount() < ASYNC_FROM) {
-                    prepared->table->setCovariance(
-                        std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(
-                            prepared->table->ratingInput(), headtohead::RatingCovariance::Limits(), &stopped)));
-                    prepared->covarianceAttached = true;
-                }
-                if (stopped) return prepared;
-                prepared->columns =
-                    headtohead::measureColumns(*prepared->table, cellFont, crossHeaderFont, losHeaderFont);
-            }
-            return prepared;
-        },
+        std::move(stop), [newJob](const BackgroundJob::Stop &stopped) { return prepare(*newJob, stopped); },
         [this](const std::shared_ptr<Prepared> &prepared) { take(prepared); });
+}
+
+std::shared_ptr<HeadToHeadWindow::Prepared> HeadToHeadWindow::prepare(Job &job, const BackgroundJob::Stop &stopped)
+{
+    auto prepared = std::make_shared<Prepared>();
+    prepared->interactive = job.interactive;
+    prepared->games = job.held;
+    if (!job.scanPath.isNull()) {
+        const QFileInfo info(job.scanPath);
+        prepared->size = info.size();
+        prepared->modified = info.lastModified();
+        headtohead::ScanOutcome scan = headtohead::scanGamesSettled(job.scanPath, rangescan::Options(), job.control);
+        if (stopped) return prepared;
+        if (scan.ok()) {
+            prepared->path = job.scanPath;
+            prepared->changing = scan.changing;
+            prepared->games = std::make_shared<const headtohead::Tally>(std::move(scan.tally));
+        } else {
+            prepared->error = scan.error;
+        }
+    }
+    if (!prepared->error.isNull() && job.interactive) return prepared;
+    prepared->table =
+        std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(*prepared->games, job.shown));
+    if (stopped) return prepared;
+    // A few rated engines: the covariance costs little, and the table comes with its intervals.
+    if (prepared->table->ratedCount() < ASYNC_FROM) {
+        prepared->table->setCovariance(
+            std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(
+                prepared->table->ratingInput(), headtohead::RatingCovariance::Limits(), &stopped)));
+        prepared->covarianceAttached = true;
+    }
+    if (stopped) return prepared;
+    prepared->columns =
+        headtohead::measureColumns(*prepared->table, job.cellFont, job.crossHeaderFont, job.losHeaderFont);
+    return prepared;
 }
 
 void HeadToHeadWindow::showProgress()

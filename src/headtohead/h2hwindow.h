@@ -134,6 +134,8 @@ private:
     // Starts making the tables again on a worker: from the PGN when it is new or changed since it was
     // read (or `force`), else from the games held; `interactive` says a failed read gets a box.
     void request(bool interactive, bool force = false);
+    // What the worker of `job` makes of it; an outcome of a stopped job is incomplete (and dropped).
+    static std::shared_ptr<Prepared> prepare(Job &job, const BackgroundJob::Stop &stopped);
     // The outcome of the newest request, whole.
     void take(const std::shared_ptr<Prepared> &prepared);
     void exportFinished(const QString &error, const QString &path);
