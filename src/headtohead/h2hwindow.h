@@ -55,8 +55,7 @@ public:
     ~HeadToHeadWindow() override;
 
     using MatchRow = HeadToHeadMatchTab::MatchRow;
-    // The covariance is computed on a worker of its own, after the table is shown, from this many rated
-    // engines on.
+    // The covariance is computed apart, once the table is shown without it, from this many rated engines on.
     static constexpr int ASYNC_FROM = 100;
 
     // The click of the main window's h2h_btn: checks the PGN, then shows `window` (made now, a child of
@@ -153,7 +152,7 @@ private:
     void updateLabels();
     // Takes the ranking's Elo as the latest of its PGN, the one before it kept for the change column.
     void noteRanking();
-    // Computes the covariance of `table` (shown without it) on the thread, then shows the table with it.
+    // Computes the covariance of `table` (shown without it) on a worker, then shows the table with it.
     void startCovariance(std::shared_ptr<const headtohead::HeadToHead> table);
     // The table shown with its covariance, from the newest covariance job.
     void takeCovariance(std::shared_ptr<const headtohead::HeadToHead> withCovariance);
@@ -171,9 +170,9 @@ private:
     QList<RankingRecord> ranking;
     QString readNotes;        // what the status says of the last PGN read (changing, long lines); empty if nothing
     std::shared_ptr<Job> job; // how far the request in progress got, null when none
-    BackgroundJob requestJob{this};
-    BackgroundJob exportJob{this};
-    bool everShown = false; // a request's tables have been shown
+    BackgroundJob requestJob{this}; // the scan and the tables
+    BackgroundJob exportJob{this};  // the CSV or the PNG being saved
+    bool everShown = false;         // a request's tables have been shown
     QTimer *progressTimer = nullptr;
     std::shared_ptr<const headtohead::HeadToHead> current;
     HeadToHeadModel *crossModel = nullptr;
@@ -182,7 +181,6 @@ private:
     QString historyPath;                 // the PGN whose rankings the change column compares
     QHash<QString, double> latestElos;   // the last ranking of that PGN
     QHash<QString, double> previousElos; // the one before it
-    // Of the table shown: a newer table stops it.
-    BackgroundJob covarianceJob{this};
-    headtohead::ColumnFit columns; // measured with the table shown
+    BackgroundJob covarianceJob{this};   // of the table shown; a newer table or request stops it
+    headtohead::ColumnFit columns;       // measured with the table shown
 };
