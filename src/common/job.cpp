@@ -27,11 +27,11 @@ void BackgroundJob::stop()
     state->stop.reset();
 }
 
-bool BackgroundJob::handedBack(const std::shared_ptr<State> &state, quint64 serial, const Stop &stop)
+bool BackgroundJob::handedBack(const std::shared_ptr<State> &state, const Stop &stop)
 {
     if (!state) return false;
     --state->pending;
-    if (serial != state->newest || stop || !state->context) return false;
+    if (state->stop.get() != &stop) return false;
     state->stop.reset();
     return true;
 }

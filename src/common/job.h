@@ -28,13 +28,13 @@ public:
     BackgroundJob &operator=(const BackgroundJob &) = delete;
 
     // Runs `work(stop)` on the shared pool, then `deliver(result)` on the GUI thread if the job is still
-    // the newest, not stopped, and the context lives.
+    // the newest, not stopped, and the context lives; nothing once the context is gone.
     template <class Work, class Deliver> void start(Work work, Deliver deliver)
     {
         start(std::make_shared<Stop>(false), std::move(work), std::move(deliver));
     }
-    // The same with a token of the caller's, for a job whose control holds its own (shared_ptr's aliasing
-    // constructor points into it).
+    // The same with a token of the caller's, one per job, for a job whose control holds its own
+    // (shared_ptr's aliasing constructor points into it). Only this object sets it.
     template <class Work, class Deliver> void start(std::shared_ptr<Stop> stop, Work work, Deliver deliver);
 
     // Stops the newest job, if it runs: its result is dropped.
@@ -48,12 +48,13 @@ private:
     // Read and written on the GUI thread only; the workers hold it weakly, to hand back.
     struct State {
         QPointer<QObject> context;
-        std::shared_ptr<Stop> stop; // of the newest job, null when none runs
-        quint64 newest = 0;
+        // The token of the newest job while it runs; null once it is delivered or stopped, or its context
+        // is gone. A job is the newest and not stopped exactly while its token is this one.
+        std::shared_ptr<Stop> stop;
         int pending = 0;
     };
-    // Counts the hand-back of job `serial`, and says whether its result is to be delivered.
-    static bool handedBack(const std::shared_ptr<State> &state, quint64 serial, const Stop &stop);
+    // Counts the hand-back of the job of `stop`, and says whether its result is to be delivered.
+    static bool handedBack(const std::shared_ptr<State> &state, const Stop &stop);
 
     std::shared_ptr<State> state;
     QMetaObject::Connection contextGone;
@@ -63,18 +64,18 @@ template <class Work, class Deliver> void BackgroundJob::start(std::shared_ptr<S
 {
     using Result = std::decay_t<std::invoke_result_t<Work &, const Stop &>>;
     this->stop();
+    if (!state->context) return;
     state->stop = stop;
-    const quint64 serial = ++state->newest;
     ++state->pending;
-    QThreadPool::globalInstance()->start([weak = std::weak_ptr<State>(state), serial, stop = std::move(stop),
+    QThreadPool::globalInstance()->start([weak = std::weak_ptr<State>(state), stop = std::move(stop),
                                           work = std::move(work), deliver = std::move(deliver)]() mutable {
         auto result = std::make_shared<Result>(work(std::as_const(*stop)));
         // Posted to the application, which outlives every context: the state, read on the GUI thread
         // only, says there whether anyone still waits for the result.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [weak, serial, stop, result, deliver = std::move(deliver)]() mutable {
-                if (handedBack(weak.lock(), serial, *stop)) deliver(std::move(*result));
+            [weak, stop, result, deliver = std::move(deliver)]() mutable {
+                if (handedBack(weak.lock(), *stop)) deliver(std::move(*result));
             },
             Qt::QueuedConnection);
     });

@@ -28,6 +28,12 @@ struct Held {
     const BackgroundJob::Stop *token = nullptr;
 };
 
+// Opens a gate when it goes, so that a failed check leaves no work held for the next case to wait for.
+struct Opener {
+    Held &held;
+    ~Opener() { held.gate.release(); }
+};
+
 // The work of a held job: it waits for its gate, then returns `value` whatever the token says, so that
 // only the helper can drop its result.
 auto heldWork(const std::shared_ptr<Held> &held, int value)
@@ -83,6 +89,7 @@ private slots:
             threads.push_back(QThread::currentThreadId());
         };
         auto first = std::make_shared<Held>();
+        const Opener opener{*first};
         job.start(heldWork(first, 1), deliver);
         first->started.acquire();
         QVERIFY(job.active());
@@ -120,6 +127,26 @@ private slots:
         QCOMPARE(job.pending(), 0);
     }
 
+    void nothingStartsOnceTheContextIsGone()
+    {
+        auto context = std::make_unique<QObject>();
+        BackgroundJob job(context.get());
+        context.reset();
+        std::atomic<bool> ran{false};
+        bool delivered = false;
+        job.start(
+            [&ran](const BackgroundJob::Stop &) {
+                ran = true;
+                return 1;
+            },
+            [&delivered](int) { delivered = true; });
+        QVERIFY(!job.active());
+        settle();
+        QVERIFY(!ran);
+        QVERIFY(!delivered);
+        QCOMPARE(job.pending(), 0);
+    }
+
     void ownTokenAndPending()
     {
         // A token of the caller's is the one the work reads and the one stopped; pending counts every
@@ -128,10 +155,12 @@ private slots:
         BackgroundJob job(&context);
         auto control = std::make_shared<std::pair<int, BackgroundJob::Stop>>(0, false);
         auto held = std::make_shared<Held>();
+        const Opener opener{*held};
         job.start(std::shared_ptr<BackgroundJob::Stop>(control, &control->second), heldWork(held, 1), [](int) {});
         held->started.acquire();
         QCOMPARE(held->token, &control->second);
         auto second = std::make_shared<Held>();
+        const Opener secondOpener{*second};
         std::vector<int> got;
         job.start(heldWork(second, 2), [&](int value) { got.push_back(value); });
         QVERIFY(control->second.load());
