@@ -2,11 +2,11 @@
 // and loading a rating text from disk.
 #include "support/testwindow.h"
 
-#include "app/theme.h"
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
 #include "results/resultcells.h"
 #include "results/resultstablewidget.h"
+#include "ui/theme.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

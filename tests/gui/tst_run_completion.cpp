@@ -3,8 +3,8 @@
 #include "support/runfixture.h"
 
 #include "anchors/anchorrow.h"
-#include "app/theme.h"
 #include "i18n/catalogue.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>

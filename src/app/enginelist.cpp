@@ -1,18 +1,16 @@
 // The engine list: filled from the PGN's tags or from a rating text, offered in every anchor row.
-#include "anchors/anchorrow.h"
+#include "anchors/anchorpanel.h"
 #include "app/elskogui.h"
-#include "app/theme.h"
 #include "common/codepoint.h"
 #include "common/paths.h"
 #include "i18n/catalogue.h"
 #include "inputs/enginenames.h"
+#include "inputs/filepanel.h"
 #include "inputs/pgnscan.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
@@ -39,7 +37,7 @@ void ElskoGUI::_load_engines_pgn()
     _engines_load_file = paths::baseName(path);
     _engines_load_size = QFileInfo(path).size();
     _engines_load_status = status->currentMessage();
-    _btn_pgn->setText(i18n::tr("btn_pgn_engines_stop"));
+    _anchor_panel->showEnginesLoading(true);
     if (!_engines_progress) {
         _engines_progress = new QTimer(this);
         _engines_progress->setInterval(100);
@@ -75,7 +73,7 @@ void ElskoGUI::_end_engines_load()
     _engines_load.reset();
     ++_engines_load_generation;
     if (_engines_progress) _engines_progress->stop();
-    _btn_pgn->setText(i18n::tr("btn_pgn_engines"));
+    _anchor_panel->showEnginesLoading(false);
 }
 
 void ElskoGUI::_cancel_engines_load()
@@ -113,14 +111,13 @@ void ElskoGUI::_load_from_rating_file(const QString &path)
 void ElskoGUI::_set_engines(const QStringList &engines)
 {
     _engines = engines;
-    for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
+    _anchor_panel->setEngines(_engines);
     _last_n_engines = int(_engines.size());
-    lbl_engines->setText(i18n::tr("status_available", {{"n", _last_n_engines}}));
-    lbl_engines->setStyleSheet(theme::goldEnginesLabelStyle());
+    _file_panel->showEngineCount(_last_n_engines);
 }
 
 void ElskoGUI::_add_engines(const QStringList &names)
 {
     if (!codepoint::addMissing(_engines, names)) return;
-    for (AnchorRow *row : anchor_rows) row->set_engines(_engines);
+    _anchor_panel->setEngines(_engines);
 }
