@@ -27,6 +27,7 @@ class AnchorRow;
 class ConsoleGroup;
 class ElapsedLabel;
 class ElskoWorker;
+class EngineLoad;
 class FilePanel;
 class HeadToHeadWindow;
 class PgnFollower;
@@ -38,12 +39,10 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 class ResultsPanel;
 class RunSession;
 namespace enginenames {
 struct Harvest;
-struct ScanControl;
 } // namespace enginenames
 enum class RunOutcome;
 
@@ -119,7 +118,7 @@ public:
     // The click of _btn_pgn: reads the PGN's names on a worker, the status showing how far it got; a
     // second click, or closing the window, stops the read and leaves the list as it was.
     void _load_engines_pgn();
-    bool _loading_engines() const { return bool(_engines_load); }
+    bool _loading_engines() const;
     void _cancel_engines_load();
     void _load_from_rating_file(const QString &path);
     void _set_engines(const QStringList &engines);
@@ -268,16 +267,10 @@ public:
     AccessibleNames *_accessible = nullptr;
 
 private:
-    // The read of _load_engines_pgn() in progress (null when none), its number, what its progress names.
-    std::shared_ptr<enginenames::ScanControl> _engines_load;
-    quint64 _engines_load_generation = 0;
-    QString _engines_load_file;
-    qint64 _engines_load_size = 0;
+    // The reads of _load_engines_pgn(), made at the first.
+    EngineLoad *_engine_load = nullptr;
     QString _engines_load_status; // the status before the read, shown again when it fails
-    QTimer *_engines_progress = nullptr;
-    void _show_engines_progress();
-    void _end_engines_load();
-    void _take_engines(quint64 generation, const enginenames::Harvest &harvest);
+    void _take_engines(const enginenames::Harvest &harvest);
 
     // Made with the window, so that the Stop button and the clock follow every run.
     RunSession *_run_session = nullptr;

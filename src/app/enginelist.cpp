@@ -4,23 +4,16 @@
 #include "common/codepoint.h"
 #include "common/paths.h"
 #include "i18n/catalogue.h"
+#include "inputs/engineload.h"
 #include "inputs/enginenames.h"
 #include "inputs/filepanel.h"
-#include "inputs/pgnscan.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QPointer>
 #include <QStatusBar>
-#include <QThreadPool>
-#include <QTimer>
-
-#include <algorithm>
 
 void ElskoGUI::_load_engines_pgn()
 {
     // A second press while the names are read stops the read: the list stays as it was.
-    if (_engines_load) {
+    if (_loading_engines()) {
         _cancel_engines_load();
         status->showMessage(i18n::tr("status_engines_stopped"));
         return;
@@ -30,64 +23,30 @@ void ElskoGUI::_load_engines_pgn()
         dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_missing"), i18n::tr("dlg_pgn_missing_d"));
         return;
     }
-    // Read on a worker: a PGN of gigabytes takes seconds, in which the window goes on answering.
-    auto control = std::make_shared<enginenames::ScanControl>();
-    _engines_load = control;
-    const quint64 mine = ++_engines_load_generation;
-    _engines_load_file = paths::baseName(path);
-    _engines_load_size = QFileInfo(path).size();
+    if (!_engine_load) {
+        _engine_load = new EngineLoad(this);
+        connect(_engine_load, &EngineLoad::progress, this, [this](const QString &file, qint64 percent) {
+            status->showMessage(i18n::tr("status_engines_reading", {{"file", file}, {"pct", percent}}));
+        });
+        connect(_engine_load, &EngineLoad::finished, this, &ElskoGUI::_take_engines);
+    }
     _engines_load_status = status->currentMessage();
     _anchor_panel->showEnginesLoading(true);
-    if (!_engines_progress) {
-        _engines_progress = new QTimer(this);
-        _engines_progress->setInterval(100);
-        connect(_engines_progress, &QTimer::timeout, this, &ElskoGUI::_show_engines_progress);
-    }
-    _show_engines_progress();
-    _engines_progress->start();
-
-    QPointer<ElskoGUI> self(this);
-    QThreadPool::globalInstance()->start([self, control, mine, path] {
-        auto harvest = std::make_shared<const enginenames::Harvest>(enginenames::pgnNamesSettled(path, *control));
-        if (control->stop) return;
-        // Handed over on the GUI thread, where `self` is read: dropped when the window is gone by then.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, mine, harvest] {
-                if (self) self->_take_engines(mine, *harvest);
-            },
-            Qt::QueuedConnection);
-    });
+    _engine_load->start(path);
 }
 
-void ElskoGUI::_show_engines_progress()
-{
-    if (!_engines_load) return;
-    const qint64 scanned = _engines_load->scanned.load(std::memory_order_relaxed);
-    const qint64 percent = _engines_load_size > 0 ? std::min<qint64>(99, scanned * 100 / _engines_load_size) : 0;
-    status->showMessage(i18n::tr("status_engines_reading", {{"file", _engines_load_file}, {"pct", percent}}));
-}
-
-void ElskoGUI::_end_engines_load()
-{
-    _engines_load.reset();
-    ++_engines_load_generation;
-    if (_engines_progress) _engines_progress->stop();
-    _anchor_panel->showEnginesLoading(false);
-}
+bool ElskoGUI::_loading_engines() const { return _engine_load && _engine_load->running(); }
 
 void ElskoGUI::_cancel_engines_load()
 {
-    if (!_engines_load) return;
-    _engines_load->stop = true;
-    _end_engines_load();
+    if (!_loading_engines()) return;
+    _engine_load->cancel();
+    _anchor_panel->showEnginesLoading(false);
 }
 
-void ElskoGUI::_take_engines(quint64 generation, const enginenames::Harvest &harvest)
+void ElskoGUI::_take_engines(const enginenames::Harvest &harvest)
 {
-    // A read stopped, or followed by a newer one, is dropped whole: the list is never half built.
-    if (!_engines_load || generation != _engines_load_generation) return;
-    _end_engines_load();
+    _anchor_panel->showEnginesLoading(false);
     if (!harvest.ok()) {
         // A failed read changes nothing, the status included.
         status->showMessage(_engines_load_status);
