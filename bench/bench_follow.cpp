@@ -7,8 +7,8 @@
 // figures are the window's, not a rating's. The children are this program with --child off|on.
 #include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
-#include "app/theme.h"
 #include "run/runsession.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>

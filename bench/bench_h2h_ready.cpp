@@ -7,11 +7,11 @@
 // games). Runs on the offscreen platform with a settings folder of its own.
 #include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
-#include "app/theme.h"
 #include "benchapp.h"
 #include "headtohead/gamescan.h"
 #include "headtohead/h2htable.h"
 #include "headtohead/h2hwindow.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,7 +23,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <algorithm>
 #include <cstdio>

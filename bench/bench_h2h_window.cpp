@@ -3,10 +3,10 @@
 // [engines, default 500] [games per engine, default 40]. Runs on the offscreen platform with a settings
 // folder of its own.
 #include "app/elskogui.h"
-#include "app/theme.h"
 #include "benchapp.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hwindow.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,10 +10,10 @@
 // Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
 #include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
-#include "app/theme.h"
 #include "common/parallel.h"
 #include "headtohead/gamescan.h"
 #include "inputs/pgnscan.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QCoreApplication>

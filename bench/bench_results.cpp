@@ -1,9 +1,9 @@
 // Timing of the results path on community-sized rating lists: parsing, filling and sorting the table,
 // the first layout and paint, and the two exports. Prints figures; never fails on time.
-#include "app/dialogs.h"
 #include "app/elskogui.h"
 #include "benchapp.h"
 #include "results/ratingtext.h"
+#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 // first pass of the event loop after show(), "painted" once the first expose of the window has been
 // handled (its first frame drawn), and exits.
 #include "app/elskogui.h"
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>

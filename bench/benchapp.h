@@ -3,7 +3,7 @@
 // dialogs that answer by themselves.
 #pragma once
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,48 +1,44 @@
-// The anchor panel: its toolbar and the ten anchor rows, and their texts.
+// The anchor panel: its toolbar and the anchor rows, and their texts.
+#include "anchors/anchorpanel.h"
+
 #include "anchors/anchorrow.h"
-#include "app/elskogui.h"
-#include "app/theme.h"
 #include "i18n/catalogue.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-QGroupBox *ElskoGUI::_build_anchors()
+#include <algorithm>
+
+AnchorPanel::AnchorPanel(int rowCount, QWidget *parent)
+    : QGroupBox(parent)
 {
-    // Made inside the window's central widget, and every part inside its parent from the start: a
-    // widget that joins a styled tree later has its whole subtree re-styled, which is slow with the
-    // rows' own label styles.
-    auto *group = new QGroupBox(centralWidget());
-    _grp_anchors = group;
-    auto *layout = new QVBoxLayout(group);
+    // Every part is made inside its parent from the start: a widget that joins a styled tree later has
+    // its whole subtree re-styled, which is slow with the rows' own label styles.
+    auto *layout = new QVBoxLayout(this);
     layout->setSpacing(4);
     layout->setContentsMargins(8, 12, 8, 6);
 
     auto *toolbar = new QHBoxLayout();
     toolbar->setSpacing(6);
-    _btn_pgn = new QPushButton(group);
-    connect(_btn_pgn, &QPushButton::clicked, this, &ElskoGUI::_load_engines_pgn);
-    _btn_csv = new QPushButton(group);
-    connect(_btn_csv, &QPushButton::clicked, this, &ElskoGUI::_load_anchors_csv);
-    _btn_save_csv = new QPushButton(group);
-    connect(_btn_save_csv, &QPushButton::clicked, this, &ElskoGUI::_save_anchors);
-    _btn_clr_anchors = new QPushButton(group);
-    connect(_btn_clr_anchors, &QPushButton::clicked, this, &ElskoGUI::_clear_anchors);
-    toolbar->addWidget(_btn_pgn);
-    toolbar->addWidget(_btn_csv);
-    toolbar->addWidget(_btn_save_csv);
-    toolbar->addWidget(_btn_clr_anchors);
+    enginesButton = new QPushButton(this);
+    loadButton = new QPushButton(this);
+    saveButton = new QPushButton(this);
+    clearButton = new QPushButton(this);
+    connect(clearButton, &QPushButton::clicked, this, &AnchorPanel::clear);
+    toolbar->addWidget(enginesButton);
+    toolbar->addWidget(loadButton);
+    toolbar->addWidget(saveButton);
+    toolbar->addWidget(clearButton);
     toolbar->addStretch();
     layout->addLayout(toolbar);
     // Before the rows exist: each row sets its own texts as it is made.
-    anchor_rows.clear();
-    _retranslate_anchors();
+    retranslate(textpass::AllTexts, false);
 
-    auto *scroll = new QScrollArea(group);
+    auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(310);
@@ -51,55 +47,94 @@ QGroupBox *ElskoGUI::_build_anchors()
     auto *inner = new QWidget(scroll);
     scroll->setWidget(inner);
     inner->setStyleSheet(theme::anchorListStyle());
-    auto *rows = new QVBoxLayout(inner);
-    rows->setSpacing(1);
-    rows->setContentsMargins(4, 4, 4, 4);
-    for (int i = 0; i < MAX_ANCHORS; ++i) {
+    auto *column = new QVBoxLayout(inner);
+    column->setSpacing(1);
+    column->setContentsMargins(4, 4, 4, 4);
+    for (int i = 0; i < rowCount; ++i) {
         auto *row = new AnchorRow(i, inner);
-        anchor_rows.append(row);
-        rows->addWidget(row);
+        rows.append(row);
+        column->addWidget(row);
     }
-    rows->addStretch();
+    column->addStretch();
 
     layout->addWidget(scroll);
-    return group;
 }
 
-void ElskoGUI::_retranslate_anchors(int passes)
+void AnchorPanel::retranslate(int passes, bool loadingEngines)
 {
-    if (passes & GroupTitle) _grp_anchors->setTitle(i18n::tr("grp_anchors"));
-    if (passes & PanelTexts) {
-        _btn_pgn->setText(i18n::tr(_loading_engines() ? "btn_pgn_engines_stop" : "btn_pgn_engines"));
-        _btn_pgn->setToolTip(i18n::tr("tip_pgn_engines"));
-        _btn_csv->setText(i18n::tr("btn_load_csv"));
-        _btn_save_csv->setText(i18n::tr("btn_save_csv"));
-        _btn_clr_anchors->setText(i18n::tr("btn_clear_anchors"));
+    if (passes & textpass::GroupTitle) setTitle(i18n::tr("grp_anchors"));
+    if (passes & textpass::PanelTexts) {
+        showEnginesLoading(loadingEngines);
+        enginesButton->setToolTip(i18n::tr("tip_pgn_engines"));
+        loadButton->setText(i18n::tr("btn_load_csv"));
+        saveButton->setText(i18n::tr("btn_save_csv"));
+        clearButton->setText(i18n::tr("btn_clear_anchors"));
     }
-    if (passes & DataTexts) {
-        for (AnchorRow *row : anchor_rows) row->update_lang();
+    if (passes & textpass::DataTexts) {
+        for (AnchorRow *row : rows) row->update_lang();
     }
 }
 
-void ElskoGUI::_clear_anchors()
+void AnchorPanel::showEnginesLoading(bool loading)
 {
-    for (AnchorRow *row : anchor_rows) row->clear();
+    enginesButton->setText(i18n::tr(loading ? "btn_pgn_engines_stop" : "btn_pgn_engines"));
 }
 
-QList<int> ElskoGUI::_ticked_without_anchor() const
+void AnchorPanel::clear()
 {
-    QList<int> rows;
-    for (int i = 0; i < int(anchor_rows.size()); ++i) {
-        const AnchorRow *row = anchor_rows.at(i);
-        if (row->chk->isChecked() && !row->get_anchor()) rows.append(i + 1);
-    }
-    return rows;
+    for (AnchorRow *row : rows) row->clear();
 }
 
-AnchorList ElskoGUI::_get_anchors() const
+AnchorList AnchorPanel::anchors() const
 {
     AnchorList anchors;
-    for (const AnchorRow *row : anchor_rows) {
+    for (const AnchorRow *row : rows) {
         if (const std::optional<Anchor> anchor = row->get_anchor()) anchors.append(*anchor);
     }
     return anchors;
+}
+
+QList<int> AnchorPanel::tickedWithoutAnchor() const
+{
+    QList<int> numbers;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const AnchorRow *row = rows.at(i);
+        if (row->chk->isChecked() && !row->get_anchor()) numbers.append(i + 1);
+    }
+    return numbers;
+}
+
+void AnchorPanel::setEngines(const QStringList &engines)
+{
+    for (AnchorRow *row : rows) row->set_engines(engines);
+}
+
+void AnchorPanel::place(const AnchorList &anchors)
+{
+    clear();
+    const qsizetype placed = std::min<qsizetype>(anchors.size(), rows.size());
+    for (qsizetype i = 0; i < placed; ++i) rows.at(i)->set_anchor(anchors.at(i).name, anchors.at(i).elo);
+}
+
+bool AnchorPanel::adopt(const QString &name, qint64 elo)
+{
+    for (AnchorRow *row : rows) {
+        if (row->chk->isChecked()) continue;
+        row->set_anchor(name, elo);
+        return true;
+    }
+    return false;
+}
+
+void AnchorPanel::markIgnored(const QStringList &names)
+{
+    for (AnchorRow *row : rows) {
+        const std::optional<Anchor> anchor = row->get_anchor();
+        if (anchor && names.contains(anchor->name)) row->mark_ignored(true);
+    }
+}
+
+void AnchorPanel::clearIgnoredMarks()
+{
+    for (AnchorRow *row : rows) row->mark_ignored(false);
 }

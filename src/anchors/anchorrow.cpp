@@ -3,8 +3,8 @@
 
 #include "anchors/elotext.h"
 #include "anchors/enginechoice.h"
-#include "app/theme.h"
 #include "i18n/catalogue.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,5 +6,5 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/anchorrow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/enginechoice.h
   ${CMAKE_CURRENT_LIST_DIR}/enginechoice.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/anchorpanel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/anchorsio.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/anchorpanel.h
+  ${CMAKE_CURRENT_LIST_DIR}/anchorpanel.cpp)

@@ -3,19 +3,19 @@
 #include "app/elskogui.h"
 
 #include "app/accessibility.h"
-#include "app/focusframes.h"
 #include "app/shortcuts.h"
-#include "app/theme.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "i18n/qttexts.h"
 #include "inputs/pgndrops.h"
+#include "run/consolegroup.h"
 #include "run/elapsedlabel.h"
 #include "run/runsession.h"
+#include "ui/focusframes.h"
+#include "ui/theme.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -40,15 +40,13 @@ ElskoGUI::ElskoGUI()
     _restore_settings();
     new WindowShortcuts(*this);
     _accessible = new AccessibleNames(*this);
-    new PgnDrops(*this);
+    // A PGN dropped on the window becomes the PGN path as if browsed for.
+    connect(new PgnDrops(*this), &PgnDrops::dropped, this, &ElskoGUI::_open_pgn);
     new FocusFrames(*this);
 }
 
 ElskoGUI::~ElskoGUI()
 {
-    // The fields outlive the window's own members: a PGN field losing its focus as the widgets go must
-    // not reach them.
-    disconnect(_fle.value(QStringLiteral("pgn")), &QLineEdit::editingFinished, this, &ElskoGUI::_pgn_settled);
     _cancel_engines_load();
     _stop_worker();
 }
@@ -111,14 +109,9 @@ void ElskoGUI::_build_ui()
     root->addWidget(_grp_anchors, 0);
     root->addWidget(_grp_results, 1);
 
-    _grp_console = new QGroupBox(central);
-    auto *consoleLayout = new QVBoxLayout(_grp_console);
-    consoleLayout->setContentsMargins(6, 10, 6, 6);
-    console = new ConsolePane(_grp_console);
-    console->setReadOnly(true);
-    console->setUndoRedoEnabled(false);
-    console->setMaximumHeight(120);
-    consoleLayout->addWidget(console);
+    _console_group = new ConsoleGroup(central);
+    _grp_console = _console_group;
+    console = _console_group->pane;
     root->addWidget(_grp_console, 0);
     _retranslate_window();
 
@@ -160,5 +153,5 @@ void ElskoGUI::_retranslate_window(int passes)
         btn_clr->setText(i18n::tr("btn_clear"));
         if (lbl_elapsed) lbl_elapsed->setToolTip(i18n::tr("tip_elapsed"));
     }
-    if (passes & GroupTitle) _grp_console->setTitle(i18n::tr("grp_console"));
+    _console_group->retranslate(passes);
 }

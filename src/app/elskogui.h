@@ -1,14 +1,16 @@
-// The main window: it owns every widget and every piece of state of the application. Its members are
-// defined in the files of their subsystems (app, inputs, anchors, run, results).
+// The main window: the button row, the panels (files, anchors, results, console) and the status bar,
+// and what ties them together: the engine list they share, the runs and the following of the PGN.
+// Each panel owns its widgets; the window keeps the names its behaviour is defined on pointing at them.
 #pragma once
 
 #include "anchors/anchor.h"
-#include "app/dialogs.h"
 #include "app/settingsfile.h"
 #include "inputs/pathfields.h"
 #include "results/ratingtext.h"
 #include "results/resultstablewidget.h"
 #include "run/consolepane.h"
+#include "ui/dialogs.h"
+#include "ui/textpass.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -20,9 +22,13 @@
 #include <optional>
 
 class AccessibleNames;
+class AnchorPanel;
 class AnchorRow;
+class ConsoleGroup;
 class ElapsedLabel;
 class ElskoWorker;
+class EngineLoad;
+class FilePanel;
 class HeadToHeadWindow;
 class PgnFollower;
 class QCheckBox;
@@ -33,11 +39,10 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class QTimer;
+class ResultsPanel;
 class RunSession;
 namespace enginenames {
 struct Harvest;
-struct ScanControl;
 } // namespace enginenames
 enum class RunOutcome;
 
@@ -66,10 +71,13 @@ public:
     QGroupBox *_build_files();
     QGroupBox *_build_anchors();
     QGroupBox *_build_results();
-    // The pieces of a panel's texts, to be or-ed. A language switch runs each piece across every panel
-    // before the next: all group titles, then each panel's own texts, then the texts that follow the data
-    // the panels show. A builder sets all of its panel's texts at once.
-    enum TextPass { GroupTitle = 1, PanelTexts = 2, DataTexts = 4, AllTexts = GroupTitle | PanelTexts | DataTexts };
+    // The pieces of a panel's texts, to be or-ed (textpass::Pass).
+    enum TextPass {
+        GroupTitle = textpass::GroupTitle,
+        PanelTexts = textpass::PanelTexts,
+        DataTexts = textpass::DataTexts,
+        AllTexts = textpass::AllTexts
+    };
     // Re-sets the window title and the button row's texts; the console group's title is its group title.
     void _retranslate_window(int passes = AllTexts);
 
@@ -110,7 +118,7 @@ public:
     // The click of _btn_pgn: reads the PGN's names on a worker, the status showing how far it got; a
     // second click, or closing the window, stops the read and leaves the list as it was.
     void _load_engines_pgn();
-    bool _loading_engines() const { return bool(_engines_load); }
+    bool _loading_engines() const;
     void _cancel_engines_load();
     void _load_from_rating_file(const QString &path);
     void _set_engines(const QStringList &engines);
@@ -206,11 +214,14 @@ public:
     int _last_n_engines = 0;
     // The anchors the latest run was given, as the checks after it compare them with its ranking.
     AnchorList _run_anchors;
-    // The PGN text the detection last ran for, the calculator path it last put in the Elsko field and
-    // the result path last proposed: what tells Kellmark's own texts from the user's.
-    QString _pgn_detected_for;
-    QString _elsko_detected;
-    QString _proposed_result;
+    // The result path the latest run writes, as the worker reads its rating text back from it.
+    QString _run_result;
+
+    // --- the panels, each the owner of its widgets below ---
+    FilePanel *_file_panel = nullptr;
+    AnchorPanel *_anchor_panel = nullptr;
+    ResultsPanel *_results_panel = nullptr;
+    ConsoleGroup *_console_group = nullptr;
 
     // --- widgets: window skeleton ---
     QPushButton *btn_run = nullptr;
@@ -224,7 +235,7 @@ public:
     QGroupBox *_grp_anchors = nullptr;
     QGroupBox *_grp_results = nullptr;
     QGroupBox *_grp_console = nullptr;
-    // A QTextEdit: it takes the style sheet's console rule.
+    // The console group's pane.
     ConsolePane *console = nullptr;
     QStatusBar *status = nullptr;
     // At the right of the status bar while a run is active: the time since it started.
@@ -256,16 +267,10 @@ public:
     AccessibleNames *_accessible = nullptr;
 
 private:
-    // The read of _load_engines_pgn() in progress (null when none), its number, what its progress names.
-    std::shared_ptr<enginenames::ScanControl> _engines_load;
-    quint64 _engines_load_generation = 0;
-    QString _engines_load_file;
-    qint64 _engines_load_size = 0;
+    // The reads of _load_engines_pgn(), made at the first.
+    EngineLoad *_engine_load = nullptr;
     QString _engines_load_status; // the status before the read, shown again when it fails
-    QTimer *_engines_progress = nullptr;
-    void _show_engines_progress();
-    void _end_engines_load();
-    void _take_engines(quint64 generation, const enginenames::Harvest &harvest);
+    void _take_engines(const enginenames::Harvest &harvest);
 
     // Made with the window, so that the Stop button and the clock follow every run.
     RunSession *_run_session = nullptr;

@@ -1,10 +1,10 @@
 // The flag bar and the live retranslation of every window text.
 #include "app/accessibility.h"
 #include "app/elskogui.h"
-#include "app/theme.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "i18n/qttexts.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

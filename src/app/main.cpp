@@ -2,8 +2,8 @@
 #include "app/appicon.h"
 #include "app/elskogui.h"
 #include "app/startoptions.h"
-#include "app/theme.h"
 #include "run/processgroup.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>

@@ -64,7 +64,7 @@ void ElskoGUI::_restore_settings()
     // the bundled calculator (_elsko_replaceable() knows it) and the result proposed beside the PGN.
     const QString pgn = _fle.value(QStringLiteral("pgn"))->text();
     const QString proposal = paths::joinPath(paths::dirName(pgn.trimmed()), pathfields::proposedResultName());
-    if (_fle.value(QStringLiteral("out_txt"))->text() == proposal) _proposed_result = proposal;
+    if (_fle.value(QStringLiteral("out_txt"))->text() == proposal) _propose_result(proposal);
     if (!pgn.isEmpty()) _auto_detect_elsko(pgn);
 
     const QString result = _field_path(QStringLiteral("out_txt"));

@@ -3,8 +3,8 @@
 #include "app/shortcuts.h"
 
 #include "app/elskogui.h"
-#include "app/keytips.h"
 #include "app/windowparts.h"
+#include "ui/keytips.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -2,10 +2,10 @@
 // engines scrolls smoothly; and its image written as PNG.
 #include "headtohead/h2hchart.h"
 
-#include "app/theme.h"
 #include "common/textfile.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
+#include "ui/theme.h"
 
 #include <QBuffer>
 #include <QHelpEvent>

@@ -2,13 +2,13 @@
 // likelihoods at 95 % or more (gold) and 5 % or less (blue) set apart.
 #include "headtohead/h2hmodels.h"
 
-#include "app/theme.h"
 #include "common/codepoint.h"
 #include "common/novalue.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 #include "results/resultcells.h"
 #include "results/resultsexport.h"
+#include "ui/theme.h"
 
 #include <QBrush>
 #include <QColor>

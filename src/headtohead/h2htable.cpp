@@ -64,7 +64,7 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
         h.elos.push_back(engine.elo);
         const auto before = previous.constFind(engine.name);
         h.previousElos.push_back(before != previous.cend() ? std::optional<double>(*before) : std::nullopt);
-        h.rankedGames.push_back(engine.games);
+        h.rankedGames.push_back(engine.played);
         h.numbers.push_back(engine.rank);
     }
     h.rankedCount = int(h.rowNames.size());

@@ -1,9 +1,6 @@
 // Building the head-to-head window, reading the PGN and the ranking into it, and its two exports.
 #include "headtohead/h2hwindow.h"
 
-#include "app/dialogs.h"
-#include "app/focusframes.h"
-#include "app/keytips.h"
 #include "common/paths.h"
 #include "common/pictographs.h"
 #include "common/textfile.h"
@@ -13,6 +10,9 @@
 #include "headtohead/h2hmodels.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
+#include "ui/dialogs.h"
+#include "ui/focusframes.h"
+#include "ui/keytips.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,23 +1,18 @@
-// The file panel: the three path fields, their browse dialogs, the white-advantage option and the
-// Elsko detection beside the PGN.
-#include "app/elskogui.h"
-#include "app/theme.h"
+// The file panel: its grid of path rows, its texts and the detection beside the PGN.
+#include "inputs/filepanel.h"
+
 #include "common/paths.h"
 #include "i18n/catalogue.h"
 #include "inputs/bundled.h"
 #include "inputs/pathfields.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace {
 using pathfields::PATH_ROWS;
@@ -29,110 +24,106 @@ QString placeholderFor(const PathRow &path)
 }
 } // namespace
 
-QGroupBox *ElskoGUI::_build_files()
+FilePanel::FilePanel(QString (*programFolder)(), QWidget *parent)
+    : QGroupBox(parent)
+    , _programFolder(programFolder)
 {
-    auto *group = new QGroupBox(centralWidget());
-    _grp_files = group;
-    auto *grid = new QGridLayout(group);
+    auto *grid = new QGridLayout(this);
     grid->setSpacing(4);
     grid->setContentsMargins(8, 12, 8, 6);
 
-    _fle.clear();
-    _file_labels.clear();
     int row = 0;
     for (const PathRow &path : PATH_ROWS) {
         const QString key = QString::fromLatin1(path.key);
 
-        auto *label = new QLabel(group);
+        auto *label = new QLabel(this);
         grid->addWidget(label, row, 0, Qt::AlignRight);
-        _file_labels.append(label);
+        labels.append(label);
 
-        auto *field = new QLineEdit(group);
-        _fle.insert(key, field);
+        auto *field = new QLineEdit(this);
+        fields.insert(key, field);
         grid->addWidget(field, row, 1);
 
-        auto *button = new QPushButton(QStringLiteral("…"), group);
+        auto *button = new QPushButton(QStringLiteral("…"), this);
         button->setFixedWidth(28);
         grid->addWidget(button, row, 2);
         const QString filterKey = QString::fromLatin1(path.filter);
         const bool save = path.save;
-        connect(button, &QPushButton::clicked, this, [this, key, filterKey, save] { _browse(key, filterKey, save); });
+        connect(button, &QPushButton::clicked, this,
+                [this, key, filterKey, save] { emit browseRequested(key, filterKey, save); });
         ++row;
     }
 
     // Never on each keystroke: every folder a typed path passes through would be searched, and a program
     // planted in one of them would be taken. Enter or the focus leaving ends the typing.
-    connect(_fle.value(QStringLiteral("pgn")), &QLineEdit::editingFinished, this, &ElskoGUI::_pgn_settled);
+    connect(fields.value(QStringLiteral("pgn")), &QLineEdit::editingFinished, this, &FilePanel::settlePgn);
 
     auto *options = new QHBoxLayout();
-    chk_white = new QCheckBox(group);
-    chk_white->setChecked(true);
-    options->addWidget(chk_white);
+    whiteAdvantage = new QCheckBox(this);
+    whiteAdvantage->setChecked(true);
+    options->addWidget(whiteAdvantage);
     options->addStretch();
-    lbl_engines = new QLabel(group);
-    lbl_engines->setStyleSheet(theme::dimEnginesLabelStyle());
-    options->addWidget(lbl_engines);
+    engines = new QLabel(this);
+    engines->setStyleSheet(theme::dimEnginesLabelStyle());
+    options->addWidget(engines);
     grid->addLayout(options, row, 0, 1, 3);
 
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 0);
-    _retranslate_files();
-    return group;
+    retranslate();
 }
 
-void ElskoGUI::_retranslate_files(int passes)
+FilePanel::~FilePanel()
 {
-    if (passes & GroupTitle) _grp_files->setTitle(i18n::tr("grp_files"));
-    if (passes & PanelTexts) {
+    // The fields outlive the panel's own members: a PGN field losing its focus as the widgets go must
+    // not reach them.
+    disconnect(fields.value(QStringLiteral("pgn")), &QLineEdit::editingFinished, this, &FilePanel::settlePgn);
+}
+
+void FilePanel::retranslate(int passes)
+{
+    if (passes & textpass::GroupTitle) setTitle(i18n::tr("grp_files"));
+    if (passes & textpass::PanelTexts) {
         int row = 0;
-        for (const PathRow &path : PATH_ROWS) _file_labels.at(row++)->setText(i18n::tr(path.label));
+        for (const PathRow &path : PATH_ROWS) labels.at(row++)->setText(i18n::tr(path.label));
         for (const PathRow &path : PATH_ROWS)
-            _fle.value(QString::fromLatin1(path.key))->setPlaceholderText(placeholderFor(path));
-        chk_white->setText(i18n::tr("chk_white"));
-        // In the build and while the list is empty the engines label reads "no engine" (its style stays).
-        if (_engines.isEmpty()) lbl_engines->setText(i18n::tr("lbl_no_engine"));
-    }
-    // Once the list has been set with names the label names their count, over the "no engine" above.
-    if ((passes & DataTexts) && _last_n_engines > 0) {
-        lbl_engines->setText(i18n::tr("status_available", {{"n", _last_n_engines}}));
-        lbl_engines->setStyleSheet(theme::goldEnginesLabelStyle());
+            fields.value(QString::fromLatin1(path.key))->setPlaceholderText(placeholderFor(path));
+        whiteAdvantage->setText(i18n::tr("chk_white"));
     }
 }
 
-QString ElskoGUI::_field_path(const QString &key) const { return _fle.value(key)->text().trimmed(); }
+// The style stays: "no engine" reads dim until a list is set, and the window sets it only while the
+// list is empty.
+void FilePanel::showNoEngine() { engines->setText(i18n::tr("lbl_no_engine")); }
 
-QString ElskoGUI::_field_dir(const QString &key) const { return paths::dirName(_field_path(key)); }
-
-void ElskoGUI::_browse(const QString &key, const QString &filterKey, bool save)
+void FilePanel::showEngineCount(int n)
 {
-    const QString startDir = _field_dir(QStringLiteral("pgn"));
-    const QString filter = i18n::tr(filterKey);
-    const QString chosen = save ? dialogs().saveFileName(this, i18n::tr("lbl_result"), startDir, filter)
-                                : dialogs().openFileName(this, i18n::tr("lbl_pgn"), startDir, filter);
-    if (chosen.isEmpty()) return;
-    _fle.value(key)->setText(chosen);
-    // Re-choosing the PGN the field shows is no change: it detects nothing.
-    if (key == QStringLiteral("pgn")) _pgn_settled();
+    engines->setText(i18n::tr("status_available", {{"n", n}}));
+    engines->setStyleSheet(theme::goldEnginesLabelStyle());
 }
 
-void ElskoGUI::_pgn_settled()
+QString FilePanel::fieldPath(const QString &key) const { return fields.value(key)->text().trimmed(); }
+
+QString FilePanel::fieldDir(const QString &key) const { return paths::dirName(fieldPath(key)); }
+
+void FilePanel::settlePgn()
 {
-    const QString pgn = _fle.value(QStringLiteral("pgn"))->text();
-    if (pgn != _pgn_detected_for) _auto_detect_elsko(pgn);
+    const QString pgn = fields.value(QStringLiteral("pgn"))->text();
+    if (pgn != _detectedFor) detectFor(pgn);
 }
 
-bool ElskoGUI::_elsko_replaceable() const
+bool FilePanel::elskoReplaceable() const
 {
-    const QString text = _fle.value(QStringLiteral("elsko"))->text();
-    if (text.isEmpty() || text == _elsko_detected) return true;
-    const QString calculator = bundled::referenceCalculator(programFolder());
+    const QString text = fields.value(QStringLiteral("elsko"))->text();
+    if (text.isEmpty() || text == _elskoDetected) return true;
+    const QString calculator = bundled::referenceCalculator(_programFolder());
     return !calculator.isEmpty() && text == calculator;
 }
 
-void ElskoGUI::_auto_detect_elsko(const QString &pgn)
+void FilePanel::detectFor(const QString &pgn)
 {
-    _pgn_detected_for = pgn;
+    _detectedFor = pgn;
     // Only beside a PGN that is there, as the run reads it: a folder on the way to it, or a path that
     // leads nowhere, is never searched.
     const QString path = pgn.trimmed();
@@ -141,70 +132,34 @@ void ElskoGUI::_auto_detect_elsko(const QString &pgn)
     if (const std::optional<pathfields::Detected> found = pathfields::findElsko(folder)) {
         // A calculator the user chose stays; only an empty field, the last detected path or the bundled
         // calculator gives way.
-        if (_elsko_replaceable()) {
-            _elsko_detected = found->path;
-            _fle.value(QStringLiteral("elsko"))->setText(found->path);
-            status->showMessage(i18n::tr("status_elsko_det", {{"name", found->name}}));
+        if (elskoReplaceable()) {
+            _elskoDetected = found->path;
+            fields.value(QStringLiteral("elsko"))->setText(found->path);
+            emit statusMessage(i18n::tr("status_elsko_det", {{"name", found->name}}));
         }
     } else {
-        _propose_bundled_elsko();
+        proposeBundledElsko();
     }
     // An empty result field, or one still holding what was proposed for the previous PGN, gets the path
     // beside this one: a new tournament never overwrites the previous one's rating text unasked.
-    const QString result = _fle.value(QStringLiteral("out_txt"))->text();
-    if (result.isEmpty() || result == _proposed_result)
-        _propose_result(paths::joinPath(folder, pathfields::proposedResultName()));
+    const QString result = fields.value(QStringLiteral("out_txt"))->text();
+    if (result.isEmpty() || result == _proposedResult)
+        proposeResult(paths::joinPath(folder, pathfields::proposedResultName()));
 }
 
-void ElskoGUI::_propose_result(const QString &path)
+void FilePanel::proposeResult(const QString &path)
 {
-    _proposed_result = path;
-    _fle.value(QStringLiteral("out_txt"))->setText(path);
+    _proposedResult = path;
+    fields.value(QStringLiteral("out_txt"))->setText(path);
 }
 
-namespace {
-// Null until a test sets a folder: then the program's own folder is used.
-QString &programFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-} // namespace
-
-QString ElskoGUI::programFolder()
-{
-    const QString &set = programFolderOverride();
-    return set.isNull() ? QCoreApplication::applicationDirPath() : set;
-}
-
-void ElskoGUI::setProgramFolder(const QString &folder) { programFolderOverride() = folder; }
-
-void ElskoGUI::_propose_bundled_elsko()
+void FilePanel::proposeBundledElsko()
 {
     // A path in the field, even one the user typed that leads nowhere, is the user's choice.
-    QLineEdit *elsko = _fle.value(QStringLiteral("elsko"));
-    if (_field_path(QStringLiteral("pgn")).isEmpty() || !elsko->text().isEmpty()) return;
-    const QString calculator = bundled::referenceCalculator(programFolder());
+    QLineEdit *elsko = fields.value(QStringLiteral("elsko"));
+    if (fieldPath(QStringLiteral("pgn")).isEmpty() || !elsko->text().isEmpty()) return;
+    const QString calculator = bundled::referenceCalculator(_programFolder());
     if (calculator.isEmpty()) return;
     elsko->setText(calculator);
-    status->showMessage(i18n::tr("status_bundled"));
-}
-
-bool ElskoGUI::_open_pgn(const QString &path)
-{
-    if (!pathfields::isPgnName(path)) {
-        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_not_pgn"),
-                          i18n::tr("dlg_not_pgn_d", {{"path", path}}));
-        return false;
-    }
-    // Absolute, so that the stored path still holds from another working folder at the next start.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (!paths::isRegularFile(absolute)) {
-        dialogs().message(this, Dialogs::Box::Warning, i18n::tr("dlg_pgn_notfound"),
-                          i18n::tr("dlg_pgn_notfound_d", {{"path", path}}));
-        return false;
-    }
-    _fle.value(QStringLiteral("pgn"))->setText(absolute);
-    _pgn_settled();
-    return true;
+    emit statusMessage(i18n::tr("status_bundled"));
 }

@@ -2,14 +2,14 @@
 // under them (which inserts dropped text as it always did).
 #include "inputs/pgndrops.h"
 
-#include "app/elskogui.h"
 #include "inputs/pathfields.h"
 
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 
-PgnDrops::PgnDrops(ElskoGUI &w)
+PgnDrops::PgnDrops(QWidget &w)
     : QObject(&w)
     , window(w)
 {
@@ -41,7 +41,6 @@ bool PgnDrops::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     drop->acceptProposedAction();
-    // A file gone by the time it is dropped is refused with a warning by _open_pgn.
-    if (type == QEvent::Drop) window._open_pgn(pgn);
+    if (type == QEvent::Drop) emit dropped(pgn);
     return true;
 }

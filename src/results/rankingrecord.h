@@ -10,13 +10,8 @@
 
 #include <optional>
 
-struct RankingRecord {
-    qint64 rank = 0;
-    QString name;
-    double elo = 0.0;
-    double points = 0.0;
-    qint64 games = 0;
-    qint64 percent = 0;
+// The rating text's line itself, and the estimate computed from its points and games.
+struct RankingRecord : ResultRecord {
     std::optional<double> error; // none where the estimate is undefined (the ranking shows "—")
 };
 
@@ -24,7 +19,7 @@ namespace ranking {
 
 inline RankingRecord recordOf(const ResultRecord &r)
 {
-    return RankingRecord{r.rank, r.name, r.elo, r.pts, r.played, r.pct, ratingtext::computeError(r.pts, r.played)};
+    return RankingRecord{{r}, ratingtext::computeError(r.pts, r.played)};
 }
 
 } // namespace ranking

@@ -11,5 +11,5 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/numericitem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resultstablewidget.h
   ${CMAKE_CURRENT_LIST_DIR}/resultstablewidget.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resultstable.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resultsactions.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/resultspanel.h
+  ${CMAKE_CURRENT_LIST_DIR}/resultspanel.cpp)

@@ -171,7 +171,7 @@ void ConsolePane::closeGap()
     EndBlock(this).paragraph(i18n::tr("console_trimmed", {{"n", earlier}}), TrimNote);
 }
 
-// A line goes in as the paragraphs that consolesplit::paragraphs gives (a short one, the empty one
+// A line goes in as the paragraphs that consolesplit::paragraphLength cuts (a short one, the empty one
 // included, as one), cut from the line only here, at most one pass's worth at a time; a cut line's note
 // follows its last paragraph.
 void ConsolePane::insertQueued(qsizetype budget)

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 
 namespace consolesplit {
 
 // The longest paragraph the console gets. Qt lays out a run of text without a break opportunity in time
-// that grows with the square of its length (a line of a million letters froze the window for minutes); at
-// this length a paragraph takes a few milliseconds, and the view wraps such a line anyway.
+// that grows with the square of its length, so one very long line would freeze the window; a paragraph
+// this long lays out quickly, and the view wraps such a line anyway.
 inline constexpr qsizetype PARAGRAPH_MAX = 4096;
 
 // How much the console holds. Qt's text layout keeps positions in 26.6 fixed point, so a document taller
@@ -23,8 +22,8 @@ struct Limits {
     qsizetype lineCharacters = 100000;
 
     // What a trim leaves at most: nine tenths of the limit. Any removal at the top costs the layout a walk
-    // over every paragraph after it (about 0.14 s with 200,000 of them, in proportion below that), which
-    // is why the limit is not higher, and why a trim comes once in many passes.
+    // over every paragraph after it, in proportion to their number, which is why the limit is not
+    // higher, and why a trim comes once in many passes.
     qsizetype keptParagraphs() const { return paragraphs - paragraphs / 10; }
     qsizetype keptCharacters() const { return characters - characters / 10; }
 
@@ -45,14 +44,10 @@ inline constexpr qsizetype PARAGRAPH_COST = 64;
 inline qsizetype Limits::queuedLines() const { return paragraphs + PASS_BUDGET / PARAGRAPH_COST; }
 inline qsizetype Limits::queuedCharacters() const { return characters + PASS_BUDGET; }
 
-// `line` as paragraphs of at most `max` characters (at least 2), in order, together exactly `line`: one
-// paragraph when it fits, the empty line included. A cut never falls between the two halves of a
-// surrogate pair, so a paragraph may hold one character less.
-QStringList paragraphs(const QString &line, qsizetype max = PARAGRAPH_MAX);
-
-// The length of the paragraph of `line` that starts at `at` (0, or where the one before ended), by the
-// rule of `paragraphs`: so that a long line can be cut a few paragraphs at a time. 0 only for the empty
-// line, and at its end.
+// The length of the paragraph of `line` that starts at `at` (0, or where the one before ended): at most
+// `max` characters (at least 2), one less where the cut would fall between the two halves of a
+// surrogate pair, so that a long line can be cut a few paragraphs at a time; together the paragraphs
+// are exactly `line`, and one that fits is one paragraph. 0 only for the empty line, and at its end.
 qsizetype paragraphLength(QStringView line, qsizetype at, qsizetype max = PARAGRAPH_MAX);
 
 // How much of `line` the console shows: all of it up to `max` characters (at least 2), else its first

@@ -26,5 +26,5 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/runsession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elapsedlabel.h
   ${CMAKE_CURRENT_LIST_DIR}/elapsedlabel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/runcontroller.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/followcontrol.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/consolegroup.h
+  ${CMAKE_CURRENT_LIST_DIR}/consolegroup.cpp)

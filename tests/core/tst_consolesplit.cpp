@@ -2,6 +2,7 @@
 // surrogate pair is cut, that the cut from an offset agrees with the whole split; and how much of a very
 // long line is shown.
 #include "run/consolesplit.h"
+#include "support/consoleparagraphs.h"
 
 #include <QTest>
 

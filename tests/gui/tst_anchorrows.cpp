@@ -1,9 +1,9 @@
 // Anchor rows: their states, reading, refills and clearing, and the window's collection over the rows.
 #include "anchors/anchorrow.h"
 #include "anchors/enginechoice.h"
-#include "app/theme.h"
 #include "i18n/catalogue.h"
 #include "support/testwindow.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The engine list on the real window: the PGN load with its warning and error boxes, the silent
 // rating-text harvest, and what the label and the anchor rows show afterwards.
 #include "anchors/anchorrow.h"
-#include "app/theme.h"
 #include "common/fileidentity.h"
 #include "i18n/catalogue.h"
 #include "inputs/enginenames.h"
 #include "support/testwindow.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The file panel on the real window: its build, the browse dialogs, and the Elsko detection with real
 // files and folders.
-#include "app/theme.h"
 #include "i18n/catalogue.h"
 #include "inputs/pathfields.h"
 #include "support/testwindow.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QDir>

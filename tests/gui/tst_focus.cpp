@@ -5,10 +5,10 @@
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
-#include "app/theme.h"
 #include "app/windowparts.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,6 @@
 // language switch, and its exports.
 #include "support/testwindow.h"
 
-#include "app/theme.h"
 #include "common/fileidentity.h"
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hfrozenview.h"
@@ -12,6 +11,7 @@
 #include "i18n/catalogue.h"
 #include "pgn/lineloop.h"
 #include "results/resultsexport.h"
+#include "ui/theme.h"
 
 #include <QAbstractItemModel>
 #include <QBrush>

@@ -2,9 +2,9 @@
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
-#include "app/theme.h"
 #include "i18n/catalogue.h"
 #include "run/elapsedlabel.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>

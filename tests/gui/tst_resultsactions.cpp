@@ -2,9 +2,9 @@
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
-#include "app/theme.h"
 #include "i18n/catalogue.h"
 #include "results/resultsexport.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QCheckBox>

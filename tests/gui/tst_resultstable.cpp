@@ -2,11 +2,11 @@
 // and loading a rating text from disk.
 #include "support/testwindow.h"
 
-#include "app/theme.h"
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
 #include "results/resultcells.h"
 #include "results/resultstablewidget.h"
+#include "ui/theme.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -477,9 +477,9 @@ private slots:
         const RankingRecord &alpha = told.last().at(1);
         QCOMPARE(alpha.rank, qint64(1));
         QCOMPARE(alpha.elo, 2850.5);
-        QCOMPARE(alpha.points, 12.0);
-        QCOMPARE(alpha.games, qint64(20));
-        QCOMPARE(alpha.percent, qint64(60));
+        QCOMPARE(alpha.pts, 12.0);
+        QCOMPARE(alpha.played, qint64(20));
+        QCOMPARE(alpha.pct, qint64(60));
         QVERIFY(alpha.error);
         QCOMPARE(*alpha.error, 400.0 * std::sqrt(0.6 * 0.4 / 20)); // σ = 400·√(p·(1−p)/n)
         QVERIFY(!told.last().at(0).error);                         // no point: the ranking shows "—"

@@ -3,8 +3,8 @@
 #include "support/runfixture.h"
 
 #include "anchors/anchorrow.h"
-#include "app/theme.h"
 #include "i18n/catalogue.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -274,6 +274,22 @@ private slots:
         run.w->_run();
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.w->_engines, (QStringList{"Engine C", "EngineA", "EngineB", "Kept"}));
+    }
+
+    // While the result field still names the file the run wrote, the names come from the text the worker
+    // read, not from a second read of the file: one gone by then still fills the list.
+    void engineListFromRunText()
+    {
+        Run run;
+        run.useTool("elsko-ok");
+        run.w->_run();
+        QVERIFY(run.waitForEnd());
+        run.w->_engines.clear();
+        QVERIFY(QFile::remove(run.out));
+        run.w->_on_finished(QString::fromLatin1(OTHER_RATING), QString());
+        QCOMPARE(run.w->_engines, (QStringList{"Stale One", "Stale Two"}));
+        // Set as the list, not only added from the ranking shown: the label counts them.
+        QCOMPARE(run.w->lbl_engines->text(), i18n::tr("status_available", {{"n", 2}}));
     }
 
     // The retranslation replaces the calculating text by the ready text while the run goes on.

@@ -1,5 +1,6 @@
 // The console's side of a run: lines queued and inserted at the next pass of the event loop, as plain
 // text, one paragraph each, before any other write; and the copy-command button.
+#include "support/consoleparagraphs.h"
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"

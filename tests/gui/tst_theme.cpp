@@ -1,6 +1,6 @@
 // The theme: the application sheet and every inline style parse in Qt's style-sheet engine, and the sheet
 // keeps its rules whole and in order.
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // A dialogs seam for tests: answers file dialogs and popup menus from a script and records every request.
 #pragma once
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QList>
 #include <QPoint>

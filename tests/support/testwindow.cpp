@@ -2,8 +2,8 @@
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
-#include "app/theme.h"
 #include "i18n/catalogue.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QComboBox>

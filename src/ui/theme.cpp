@@ -1,6 +1,6 @@
 // The application style sheet (one rule a line, in cascade order), the colour constants and the inline styles
 // that single widgets carry on top of the sheet.
-#include "app/theme.h"
+#include "ui/theme.h"
 
 namespace theme {
 

@@ -1,5 +1,5 @@
 // Loading and saving the anchors file from the anchor toolbar: the dialogs, the engine list and the rows.
-#include "anchors/anchorrow.h"
+#include "anchors/anchorpanel.h"
 #include "anchors/anchorsfile.h"
 #include "app/elskogui.h"
 #include "common/paths.h"
@@ -7,8 +7,6 @@
 #include "i18n/catalogue.h"
 
 #include <QStatusBar>
-
-#include <algorithm>
 
 namespace {
 const QString ANCHORS_FILE = QStringLiteral("anchors.csv");
@@ -50,10 +48,7 @@ void ElskoGUI::_parse_load_anchors(const QString &path)
     for (const Anchor &anchor : read.anchors) names.append(anchor.name);
     _add_engines(names);
 
-    _clear_anchors();
-    const qsizetype placed = std::min<qsizetype>(read.anchors.size(), anchor_rows.size());
-    for (qsizetype i = 0; i < placed; ++i)
-        anchor_rows.at(i)->set_anchor(read.anchors.at(i).name, read.anchors.at(i).elo);
+    _anchor_panel->place(read.anchors);
 
     status->showMessage(
         i18n::tr("status_anc_loaded", {{"n", qint64(read.anchors.size())}, {"file", paths::baseName(path)}}));

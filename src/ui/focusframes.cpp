@@ -1,6 +1,6 @@
 // Polishing again re-reads the sheet's border for the current focus state and lays the viewport out
 // inside it; the area's own geometry does not change.
-#include "app/focusframes.h"
+#include "ui/focusframes.h"
 
 #include <QCoreApplication>
 #include <QEvent>

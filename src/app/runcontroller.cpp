@@ -1,11 +1,12 @@
 // The Calculate button's run: the input checks, the anchors temporary file, the worker and the handlers
 // that end a run, the Stop button; the copy-command button. The runs' bookkeeping is RunSession's.
 #include "anchors/anchor.h"
-#include "anchors/anchorrow.h"
+#include "anchors/anchorpanel.h"
 #include "app/elskogui.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
+#include "inputs/enginenames.h"
 #include "inputs/pathfields.h"
 #include "run/commandline.h"
 #include "run/consolepane.h"
@@ -145,8 +146,9 @@ void ElskoGUI::_run()
 
     const QStringList cmd = _build_cmd(result, paths.csv, anchorsTmp);
     // The marks of the previous run's ignored anchors speak of that run.
-    for (AnchorRow *row : anchor_rows) row->mark_ignored(false);
+    _anchor_panel->clearIgnoredMarks();
     _run_anchors = anchors;
+    _run_result = result;
     console->dropQueued();
     console->clear();
     btn_run->setEnabled(false);
@@ -185,9 +187,16 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
 {
     btn_run->setEnabled(true);
     _delete_anchors_tmp(anchors_tmp);
+    // The list is filled from the rating text the result field names now. While that is the file the
+    // run wrote, its text is the one the worker read; only a path changed during the run is read here.
     if (_engines.isEmpty()) {
         const QString result = _field_path(QStringLiteral("out_txt"));
-        if (paths::isRegularFile(result)) _load_from_rating_file(result);
+        if (result == _run_result) {
+            const QStringList names = enginenames::ratingNames(text);
+            if (!names.isEmpty()) _set_engines(names);
+        } else if (paths::isRegularFile(result)) {
+            _load_from_rating_file(result);
+        }
     }
     const QList<ResultRecord> records = _parse_txt(text);
     _display_records(records);
@@ -210,10 +219,7 @@ void ElskoGUI::_report_ignored_anchors(const QList<ResultRecord> &records, const
     for (const Anchor &anchor : _run_anchors) {
         if (!ticked.contains(anchor.name)) ticked.append(anchor.name);
     }
-    for (AnchorRow *row : anchor_rows) {
-        const std::optional<Anchor> anchor = row->get_anchor();
-        if (anchor && ignored.contains(anchor->name)) row->mark_ignored(true);
-    }
+    _anchor_panel->markIgnored(ignored);
     const QString names = ignored.join(QStringLiteral(", "));
     status->showMessage(i18n::tr("status_anc_ignored", {{"n", table->rowCount()}, {"names", names}}));
     const char *body = ignored.size() == ticked.size() ? "dlg_anc_ignored_all_d" : "dlg_anc_ignored_some_d";

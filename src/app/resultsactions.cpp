@@ -1,17 +1,16 @@
 // Actions on the ranking: the context menu (adopt as anchor, copy name) and the results export.
-#include "anchors/anchorrow.h"
+#include "anchors/anchorpanel.h"
 #include "anchors/elotext.h"
 #include "app/elskogui.h"
-#include "app/theme.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "i18n/catalogue.h"
 #include "results/rankingcolumns.h"
 #include "results/resultsexport.h"
+#include "ui/theme.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QMenu>
 #include <QStatusBar>
@@ -56,13 +55,10 @@ void ElskoGUI::_add_as_anchor(const QString &name, const QString &elo_s)
 {
     const qint64 elo = eloFromText(elo_s).value_or(FALLBACK_ELO);
     _add_engines({name});
-    for (AnchorRow *row : anchor_rows) {
-        if (row->chk->isChecked()) continue;
-        row->set_anchor(name, elo);
+    if (_anchor_panel->adopt(name, elo))
         status->showMessage(i18n::tr("status_anc_added", {{"name", name}, {"elo", elo}}));
-        return;
-    }
-    status->showMessage(i18n::tr("status_anc_full"));
+    else
+        status->showMessage(i18n::tr("status_anc_full"));
 }
 
 void ElskoGUI::_save_results()

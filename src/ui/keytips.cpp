@@ -1,5 +1,5 @@
 // The button keeps its own tooltip; the key is added only to what shows, when it shows.
-#include "app/keytips.h"
+#include "ui/keytips.h"
 
 #include "common/pictographs.h"
 #include "i18n/catalogue.h"

@@ -1,5 +1,5 @@
 // The real dialogs behind the seam: file dialogs, plain-text message boxes, popup menus.
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QFileDialog>
 #include <QMenu>

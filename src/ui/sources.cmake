@@ -1,0 +1,10 @@
+list(APPEND KELLMARK_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/textpass.h
+  ${CMAKE_CURRENT_LIST_DIR}/theme.h
+  ${CMAKE_CURRENT_LIST_DIR}/theme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs.h
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/focusframes.h
+  ${CMAKE_CURRENT_LIST_DIR}/focusframes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keytips.h
+  ${CMAKE_CURRENT_LIST_DIR}/keytips.cpp)
