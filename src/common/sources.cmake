@@ -7,6 +7,8 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rangescan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parallel.h
   ${CMAKE_CURRENT_LIST_DIR}/parallel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/job.h
+  ${CMAKE_CURRENT_LIST_DIR}/job.cpp
   ${CMAKE_CURRENT_LIST_DIR}/novalue.h
   ${CMAKE_CURRENT_LIST_DIR}/fileidentity.h
   ${CMAKE_CURRENT_LIST_DIR}/fileidentity.cpp

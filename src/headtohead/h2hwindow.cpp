@@ -4,7 +4,6 @@
 #include "app/dialogs.h"
 #include "app/focusframes.h"
 #include "app/keytips.h"
-#include "common/novalue.h"
 #include "common/paths.h"
 #include "common/pictographs.h"
 #include "common/textfile.h"
@@ -15,15 +14,13 @@
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 
-#include <QAbstractListModel>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -32,19 +29,15 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -132,69 +125,20 @@ QAccessibleInterface *accessibleWindow(const QString &className, QObject *object
     return nullptr;
 }
 
-QDoubleSpinBox *makeSpin(const QString &objectName, double lo, double hi, double step, int decimals, double value,
-                         QWidget *parent)
-{
-    auto *spin = new QDoubleSpinBox(parent);
-    spin->setObjectName(objectName);
-    spin->setRange(lo, hi);
-    spin->setSingleStep(step);
-    spin->setDecimals(decimals);
-    spin->setValue(value);
-    spin->setKeyboardTracking(false);
-    return spin;
-}
-
-QString verdictText(headtohead::Verdict v)
-{
-    switch (v) {
-    case headtohead::Verdict::AcceptH0: return i18n::tr("verdict_h2h_h0");
-    case headtohead::Verdict::AcceptH1: return i18n::tr("verdict_h2h_h1");
-    case headtohead::Verdict::Continue: break;
-    }
-    return i18n::tr("verdict_h2h_continue");
-}
-
-constexpr const char *kMatchRowKeys[] = {"row_h2h_games", "row_h2h_wdl",   "row_h2h_points", "row_h2h_draws",
-                                         "row_h2h_white", "row_h2h_black", "row_h2h_penta",  "row_h2h_elo",
-                                         "row_h2h_nelo",  "row_h2h_los",   "row_h2h_llr",    "row_h2h_verdict"};
-static_assert(std::size(kMatchRowKeys) == size_t(HeadToHeadWindow::MatchRow::Count), "one key per match row");
-
 } // namespace
-
-// The engines of the match choices, one model for both lists: the rows' names as the tables show them,
-// each holding its name whole. A field of thousands fills them at once.
-class HeadToHeadWindow::EngineChoices : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-    void setTable(std::shared_ptr<const headtohead::HeadToHead> rows)
-    {
-        beginResetModel();
-        table = std::move(rows);
-        endResetModel();
-    }
-    // A table with the same rows (the one shown, with its intervals): nothing the lists show changes.
-    void swapTable(std::shared_ptr<const headtohead::HeadToHead> rows) { table = std::move(rows); }
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() || !table ? 0 : table->engineCount();
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!table || !index.isValid() || index.row() >= table->engineCount()) return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole) return table->shownNames().at(index.row());
-        if (role == Qt::UserRole) return table->names().at(index.row());
-        return {};
-    }
-
-private:
-    std::shared_ptr<const headtohead::HeadToHead> table;
-};
 
 // A request on its worker: what it reads and how far it got, shared with the window until it ends.
 struct HeadToHeadWindow::Job {
     headtohead::ScanControl control;
-    qint64 size = 0; // the bytes to scan; 0 when the games held are used
+    qint64 size = 0;  // the bytes to scan; 0 when the games held are used
+    QString scanPath; // the PGN to read, or null to use the games held
+    std::shared_ptr<const headtohead::Tally> held;
+    QList<RankingRecord> shown;
+    bool interactive = false;
+    // The columns are measured on the worker, with the fonts the views had when it started.
+    QFont cellFont;
+    QFont crossHeaderFont;
+    QFont losHeaderFont;
 };
 
 // A request's outcome, made whole on the worker.
@@ -230,7 +174,17 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
+    buildCounts(layout);
+    buildTabs(layout);
+    buildActionBar(layout);
+    connectControls();
+    retranslate();
+    updateButtons();
+    setUpKeyboard();
+}
 
+void HeadToHeadWindow::buildCounts(QVBoxLayout *layout)
+{
     auto *counts = new QHBoxLayout();
     lbl_counted = new QLabel(this);
     lbl_counted->setStyleSheet(QStringLiteral("color: #D4AF37; font-weight: bold;"));
@@ -252,14 +206,36 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     notes->addSpacing(16);
     notes->addWidget(lbl_no_games, 1);
     layout->addLayout(notes);
+}
 
+void HeadToHeadWindow::buildTabs(QVBoxLayout *layout)
+{
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("h2h_tabs"));
     crossModel = new HeadToHeadModel(HeadToHeadModel::Kind::Crosstable, this);
     losModel = new HeadToHeadModel(HeadToHeadModel::Kind::Superiority, this);
     crosstable = makeView(crossModel, QStringLiteral("h2h_crosstable"), tabs);
     los = makeView(losModel, QStringLiteral("h2h_los"), tabs);
+    QWidget *chartPage = buildChartPage();
+    matchTab = new HeadToHeadMatchTab(tabs);
+    match_a = matchTab->match_a;
+    match_b = matchTab->match_b;
+    match_model = matchTab->match_model;
+    match_elo0 = matchTab->match_elo0;
+    match_elo1 = matchTab->match_elo1;
+    match_alpha = matchTab->match_alpha;
+    match_beta = matchTab->match_beta;
+    match_table = matchTab->match_table;
 
+    tabs->addTab(crosstable, QString());
+    tabs->addTab(los, QString());
+    tabs->addTab(chartPage, QString());
+    tabs->addTab(matchTab, QString());
+    layout->addWidget(tabs, 1);
+}
+
+QWidget *HeadToHeadWindow::buildChartPage()
+{
     auto *chartPage = new QWidget(tabs);
     auto *chartLayout = new QVBoxLayout(chartPage);
     chartLayout->setContentsMargins(0, 4, 0, 0);
@@ -271,73 +247,11 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     chartArea->setWidget(chart);
     chartLayout->addWidget(lbl_chart);
     chartLayout->addWidget(chartArea, 1);
+    return chartPage;
+}
 
-    // The match test of two engines: the choices and bounds above, the figures below.
-    auto *matchPage = new QWidget(tabs);
-    matchPage->setObjectName(QStringLiteral("h2h_match_page"));
-    auto *matchLayout = new QVBoxLayout(matchPage);
-    matchLayout->setContentsMargins(4, 4, 4, 4);
-    auto *choices = new QHBoxLayout();
-    const auto label = [matchPage](const char *objectName) {
-        auto *l = new QLabel(matchPage);
-        l->setObjectName(QString::fromLatin1(objectName));
-        return l;
-    };
-    match_a = new QComboBox(matchPage);
-    match_a->setObjectName(QStringLiteral("h2h_match_a"));
-    match_b = new QComboBox(matchPage);
-    match_b->setObjectName(QStringLiteral("h2h_match_b"));
-    match_model = new QComboBox(matchPage);
-    match_model->setObjectName(QStringLiteral("h2h_match_model"));
-    match_model->addItems({QStringLiteral("nElo"), QStringLiteral("Elo")});
-    choiceModel = new EngineChoices(this);
-    for (QComboBox *box : {match_a, match_b}) {
-        box->setModel(choiceModel);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(14);
-    }
-    match_elo0 = makeSpin(QStringLiteral("h2h_match_elo0"), -1000, 1000, 0.5, 2, 0, matchPage);
-    match_elo1 = makeSpin(QStringLiteral("h2h_match_elo1"), -1000, 1000, 0.5, 2, 2, matchPage);
-    match_alpha = makeSpin(QStringLiteral("h2h_match_alpha"), 0.0001, 0.5, 0.01, 4, 0.05, matchPage);
-    match_beta = makeSpin(QStringLiteral("h2h_match_beta"), 0.0001, 0.5, 0.01, 4, 0.05, matchPage);
-    QLabel *labelA = label("h2h_match_a_lbl");
-    QLabel *labelB = label("h2h_match_b_lbl");
-    QLabel *labelModel = label("h2h_match_model_lbl");
-    QLabel *labelBounds = label("h2h_match_bounds_lbl");
-    QLabel *labelErrors = label("h2h_match_errors_lbl");
-    labelA->setBuddy(match_a);
-    labelB->setBuddy(match_b);
-    labelModel->setBuddy(match_model);
-    labelBounds->setBuddy(match_elo0);
-    labelErrors->setBuddy(match_alpha);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{labelA, match_a, labelB, match_b, labelModel, match_model, labelBounds,
-                                          match_elo0, match_elo1, labelErrors, match_alpha, match_beta})
-        choices->addWidget(w);
-    choices->addStretch(1);
-    match_table = new QTableWidget(int(MatchRow::Count), 3, matchPage);
-    match_table->setObjectName(QStringLiteral("h2h_match"));
-    match_table->verticalHeader()->hide();
-    match_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    match_table->setTabKeyNavigation(false);
-    match_table->setWordWrap(false);
-    match_table->horizontalHeader()->setStretchLastSection(true);
-    for (int r = 0; r < int(MatchRow::Count); ++r)
-        for (int c = 0; c < 3; ++c) {
-            auto *item = new QTableWidgetItem();
-            item->setTextAlignment(c == 0 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
-                                          : Qt::Alignment(Qt::AlignCenter));
-            match_table->setItem(r, c, item);
-        }
-    matchLayout->addLayout(choices);
-    matchLayout->addWidget(match_table, 1);
-
-    tabs->addTab(crosstable, QString());
-    tabs->addTab(los, QString());
-    tabs->addTab(chartPage, QString());
-    tabs->addTab(matchPage, QString());
-    layout->addWidget(tabs, 1);
-
+void HeadToHeadWindow::buildActionBar(QVBoxLayout *layout)
+{
     auto *bar = new QHBoxLayout();
     lbl_status = new QLabel(this);
     lbl_status->setStyleSheet(QStringLiteral("color: #7a7050; font-size: 11px;"));
@@ -357,28 +271,25 @@ HeadToHeadWindow::HeadToHeadWindow(Host host)
     h2h_progress->hide();
     progressTimer = new QTimer(this);
     progressTimer->setInterval(50);
-    connect(progressTimer, &QTimer::timeout, this, &HeadToHeadWindow::showProgress);
     bar->addWidget(lbl_status, 1);
     bar->addWidget(h2h_progress);
     bar->addWidget(btn_csv);
     bar->addWidget(btn_image);
     layout->addLayout(bar);
+}
 
+void HeadToHeadWindow::connectControls()
+{
+    connect(progressTimer, &QTimer::timeout, this, &HeadToHeadWindow::showProgress);
     connect(btn_csv, &QPushButton::clicked, this, &HeadToHeadWindow::saveCsv);
     connect(btn_image, &QPushButton::clicked, this, &HeadToHeadWindow::saveImage);
     connect(tabs, &QTabWidget::currentChanged, this, &HeadToHeadWindow::updateButtons);
-    for (QComboBox *box : {match_a, match_b})
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { updateMatch(false); });
-    connect(match_model, &QComboBox::currentIndexChanged, this, [this] { showMatch(false); });
-    for (QDoubleSpinBox *spin : {match_elo0, match_elo1, match_alpha, match_beta})
-        connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { showMatch(false); });
+    connect(matchTab, &HeadToHeadMatchTab::decided, this, &HeadToHeadWindow::matchDecided);
+    connect(matchTab, &HeadToHeadMatchTab::readFailed, lbl_status, &QLabel::setText);
     connect(this, &HeadToHeadWindow::matchDecided, this, [this](const QString &status) {
         lbl_status->setText(status);
         QApplication::alert(this);
     });
-    retranslate();
-    updateButtons();
-    setUpKeyboard();
 }
 
 void HeadToHeadWindow::setUpKeyboard()
@@ -470,25 +381,19 @@ void HeadToHeadWindow::nameViews()
     chartArea->setAccessibleDescription(description);
 }
 
-HeadToHeadWindow::~HeadToHeadWindow()
-{
-    if (job) job->control.stop = true;
-    if (exportStop) *exportStop = true;
-    stopCovariance();
-    stopMatchRead();
-}
+// The jobs stop as their helpers go.
+HeadToHeadWindow::~HeadToHeadWindow() = default;
 
 bool HeadToHeadWindow::busy() const
 {
-    return isBusy() || covarianceRunning > 0 || matchReading > 0 || losModel->computing();
+    return isBusy() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing();
 }
 
 void HeadToHeadWindow::cancelRequest()
 {
     if (!job) return;
-    job->control.stop = true;
+    requestJob.stop();
     job.reset();
-    ++generation;
     progressTimer->stop();
     h2h_progress->hide();
 }
@@ -498,7 +403,7 @@ void HeadToHeadWindow::closeEvent(QCloseEvent *event)
     // Opening it again reads the PGN anew.
     cancelRequest();
     stopCovariance();
-    stopMatchRead();
+    matchTab->stopRead();
     QWidget::closeEvent(event);
 }
 
@@ -562,84 +467,76 @@ void HeadToHeadWindow::refresh()
     request(false);
 }
 
-bool HeadToHeadWindow::isBusy() const { return job != nullptr || exportStop != nullptr; }
+bool HeadToHeadWindow::isBusy() const { return requestJob.active() || exportJob.active(); }
 
 void HeadToHeadWindow::request(bool interactive, bool force)
 {
+    auto newJob = std::make_shared<Job>();
     // A new PGN, or the same one rewritten, is read again; one that cannot be read now, on a refresh that
     // nobody asked for, leaves the games read before and no box interrupts.
     const QString path = host.pgnPath();
-    QString scanPath;
-    qint64 size = 0;
     if (!path.isEmpty() && paths::isRegularFile(path)) {
         const QFileInfo info(path);
         if (force || !games || path != pgnPath || info.size() != pgnSize || info.lastModified() != pgnModified) {
-            scanPath = path;
-            size = info.size();
+            newJob->scanPath = path;
+            newJob->size = info.size();
         }
     }
+    newJob->held = games ? games : std::make_shared<const headtohead::Tally>();
+    newJob->shown = ranking;
+    newJob->interactive = interactive;
+    newJob->cellFont = crosstable->font();
+    newJob->crossHeaderFont = crosstable->horizontalHeader()->font();
+    newJob->losHeaderFont = los->horizontalHeader()->font();
     cancelRequest();
     // The covariance of the table shown would be dropped with it: the new request has the threads.
     stopCovariance();
-    auto newJob = std::make_shared<Job>();
-    newJob->size = size;
     job = newJob;
-    const quint64 mine = ++generation;
-    h2h_progress->setRange(0, size > 0 ? 1000 : 0);
+    h2h_progress->setRange(0, newJob->size > 0 ? 1000 : 0);
     h2h_progress->setValue(0);
     h2h_progress->show();
     progressTimer->start();
+    // The job stops through its scan's control, which the progress reads.
+    std::shared_ptr<BackgroundJob::Stop> stop(newJob, &newJob->control.stop);
+    requestJob.start(
+        std::move(stop), [newJob](const BackgroundJob::Stop &stopped) { return prepare(*newJob, stopped); },
+        [this](const std::shared_ptr<Prepared> &prepared) { take(prepared); });
+}
 
-    QPointer<HeadToHeadWindow> self(this);
-    auto held = games ? games : std::make_shared<const headtohead::Tally>();
-    const QList<RankingRecord> shown = ranking;
-    // The columns are measured on the worker, with the fonts the views have now.
-    const QFont cellFont = crosstable->font(), crossHeaderFont = crosstable->horizontalHeader()->font(),
-                losHeaderFont = los->horizontalHeader()->font();
-    QThreadPool::globalInstance()->start([self, newJob, mine, scanPath, held, shown, interactive, cellFont,
-                                          crossHeaderFont, losHeaderFont] {
-        auto prepared = std::make_shared<Prepared>();
-        prepared->interactive = interactive;
-        prepared->games = held;
-        if (!scanPath.isNull()) {
-            const QFileInfo info(scanPath);
-            prepared->size = info.size();
-            prepared->modified = info.lastModified();
-            headtohead::ScanOutcome scan =
-                headtohead::scanGamesSettled(scanPath, rangescan::Options(), newJob->control);
-            if (newJob->control.stop) return;
-            if (scan.ok()) {
-                prepared->path = scanPath;
-                prepared->changing = scan.changing;
-                prepared->games = std::make_shared<const headtohead::Tally>(std::move(scan.tally));
-            } else {
-                prepared->error = scan.error;
-            }
+std::shared_ptr<HeadToHeadWindow::Prepared> HeadToHeadWindow::prepare(Job &job, const BackgroundJob::Stop &stopped)
+{
+    auto prepared = std::make_shared<Prepared>();
+    prepared->interactive = job.interactive;
+    prepared->games = job.held;
+    if (!job.scanPath.isNull()) {
+        const QFileInfo info(job.scanPath);
+        prepared->size = info.size();
+        prepared->modified = info.lastModified();
+        headtohead::ScanOutcome scan = headtohead::scanGamesSettled(job.scanPath, rangescan::Options(), job.control);
+        if (stopped) return prepared;
+        if (scan.ok()) {
+            prepared->path = job.scanPath;
+            prepared->changing = scan.changing;
+            prepared->games = std::make_shared<const headtohead::Tally>(std::move(scan.tally));
+        } else {
+            prepared->error = scan.error;
         }
-        if (prepared->error.isNull() || !interactive) {
-            prepared->table =
-                std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(*prepared->games, shown));
-            if (newJob->control.stop) return;
-            // A few rated engines: the covariance costs little, and the table comes with its intervals.
-            if (prepared->table->ratedCount() < ASYNC_FROM) {
-                prepared->table->setCovariance(std::make_shared<const headtohead::RatingCovariance>(
-                    headtohead::RatingCovariance::compute(prepared->table->ratingInput(),
-                                                          headtohead::RatingCovariance::Limits(),
-                                                          &newJob->control.stop)));
-                prepared->covarianceAttached = true;
-            }
-            if (newJob->control.stop) return;
-            prepared->columns = headtohead::measureColumns(*prepared->table, cellFont, crossHeaderFont, losHeaderFont);
-        }
-        if (newJob->control.stop) return;
-        // Handed over on the GUI thread, where `self` is read: dropped when the window is gone by then.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, mine, prepared] {
-                if (self) self->take(mine, prepared);
-            },
-            Qt::QueuedConnection);
-    });
+    }
+    if (!prepared->error.isNull() && job.interactive) return prepared;
+    prepared->table =
+        std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(*prepared->games, job.shown));
+    if (stopped) return prepared;
+    // A few rated engines: the covariance costs little, and the table comes with its intervals.
+    if (prepared->table->ratedCount() < ASYNC_FROM) {
+        prepared->table->setCovariance(
+            std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(
+                prepared->table->ratingInput(), headtohead::RatingCovariance::Limits(), &stopped)));
+        prepared->covarianceAttached = true;
+    }
+    if (stopped) return prepared;
+    prepared->columns =
+        headtohead::measureColumns(*prepared->table, job.cellFont, job.crossHeaderFont, job.losHeaderFont);
+    return prepared;
 }
 
 void HeadToHeadWindow::showProgress()
@@ -649,9 +546,8 @@ void HeadToHeadWindow::showProgress()
         h2h_progress->setValue(int(std::min<qint64>(1000, job->control.scanned.load() * 1000 / job->size)));
 }
 
-void HeadToHeadWindow::take(quint64 mine, const std::shared_ptr<Prepared> &prepared)
+void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
 {
-    if (mine != generation) return; // a newer request runs
     job.reset();
     progressTimer->stop();
     h2h_progress->hide();
@@ -679,66 +575,50 @@ void HeadToHeadWindow::take(quint64 mine, const std::shared_ptr<Prepared> &prepa
     const QHash<QString, double> before = latestElos;
     noteRanking();
     prepared->table->setPrevious(pgnPath == historyPath ? previousElos : QHash<QString, double>());
-    ++tableGeneration;
     stopCovariance();
     columns = std::move(prepared->columns);
     showTable(prepared->table);
     if (!prepared->covarianceAttached) startCovariance(prepared->table);
-    fillMatchChoices();
-    updateMatch(!prepared->interactive && latestElos != before);
+    matchTab->setTable(current, {pgnPath, pgnSize, pgnModified}, !prepared->interactive && latestElos != before);
     everShown = true;
-    emit dataReady();
+    emit dataReady(current);
 }
 
 void HeadToHeadWindow::startCovariance(std::shared_ptr<const headtohead::HeadToHead> table)
 {
     // A large field: the table is shown without intervals, and again with them when they are computed; the
-    // table is copied with them on the thread, so that the window only swaps it in.
+    // table is copied with them on the worker, so that the window only swaps it in.
     lbl_status->setText(readNotes.isEmpty() ? i18n::tr("lbl_h2h_computing")
                                             : i18n::tr("lbl_h2h_computing") + u' ' + readNotes);
-    ++covarianceRunning;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    covarianceStop = stop;
-    const int forGeneration = tableGeneration;
-    // On the shared pool, holding nothing of the window: a window closed or destroyed meanwhile does not
-    // wait for what it has stopped.
-    QPointer<HeadToHeadWindow> self(this);
-    QThreadPool::globalInstance()->start([self, table = std::move(table), stop, forGeneration] {
-        std::shared_ptr<headtohead::HeadToHead> withCovariance;
-        const headtohead::RatingInput input = table->ratingInput();
-        auto covariance = std::make_shared<const headtohead::RatingCovariance>(
-            headtohead::RatingCovariance::compute(input, headtohead::RatingCovariance::Limits(), stop.get()));
-        if (!*stop) {
-            withCovariance = std::make_shared<headtohead::HeadToHead>(*table);
-            withCovariance->setCovariance(std::move(covariance));
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, withCovariance, forGeneration, stop] {
-                if (self) self->takeCovariance(forGeneration, stop, withCovariance);
-            },
-            Qt::QueuedConnection);
-    });
+    covarianceJob.start(
+        [table = std::move(table)](const BackgroundJob::Stop &stop) {
+            std::shared_ptr<const headtohead::HeadToHead> withCovariance;
+            auto covariance =
+                std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(
+                    table->ratingInput(), headtohead::RatingCovariance::Limits(), &stop));
+            if (stop) return withCovariance;
+            auto copy = std::make_shared<headtohead::HeadToHead>(*table);
+            copy->setCovariance(std::move(covariance));
+            withCovariance = std::move(copy);
+            return withCovariance;
+        },
+        [this](std::shared_ptr<const headtohead::HeadToHead> withCovariance) {
+            takeCovariance(std::move(withCovariance));
+        });
 }
 
-void HeadToHeadWindow::takeCovariance(int forGeneration, const std::shared_ptr<std::atomic<bool>> &stop,
-                                      std::shared_ptr<const headtohead::HeadToHead> withCovariance)
+void HeadToHeadWindow::takeCovariance(std::shared_ptr<const headtohead::HeadToHead> withCovariance)
 {
-    --covarianceRunning;
-    // A job stopped after it had finished is dropped too: a newer one may be running for the same table.
-    if (*stop || stop != covarianceStop || !withCovariance || forGeneration != tableGeneration) return;
-    covarianceStop.reset();
     lbl_status->setText(readNotes);
     // The same rows: the choices take the new table without a reset, and the one before is let go.
-    choiceModel->swapTable(withCovariance);
+    matchTab->swapTable(withCovariance);
     showTable(std::move(withCovariance));
 }
 
 void HeadToHeadWindow::stopCovariance()
 {
-    if (!covarianceStop) return;
-    *covarianceStop = true;
-    covarianceStop.reset();
+    if (!covarianceJob.active()) return;
+    covarianceJob.stop();
     // The status said that the intervals were being computed.
     lbl_status->setText(readNotes);
 }
@@ -821,7 +701,7 @@ void HeadToHeadWindow::retranslate()
         button->setAccessibleName(pictographs::withoutPictographs(button->text()));
     lbl_chart->setText(i18n::tr("lbl_h2h_chart"));
     updateLabels();
-    retranslateMatch();
+    matchTab->retranslate();
     lbl_status->clear();
     crossModel->retranslate();
     losModel->retranslate();
@@ -858,34 +738,22 @@ void HeadToHeadWindow::saveCsv()
 void HeadToHeadWindow::startExport(const QString &path,
                                    std::function<QString(QIODevice &, const std::atomic<bool> &)> write)
 {
-    if (exportStop) *exportStop = true;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    exportStop = stop;
-    const quint64 mine = ++exportGeneration;
     lbl_status->clear();
-    QPointer<HeadToHeadWindow> self(this);
-    QThreadPool::globalInstance()->start([self, stop, mine, path, write] {
-        // Saved as the other saves are: under a temporary name and renamed at the end, so that a failed
-        // or dropped export leaves no file and an older file at the path stays whole until the new one is
-        // complete; over the file itself, its bytes put back on a failure, where the folder takes no new
-        // file.
-        const textfile::SaveResult saved = textfile::save(
-            path, [&](QIODevice &out) { return write(out, *stop); }, stop.get());
-        if (*stop) return;
-        const QString error = saved.ok() ? QString() : textfile::reasonText(saved);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, mine, error, path] {
-                if (self) self->exportFinished(mine, error, path);
-            },
-            Qt::QueuedConnection);
-    });
+    exportJob.start(
+        [path, write](const BackgroundJob::Stop &stop) {
+            // Saved as the other saves are: under a temporary name and renamed at the end, so that a failed
+            // or dropped export leaves no file and an older file at the path stays whole until the new one
+            // is complete; over the file itself, its bytes put back on a failure, where the folder takes no
+            // new file.
+            const textfile::SaveResult saved = textfile::save(
+                path, [&](QIODevice &out) { return write(out, stop); }, &stop);
+            return saved.ok() ? QString() : textfile::reasonText(saved);
+        },
+        [this, path](const QString &error) { exportFinished(error, path); });
 }
 
-void HeadToHeadWindow::exportFinished(quint64 mine, const QString &error, const QString &path)
+void HeadToHeadWindow::exportFinished(const QString &error, const QString &path)
 {
-    if (mine != exportGeneration) return;
-    exportStop.reset();
     if (!error.isNull())
         dialogs().message(this, Dialogs::Box::Critical, i18n::tr("dlg_save_err"),
                           i18n::tr("dlg_h2h_save_err_d", {{"path", path}, {"msg", error}}));
@@ -920,191 +788,4 @@ void HeadToHeadWindow::saveImage()
         if (stop) return QString();
         return HeadToHeadChart::writePng(image, out);
     });
-}
-
-void HeadToHeadWindow::fillMatchChoices()
-{
-    const QString a = match_a->currentData().toString(), b = match_b->currentData().toString();
-    const QStringList &names = current->names();
-    const QSignalBlocker blockA(match_a), blockB(match_b);
-    choiceModel->setTable(current);
-    // The names chosen stay chosen; otherwise the first two rows.
-    const int ia = names.indexOf(a), ib = names.indexOf(b);
-    match_a->setCurrentIndex(ia >= 0 ? ia : (names.isEmpty() ? -1 : 0));
-    match_b->setCurrentIndex(ib >= 0 && ib != match_a->currentIndex() ? ib : (names.size() > 1 ? 1 : -1));
-}
-
-void HeadToHeadWindow::updateMatch(bool afterRanking)
-{
-    if (afterRanking) matchPendingAfterRanking = true;
-    const QString a = match_a->currentData().toString(), b = match_b->currentData().toString();
-    if (a.isEmpty() || b.isEmpty() || a == b || pgnPath.isEmpty()) {
-        stopMatchRead();
-        matchResult.reset();
-        matchKeyValid = false;
-        showMatch(false);
-        return;
-    }
-    const MatchKey key{pgnPath, pgnSize, pgnModified, a, b};
-    if (matchKeyValid && key == matchKey) {
-        showMatch(afterRanking);
-        return;
-    }
-    // The games of this pair are read on the thread, in file order with colours and start positions; a
-    // read for another pair stops.
-    stopMatchRead();
-    matchKey = key;
-    matchKeyValid = true;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    matchStop = stop;
-    ++matchReading;
-    // No figure of the pair chosen before stays beside the new choice.
-    clearMatchFigures();
-    match_table->item(int(MatchRow::Games), 1)->setText(i18n::tr("lbl_h2h_match_reading"));
-    QPointer<HeadToHeadWindow> self(this);
-    QThreadPool::globalInstance()->start([self, key, stop] {
-        QFile file(key.path);
-        headtohead::MatchGamesOutcome outcome;
-        if (file.open(QIODevice::ReadOnly))
-            outcome = headtohead::readMatchGames(file, key.a, key.b, headtohead::DEFAULT_BLOCK, stop.get());
-        else
-            outcome.error = file.errorString();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, key, stop, outcome = std::move(outcome)]() mutable {
-                if (self) self->takeMatchGames(key, *stop, std::move(outcome));
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void HeadToHeadWindow::takeMatchGames(const MatchKey &key, bool stopped, headtohead::MatchGamesOutcome outcome)
-{
-    --matchReading;
-    if (stopped || !(key == matchKey)) return;
-    matchStop.reset();
-    // A failed read says why, shows no figures and is tried again when the pair is asked for next.
-    if (!outcome.ok()) {
-        lbl_status->setText(outcome.error);
-        matchKeyValid = false;
-    }
-    matchGames = std::move(outcome.games);
-    showMatch(matchPendingAfterRanking);
-}
-
-void HeadToHeadWindow::stopMatchRead()
-{
-    if (!matchStop) return;
-    *matchStop = true;
-    matchStop.reset();
-    // The pair's games were never taken: they are read again when asked for.
-    matchKeyValid = false;
-}
-
-void HeadToHeadWindow::clearMatchFigures()
-{
-    for (int r = 0; r < int(MatchRow::Count); ++r)
-        for (int c = 1; c < 3; ++c) match_table->item(r, c)->setText(QString());
-}
-
-void HeadToHeadWindow::showMatch(bool afterRanking)
-{
-    // The pair's games are still being read: the figures come with them, with the bounds chosen meanwhile.
-    if (matchStop) return;
-    matchPendingAfterRanking = false;
-    clearMatchFigures();
-    if (!matchKeyValid) {
-        matchResult.reset();
-        shownVerdict.reset();
-        return;
-    }
-    const headtohead::MatchCounts counts = headtohead::countMatch(matchGames, matchKey.a, matchKey.b);
-    const headtohead::MatchModel model =
-        match_model->currentIndex() == 1 ? headtohead::MatchModel::Elo : headtohead::MatchModel::NormalizedElo;
-    matchResult = headtohead::matchReport(counts, model, match_elo0->value(), match_elo1->value(), match_alpha->value(),
-                                          match_beta->value());
-    const headtohead::MatchReport &m = *matchResult;
-    const auto set = [this](MatchRow row, int column, const QString &text) {
-        match_table->item(int(row), column)->setText(text);
-    };
-    const bool paired = m.counts.pairs() > 0;
-    set(MatchRow::Games, 1, QString::number(m.counts.total.games()));
-    set(MatchRow::Games, 2, QString::number(m.counts.pairs()));
-    set(MatchRow::Wdl, 1, headtohead::wdlText(m.counts.total));
-    const auto pointsText = [](const headtohead::MatchFigures &f) {
-        return f.samples > 0 ? headtohead::oneDecimal(f.points) + QStringLiteral(" (") +
-                                   headtohead::percentOneDecimal(f.mean) + u')'
-                             : novalue::TEXT;
-    };
-    set(MatchRow::Points, 1, pointsText(m.byGame.figures));
-    if (paired) set(MatchRow::Points, 2, pointsText(m.byPair.figures));
-    const auto ratio = [](const headtohead::MatchFigures &f) {
-        return f.samples > 0 ? headtohead::percentOneDecimal(f.drawRatio) : novalue::TEXT;
-    };
-    set(MatchRow::Draws, 1, ratio(m.byGame.figures));
-    if (paired) set(MatchRow::Draws, 2, ratio(m.byPair.figures));
-    set(MatchRow::White, 1, headtohead::wdlText(m.counts.asWhite));
-    set(MatchRow::Black, 1, headtohead::wdlText(m.counts.asBlack));
-    set(MatchRow::Pentanomial, 1, QString::number(m.counts.unpaired));
-    set(MatchRow::Pentanomial, 2, headtohead::pentanomialText(m.counts.pentanomial));
-    const auto columnTexts = [&](const headtohead::MatchColumn &column, int c) {
-        const headtohead::MatchFigures &f = column.figures;
-        set(MatchRow::Elo, c, headtohead::plusMinusText(f.elo, f.eloHalfWidth));
-        set(MatchRow::NElo, c, headtohead::plusMinusText(f.nElo, f.nEloHalfWidth));
-        set(MatchRow::Los, c, f.los ? headtohead::percentOneDecimal(*f.los) : novalue::TEXT);
-        set(MatchRow::Llr, c, headtohead::llrText(column.llr, m.bounds));
-    };
-    columnTexts(m.byGame, 1);
-    if (paired) columnTexts(m.byPair, 2);
-    if (m.verdict) set(MatchRow::Verdict, paired ? 2 : 1, verdictText(*m.verdict));
-    match_table->resizeColumnsToContents();
-
-    // A new ranking that turns the verdict from "continue" to a decision says so, once.
-    const std::optional<headtohead::Verdict> before = shownVerdict;
-    shownVerdict = m.verdict;
-    if (afterRanking && before == headtohead::Verdict::Continue && m.verdict &&
-        *m.verdict != headtohead::Verdict::Continue)
-        emit matchDecided(i18n::tr(
-            "status_h2h_decided",
-            {{"name", headtohead::shownName(matchKey.a) + QStringLiteral(" / ") + headtohead::shownName(matchKey.b)},
-             {"msg", verdictText(*m.verdict)}}));
-}
-
-void HeadToHeadWindow::retranslateMatch()
-{
-    match_table->setHorizontalHeaderLabels(
-        {i18n::tr("col_h2h_match_figure"), i18n::tr("col_h2h_match_games"), i18n::tr("col_h2h_match_pairs")});
-    for (int r = 0; r < int(MatchRow::Count); ++r) match_table->item(r, 0)->setText(i18n::tr(kMatchRowKeys[r]));
-    const std::pair<const char *, const char *> labels[] = {{"h2h_match_a_lbl", "lbl_h2h_match_a"},
-                                                            {"h2h_match_b_lbl", "lbl_h2h_match_b"},
-                                                            {"h2h_match_model_lbl", "lbl_h2h_match_model"},
-                                                            {"h2h_match_bounds_lbl", "lbl_h2h_match_bounds"},
-                                                            {"h2h_match_errors_lbl", "lbl_h2h_match_errors"}};
-    for (const auto &[name, key] : labels)
-        if (auto *l = findChild<QLabel *>(QString::fromLatin1(name))) {
-            l->setText(i18n::tr(key));
-            l->setAccessibleName(l->text());
-        }
-    // The controls are named as their labels say, without the colon.
-    const auto spoken = [](const char *key) {
-        QString text = i18n::tr(key);
-        while (text.endsWith(u':') || text.endsWith(u' ')) text.chop(1);
-        return text;
-    };
-    match_a->setAccessibleName(spoken("lbl_h2h_match_a"));
-    match_b->setAccessibleName(spoken("lbl_h2h_match_b"));
-    match_model->setAccessibleName(spoken("lbl_h2h_match_model"));
-    // On Unix Qt speaks a drop-down list's entry as its name and relates its label (the buddy) instead:
-    // the description says what the list chooses there too.
-    for (QComboBox *box : {match_a, match_b, match_model}) box->setAccessibleDescription(box->accessibleName());
-    match_elo0->setAccessibleName(QStringLiteral("Elo0"));
-    match_elo1->setAccessibleName(QStringLiteral("Elo1"));
-    match_alpha->setAccessibleName(QStringLiteral("α"));
-    match_beta->setAccessibleName(QStringLiteral("β"));
-    match_table->setAccessibleName(i18n::tr("tab_h2h_match"));
-
-    if (matchKeyValid && matchResult && matchResult->verdict)
-        match_table->item(int(MatchRow::Verdict), matchResult->counts.pairs() > 0 ? 2 : 1)
-            ->setText(verdictText(*matchResult->verdict));
-    match_table->resizeColumnsToContents();
 }

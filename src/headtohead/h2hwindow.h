@@ -5,15 +5,16 @@
 // one.
 #pragma once
 
+#include "common/job.h"
 #include "headtohead/gamescan.h"
 #include "headtohead/h2hcolumns.h"
+#include "headtohead/h2hmatchtab.h"
 #include "headtohead/h2htable.h"
 #include "headtohead/matchtest.h"
 #include "results/rankingrecord.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <atomic>
@@ -35,6 +36,7 @@ class QScrollArea;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class QVBoxLayout;
 
 class HeadToHeadWindow : public QWidget {
     Q_OBJECT
@@ -52,9 +54,8 @@ public:
     // Stops the work in progress; a worker still finishing drops its result.
     ~HeadToHeadWindow() override;
 
-    // The rows of the match table, in order.
-    enum class MatchRow { Games, Wdl, Points, Draws, White, Black, Pentanomial, Elo, NElo, Los, Llr, Verdict, Count };
-    // The covariance is computed on a thread of the window's own from this many rated engines on.
+    using MatchRow = HeadToHeadMatchTab::MatchRow;
+    // The covariance is computed apart, once the table is shown without it, from this many rated engines on.
     static constexpr int ASYNC_FROM = 100;
 
     // The click of the main window's h2h_btn: checks the PGN, then shows `window` (made now, a child of
@@ -74,10 +75,8 @@ public:
     void saveImage();
 
     const headtohead::HeadToHead &table() const { return *current; }
-    // The table shown, for a holder that must not keep it alive.
-    std::weak_ptr<const headtohead::HeadToHead> tableHandle() const { return current; }
     // The match test as last computed; none before its games are read.
-    const std::optional<headtohead::MatchReport> &match() const { return matchResult; }
+    const std::optional<headtohead::MatchReport> &match() const { return matchTab->report(); }
     // A scan, a build or an export runs, or the covariance or the match games are still being computed
     // or read.
     bool busy() const;
@@ -97,6 +96,8 @@ public:
     QPushButton *btn_image = nullptr;
     QLabel *lbl_pools = nullptr;
     QLabel *lbl_no_games = nullptr;
+    HeadToHeadMatchTab *matchTab = nullptr;
+    // The match tab's controls, reached from the window as its other widgets are.
     QComboBox *match_a = nullptr;
     QComboBox *match_b = nullptr;
     QComboBox *match_model = nullptr;
@@ -114,20 +115,29 @@ protected:
 signals:
     // The match verdict turned from "continue" to a decision after a new ranking.
     void matchDecided(const QString &status);
-    // The tables of a request are shown, whole: the point to hang anything off that reads them.
-    void dataReady();
+    // The tables of a request are shown, whole: the point to hang anything off that reads them. `table`
+    // is the one shown, for a listener that must not keep it alive.
+    void dataReady(const std::weak_ptr<const headtohead::HeadToHead> &table);
     // An export has ended (saved, failed or dropped).
     void exportDone();
 
 private:
     struct Job;
     struct Prepared;
-    class EngineChoices;
+    // The building steps, in the order of the window from top to bottom.
+    void buildCounts(QVBoxLayout *layout);
+    void buildTabs(QVBoxLayout *layout);
+    QWidget *buildChartPage();
+    void buildActionBar(QVBoxLayout *layout);
+    void connectControls();
     // Starts making the tables again on a worker: from the PGN when it is new or changed since it was
     // read (or `force`), else from the games held; `interactive` says a failed read gets a box.
     void request(bool interactive, bool force = false);
-    void take(quint64 generation, const std::shared_ptr<Prepared> &prepared);
-    void exportFinished(quint64 generation, const QString &error, const QString &path);
+    // What the worker of `job` makes of it; an outcome of a stopped job is incomplete (and dropped).
+    static std::shared_ptr<Prepared> prepare(Job &job, const BackgroundJob::Stop &stopped);
+    // The outcome of the newest request, whole.
+    void take(const std::shared_ptr<Prepared> &prepared);
+    void exportFinished(const QString &error, const QString &path);
     void startExport(const QString &path, std::function<QString(class QIODevice &, const std::atomic<bool> &)> write);
     void showProgress();
     // Drops the request in progress, if any.
@@ -142,25 +152,13 @@ private:
     void updateLabels();
     // Takes the ranking's Elo as the latest of its PGN, the one before it kept for the change column.
     void noteRanking();
-    // Computes the covariance of `table` (shown without it) on the thread, then shows the table with it.
+    // Computes the covariance of `table` (shown without it) on a worker, then shows the table with it.
     void startCovariance(std::shared_ptr<const headtohead::HeadToHead> table);
-    // The table of `forGeneration` with its covariance, from the job of `stop`: shown if it is still the
-    // table shown and the job was not stopped; null when the computation was stopped.
-    void takeCovariance(int forGeneration, const std::shared_ptr<std::atomic<bool>> &stop,
-                        std::shared_ptr<const headtohead::HeadToHead> withCovariance);
+    // The table shown with its covariance, from the newest covariance job.
+    void takeCovariance(std::shared_ptr<const headtohead::HeadToHead> withCovariance);
     // Stops the covariance being computed, if any: its result is dropped.
     void stopCovariance();
     void showTable(std::shared_ptr<const headtohead::HeadToHead> table);
-    // The engine choices from the rows, keeping the names chosen.
-    void fillMatchChoices();
-    // Reads the games of the chosen pair when they are not at hand, then recomputes the test.
-    void updateMatch(bool afterRanking);
-    void showMatch(bool afterRanking);
-    // Empties the figures of the match table, leaving the names of its rows.
-    void clearMatchFigures();
-    // Stops the read of the match games in progress, if any: its games are dropped.
-    void stopMatchRead();
-    void retranslateMatch();
 
     Dialogs &dialogs() const;
 
@@ -170,12 +168,11 @@ private:
     QDateTime pgnModified;
     std::shared_ptr<const headtohead::Tally> games;
     QList<RankingRecord> ranking;
-    QString readNotes; // what the status says of the last PGN read (changing, long lines); empty if nothing
-    quint64 generation = 0;
-    std::shared_ptr<Job> job; // the request in progress, null when none
-    quint64 exportGeneration = 0;
-    std::shared_ptr<std::atomic<bool>> exportStop; // the export in progress, null when none
-    bool everShown = false;                        // a request's tables have been shown
+    QString readNotes;        // what the status says of the last PGN read (changing, long lines); empty if nothing
+    std::shared_ptr<Job> job; // how far the request in progress got, null when none
+    BackgroundJob requestJob{this}; // the scan and the tables
+    BackgroundJob exportJob{this};  // the CSV or the PNG being saved
+    bool everShown = false;         // a request's tables have been shown
     QTimer *progressTimer = nullptr;
     std::shared_ptr<const headtohead::HeadToHead> current;
     HeadToHeadModel *crossModel = nullptr;
@@ -184,32 +181,6 @@ private:
     QString historyPath;                 // the PGN whose rankings the change column compares
     QHash<QString, double> latestElos;   // the last ranking of that PGN
     QHash<QString, double> previousElos; // the one before it
-    int tableGeneration = 0;             // of the table shown; a covariance computed for another is dropped
-    int covarianceRunning = 0;
-    std::shared_ptr<std::atomic<bool>> covarianceStop; // the covariance being computed, null when none
-    headtohead::ColumnFit columns;                     // measured with the table shown
-    EngineChoices *choiceModel = nullptr;
-
-    // The match games of one pair of one file state, read on the thread.
-    struct MatchKey {
-        QString path;
-        qint64 size = -1;
-        QDateTime modified;
-        QString a;
-        QString b;
-        bool operator==(const MatchKey &o) const
-        {
-            return path == o.path && size == o.size && modified == o.modified && a == o.a && b == o.b;
-        }
-    };
-    MatchKey matchKey;
-    bool matchKeyValid = false;
-    std::vector<headtohead::MatchGame> matchGames;
-    int matchReading = 0;
-    bool matchPendingAfterRanking = false;
-    std::optional<headtohead::MatchReport> matchResult;
-    std::optional<headtohead::Verdict> shownVerdict;
-    std::shared_ptr<std::atomic<bool>> matchStop; // the read of match games in progress, null when none
-    // The games of `key` read (`stopped`: the read was stopped and its games are to be dropped).
-    void takeMatchGames(const MatchKey &key, bool stopped, headtohead::MatchGamesOutcome outcome);
+    BackgroundJob covarianceJob{this};   // of the table shown; a newer table or request stops it
+    headtohead::ColumnFit columns;       // measured with the table shown
 };

@@ -21,5 +21,7 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hchart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hfrozenview.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hfrozenview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.cpp)

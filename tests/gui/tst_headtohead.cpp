@@ -1006,7 +1006,8 @@ private slots:
         HeadToHeadWindow *h = f.w->_h2h;
         QVERIFY(h);
         std::weak_ptr<const headtohead::HeadToHead> before;
-        connect(h, &HeadToHeadWindow::dataReady, this, [&] { before = h->tableHandle(); });
+        connect(h, &HeadToHeadWindow::dataReady, this,
+                [&](const std::weak_ptr<const headtohead::HeadToHead> &shown) { before = shown; });
         QVERIFY(settle(h));
         QVERIFY(h->table().hasCovariance());
         QTRY_VERIFY(before.expired());

@@ -1,0 +1,37 @@
+// The bookkeeping of a background job on the GUI thread: which job is the newest, and its stop token.
+#include "common/job.h"
+
+BackgroundJob::BackgroundJob(QObject *context)
+    : state(std::make_shared<State>())
+{
+    state->context = context;
+    // A context that goes before this object (one that does not own it) stops its job as well.
+    contextGone = QObject::connect(context, &QObject::destroyed, [weak = std::weak_ptr<State>(state)] {
+        if (const std::shared_ptr<State> s = weak.lock(); s && s->stop) {
+            *s->stop = true;
+            s->stop.reset();
+        }
+    });
+}
+
+BackgroundJob::~BackgroundJob()
+{
+    QObject::disconnect(contextGone);
+    stop();
+}
+
+void BackgroundJob::stop()
+{
+    if (!state->stop) return;
+    *state->stop = true;
+    state->stop.reset();
+}
+
+bool BackgroundJob::handedBack(const std::shared_ptr<State> &state, quint64 serial, const Stop &stop)
+{
+    if (!state) return false;
+    --state->pending;
+    if (serial != state->newest || stop || !state->context) return false;
+    state->stop.reset();
+    return true;
+}

@@ -1,0 +1,81 @@
+// One kind of background job of a context object: run on the shared pool with a stop token, its result
+// handed to the context on the GUI thread, and only if it is still the newest job of its kind.
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+// Starting a job stops the one before it, as does stop(), the destruction of the context or of this
+// object. A stopped job runs on until its work returns (the work should read the token and return early)
+// and its result is dropped, even when it was complete. The pool is never waited for: nothing of the
+// context is reached from the worker, so a context may go while its job still runs.
+class BackgroundJob {
+public:
+    using Stop = std::atomic<bool>;
+
+    // Created and used on the GUI thread, the thread of `context`.
+    explicit BackgroundJob(QObject *context);
+    ~BackgroundJob();
+    BackgroundJob(const BackgroundJob &) = delete;
+    BackgroundJob &operator=(const BackgroundJob &) = delete;
+
+    // Runs `work(stop)` on the shared pool, then `deliver(result)` on the GUI thread if the job is still
+    // the newest, not stopped, and the context lives.
+    template <class Work, class Deliver> void start(Work work, Deliver deliver)
+    {
+        start(std::make_shared<Stop>(false), std::move(work), std::move(deliver));
+    }
+    // The same with a token of the caller's, for a job whose control holds its own (shared_ptr's aliasing
+    // constructor points into it).
+    template <class Work, class Deliver> void start(std::shared_ptr<Stop> stop, Work work, Deliver deliver);
+
+    // Stops the newest job, if it runs: its result is dropped.
+    void stop();
+    // The newest job runs: neither delivered nor stopped.
+    bool active() const { return state->stop != nullptr; }
+    // The jobs whose workers have not handed back yet, stopped ones included.
+    int pending() const { return state->pending; }
+
+private:
+    // Read and written on the GUI thread only; the workers hold it weakly, to hand back.
+    struct State {
+        QPointer<QObject> context;
+        std::shared_ptr<Stop> stop; // of the newest job, null when none runs
+        quint64 newest = 0;
+        int pending = 0;
+    };
+    // Counts the hand-back of job `serial`, and says whether its result is to be delivered.
+    static bool handedBack(const std::shared_ptr<State> &state, quint64 serial, const Stop &stop);
+
+    std::shared_ptr<State> state;
+    QMetaObject::Connection contextGone;
+};
+
+template <class Work, class Deliver> void BackgroundJob::start(std::shared_ptr<Stop> stop, Work work, Deliver deliver)
+{
+    using Result = std::decay_t<std::invoke_result_t<Work &, const Stop &>>;
+    this->stop();
+    state->stop = stop;
+    const quint64 serial = ++state->newest;
+    ++state->pending;
+    QThreadPool::globalInstance()->start([weak = std::weak_ptr<State>(state), serial, stop = std::move(stop),
+                                          work = std::move(work), deliver = std::move(deliver)]() mutable {
+        auto result = std::make_shared<Result>(work(std::as_const(*stop)));
+        // Posted to the application, which outlives every context: the state, read on the GUI thread
+        // only, says there whether anyone still waits for the result.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, serial, stop, result, deliver = std::move(deliver)]() mutable {
+                if (handedBack(weak.lock(), serial, *stop)) deliver(std::move(*result));
+            },
+            Qt::QueuedConnection);
+    });
+}
