@@ -275,8 +275,8 @@ int main(int argc, char **argv)
     // to the first limit and solved per engine beyond it (then also one superiority, a solve of its own); and a
     // chain of n engines that meet only their neighbours, the worst case of the solves, and a ladder whose
     // engines meet their next two (both factored beyond the dense limit).
-    std::printf("\ncovariance of one pool (dense up to %d engines; beyond, sparse solves, and dense again up to %d "
-                "when they fail, an envelope factor above)\n%-14s %8s %10s %14s\n",
+    std::printf("\ncovariance of one pool (whole up to %d engines; beyond, chosen by structure: envelope factor, "
+                "sparse solves or blocked factor up to %d)\n%-14s %8s %10s %14s\n",
                 headtohead::RatingCovariance::Limits().sparseFrom, headtohead::RatingCovariance::Limits().denseLimit,
                 "field", "engines", "seconds", "superiority ms");
     const std::vector<int> sizes =
@@ -301,9 +301,10 @@ int main(int argc, char **argv)
             const std::optional<double> los = cov.superiority(0, n - 1);
             const double ms = 1000 * std::chrono::duration<double>(Clock::now() - start).count();
             std::printf("%-14s %8d %10.2f %14.3f%s%s\n", fields[chain], n, seconds, ms,
-                        cov.poolIsDense(0)      ? " (dense)"
-                        : cov.poolIsFactored(0) ? " (factored)"
-                                                : " (sparse)",
+                        cov.poolIsDense(0)                                                   ? " (whole)"
+                        : cov.poolIsFactored(0)                                              ? " (factored)"
+                        : cov.poolMethod(0) == headtohead::RatingCovariance::Method::Blocked ? " (blocked)"
+                                                                                             : " (sparse)",
                         cov.poolWithoutCovariance(0) || !los ? " no covariance" : "");
             std::fflush(stdout);
         }

@@ -1,8 +1,9 @@
 // The covariance of a ranking's Elo: pools by union-find over the games between rated engines, the
 // information matrix of each pool, its inverse relative to the pool's mean by a Cholesky factorisation of the
-// matrix with one engine held fixed (or, for a large pool, by conjugate-gradient solves of the sparse
-// matrix, and where those do not converge by a Cholesky factor within the envelope of the matrix reordered
-// by reverse Cuthill–McKee), and the dispersion factor of the draws.
+// matrix with one engine held fixed (for a large pool, the way its structure makes cheapest: a Cholesky
+// factor within the envelope of the matrix reordered by reverse Cuthill–McKee, conjugate-gradient solves of
+// the sparse matrix, or a blocked Cholesky and the inverse of its factor on several threads), and the
+// dispersion factor of the draws.
 #include "headtohead/ratingcovariance.h"
 
 #include "common/parallel.h"
@@ -254,6 +255,153 @@ void envelopeSolve(const std::vector<double> &L, const std::vector<int> &first, 
     }
 }
 
+// The blocked way holds a lower triangular n × n matrix by tiles of TILE × TILE doubles, row-major, tile
+// (I, J) for I ≥ J only, row by row of tiles: the lower triangle in about n²/2 doubles, each tile contiguous
+// for the kernels below. The matrix is padded to whole tiles with the identity, which factors and inverts
+// to itself and leaves the rest apart.
+constexpr size_t TILE = 128;
+constexpr size_t TILE_SIZE = TILE * TILE;
+
+size_t tileIndex(size_t I, size_t J) { return (I * (I + 1) / 2 + J) * TILE_SIZE; }
+
+// C += sign · A · B for tiles: four rows of C at a time against each row of B, so that the inner loop runs
+// along contiguous rows (the compiler vectorises it) and each row of B is loaded once for four of C.
+void multiplyAdd(double *__restrict c, const double *__restrict a, const double *__restrict b, double sign)
+{
+    for (size_t i = 0; i < TILE; i += 4) {
+        double *__restrict c0 = c + i * TILE;
+        double *__restrict c1 = c0 + TILE;
+        double *__restrict c2 = c1 + TILE;
+        double *__restrict c3 = c2 + TILE;
+        const double *a0 = a + i * TILE;
+        for (size_t k = 0; k < TILE; ++k) {
+            const double f0 = sign * a0[k], f1 = sign * a0[TILE + k], f2 = sign * a0[2 * TILE + k],
+                         f3 = sign * a0[3 * TILE + k];
+            const double *__restrict bk = b + k * TILE;
+            for (size_t j = 0; j < TILE; ++j) {
+                const double v = bk[j];
+                c0[j] += f0 * v;
+                c1[j] += f1 * v;
+                c2[j] += f2 * v;
+                c3[j] += f3 * v;
+            }
+        }
+    }
+}
+
+void transposeTile(const double *a, double *out)
+{
+    for (size_t i = 0; i < TILE; ++i)
+        for (size_t j = 0; j < TILE; ++j) out[j * TILE + i] = a[i * TILE + j];
+}
+
+// Cholesky of a diagonal tile in place (lower triangle read, upper set to zero); false on a pivot that is
+// not positive.
+bool factorTile(double *a)
+{
+    for (size_t i = 0; i < TILE; ++i) {
+        double *ri = a + i * TILE;
+        for (size_t j = 0; j <= i; ++j) {
+            const double *rj = a + j * TILE;
+            double sum = ri[j];
+            for (size_t k = 0; k < j; ++k) sum -= ri[k] * rj[k];
+            if (j == i) {
+                if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+                ri[i] = std::sqrt(sum);
+            } else {
+                ri[j] = sum / rj[j];
+            }
+        }
+        std::fill(ri + i + 1, ri + TILE, 0.0);
+    }
+    return true;
+}
+
+// A := A · L⁻ᵀ for the factored diagonal tile L: each row x of the result solves L x = a.
+void solveTileRight(const double *l, double *a)
+{
+    for (size_t i = 0; i < TILE; ++i) {
+        double *x = a + i * TILE;
+        for (size_t j = 0; j < TILE; ++j) {
+            const double *lj = l + j * TILE;
+            double sum = x[j];
+            for (size_t k = 0; k < j; ++k) sum -= x[k] * lj[k];
+            x[j] = sum / lj[j];
+        }
+    }
+}
+
+// The inverse of a lower triangular tile in place, column by column: W_jj = 1 / L_jj and, below it,
+// W_ij = −(Σ_{j ≤ k < i} L_ik W_kj) / L_ii, rows rising, so that each W_kj needed is already there while
+// L_ik of row i has not been overwritten yet.
+void invertTile(double *a)
+{
+    for (size_t j = 0; j < TILE; ++j) {
+        a[j * TILE + j] = 1.0 / a[j * TILE + j];
+        for (size_t i = j + 1; i < TILE; ++i) {
+            const double *ri = a + i * TILE;
+            double sum = 0.0;
+            for (size_t k = j; k < i; ++k) sum += ri[k] * a[k * TILE + j];
+            a[i * TILE + j] = -sum / ri[i];
+        }
+    }
+}
+
+// Right-looking blocked Cholesky of the tiled matrix in place on `threads` threads: per column of tiles,
+// the diagonal tile, the tiles below it against it, then the trailing tiles against those, one task per
+// tile. False when not positive definite in floating point, or on `stop`.
+bool choleskyTiled(std::vector<double> &t, size_t tiles, int threads, const std::atomic<bool> *stop)
+{
+    std::vector<double> panel;
+    std::vector<std::pair<size_t, size_t>> trailing;
+    for (size_t K = 0; K < tiles; ++K) {
+        if (stopped(stop) || !factorTile(&t[tileIndex(K, K)])) return false;
+        const size_t below = tiles - K - 1;
+        panel.resize(below * TILE_SIZE);
+        parallel::forEach(below, threads, [&](size_t i) {
+            if (stopped(stop)) return;
+            double *a = &t[tileIndex(K + 1 + i, K)];
+            solveTileRight(&t[tileIndex(K, K)], a);
+            transposeTile(a, &panel[i * TILE_SIZE]);
+        });
+        trailing.clear();
+        for (size_t I = K + 1; I < tiles; ++I)
+            for (size_t J = K + 1; J <= I; ++J) trailing.emplace_back(I, J);
+        parallel::forEach(trailing.size(), threads, [&](size_t x) {
+            if (stopped(stop)) return;
+            const auto [I, J] = trailing[x];
+            multiplyAdd(&t[tileIndex(I, J)], &t[tileIndex(I, K)], &panel[(J - K - 1) * TILE_SIZE], -1.0);
+        });
+    }
+    return !stopped(stop);
+}
+
+// The inverse W of the tiled lower triangular factor L in place, by columns of tiles from the last: with
+// the columns to the right already inverted, W_IJ = −(Σ_{J < K ≤ I} W_IK L_KJ) W_JJ, from a copy of column
+// J of L, one task per tile (the longest first). False on `stop`.
+bool invertTiled(std::vector<double> &t, size_t tiles, int threads, const std::atomic<bool> *stop)
+{
+    std::vector<double> column;
+    for (size_t J = tiles; J-- > 0;) {
+        if (stopped(stop)) return false;
+        invertTile(&t[tileIndex(J, J)]);
+        const size_t below = tiles - J - 1;
+        column.resize(below * TILE_SIZE);
+        for (size_t i = 0; i < below; ++i) std::copy_n(&t[tileIndex(J + 1 + i, J)], TILE_SIZE, &column[i * TILE_SIZE]);
+        parallel::forEach(below, threads, [&](size_t x) {
+            if (stopped(stop)) return;
+            const size_t I = tiles - 1 - x;
+            std::vector<double> sum(TILE_SIZE, 0.0);
+            for (size_t K = J + 1; K <= I; ++K)
+                multiplyAdd(sum.data(), &t[tileIndex(I, K)], &column[(K - J - 1) * TILE_SIZE], 1.0);
+            double *w = &t[tileIndex(I, J)];
+            std::fill_n(w, TILE_SIZE, 0.0);
+            multiplyAdd(w, sum.data(), &t[tileIndex(J, J)], -1.0);
+        });
+    }
+    return !stopped(stop);
+}
+
 } // namespace
 
 std::vector<ColouredScore> colouredScores(const Tally &tally)
@@ -281,15 +429,24 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
     out.iterations = limits.iterations;
     out.findPools(input);
     if (stopped(stop)) return out;
-    std::vector<std::vector<Link>> links = out.addInformation(input, limits.sparseFrom);
-    if (stopped(stop)) return out;
+    std::vector<std::vector<Link>> links =
+        out.addInformation(input, limits.method == Method::Whole ? std::numeric_limits<int>::max() : limits.sparseFrom);
     for (size_t p = 0; p < out.pools.size() && !stopped(stop); ++p) {
         Pool &pool = out.pools[p];
-        if (pool.dense.empty())
+        if (pool.dense.empty()) {
             out.solveSparse(pool, links[p], limits, stop);
-        else
+        } else {
             pool.ok = invertDense(pool, out.spread.factor, stop);
+            if (pool.ok) pool.method = Method::Whole;
+        }
     }
+    if (stopped(stop)) // what was found before the stop goes too: the result is one computation or none
+        for (Pool &pool : out.pools) {
+            pool.ok = false;
+            pool.method = Method::Chosen;
+            pool.dense = {};
+            dropFactor(pool);
+        }
     return out;
 }
 
@@ -451,32 +608,179 @@ void RatingCovariance::solveVariancesFrom(Pool &pool, std::atomic<size_t> &next,
     }
 }
 
+namespace {
+
+// What one operation of each way costs against one of the blocked kernels, whose inner loops run along
+// contiguous rows: the envelope's loops go through index arithmetic on one thread, and the solves' sweeps
+// read the matrix from memory with scattered loads.
+constexpr double ENVELOPE_WEIGHT = 4.0;
+constexpr double SOLVE_WEIGHT = 4.0;
+
+} // namespace
+
 void RatingCovariance::solveSparse(Pool &pool, std::vector<Link> &links, const Limits &limits,
                                    const std::atomic<bool> *stop)
 {
     const std::vector<Link> merged = mergedLinks(links);
     fillRows(pool, merged);
     const size_t m = pool.members.size();
-    pool.variances.assign(m, 0.0);
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    parallel::join(parallel::threadBudget(), [&] { solveVariancesFrom(pool, next, failed, stop); });
+    const double r = double(m - 1);
+    const int threads = parallel::threadBudget();
+    const Method forced = limits.method;
+    if (forced == Method::Chosen || forced == Method::Envelope) orderEnvelope(pool);
     if (stopped(stop)) return;
-    pool.ok = !failed;
-    if (pool.ok) return;
-    if (int(m) > limits.denseLimit) { // too large for the dense inverse: the envelope factor
+
+    // Multiply-adds of each way; infinite where it cannot apply.
+    const double never = std::numeric_limits<double>::infinity();
+    double envelopeCost = never;
+    if (!pool.first.empty() && pool.offset.back() <= size_t(limits.envelopeLimit)) {
+        // Row p's factor and its column of the inverse: about w² / 2 and w² for a row w wide.
+        double work = 0.0;
+        for (size_t p = 0; p < pool.first.size(); ++p)
+            work += 1.5 * double(p - size_t(pool.first[p]) + 1) * double(p - size_t(pool.first[p]) + 1);
+        envelopeCost = ENVELOPE_WEIGHT * work;
+    }
+    // The factor r³ / 6 and its inverse r³ / 6, shared among the threads.
+    const double blockedCost = int(m) <= limits.denseLimit ? r * r * r / 3.0 / threads : never;
+    // One sweep of every engine's solve: the matrix and five vector operations.
+    const double sweepCost = SOLVE_WEIGHT * double(m) * (double(pool.column.size()) + 5.0 * double(m)) / threads;
+
+    Method method = forced;
+    if (method == Method::Chosen) {
+        const double factored = std::min(envelopeCost, blockedCost);
+        method = envelopeCost <= blockedCost ? Method::Envelope : Method::Blocked;
+        // A first solve tells how many sweeps a solve takes here; it gets as many as keep the solves
+        // cheaper than the factor.
+        const double affordable = std::min(double(limits.iterations), factored / sweepCost);
+        if (affordable >= 2.0) {
+            std::vector<double> b(m, -1.0 / double(m)), x;
+            b[0] += 1.0;
+            int swept = 0;
+            if (solve(pool, b, x, stop, int(affordable), &swept) && double(swept) * sweepCost < factored)
+                method = Method::Solves;
+            if (stopped(stop)) return;
+        } else if (factored == never) {
+            method = Method::Solves; // nothing else applies
+        }
+    }
+    if (method == Method::Solves) {
+        pool.variances.assign(m, 0.0);
+        std::atomic<size_t> next{0};
+        std::atomic<bool> failed{false};
+        parallel::join(threads, [&] { solveVariancesFrom(pool, next, failed, stop); });
+        if (stopped(stop)) {
+            dropFactor(pool);
+            return;
+        }
+        pool.ok = !failed;
+        if (pool.ok) {
+            pool.method = Method::Solves;
+            pool.order = {};
+            pool.position = {};
+            pool.first = {};
+            pool.offset = {};
+            return;
+        }
+        pool.variances = {};
+        if (forced != Method::Chosen) {
+            dropFactor(pool);
+            return;
+        }
+        // The solves did not converge: a factor after all.
+        method = blockedCost < never ? Method::Blocked : Method::Envelope;
+        if (method == Method::Envelope && envelopeCost == never) {
+            dropFactor(pool);
+            return;
+        }
+    }
+    if (method == Method::Envelope) {
         pool.ok = factorPool(pool, spread.factor, limits.envelopeLimit, stop);
+        if (pool.ok) pool.method = Method::Envelope;
         return;
     }
-    // The solves did not converge: the dense inverse, from the same links.
-    pool.dense.assign(m * m, 0.0);
-    for (const Link &l : merged) addLink(pool.dense, m, l.a, l.b, l.w);
-    pool.rowStart.clear();
-    pool.column.clear();
-    pool.entry.clear();
-    pool.diagonal.clear();
-    pool.variances.clear();
-    pool.ok = invertDense(pool, spread.factor, stop);
+    pool.order = {};
+    pool.position = {};
+    pool.first = {};
+    pool.offset = {};
+    if (int(m) <= limits.denseLimit) pool.ok = factorBlocked(pool, merged, stop);
+    dropRows(pool);
+    if (pool.ok) pool.method = Method::Blocked;
+}
+
+bool RatingCovariance::factorBlocked(Pool &pool, const std::vector<Link> &merged, const std::atomic<bool> *stop) const
+{
+    // The information with the last place held fixed, M (r × r), padded to whole tiles; W = L⁻¹ for
+    // M = L Lᵀ, so that G = M⁻¹ = Wᵀ W: G_ij is the dot product of W's columns i and j.
+    const size_t m = pool.members.size();
+    const size_t r = m - 1;
+    const size_t tiles = (r + TILE - 1) / TILE;
+    const int threads = parallel::threadBudget();
+    std::vector<double> &t = pool.inverseFactor;
+    t.assign(tileIndex(tiles, 0), 0.0);
+    for (const Link &l : merged)
+        if (size_t(l.b) < r)
+            t[tileIndex(size_t(l.b) / TILE, size_t(l.a) / TILE) + (size_t(l.b) % TILE) * TILE + size_t(l.a) % TILE] -=
+                l.w;
+    for (size_t i = 0; i < tiles * TILE; ++i)
+        t[tileIndex(i / TILE, i / TILE) + (i % TILE) * (TILE + 1)] = i < r ? pool.diagonal[i] : 1.0;
+    pool.tiles = int(tiles);
+    if (!choleskyTiled(t, tiles, threads, stop) || !invertTiled(t, tiles, threads, stop)) {
+        t = {};
+        return false;
+    }
+
+    // G_ii, and G 1 = Wᵀ (W 1), over the r places (the padding apart), by tiles of rows or columns.
+    std::vector<double> w1(r, 0.0), g1(r, 0.0), gii(r, 0.0);
+    parallel::forEach(tiles, threads, [&](size_t K) {
+        for (size_t J = 0; J <= K; ++J) {
+            const double *a = &t[tileIndex(K, J)];
+            for (size_t row = 0; row < TILE && K * TILE + row < r; ++row) {
+                double sum = 0.0;
+                for (size_t col = 0; col < TILE && J * TILE + col < r; ++col) sum += a[row * TILE + col];
+                w1[K * TILE + row] += sum;
+            }
+        }
+    });
+    parallel::forEach(tiles, threads, [&](size_t J) {
+        for (size_t K = J; K < tiles; ++K) {
+            const double *a = &t[tileIndex(K, J)];
+            for (size_t row = 0; row < TILE && K * TILE + row < r; ++row)
+                for (size_t col = 0; col < TILE && J * TILE + col < r; ++col) {
+                    const double v = a[row * TILE + col];
+                    g1[J * TILE + col] += v * w1[K * TILE + row];
+                    gii[J * TILE + col] += v * v;
+                }
+        }
+    });
+    if (stopped(stop)) {
+        t = {};
+        return false;
+    }
+    const double total = std::accumulate(g1.begin(), g1.end(), 0.0);
+    const double md = double(m);
+    pool.variances.assign(m, 0.0);
+    for (size_t i = 0; i < m; ++i) {
+        const double g = i < r ? gii[i] : 0.0, row = i < r ? g1[i] : 0.0;
+        pool.variances[i] = spread.factor * (g - 2.0 * row / md + total / (md * md));
+    }
+    g1.push_back(0.0); // the fixed place
+    pool.fixedRowSum = std::move(g1);
+    pool.fixedTotal = total;
+    return true;
+}
+
+double RatingCovariance::blockedEntry(const Pool &pool, size_t i, size_t j)
+{
+    const size_t r = pool.members.size() - 1;
+    if (i >= r || j >= r) return 0.0;
+    const size_t I = i / TILE, J = j / TILE, ci = i % TILE, cj = j % TILE;
+    double sum = 0.0;
+    for (size_t K = std::max(I, J); K < size_t(pool.tiles); ++K) {
+        const double *a = &pool.inverseFactor[tileIndex(K, I)];
+        const double *b = &pool.inverseFactor[tileIndex(K, J)];
+        for (size_t row = 0; row < TILE; ++row) sum += a[row * TILE + ci] * b[row * TILE + cj];
+    }
+    return sum;
 }
 
 void RatingCovariance::dropRows(Pool &pool)
@@ -496,19 +800,24 @@ bool RatingCovariance::dropFactor(Pool &pool)
     pool.first = {};
     pool.offset = {};
     pool.factor = {};
+    pool.inverseFactor = {};
+    pool.fixedRowSum = {};
     return false;
 }
 
-bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop)
+void RatingCovariance::orderEnvelope(Pool &pool)
 {
     const size_t m = pool.members.size();
     pool.order = reverseCuthillMcKee(pool.rowStart, pool.column);
-    if (pool.order.size() != m) return dropFactor(pool); // not connected: cannot happen for a pool
+    if (pool.order.size() != m) { // not connected: cannot happen for a pool
+        pool.order.clear();
+        return;
+    }
     const std::vector<int> &order = pool.order;
     pool.position.assign(m, 0);
     for (size_t p = 0; p < m; ++p) pool.position[size_t(order[p])] = int(p);
 
-    // The last position is held fixed; the envelope of the other r rows, and the matrix within it.
+    // The last position is held fixed; the envelope of the other r rows.
     const size_t r = m - 1;
     pool.first.assign(r, 0);
     pool.offset.assign(r + 1, 0);
@@ -520,9 +829,16 @@ bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimi
         pool.first[p] = first;
         pool.offset[p + 1] = pool.offset[p] + (p - size_t(first) + 1);
     }
-    // Too much fill: a pool that links engines far apart in every order (a large, well-mixed field whose
-    // ratings make its matrix too ill-conditioned for the solves) would need a factor about as dense as the
-    // full inverse. It keeps no covariance rather than hold gigabytes.
+}
+
+bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop)
+{
+    const size_t m = pool.members.size();
+    if (pool.order.size() != m) return dropFactor(pool);
+    const std::vector<int> &order = pool.order;
+    const size_t r = m - 1;
+    // Too much fill: a pool that links engines far apart in every order needs a factor about as dense as
+    // the full inverse, which the blocked way holds in half the space.
     if (pool.offset[r] > size_t(envelopeLimit)) return dropFactor(pool);
     std::vector<double> &L = pool.factor;
     L.assign(pool.offset[r], 0.0);
@@ -572,7 +888,7 @@ void RatingCovariance::solveFactored(const Pool &pool, const std::vector<double>
 }
 
 bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x,
-                             const std::atomic<bool> *stop) const
+                             const std::atomic<bool> *stop, int sweeps, int *swept) const
 {
     if (!pool.factor.empty()) {
         solveFactored(pool, b, x);
@@ -601,7 +917,9 @@ bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std
     double rz = 0.0;
     for (size_t i = 0; i < m; ++i) rz += r[i] * z[i];
     bool converged = false;
-    for (int iteration = 0; iteration < iterations; ++iteration) {
+    const int limit = sweeps < 0 ? iterations : sweeps;
+    int iteration = 0;
+    for (; iteration < limit; ++iteration) {
         if (stopped(stop)) return false;
         multiply(q, lq);
         double qlq = 0.0;
@@ -616,6 +934,7 @@ bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std
         }
         if (std::sqrt(rNorm) <= 1e-10 * bNorm) {
             converged = true;
+            ++iteration;
             break;
         }
         double rzNext = 0.0;
@@ -627,10 +946,13 @@ bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std
         rz = rzNext;
         for (size_t i = 0; i < m; ++i) q[i] = z[i] + beta * q[i];
     }
+    if (swept) *swept = iteration;
     const double mean = std::accumulate(x.begin(), x.end(), 0.0) / double(m);
     for (double &v : x) v -= mean;
     return converged;
 }
+
+RatingCovariance::Method RatingCovariance::poolMethod(int pool) const { return pools[size_t(pool)].method; }
 
 int RatingCovariance::poolOf(int engine) const
 {
@@ -644,6 +966,11 @@ std::optional<double> RatingCovariance::pooled(int p, int i, int j) const
     const size_t m = pool.members.size();
     if (!pool.dense.empty()) return pool.dense[size_t(i) * m + size_t(j)];
     if (i == j) return pool.variances[size_t(i)];
+    if (!pool.inverseFactor.empty()) {
+        const double md = double(m);
+        return spread.factor * (blockedEntry(pool, size_t(i), size_t(j)) - pool.fixedRowSum[size_t(i)] / md -
+                                pool.fixedRowSum[size_t(j)] / md + pool.fixedTotal / (md * md));
+    }
     std::vector<double> b(m, -1.0 / double(m)), x;
     b[size_t(j)] += 1.0;
     if (!solve(pool, b, x)) return std::nullopt;
@@ -683,6 +1010,10 @@ std::optional<double> RatingCovariance::superiority(int a, int b) const
     if (!pool.dense.empty()) {
         const size_t m = pool.members.size();
         v = pool.dense[sa * m + sa] + pool.dense[sb * m + sb] - 2.0 * pool.dense[sa * m + sb];
+    } else if (!pool.inverseFactor.empty()) {
+        // The centring cancels in a difference: G relative to the fixed engine is enough.
+        v = spread.factor *
+            (blockedEntry(pool, sa, sa) + blockedEntry(pool, sb, sb) - 2.0 * blockedEntry(pool, sa, sb));
     } else {
         // Var(Ra − Rb) = (e_a − e_b)ᵀ L⁺ (e_a − e_b): one solve.
         std::vector<double> rhs(pool.members.size(), 0.0), x;
@@ -693,6 +1024,38 @@ std::optional<double> RatingCovariance::superiority(int a, int b) const
     }
     if (!(v > 0.0)) return std::nullopt;
     return 0.5 * std::erfc(-(rating[size_t(a)] - rating[size_t(b)]) / std::sqrt(2.0 * v));
+}
+
+std::vector<std::optional<double>> RatingCovariance::superiorities(const std::vector<int> &rows,
+                                                                   const std::vector<int> &columns) const
+{
+    std::vector<std::optional<double>> out(rows.size() * columns.size());
+    parallel::forEach(columns.size(), parallel::threadBudget(), [&](size_t c) {
+        const int b = columns[c];
+        const int p = poolOf(b);
+        const auto cell = [&](size_t row) -> std::optional<double> & { return out[row * columns.size() + c]; };
+        if (p < 0 || !pools[size_t(p)].ok) return;
+        const Pool &pool = pools[size_t(p)];
+        if (pool.method != Method::Solves && pool.method != Method::Envelope) {
+            for (size_t row = 0; row < rows.size(); ++row) cell(row) = superiority(rows[row], b);
+            return;
+        }
+        // Var(Ra − Rb) = V_a + V_b − 2 C_ab, the covariances of b with every engine one solve:
+        // x = L⁺ (e_b − 1/m), whose a-th entry is C_ab / φ.
+        const size_t m = pool.members.size();
+        const size_t sb = size_t(slot[size_t(b)]);
+        std::vector<double> rhs(m, -1.0 / double(m)), x;
+        rhs[sb] += 1.0;
+        if (!solve(pool, rhs, x)) return;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const int a = rows[row];
+            if (a == b || poolOf(a) != p) continue;
+            const size_t sa = size_t(slot[size_t(a)]);
+            const double v = pool.variances[sa] + pool.variances[sb] - 2.0 * spread.factor * x[sa];
+            if (v > 0.0) cell(row) = 0.5 * std::erfc(-(rating[size_t(a)] - rating[size_t(b)]) / std::sqrt(2.0 * v));
+        }
+    });
+    return out;
 }
 
 } // namespace headtohead

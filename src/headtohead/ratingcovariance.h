@@ -46,25 +46,32 @@ struct Dispersion {
 
 class RatingCovariance {
 public:
-    // How a pool's covariance is found. The dense inverse of m engines costs about m³ floating-point
-    // operations and three m × m matrices of doubles (2,000 engines: 8·10⁹ operations and 100 MB; 10,000:
-    // 10¹² and 2.4 GB, beyond what a window can wait for). A pool of more than `sparseFrom` engines keeps its
-    // information matrix sparse instead: each engine's variance is one conjugate-gradient solve, a few dozen
-    // sweeps over the pairs that met on a well-mixed field, shared among the threads of compute(), and a
-    // covariance or a superiority is one more solve per call. A pool whose solves do not converge within
-    // `iterations` (a long chain of engines that only meet their neighbours) falls back to the dense inverse
-    // when it has at most `denseLimit` engines. A larger one is factored instead: its engines reordered by
-    // reverse Cuthill–McKee so that the links stay near the diagonal, and the information matrix (one engine
-    // held fixed) factored by Cholesky within its envelope, the band of each row from its first link on. The
-    // envelope of a chain or a ladder is two or three entries a row; the factor costs about the envelope
-    // times its widest row in operations and the envelope in doubles, twice while the variances are taken.
-    // A pool whose envelope exceeds `envelopeLimit` entries (10⁷: 80 MB a copy, and up to 10¹⁰ operations)
-    // gets no covariance.
+    // How a pool's covariance is found. A pool of at most `sparseFrom` engines is inverted whole (about m³
+    // operations on one thread and three m × m matrices: milliseconds for a few hundred engines). A larger
+    // one is chosen for by its structure, from the cost of each way in floating-point operations:
+    //  - `Envelope`: the engines reordered by reverse Cuthill–McKee so that the links stay near the
+    //    diagonal (milliseconds to find), and the information matrix (one engine held fixed) factored by
+    //    Cholesky within its envelope, the band of each row from its first link on: about Σ wᵢ² operations
+    //    for rows wᵢ wide, on one thread, and the envelope in doubles, twice while the variances are taken.
+    //    A chain or a ladder has rows two or three wide.
+    //  - `Blocked`: a blocked Cholesky of the whole matrix and the inverse of its factor, kept for the
+    //    covariances, on the threads of the loop: 2m³/3 operations shared among them, and m²/2 doubles
+    //    (10,000 engines: 400 MB). Only up to `denseLimit` engines.
+    //  - `Solves`: each engine's variance one conjugate-gradient solve of the sparse matrix, shared among
+    //    the threads, about m × sweeps × (pairs + engines) operations, the sweeps taken from a first solve;
+    //    cheap on a large field that is well mixed but sparse. A covariance or a superiority is one more
+    //    solve per call.
+    // A pool whose solves do not converge within `iterations` sweeps falls back to the blocked factor, else
+    // to the envelope; a pool whose envelope exceeds `envelopeLimit` entries and that is beyond both the
+    // blocked factor and the solves gets no covariance. `method` forces one way for every pool above
+    // `sparseFrom` (a forced way that cannot apply leaves the pool without covariance).
+    enum class Method { Chosen, Whole, Envelope, Blocked, Solves };
     struct Limits {
-        int sparseFrom = 500;
-        int denseLimit = 2000;
+        int sparseFrom = 300;
+        int denseLimit = 16000;
         int iterations = 1000;
-        qint64 envelopeLimit = 10'000'000;
+        qint64 envelopeLimit = 20'000'000;
+        Method method = Method::Chosen;
     };
     // The pseudo-observation weight of dispersionFactor(), in units of Σ E (1 − E).
     static constexpr double DISPERSION_PRIOR = 1.0;
@@ -101,6 +108,8 @@ public:
     bool poolIsDense(int pool) const { return !pools[size_t(pool)].dense.empty(); }
     // The pool's solves use its envelope Cholesky factor rather than conjugate gradients.
     bool poolIsFactored(int pool) const { return !pools[size_t(pool)].factor.empty(); }
+    // How the pool's covariance was found (`Chosen` when it has none).
+    Method poolMethod(int pool) const;
     const Dispersion &dispersion() const { return spread; }
 
     // Variance of the engine's rating relative to its pool's mean, in Elo²; none outside a pool (or in one
@@ -111,9 +120,13 @@ public:
     // Half-width of the 95 % interval, Z95 · √variance.
     std::optional<double> halfWidth95(int engine) const;
     // Probability that `a` is stronger than `b`: Φ((Ra − Rb) / √(Va + Vb − 2 Cab)). None on the diagonal and
-    // across pools. Computed per call, never for every pair at once: a lookup in a dense pool, one solve in
-    // a larger one.
+    // across pools. Computed per call, never for every pair at once: a lookup in a pool inverted whole, a
+    // dot product of m entries in a blocked one, one solve in any other.
     std::optional<double> superiority(int a, int b) const;
+    // The superiority of each of `rows` over each of `columns`, row by row: what a page of a table shows.
+    // One solve per column engine, whatever the number of rows, and the columns shared among the threads.
+    std::vector<std::optional<double>> superiorities(const std::vector<int> &rows,
+                                                     const std::vector<int> &columns) const;
 
 private:
     struct Pool {
@@ -135,6 +148,13 @@ private:
         std::vector<int> first;
         std::vector<size_t> offset;
         std::vector<double> factor;
+        // The blocked way: the inverse W of the Cholesky factor of the information without the last place,
+        // by tiles (see BlockedFactor), and G 1 for G = Wᵀ W, the covariance relative to the fixed engine.
+        std::vector<double> inverseFactor;
+        int tiles = 0;
+        std::vector<double> fixedRowSum;
+        double fixedTotal = 0.0;
+        Method method = Method::Chosen;
     };
     // A link between two engines of a pool (places in the pool, a < b) and its weight in the information.
     struct Link {
@@ -163,15 +183,22 @@ private:
     // or the envelope factor.
     void solveSparse(Pool &pool, std::vector<Link> &links, const Limits &limits, const std::atomic<bool> *stop);
     // Solves L x = b (b summing to zero) for the sparse pool, x with mean zero; false without convergence
-    // (or when `stop` turns true, read at each sweep).
+    // within `sweeps` (−1: the limit's iterations), or when `stop` turns true, read at each sweep. The
+    // sweeps taken go to `swept`.
     bool solve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x,
-               const std::atomic<bool> *stop = nullptr) const;
+               const std::atomic<bool> *stop = nullptr, int sweeps = -1, int *swept = nullptr) const;
     // The same with the pool's factor, in its order; always converges.
     static void solveFactored(const Pool &pool, const std::vector<double> &b, std::vector<double> &x);
-    // Orders, factors and inverts the sparse pool whose solves did not converge; false when its envelope is
-    // over `envelopeLimit` or the matrix is not positive definite in floating point. `factor` scales the
-    // variances for draws.
+    // The pool's engines in reverse Cuthill–McKee order, and the envelope of its rows in that order.
+    static void orderEnvelope(Pool &pool);
+    // Factors and inverts the sparse pool within its envelope (orderEnvelope() first); false when the
+    // envelope is over `envelopeLimit` or the matrix is not positive definite in floating point. `factor`
+    // scales the variances for draws.
     static bool factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop);
+    // The blocked way for the pool, from its merged links; false when not positive definite or on `stop`.
+    bool factorBlocked(Pool &pool, const std::vector<Link> &merged, const std::atomic<bool> *stop) const;
+    // Relative to the fixed engine, in natural units (not scaled for draws): G_ij of a blocked pool.
+    static double blockedEntry(const Pool &pool, size_t i, size_t j);
     // Frees the pool's rows once the factor holds the matrix.
     static void dropRows(Pool &pool);
     // Leaves the pool without rows, factor or variances: false, for factorPool() to return.

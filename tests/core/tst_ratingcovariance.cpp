@@ -1,7 +1,9 @@
 // The covariance of a ranking's Elo against values worked out apart in the test: two engines and a chain of
-// three in closed form, a complete field of equals, the pseudo-inverse property on a random pool, a chain
-// beyond the dense limit in closed form, a ladder through the envelope factor, the pools and who gets an
-// interval, the dispersion rule for draws and tiny samples, and the superiority per pair.
+// three in closed form, a complete field of equals, the pseudo-inverse property on a random pool in each
+// way, each way chosen or forced on chains, ladders, stars and random fields against the whole inverse, a
+// stop in each way, a chain beyond the dense limit in closed form, a ladder through the envelope factor,
+// the pools and who gets an interval, the dispersion rule for draws and tiny samples, and the superiority
+// per pair.
 #include "headtohead/ratingcovariance.h"
 
 #include <QTest>
@@ -16,6 +18,7 @@
 using namespace headtohead;
 
 Q_DECLARE_METATYPE(headtohead::RatingCovariance::Limits)
+Q_DECLARE_METATYPE(headtohead::RatingCovariance::Method)
 
 namespace {
 
@@ -133,19 +136,16 @@ private slots:
     // and C 1 = 0, L built here from the games.
     void pseudoInverseOfRandomPool_data()
     {
-        QTest::addColumn<int>("sparseFrom");
-        QTest::addColumn<int>("denseLimit");
-        QTest::addColumn<int>("iterations");
-        QTest::newRow("dense") << RatingCovariance::Limits().sparseFrom << 2000 << 1000;
-        QTest::newRow("sparse solves") << 1 << 2000 << 1000;
-        QTest::newRow("envelope factor") << 1 << 1 << 1; // one sweep never converges
+        QTest::addColumn<RatingCovariance::Method>("method");
+        QTest::newRow("whole") << RatingCovariance::Method::Whole;
+        QTest::newRow("sparse solves") << RatingCovariance::Method::Solves;
+        QTest::newRow("envelope factor") << RatingCovariance::Method::Envelope;
+        QTest::newRow("blocked factor") << RatingCovariance::Method::Blocked;
     }
 
     void pseudoInverseOfRandomPool()
     {
-        QFETCH(int, sparseFrom);
-        QFETCH(int, denseLimit);
-        QFETCH(int, iterations);
+        QFETCH(RatingCovariance::Method, method);
         const int m = 40;
         std::mt19937_64 random(7);
         std::normal_distribution<double> spread(2500.0, 300.0);
@@ -158,11 +158,13 @@ private slots:
             const int a = pick(random), b = pick(random);
             input.games.push_back({a, b, Score{qint64(count(random)), qint64(count(random)), qint64(count(random))}});
         }
-        const RatingCovariance cov =
-            RatingCovariance::compute(input, RatingCovariance::Limits{sparseFrom, denseLimit, iterations});
+        RatingCovariance::Limits limits{1};
+        limits.method = method;
+        const RatingCovariance cov = RatingCovariance::compute(input, limits);
         QCOMPARE(cov.poolCount(), 1);
-        QCOMPARE(cov.poolIsDense(0), sparseFrom > 1);
-        QCOMPARE(cov.poolIsFactored(0), denseLimit < m);
+        QCOMPARE(cov.poolMethod(0), method);
+        QCOMPARE(cov.poolIsDense(0), method == RatingCovariance::Method::Whole);
+        QCOMPARE(cov.poolIsFactored(0), method == RatingCovariance::Method::Envelope);
         std::vector<double> L(size_t(m * m), 0.0);
         for (const ColouredScore &g : input.games) {
             if (g.white == g.black || g.score.games() == 0) continue;
@@ -197,60 +199,171 @@ private slots:
             }
     }
 
-    // A chain whose solves stop short falls back to the dense inverse, or, too large for it, to the envelope
-    // factor; with too much fill for that, it gets nothing.
+    // A chain whose solves stop short: forced to them, it gets nothing; chosen for, it goes to the envelope
+    // factor, or with too much fill for that to the blocked one, and with neither to nothing. Enough sweeps,
+    // and the solves are kept where the factors are out of reach.
     void solvesThatDoNotConverge()
     {
+        using Method = RatingCovariance::Method;
         const int m = 30;
         RatingInput input;
         for (int i = 0; i < m; ++i) input.elo.push_back(2500.0 + 10.0 * i);
         for (int i = 0; i + 1 < m; ++i) input.games.push_back({i, i + 1, Score{2, 3, 1}});
         const RatingCovariance dense = RatingCovariance::compute(input);
-        QVERIFY(dense.poolIsDense(0));
-        const RatingCovariance fallback = RatingCovariance::compute(input, RatingCovariance::Limits{1, 2000, 5});
-        QVERIFY(fallback.poolIsDense(0) && !fallback.poolWithoutCovariance(0));
-        for (int i = 0; i < m; ++i) VERIFY_CLOSE(*fallback.variance(i), *dense.variance(i));
-        VERIFY_CLOSE(*fallback.superiority(m - 1, 0), *dense.superiority(m - 1, 0));
-        const RatingCovariance factored = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 5});
+        QCOMPARE(dense.poolMethod(0), Method::Whole);
+        const RatingCovariance cut =
+            RatingCovariance::compute(input, RatingCovariance::Limits{1, 2000, 5, 1000, Method::Solves});
+        QVERIFY(cut.poolWithoutCovariance(0) && !cut.halfWidth95(3));
+        const RatingCovariance factored = RatingCovariance::compute(input, RatingCovariance::Limits{1, 2000, 5});
+        QCOMPARE(factored.poolMethod(0), Method::Envelope);
         QVERIFY(factored.poolIsFactored(0) && !factored.poolIsDense(0) && !factored.poolWithoutCovariance(0));
         for (int i = 0; i < m; ++i) VERIFY_CLOSE(*factored.variance(i), *dense.variance(i));
         VERIFY_CLOSE(*factored.covariance(4, 17), *dense.covariance(4, 17));
         VERIFY_CLOSE(*factored.superiority(m - 1, 0), *dense.superiority(m - 1, 0));
         // The factor of 29 rows (one engine held fixed) needs 29 + 28 entries.
         const RatingCovariance tight = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 5, 57});
-        QVERIFY(tight.poolIsFactored(0) && !tight.poolWithoutCovariance(0));
+        QCOMPARE(tight.poolMethod(0), Method::Envelope);
+        const RatingCovariance blocked = RatingCovariance::compute(input, RatingCovariance::Limits{1, 2000, 5, 56});
+        QCOMPARE(blocked.poolMethod(0), Method::Blocked);
+        for (int i = 0; i < m; ++i) VERIFY_CLOSE(*blocked.variance(i), *dense.variance(i));
+        VERIFY_CLOSE(*blocked.covariance(4, 17), *dense.covariance(4, 17));
         const RatingCovariance none = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 5, 56});
         QVERIFY(none.poolWithoutCovariance(0) && !none.poolIsFactored(0));
+        QCOMPARE(none.poolMethod(0), Method::Chosen);
         QVERIFY(!none.halfWidth95(3) && !none.superiority(0, 1) && !none.covariance(0, 1));
-        // Enough sweeps, and the solves agree with the dense inverse.
-        const RatingCovariance sparse = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 1000});
-        QVERIFY(!sparse.poolIsDense(0) && !sparse.poolWithoutCovariance(0));
+        const RatingCovariance sparse = RatingCovariance::compute(input, RatingCovariance::Limits{1, 10, 1000, 56});
+        QCOMPARE(sparse.poolMethod(0), Method::Solves);
         for (int i = 0; i < m; ++i) QVERIFY(close(*sparse.variance(i), *dense.variance(i), 1e-7));
         QVERIFY(close(*sparse.superiority(m - 1, 0), *dense.superiority(m - 1, 0), 1e-7));
     }
 
+    // The way chosen from the pool's structure, or forced, gives what the whole inverse gives: variances and
+    // covariances to 1e-9 of the largest variance, superiorities to 1e-9, one at a time and by pages. Pools
+    // of 129 and 130 engines put the blocked factor's tile edge on the fixed engine and just past it.
+    void methodAgainstWhole_data()
+    {
+        using Method = RatingCovariance::Method;
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("m");
+        QTest::addColumn<RatingCovariance::Method>("forced");
+        QTest::addColumn<RatingCovariance::Method>("expected");
+        QTest::newRow("chain") << "chain" << 400 << Method::Chosen << Method::Envelope;
+        QTest::newRow("ladder") << "ladder" << 400 << Method::Chosen << Method::Envelope;
+        QTest::newRow("star") << "star" << 400 << Method::Chosen << Method::Envelope;
+        QTest::newRow("random field") << "random" << 400 << Method::Chosen << Method::Blocked;
+        QTest::newRow("random field, solves") << "random" << 400 << Method::Solves << Method::Solves;
+        QTest::newRow("random field, envelope") << "random" << 400 << Method::Envelope << Method::Envelope;
+        QTest::newRow("chain, blocked") << "chain" << 400 << Method::Blocked << Method::Blocked;
+        QTest::newRow("star, blocked") << "star" << 300 << Method::Blocked << Method::Blocked;
+        QTest::newRow("129 engines, blocked") << "random" << 129 << Method::Blocked << Method::Blocked;
+        QTest::newRow("130 engines, blocked") << "random" << 130 << Method::Blocked << Method::Blocked;
+    }
+
+    void methodAgainstWhole()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, m);
+        QFETCH(RatingCovariance::Method, forced);
+        QFETCH(RatingCovariance::Method, expected);
+        std::mt19937_64 random(static_cast<quint64>(m));
+        std::uniform_int_distribution<int> count(0, 3), pick(0, m - 1);
+        std::normal_distribution<double> noise(0.0, 60.0);
+        std::vector<int> engine(static_cast<size_t>(m));
+        for (int j = 0; j < m; ++j) engine[size_t(j)] = j;
+        std::shuffle(engine.begin(), engine.end(), random);
+        RatingInput input;
+        input.whiteAdvantage = 20.0;
+        for (int j = 0; j < m; ++j) input.elo.push_back(2500.0 + noise(random));
+        const auto game = [&](int a, int b) {
+            input.games.push_back({engine[size_t(a)], engine[size_t(b)],
+                                   Score{qint64(1 + count(random)), qint64(count(random)), qint64(count(random))}});
+        };
+        for (int j = 0; j + 1 < m; ++j) {
+            if (shape == QLatin1String("star")) {
+                game(0, j + 1);
+                continue;
+            }
+            game(j, j + 1);
+            if (shape == QLatin1String("ladder") && j + 2 < m) game(j + 2, j);
+        }
+        if (shape == QLatin1String("random"))
+            for (int g = 0; g < 30 * m; ++g) {
+                const int a = pick(random), b = pick(random);
+                if (a != b) game(a, b);
+            }
+        const RatingCovariance whole = RatingCovariance::compute(input, RatingCovariance::Limits{100000});
+        QCOMPARE(whole.poolMethod(0), RatingCovariance::Method::Whole);
+        RatingCovariance::Limits limits{1};
+        limits.method = forced;
+        const RatingCovariance cov = RatingCovariance::compute(input, limits);
+        QCOMPARE(cov.poolCount(), 1);
+        QCOMPARE(cov.poolMethod(0), expected);
+        double largest = 0.0;
+        for (int e = 0; e < m; ++e) largest = std::max(largest, *whole.variance(e));
+        const double tolerance = 1e-9 * largest;
+        for (int e = 0; e < m; ++e)
+            QVERIFY2(std::fabs(*cov.variance(e) - *whole.variance(e)) <= tolerance,
+                     qPrintable(QStringLiteral("engine %1: %2, expected %3")
+                                    .arg(e)
+                                    .arg(*cov.variance(e), 0, 'g', 15)
+                                    .arg(*whole.variance(e), 0, 'g', 15)));
+        std::vector<int> rows, columns;
+        for (int a = 0; a < m; a += 13) rows.push_back(a);
+        for (int b = 3; b < m; b += 29) columns.push_back(b);
+        columns.push_back(m - 1);
+        const std::vector<std::optional<double>> page = cov.superiorities(rows, columns);
+        QCOMPARE(page.size(), rows.size() * columns.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (size_t j = 0; j < columns.size(); ++j) {
+                const int a = rows[i], b = columns[j];
+                QVERIFY(std::fabs(*cov.covariance(a, b) - *whole.covariance(a, b)) <= tolerance);
+                const std::optional<double> cell = page[i * columns.size() + j];
+                if (a == b) {
+                    QVERIFY(!cov.superiority(a, b) && !cell);
+                    continue;
+                }
+                QVERIFY(std::fabs(*cov.superiority(a, b) - *whole.superiority(a, b)) < 1e-9);
+                QVERIFY(cell && std::fabs(*cell - *whole.superiority(a, b)) < 1e-9);
+            }
+    }
+
     // A stop ends the computation, and what it leaves has no covariance: asked for before it starts, or
-    // while a chain of 2,000 engines (seconds of work in each form) is being inverted whole or solved.
+    // while a pool (seconds of work in each way) is being inverted, solved or factored.
     void stopEndsTheComputation_data()
     {
+        using Method = RatingCovariance::Method;
+        QTest::addColumn<bool>("field"); // a well-mixed random field rather than a chain
         QTest::addColumn<int>("m");
         QTest::addColumn<RatingCovariance::Limits>("limits");
         QTest::addColumn<int>("stopAfterMs"); // -1: stopped before
-        QTest::newRow("dense, before") << 40 << RatingCovariance::Limits{} << -1;
-        QTest::newRow("solves, before") << 40 << RatingCovariance::Limits{1, 2000, 1000} << -1;
-        QTest::newRow("envelope factor, before") << 40 << RatingCovariance::Limits{1, 10, 2} << -1;
-        QTest::newRow("dense fallback, during") << 2000 << RatingCovariance::Limits{1, 2000, 2} << 50;
-        QTest::newRow("solves, during") << 2000 << RatingCovariance::Limits{1, 2000, 100000} << 50;
+        QTest::newRow("whole, before") << false << 40 << RatingCovariance::Limits{} << -1;
+        QTest::newRow("solves, before") << false << 40 << RatingCovariance::Limits{1, 2000, 1000, 1000, Method::Solves}
+                                        << -1;
+        QTest::newRow("envelope factor, before") << false << 40 << RatingCovariance::Limits{1, 10, 2} << -1;
+        QTest::newRow("blocked factor, before") << true << 40 << RatingCovariance::Limits{1} << -1;
+        QTest::newRow("whole, during") << false << 2000 << RatingCovariance::Limits{1, 2000, 2, 1000, Method::Whole}
+                                       << 50;
+        QTest::newRow("solves, during") << false << 2000
+                                        << RatingCovariance::Limits{1, 2000, 100000, 1000, Method::Solves} << 50;
+        QTest::newRow("envelope factor, during")
+            << true << 3000 << RatingCovariance::Limits{1, 10, 2, 10'000'000, Method::Envelope} << 50;
+        QTest::newRow("blocked factor, during")
+            << false << 5000 << RatingCovariance::Limits{1, 10000, 2, 1000, Method::Blocked} << 50;
+        QTest::newRow("chosen blocked factor, during") << true << 5000 << RatingCovariance::Limits{1} << 50;
     }
 
     void stopEndsTheComputation()
     {
+        QFETCH(bool, field);
         QFETCH(int, m);
         QFETCH(RatingCovariance::Limits, limits);
         QFETCH(int, stopAfterMs);
         RatingInput input;
         for (int i = 0; i < m; ++i) input.elo.push_back(2500.0 + 0.5 * i);
         for (int i = 0; i + 1 < m; ++i) input.games.push_back({i, i + 1, Score{2, 3, 1}});
+        std::mt19937_64 random(3);
+        std::uniform_int_distribution<int> pick(0, m - 1);
+        for (int g = 0; field && g < 20 * m; ++g) input.games.push_back({pick(random), pick(random), Score{1, 1, 1}});
         if (m <= 40) {
             const std::atomic<bool> going{false};
             const RatingCovariance whole = RatingCovariance::compute(input, limits, &going);
@@ -266,6 +379,7 @@ private slots:
         stopper.join();
         QCOMPARE(cut.poolCount(), 1);
         QVERIFY(cut.poolWithoutCovariance(0));
+        QCOMPARE(cut.poolMethod(0), RatingCovariance::Method::Chosen);
         QVERIFY(!cut.halfWidth95(3) && !cut.superiority(0, 1));
     }
 
@@ -411,7 +525,8 @@ private slots:
         QCOMPARE(cov.poolOf(99), -1);
 
         // Beyond the dense limit the same pools, solved per engine, give the same figures.
-        const RatingCovariance sparse = RatingCovariance::compute(input, RatingCovariance::Limits{1, 2000, 1000});
+        const RatingCovariance sparse = RatingCovariance::compute(
+            input, RatingCovariance::Limits{1, 2000, 1000, 1000, RatingCovariance::Method::Solves});
         QCOMPARE(sparse.poolCount(), 2);
         QVERIFY(!sparse.poolIsDense(0) && !sparse.poolWithoutCovariance(0));
         for (int e = 0; e < 8; ++e) {
