@@ -72,6 +72,8 @@ public:
     bool isBusy() const;
 
     void saveCsv();
+    // The match table's figures as CSV.
+    void saveMatchCsv();
     void saveImage();
 
     const headtohead::HeadToHead &table() const { return *current; }

@@ -288,13 +288,16 @@ std::optional<std::vector<double>> fittedToScore(const std::vector<double> &freq
     return fitLinear(frequencies, y);
 }
 
-std::optional<std::vector<double>> fittedToT(const std::vector<double> &frequencies, const std::vector<double> &scores,
-                                             double t)
+namespace {
+
+// The fixed point of fittedToT() reached from `q`: none when a refit finds no distribution, which happens
+// when `q` lies too far from the answer for the linearised constraint to hold any of the outcomes apart.
+std::optional<std::vector<double>> refitToT(const std::vector<double> &frequencies, const std::vector<double> &scores,
+                                            double t, std::vector<double> q)
 {
     // Maximising Σ pᵢ ln qᵢ under μ(q) − ½ − t σ(q) = 0 gives qᵢ = pᵢ/(1 + θ yᵢ) with
     // yᵢ = xᵢ − ½ − t ((xᵢ − μ)² + σ²)/(2σ), where Σ qᵢ yᵢ = μ − ½ − t σ; μ and σ those of q itself. So refit
     // with μ and σ of the last q until q holds still.
-    std::vector<double> q = frequencies;
     std::vector<double> y(scores.size());
     for (int round = 0; round < 1000; ++round) {
         double mu = 0.0, var = 0.0;
@@ -312,6 +315,28 @@ std::optional<std::vector<double>> fittedToT(const std::vector<double> &frequenc
         if (moved < 1e-14) break;
     }
     return q;
+}
+
+} // namespace
+
+std::optional<std::vector<double>> fittedToT(const std::vector<double> &frequencies, const std::vector<double> &scores,
+                                             double t)
+{
+    if (std::optional<std::vector<double>> q = refitToT(frequencies, scores, t, frequencies)) return q;
+    // A bound far from the sample (normalized bounds of several hundred between engines far apart) is
+    // reached step by step from the sample's own t, each fit starting from the one before, with more
+    // and smaller steps while a step is too long for the refit to hold.
+    double mu = 0.0, var = 0.0;
+    for (size_t i = 0; i < frequencies.size(); ++i) mu += frequencies[i] * scores[i];
+    for (size_t i = 0; i < frequencies.size(); ++i) var += frequencies[i] * (scores[i] - mu) * (scores[i] - mu);
+    if (!(var > 0.0) || !std::isfinite(t)) return std::nullopt;
+    const double own = (mu - 0.5) / std::sqrt(var);
+    for (int steps = 16; steps <= 4096; steps *= 4) {
+        std::optional<std::vector<double>> q = frequencies;
+        for (int k = 1; k <= steps && q; ++k) q = refitToT(frequencies, scores, own + (t - own) * k / steps, *q);
+        if (q) return q;
+    }
+    return std::nullopt;
 }
 
 std::optional<double> logLikelihoodRatio(const Sample &sample, MatchModel model, double elo0, double elo1)
