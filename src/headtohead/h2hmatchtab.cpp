@@ -293,8 +293,8 @@ void HeadToHeadMatchTab::showNote()
     if (matchKeyValid && matchResult) {
         const headtohead::MatchReport &m = *matchResult;
         if (m.counts.total.games() == 0)
-            lines << i18n::tr("lbl_h2h_match_never_met",
-                              {{"a", headtohead::shownName(matchKey.a)}, {"b", headtohead::shownName(matchKey.b)}});
+            lines << i18n::tr("lbl_h2h_match_never_met", {{"name", headtohead::shownName(matchKey.a)},
+                                                          {"other", headtohead::shownName(matchKey.b)}});
         if (m.counts.guessed > 0) lines << i18n::tr("lbl_h2h_match_guessed", {{"n", m.counts.guessed}});
         for (headtohead::InputProblem problem : m.problems) {
             switch (problem) {
@@ -420,8 +420,8 @@ QString HeadToHeadMatchTab::reportText() const
         lines << label + QStringLiteral(": ") + value;
     };
     const auto row = [](MatchRow r) { return i18n::tr(kMatchRowKeys[int(r)]); };
-    line(i18n::tr("rep_h2h_engines"), i18n::tr("rep_h2h_versus", {{"a", headtohead::shownName(matchKey.a)},
-                                                                  {"b", headtohead::shownName(matchKey.b)}}));
+    line(i18n::tr("rep_h2h_engines"), i18n::tr("rep_h2h_versus", {{"name", headtohead::shownName(matchKey.a)},
+                                                                  {"other", headtohead::shownName(matchKey.b)}}));
     line(row(MatchRow::Games),
          QString::number(m.counts.total.games()) + QStringLiteral(" (") + QString::number(m.counts.pairs()) + u')');
     line(row(MatchRow::Wdl), headtohead::wdlText(m.counts.total));
@@ -440,8 +440,7 @@ QString HeadToHeadMatchTab::reportText() const
     line(row(MatchRow::Llr), llr);
     const QString column = i18n::tr(m.pairsDecide ? "col_h2h_match_pairs" : "col_h2h_match_games");
     line(row(MatchRow::Verdict),
-         m.verdict ? i18n::tr("rep_h2h_verdict", {{"msg", verdictText(*m.verdict)}, {"column", column}})
-                   : novalue::TEXT);
+         m.verdict ? i18n::tr("rep_h2h_verdict", {{"msg", verdictText(*m.verdict)}, {"name", column}}) : novalue::TEXT);
     return lines.join(u'\n') + u'\n';
 }
 

@@ -226,6 +226,8 @@ void HeadToHeadWindow::buildTabs(QVBoxLayout *layout)
     match_alpha = matchTab->match_alpha;
     match_beta = matchTab->match_beta;
     match_table = matchTab->match_table;
+    match_note = matchTab->match_note;
+    match_copy = matchTab->match_copy;
 
     tabs->addTab(crosstable, QString());
     tabs->addTab(los, QString());

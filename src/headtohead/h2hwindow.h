@@ -108,6 +108,8 @@ public:
     QDoubleSpinBox *match_alpha = nullptr;
     QDoubleSpinBox *match_beta = nullptr;
     QTableWidget *match_table = nullptr;
+    QLabel *match_note = nullptr;
+    QPushButton *match_copy = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

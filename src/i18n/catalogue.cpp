@@ -230,15 +230,15 @@ const auto &frenchTable()
         {"lbl_h2h_match_bad_elo", "Elo0 doit être inférieur à Elo1 : baissez Elo0 ou montez Elo1."},
         {"lbl_h2h_match_bad_alpha", "α doit être entre 0 et 0,5 (exclus) : saisissez une valeur comme 0,05."},
         {"lbl_h2h_match_bad_beta", "β doit être entre 0 et 0,5 (exclus) : saisissez une valeur comme 0,05."},
-        {"lbl_h2h_match_never_met", "{a} et {b} ne se sont jamais affrontés : choisissez deux moteurs qui se sont rencontrés."},
+        {"lbl_h2h_match_never_met", "{name} et {other} ne se sont jamais affrontés : choisissez deux moteurs qui se sont rencontrés."},
         {"tip_h2h_no_spread_games", "Toutes les parties ont le même score : sans dispersion, ni intervalle, ni nElo, ni LOS."},
         {"tip_h2h_no_spread_pairs", "Toutes les paires ont le même score : sans dispersion, ni intervalle, ni nElo, ni LOS."},
         {"verdict_h2h_decides", "{msg} (décide)"},
         {"btn_h2h_match_copy", "Copier le rapport"},
         {"status_h2h_copied", "Rapport du match copié dans le presse-papiers."},
         {"rep_h2h_engines", "Moteurs"},
-        {"rep_h2h_versus", "{a} contre {b}"},
-        {"rep_h2h_verdict", "{msg} ({column})"},
+        {"rep_h2h_versus", "{name} contre {other}"},
+        {"rep_h2h_verdict", "{msg} ({name})"},
     };
     return table;
 }
@@ -439,15 +439,15 @@ const auto &englishTable()
         {"lbl_h2h_match_bad_elo", "Elo0 must be below Elo1: lower Elo0 or raise Elo1."},
         {"lbl_h2h_match_bad_alpha", "α must lie between 0 and 0.5 (both excluded): enter a value such as 0.05."},
         {"lbl_h2h_match_bad_beta", "β must lie between 0 and 0.5 (both excluded): enter a value such as 0.05."},
-        {"lbl_h2h_match_never_met", "{a} and {b} never played each other: choose two engines that met."},
+        {"lbl_h2h_match_never_met", "{name} and {other} never played each other: choose two engines that met."},
         {"tip_h2h_no_spread_games", "Every game scored the same: without spread there is no interval, nElo or LOS."},
         {"tip_h2h_no_spread_pairs", "Every pair scored the same: without spread there is no interval, nElo or LOS."},
         {"verdict_h2h_decides", "{msg} (decides)"},
         {"btn_h2h_match_copy", "Copy report"},
         {"status_h2h_copied", "Match report copied to the clipboard."},
         {"rep_h2h_engines", "Engines"},
-        {"rep_h2h_versus", "{a} vs {b}"},
-        {"rep_h2h_verdict", "{msg} ({column})"},
+        {"rep_h2h_versus", "{name} vs {other}"},
+        {"rep_h2h_verdict", "{msg} ({name})"},
     };
     return table;
 }
@@ -648,15 +648,15 @@ const auto &spanishTable()
         {"lbl_h2h_match_bad_elo", "Elo0 debe ser menor que Elo1: baje Elo0 o suba Elo1."},
         {"lbl_h2h_match_bad_alpha", "α debe estar entre 0 y 0,5 (excluidos): escriba un valor como 0,05."},
         {"lbl_h2h_match_bad_beta", "β debe estar entre 0 y 0,5 (excluidos): escriba un valor como 0,05."},
-        {"lbl_h2h_match_never_met", "{a} y {b} nunca jugaron entre sí: elija dos motores que se hayan enfrentado."},
+        {"lbl_h2h_match_never_met", "{name} y {other} nunca jugaron entre sí: elija dos motores que se hayan enfrentado."},
         {"tip_h2h_no_spread_games", "Todas las partidas puntuaron igual: sin dispersión no hay intervalo, nElo ni LOS."},
         {"tip_h2h_no_spread_pairs", "Todas las parejas puntuaron igual: sin dispersión no hay intervalo, nElo ni LOS."},
         {"verdict_h2h_decides", "{msg} (decide)"},
         {"btn_h2h_match_copy", "Copiar informe"},
         {"status_h2h_copied", "Informe del match copiado al portapapeles."},
         {"rep_h2h_engines", "Motores"},
-        {"rep_h2h_versus", "{a} contra {b}"},
-        {"rep_h2h_verdict", "{msg} ({column})"},
+        {"rep_h2h_versus", "{name} contra {other}"},
+        {"rep_h2h_verdict", "{msg} ({name})"},
     };
     return table;
 }
@@ -857,15 +857,15 @@ const auto &dutchTable()
         {"lbl_h2h_match_bad_elo", "Elo0 moet lager zijn dan Elo1: verlaag Elo0 of verhoog Elo1."},
         {"lbl_h2h_match_bad_alpha", "α moet tussen 0 en 0,5 liggen (beide uitgesloten): vul een waarde in zoals 0,05."},
         {"lbl_h2h_match_bad_beta", "β moet tussen 0 en 0,5 liggen (beide uitgesloten): vul een waarde in zoals 0,05."},
-        {"lbl_h2h_match_never_met", "{a} en {b} hebben nooit tegen elkaar gespeeld: kies twee engines die elkaar troffen."},
+        {"lbl_h2h_match_never_met", "{name} en {other} hebben nooit tegen elkaar gespeeld: kies twee engines die elkaar troffen."},
         {"tip_h2h_no_spread_games", "Elke partij scoorde hetzelfde: zonder spreiding geen interval, nElo of LOS."},
         {"tip_h2h_no_spread_pairs", "Elk paar scoorde hetzelfde: zonder spreiding geen interval, nElo of LOS."},
         {"verdict_h2h_decides", "{msg} (beslist)"},
         {"btn_h2h_match_copy", "Rapport kopiëren"},
         {"status_h2h_copied", "Matchrapport naar het klembord gekopieerd."},
         {"rep_h2h_engines", "Engines"},
-        {"rep_h2h_versus", "{a} tegen {b}"},
-        {"rep_h2h_verdict", "{msg} ({column})"},
+        {"rep_h2h_versus", "{name} tegen {other}"},
+        {"rep_h2h_verdict", "{msg} ({name})"},
     };
     return table;
 }
@@ -1066,15 +1066,15 @@ const auto &germanTable()
         {"lbl_h2h_match_bad_elo", "Elo0 muss unter Elo1 liegen: Elo0 senken oder Elo1 erhöhen."},
         {"lbl_h2h_match_bad_alpha", "α muss zwischen 0 und 0,5 liegen (beide ausgeschlossen): einen Wert wie 0,05 eingeben."},
         {"lbl_h2h_match_bad_beta", "β muss zwischen 0 und 0,5 liegen (beide ausgeschlossen): einen Wert wie 0,05 eingeben."},
-        {"lbl_h2h_match_never_met", "{a} und {b} haben nie gegeneinander gespielt: zwei Engines wählen, die sich begegnet sind."},
+        {"lbl_h2h_match_never_met", "{name} und {other} haben nie gegeneinander gespielt: zwei Engines wählen, die sich begegnet sind."},
         {"tip_h2h_no_spread_games", "Jede Partie erzielte dasselbe: ohne Streuung kein Intervall, kein nElo und keine LOS."},
         {"tip_h2h_no_spread_pairs", "Jedes Paar erzielte dasselbe: ohne Streuung kein Intervall, kein nElo und keine LOS."},
         {"verdict_h2h_decides", "{msg} (entscheidet)"},
         {"btn_h2h_match_copy", "Bericht kopieren"},
         {"status_h2h_copied", "Matchbericht in die Zwischenablage kopiert."},
         {"rep_h2h_engines", "Engines"},
-        {"rep_h2h_versus", "{a} gegen {b}"},
-        {"rep_h2h_verdict", "{msg} ({column})"},
+        {"rep_h2h_versus", "{name} gegen {other}"},
+        {"rep_h2h_verdict", "{msg} ({name})"},
     };
     return table;
 }
