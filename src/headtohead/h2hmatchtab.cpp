@@ -244,27 +244,33 @@ void HeadToHeadMatchTab::updateMatch(bool afterRanking)
     // No figure of the pair chosen before stays beside the new choice.
     clearFigures();
     match_table->item(int(MatchRow::Games), 1)->setText(i18n::tr("lbl_h2h_match_reading"));
+    // The pairs are found there too: they depend on the games alone, not on the bounds or the model, and
+    // finding them in a match of a million games takes longer than the window may wait.
     read.start(
         [key](const BackgroundJob::Stop &stop) {
             QFile file(key.source.path);
-            headtohead::MatchGamesOutcome outcome;
-            if (file.open(QIODevice::ReadOnly))
-                outcome = headtohead::readMatchGames(file, key.a, key.b, headtohead::DEFAULT_BLOCK, &stop);
-            else
-                outcome.error = file.errorString();
-            return outcome;
+            PairRead out;
+            if (!file.open(QIODevice::ReadOnly)) {
+                out.error = file.errorString();
+                return out;
+            }
+            headtohead::MatchGamesOutcome outcome =
+                headtohead::readMatchGames(file, key.a, key.b, headtohead::DEFAULT_BLOCK, &stop);
+            out.error = outcome.error;
+            if (outcome.ok() && !stop) out.counts = headtohead::countMatch(outcome.games, key.a, key.b);
+            return out;
         },
-        [this](headtohead::MatchGamesOutcome outcome) { takeGames(std::move(outcome)); });
+        [this](PairRead result) { takeGames(std::move(result)); });
 }
 
-void HeadToHeadMatchTab::takeGames(headtohead::MatchGamesOutcome outcome)
+void HeadToHeadMatchTab::takeGames(PairRead result)
 {
     // A failed read says why, shows no figures and is tried again when the pair is asked for next.
-    if (!outcome.ok()) {
-        emit readFailed(outcome.error);
+    if (!result.error.isNull()) {
+        emit readFailed(result.error);
         matchKeyValid = false;
     }
-    matchGames = std::move(outcome.games);
+    matchCounts = result.counts;
     showMatch(pendingAfterRanking);
 }
 
@@ -319,7 +325,7 @@ void HeadToHeadMatchTab::showMatch(bool afterRanking)
         shownVerdict.reset();
         return;
     }
-    const headtohead::MatchCounts counts = headtohead::countMatch(matchGames, matchKey.a, matchKey.b);
+    const headtohead::MatchCounts &counts = matchCounts;
     const headtohead::MatchModel model =
         match_model->currentIndex() == 1 ? headtohead::MatchModel::Elo : headtohead::MatchModel::NormalizedElo;
     matchResult = headtohead::matchReport(counts, model, match_elo0->value(), match_elo1->value(), match_alpha->value(),

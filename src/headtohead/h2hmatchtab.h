@@ -107,7 +107,12 @@ private:
     void fillChoices(std::shared_ptr<const headtohead::HeadToHead> table);
     // Reads the games of the chosen pair when they are not at hand, then recomputes the test.
     void updateMatch(bool afterRanking);
-    void takeGames(headtohead::MatchGamesOutcome outcome);
+    // The pair's games as the worker counted them: the counts, or why the file could not be read.
+    struct PairRead {
+        QString error; // null on success
+        headtohead::MatchCounts counts;
+    };
+    void takeGames(PairRead read);
     void showMatch(bool afterRanking);
     // The figures of `report` in the match table, each in its row and column.
     void showFigures(const headtohead::MatchReport &report);
@@ -120,7 +125,7 @@ private:
     EngineChoices *choiceModel = nullptr;
     MatchKey matchKey;
     bool matchKeyValid = false;
-    std::vector<headtohead::MatchGame> matchGames;
+    headtohead::MatchCounts matchCounts;
     bool pendingAfterRanking = false;
     std::optional<headtohead::MatchReport> matchResult;
     std::optional<headtohead::Verdict> shownVerdict;

@@ -140,42 +140,44 @@ bool MatchCounts::pairsDecide() const
     return games > 0 && 5 * (2 * pairs() - guessed) >= 4 * games;
 }
 
-std::optional<QString> pairRound(const std::optional<QString> &round)
+namespace {
+
+// The round of a Round tag's value, a view into it.
+std::optional<QStringView> roundView(const std::optional<QString> &round)
 {
     if (!round) return std::nullopt;
-    QString r = round->trimmed();
+    QStringView r = QStringView(*round).trimmed();
     // The PGN's "unknown" and "not applicable" rounds tell no pair apart.
-    if (r.isEmpty() || r == u'?' || r == u'-') return std::nullopt;
+    if (r.isEmpty() || r == u"?" || r == u"-") return std::nullopt;
     const qsizetype dot = r.lastIndexOf(u'.');
     if (dot > 0) r.truncate(dot);
     return r;
 }
 
-PairKey pairKey(const MatchGame &game) { return PairKey{pairRound(game.round), game.fen}; }
+// A pair key as views into its game, so that a million games are keyed without a copy of their tags.
+struct KeyView {
+    std::optional<QStringView> round;
+    std::optional<QStringView> fen;
+    bool operator==(const KeyView &o) const { return round == o.round && fen == o.fen; }
+};
 
-namespace {
-
-// A key as one string for hashing: each part marked present or absent, so that no FEN and an empty FEN,
-// or a round and a FEN that run together, stay apart.
-QString keyText(const PairKey &key)
+size_t qHash(const KeyView &key, size_t seed = 0)
 {
-    QString text;
-    const auto add = [&text](const std::optional<QString> &part) {
-        if (part) {
-            text += u'+';
-            text += QString::number(part->size());
-            text += u':';
-            text += *part;
-        } else {
-            text += u'-';
-        }
-    };
-    add(key.round);
-    add(key.fen);
-    return text;
+    // A part's absence hashes apart from its empty value.
+    seed = qHashMulti(seed, key.round.has_value(), key.fen.has_value());
+    if (key.round) seed = qHash(*key.round, seed);
+    if (key.fen) seed = qHash(*key.fen, seed);
+    return seed;
 }
 
 } // namespace
+
+std::optional<QString> pairRound(const std::optional<QString> &round)
+{
+    const std::optional<QStringView> r = roundView(round);
+    if (!r) return std::nullopt;
+    return r->toString();
+}
 
 MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, const QString &b)
 {
@@ -188,7 +190,7 @@ MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, co
     };
     // First the games that count with the group of their key, and how many games each key holds.
     std::vector<Counted> counted;
-    QHash<QString, int> groupOf;
+    QHash<KeyView, int> groupOf;
     std::vector<qint64> groupSize;
     for (const MatchGame &game : games) {
         const bool aWhite = game.white == a && game.black == b;
@@ -197,7 +199,9 @@ MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, co
         if (points < 0.0) continue;
         addPoints(counts.total, points);
         addPoints(aWhite ? counts.asWhite : counts.asBlack, points);
-        const QString key = keyText(pairKey(game));
+        std::optional<QStringView> fen;
+        if (game.fen) fen = QStringView(*game.fen);
+        const KeyView key{roundView(game.round), fen};
         auto it = groupOf.constFind(key);
         if (it == groupOf.cend()) {
             it = groupOf.insert(key, int(groupSize.size()));

@@ -58,19 +58,13 @@ struct MatchCounts {
     bool pairsDecide() const;
 };
 
-// The key that pairs a game: its Round tag without a trailing sub-round ("3.1" and "3.2" give "3"; "?", "-"
-// and an empty value are no round) and its FEN tag, each none when the game lacks it.
-struct PairKey {
-    std::optional<QString> round;
-    std::optional<QString> fen;
-    bool operator==(const PairKey &o) const { return round == o.round && fen == o.fen; }
-};
-PairKey pairKey(const MatchGame &game);
-// The round of a Round tag's value as pairKey() takes it.
+// The round of a Round tag's value as a pair's key takes it: trimmed, without a trailing sub-round ("3.1"
+// and "3.2" give "3"); "?", "-" and an empty value are no round.
 std::optional<QString> pairRound(const std::optional<QString> &round);
 
 // The games between `a` and `b` (either colour) with a decisive or drawn result, paired by what they share
-// wherever they lie in the file: a game pairs with the nearest earlier unpaired game of its key when that
+// wherever they lie in the file. A game's key is its round (pairRound()) and its FEN tag's value, each none
+// when the game lacks it; a game pairs with the nearest earlier unpaired game of its key when that
 // one has the colours reversed. A key that no more than two games hold pairs them for certain; a key held
 // by more (a restarted run's repeated rounds, files without Round tags) pairs its games in their file order
 // as they come (a game with the one just before it, if that one is unpaired and has the colours reversed),
