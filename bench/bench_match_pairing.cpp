@@ -42,8 +42,8 @@ QByteArray writeMatch(qint64 pairs, bool tagged)
         out += g.colour == 0 ? "[White \"A\"]\n[Black \"B\"]\n" : "[White \"B\"]\n[Black \"A\"]\n";
         if (tagged) {
             out += "[Round \"" + QByteArray::number(g.pair + 1) + "\"]\n";
-            out += "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 " + QByteArray::number(g.pair) +
-                   "\"]\n";
+            out +=
+                "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 " + QByteArray::number(g.pair) + "\"]\n";
         }
         out += QByteArray("[Result \"") + result + "\"]\n\n1. e4 e5 " + result + "\n\n";
     }

@@ -403,7 +403,6 @@ void HeadToHeadMatchTab::showFigures(const headtohead::MatchReport &m)
         set(MatchRow::PairsRatio, 2, ratioText(m.pairsRatio()));
         set(MatchRow::WinLossOverDrawDraw, 2, ratioText(m.winLossOverDrawDraw()));
     }
-    set(MatchRow::Paired, 1, QString::number(m.counts.unpaired));
     set(MatchRow::Paired, 2,
         QString::number(2 * m.counts.pairs()) + QStringLiteral(" / ") + QString::number(m.counts.unpaired));
     // Pairs found by the file's order alone are said on every figure of their column.
