@@ -165,10 +165,10 @@ struct MatchReport {
     double elo1 = 0;
     double alpha = 0;
     double beta = 0;
-    SprtBounds bounds;
+    SprtBounds bounds; // of α and β; left at zero with an input problem
     std::vector<InputProblem> problems;
     bool pairsDecide = false;
-    std::optional<Verdict> verdict;
+    std::optional<Verdict> verdict; // the deciding column's
 
     const MatchColumn &deciding() const { return pairsDecide ? byPair : byGame; }
     // Pairs scoring more than 1 point over pairs scoring less; none without the latter.
