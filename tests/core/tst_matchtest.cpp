@@ -278,6 +278,9 @@ private slots:
         QTest::newRow("a gauntlet interleaving four opponents, 8 at a time") << gauntlet;
         gauntlet.round = Form::NoRound;
         QTest::newRow("a gauntlet without rounds, openings shared by the opponents") << gauntlet;
+        Form last = form(1, false, Form::SubRound);
+        last.stopAfter = 2 * last.pairs - 1;
+        QTest::newRow("an odd last game") << last;
         Form odd = form(4, true, Form::Plain);
         odd.stopAfter = 150;
         QTest::newRow("stopped: games in progress cut, 4 at a time") << odd;
