@@ -7,7 +7,7 @@
 namespace headtohead {
 
 // The 95 % quantile of the normal distribution that every interval uses.
-inline constexpr double Z95 = 1.96;
+inline constexpr double Z95 = 1.959963984540054;
 
 // The expected score of an Elo difference: 1 / (1 + 10^(−elo/400)).
 inline double logisticScore(double elo) { return 1.0 / (1.0 + std::pow(10.0, -elo / 400.0)); }

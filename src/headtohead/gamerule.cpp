@@ -276,6 +276,8 @@ struct GameReader::State {
             game.black = value;
         else if (name == "FEN")
             game.fen = value;
+        else if (name == "Round")
+            game.round = value;
         else if (name == "Result")
             game.result = resultOf(view(vb, ve));
     }

@@ -51,12 +51,13 @@ private:
     State *state;
 };
 
-// One game as the game rule reads it, with the values of its White, Black and FEN tags as bytes, trimmed
-// as in 10 (none: no such tag).
+// One game as the game rule reads it, with the values of its White, Black, FEN and Round tags as bytes,
+// trimmed as in 10 (none: no such tag).
 struct RuleGame {
     std::optional<QByteArray> white;
     std::optional<QByteArray> black;
     std::optional<QByteArray> fen;
+    std::optional<QByteArray> round;
     Result result = Result::Absent;
 };
 

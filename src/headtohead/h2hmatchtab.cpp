@@ -1,4 +1,5 @@
-// Building the match tab, reading the games of the pair chosen on a worker, and showing the test's figures.
+// Building the match tab, reading the games of the pair chosen on a worker, showing the test's figures and
+// writing its report.
 #include "headtohead/h2hmatchtab.h"
 
 #include "common/novalue.h"
@@ -6,12 +7,15 @@
 #include "i18n/catalogue.h"
 
 #include <QAbstractListModel>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,9 +48,11 @@ QString verdictText(headtohead::Verdict v)
     return i18n::tr("verdict_h2h_continue");
 }
 
-constexpr const char *kMatchRowKeys[] = {"row_h2h_games", "row_h2h_wdl",   "row_h2h_points", "row_h2h_draws",
-                                         "row_h2h_white", "row_h2h_black", "row_h2h_penta",  "row_h2h_elo",
-                                         "row_h2h_nelo",  "row_h2h_los",   "row_h2h_llr",    "row_h2h_verdict"};
+constexpr const char *kMatchRowKeys[] = {
+    "row_h2h_games",        "row_h2h_wdl",         "row_h2h_points", "row_h2h_draws",
+    "row_h2h_white",        "row_h2h_black",       "row_h2h_penta",  "row_h2h_elo",
+    "row_h2h_nelo",         "row_h2h_los",         "row_h2h_llr",    "row_h2h_verdict",
+    "row_h2h_llr_progress", "row_h2h_pairs_ratio", "row_h2h_wl_dd",  "row_h2h_paired"};
 static_assert(std::size(kMatchRowKeys) == size_t(HeadToHeadMatchTab::MatchRow::Count), "one key per match row");
 
 // The labels of the choices: their object names and the keys of their texts.
@@ -71,6 +77,7 @@ public:
     }
     // A table with the same rows: nothing the lists show changes.
     void swapTable(std::shared_ptr<const headtohead::HeadToHead> rows) { table = std::move(rows); }
+    const headtohead::HeadToHead *rows() const { return table.get(); }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
         return parent.isValid() || !table ? 0 : table->engineCount();
@@ -119,10 +126,12 @@ void HeadToHeadMatchTab::buildChoices(QVBoxLayout *layout)
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(14);
     }
-    match_elo0 = makeSpin(QStringLiteral("h2h_match_elo0"), -1000, 1000, 0.5, 2, 0, this);
-    match_elo1 = makeSpin(QStringLiteral("h2h_match_elo1"), -1000, 1000, 0.5, 2, 2, this);
-    match_alpha = makeSpin(QStringLiteral("h2h_match_alpha"), 0.0001, 0.5, 0.01, 4, 0.05, this);
-    match_beta = makeSpin(QStringLiteral("h2h_match_beta"), 0.0001, 0.5, 0.01, 4, 0.05, this);
+    // The fields take more than a test allows, so that a value out of place is said in words rather than
+    // silently clamped; normalized bounds of several hundred are used between engines far apart.
+    match_elo0 = makeSpin(QStringLiteral("h2h_match_elo0"), -100000, 100000, 0.5, 2, 0, this);
+    match_elo1 = makeSpin(QStringLiteral("h2h_match_elo1"), -100000, 100000, 0.5, 2, 2, this);
+    match_alpha = makeSpin(QStringLiteral("h2h_match_alpha"), 0.0, 1.0, 0.01, 4, 0.05, this);
+    match_beta = makeSpin(QStringLiteral("h2h_match_beta"), 0.0, 1.0, 0.01, 4, 0.05, this);
     // Each label before the control it names, the bounds' and the errors' before the first of their two.
     QWidget *const named[] = {match_a, match_b, match_model, match_elo0, match_alpha};
     QWidget *const after[] = {nullptr, nullptr, nullptr, match_elo1, match_beta};
@@ -155,6 +164,19 @@ void HeadToHeadMatchTab::buildTable(QVBoxLayout *layout)
             match_table->setItem(r, c, item);
         }
     layout->addWidget(match_table, 1);
+
+    auto *below = new QHBoxLayout();
+    match_note = new QLabel(this);
+    match_note->setObjectName(QStringLiteral("h2h_match_note"));
+    match_note->setWordWrap(true);
+    match_note->setTextFormat(Qt::PlainText);
+    match_copy = new QPushButton(this);
+    match_copy->setObjectName(QStringLiteral("h2h_match_copy"));
+    match_copy->setEnabled(false);
+    connect(match_copy, &QPushButton::clicked, this, &HeadToHeadMatchTab::copyReport);
+    below->addWidget(match_note, 1);
+    below->addWidget(match_copy, 0, Qt::AlignTop);
+    layout->addLayout(below);
 }
 
 void HeadToHeadMatchTab::setTable(std::shared_ptr<const headtohead::HeadToHead> table, const Source &from,
@@ -176,10 +198,26 @@ void HeadToHeadMatchTab::fillChoices(std::shared_ptr<const headtohead::HeadToHea
     const QStringList names = table->names();
     const QSignalBlocker blockA(match_a), blockB(match_b);
     choiceModel->setTable(std::move(table));
-    // The names chosen stay chosen; otherwise the first two rows.
-    const int ia = names.indexOf(a), ib = names.indexOf(b);
-    match_a->setCurrentIndex(ia >= 0 ? ia : (names.isEmpty() ? -1 : 0));
-    match_b->setCurrentIndex(ib >= 0 && ib != match_a->currentIndex() ? ib : (names.size() > 1 ? 1 : -1));
+    // The names chosen stay chosen; otherwise the first two rows that played each other, or the first two
+    // rows when no two did.
+    const headtohead::HeadToHead *rows = choiceModel->rows();
+    int firstA = names.isEmpty() ? -1 : 0, firstB = names.size() > 1 ? 1 : -1;
+    [&] {
+        for (int i = 0; i < int(names.size()); ++i)
+            for (int j = i + 1; j < int(names.size()); ++j)
+                if (rows->met(i, j)) {
+                    firstA = i;
+                    firstB = j;
+                    return;
+                }
+    }();
+    int ia = names.indexOf(a), ib = names.indexOf(b);
+    if (ia < 0 || ib < 0 || ia == ib) {
+        ia = firstA;
+        ib = firstB;
+    }
+    match_a->setCurrentIndex(ia);
+    match_b->setCurrentIndex(ib);
 }
 
 void HeadToHeadMatchTab::updateMatch(bool afterRanking)
@@ -206,27 +244,33 @@ void HeadToHeadMatchTab::updateMatch(bool afterRanking)
     // No figure of the pair chosen before stays beside the new choice.
     clearFigures();
     match_table->item(int(MatchRow::Games), 1)->setText(i18n::tr("lbl_h2h_match_reading"));
+    // The pairs are found there too: they depend on the games alone, not on the bounds or the model, and
+    // finding them in a match of a million games takes longer than the window may wait.
     read.start(
         [key](const BackgroundJob::Stop &stop) {
             QFile file(key.source.path);
-            headtohead::MatchGamesOutcome outcome;
-            if (file.open(QIODevice::ReadOnly))
-                outcome = headtohead::readMatchGames(file, key.a, key.b, headtohead::DEFAULT_BLOCK, &stop);
-            else
-                outcome.error = file.errorString();
-            return outcome;
+            PairRead out;
+            if (!file.open(QIODevice::ReadOnly)) {
+                out.error = file.errorString();
+                return out;
+            }
+            headtohead::MatchGamesOutcome outcome =
+                headtohead::readMatchGames(file, key.a, key.b, headtohead::DEFAULT_BLOCK, &stop);
+            out.error = outcome.error;
+            if (outcome.ok() && !stop) out.counts = headtohead::countMatch(outcome.games, key.a, key.b);
+            return out;
         },
-        [this](headtohead::MatchGamesOutcome outcome) { takeGames(std::move(outcome)); });
+        [this](PairRead result) { takeGames(std::move(result)); });
 }
 
-void HeadToHeadMatchTab::takeGames(headtohead::MatchGamesOutcome outcome)
+void HeadToHeadMatchTab::takeGames(PairRead result)
 {
     // A failed read says why, shows no figures and is tried again when the pair is asked for next.
-    if (!outcome.ok()) {
-        emit readFailed(outcome.error);
+    if (!result.error.isNull()) {
+        emit readFailed(result.error);
         matchKeyValid = false;
     }
-    matchGames = std::move(outcome.games);
+    matchCounts = result.counts;
     showMatch(pendingAfterRanking);
 }
 
@@ -241,7 +285,33 @@ void HeadToHeadMatchTab::stopRead()
 void HeadToHeadMatchTab::clearFigures()
 {
     for (int r = 0; r < int(MatchRow::Count); ++r)
-        for (int c = 1; c < 3; ++c) match_table->item(r, c)->setText(QString());
+        for (int c = 1; c < 3; ++c) {
+            match_table->item(r, c)->setText(QString());
+            match_table->item(r, c)->setToolTip(QString());
+        }
+    match_note->clear();
+    match_copy->setEnabled(false);
+}
+
+void HeadToHeadMatchTab::showNote()
+{
+    QStringList lines;
+    if (matchKeyValid && matchResult) {
+        const headtohead::MatchReport &m = *matchResult;
+        if (m.counts.total.games() == 0)
+            lines << i18n::tr("lbl_h2h_match_never_met", {{"name", headtohead::shownName(matchKey.a)},
+                                                          {"other", headtohead::shownName(matchKey.b)}});
+        if (m.counts.guessed > 0) lines << i18n::tr("lbl_h2h_match_guessed", {{"n", m.counts.guessed}});
+        for (headtohead::InputProblem problem : m.problems) {
+            switch (problem) {
+            case headtohead::InputProblem::EloOrder: lines << i18n::tr("lbl_h2h_match_bad_elo"); break;
+            case headtohead::InputProblem::Alpha: lines << i18n::tr("lbl_h2h_match_bad_alpha"); break;
+            case headtohead::InputProblem::Beta: lines << i18n::tr("lbl_h2h_match_bad_beta"); break;
+            }
+        }
+    }
+    match_note->setText(lines.join(u'\n'));
+    match_note->setVisible(!lines.isEmpty());
 }
 
 void HeadToHeadMatchTab::showMatch(bool afterRanking)
@@ -255,13 +325,14 @@ void HeadToHeadMatchTab::showMatch(bool afterRanking)
         shownVerdict.reset();
         return;
     }
-    const headtohead::MatchCounts counts = headtohead::countMatch(matchGames, matchKey.a, matchKey.b);
+    const headtohead::MatchCounts &counts = matchCounts;
     const headtohead::MatchModel model =
         match_model->currentIndex() == 1 ? headtohead::MatchModel::Elo : headtohead::MatchModel::NormalizedElo;
     matchResult = headtohead::matchReport(counts, model, match_elo0->value(), match_elo1->value(), match_alpha->value(),
                                           match_beta->value());
     const headtohead::MatchReport &m = *matchResult;
     showFigures(m);
+    showNote();
 
     // A new ranking that turns the verdict from "continue" to a decision says so, once.
     const std::optional<headtohead::Verdict> before = shownVerdict;
@@ -278,6 +349,9 @@ void HeadToHeadMatchTab::showFigures(const headtohead::MatchReport &m)
 {
     const auto set = [this](MatchRow row, int column, const QString &text) {
         match_table->item(int(row), column)->setText(text);
+    };
+    const auto tip = [this](MatchRow row, int column, const QString &text) {
+        match_table->item(int(row), column)->setToolTip(text);
     };
     const bool paired = m.counts.pairs() > 0;
     set(MatchRow::Games, 1, QString::number(m.counts.total.games()));
@@ -301,15 +375,86 @@ void HeadToHeadMatchTab::showFigures(const headtohead::MatchReport &m)
     set(MatchRow::Pentanomial, 2, headtohead::pentanomialText(m.counts.pentanomial));
     const auto columnTexts = [&](const headtohead::MatchColumn &column, int c) {
         const headtohead::MatchFigures &f = column.figures;
-        set(MatchRow::Elo, c, headtohead::plusMinusText(f.elo, f.eloHalfWidth));
+        // Without spread the value stands alone and the interval, nElo and LOS say why they are missing.
+        QString elo = headtohead::plusMinusText(f.elo, f.eloHalfWidth);
+        if (f.noSpread && f.elo) elo += QStringLiteral(" ± ") + novalue::TEXT;
+        set(MatchRow::Elo, c, elo);
         set(MatchRow::NElo, c, headtohead::plusMinusText(f.nElo, f.nEloHalfWidth));
         set(MatchRow::Los, c, f.los ? headtohead::percentOneDecimal(*f.los) : novalue::TEXT);
+        if (f.samples > 0 && f.noSpread) {
+            const QString why = i18n::tr(c == 1 ? "tip_h2h_no_spread_games" : "tip_h2h_no_spread_pairs");
+            for (MatchRow row : {MatchRow::Elo, MatchRow::NElo, MatchRow::Los}) tip(row, c, why);
+        }
         set(MatchRow::Llr, c, headtohead::llrText(column.llr, m.bounds));
+        const std::optional<double> progress = headtohead::llrProgress(column.llr, m.bounds);
+        set(MatchRow::LlrProgress, c, progress ? headtohead::percentOneDecimal(*progress) : novalue::TEXT);
+        if (column.verdict) {
+            const bool decides = (c == 2) == m.pairsDecide;
+            const QString text = verdictText(*column.verdict);
+            set(MatchRow::Verdict, c, decides ? i18n::tr("verdict_h2h_decides", {{"msg", text}}) : text);
+        }
     };
     columnTexts(m.byGame, 1);
     if (paired) columnTexts(m.byPair, 2);
-    if (m.verdict) set(MatchRow::Verdict, paired ? 2 : 1, verdictText(*m.verdict));
+    if (paired) {
+        const auto ratioText = [](const std::optional<double> &r) {
+            return r ? headtohead::twoDecimals(*r) : novalue::TEXT;
+        };
+        set(MatchRow::PairsRatio, 2, ratioText(m.pairsRatio()));
+        set(MatchRow::WinLossOverDrawDraw, 2, ratioText(m.winLossOverDrawDraw()));
+    }
+    set(MatchRow::Paired, 2,
+        QString::number(2 * m.counts.pairs()) + QStringLiteral(" / ") + QString::number(m.counts.unpaired));
+    // Pairs found by the file's order alone are said on every figure of their column.
+    if (m.counts.guessed > 0) {
+        const QString guessed = i18n::tr("lbl_h2h_match_guessed", {{"n", m.counts.guessed}});
+        for (int r = 0; r < int(MatchRow::Count); ++r) match_table->item(r, 2)->setToolTip(guessed);
+    }
+    match_copy->setEnabled(true);
     match_table->resizeColumnsToContents();
+}
+
+QString HeadToHeadMatchTab::reportText() const
+{
+    if (!matchKeyValid || !matchResult) return QString();
+    const headtohead::MatchReport &m = *matchResult;
+    const headtohead::MatchColumn &d = m.deciding();
+    const headtohead::MatchFigures &f = d.figures;
+    QStringList lines;
+    const auto line = [&lines](const QString &label, const QString &value) {
+        lines << label + QStringLiteral(": ") + value;
+    };
+    const auto row = [](MatchRow r) { return i18n::tr(kMatchRowKeys[int(r)]); };
+    line(i18n::tr("rep_h2h_engines"), i18n::tr("rep_h2h_versus", {{"name", headtohead::shownName(matchKey.a)},
+                                                                  {"other", headtohead::shownName(matchKey.b)}}));
+    line(row(MatchRow::Games),
+         QString::number(m.counts.total.games()) + QStringLiteral(" (") + QString::number(m.counts.pairs()) + u')');
+    line(row(MatchRow::Wdl), headtohead::wdlText(m.counts.total));
+    line(row(MatchRow::Pentanomial), headtohead::pentanomialText(m.counts.pentanomial) + QStringLiteral(" / ") +
+                                         QString::number(m.counts.unpaired));
+    line(row(MatchRow::Elo), headtohead::plusMinusText(f.elo, f.eloHalfWidth));
+    line(row(MatchRow::NElo), headtohead::plusMinusText(f.nElo, f.nEloHalfWidth));
+    line(row(MatchRow::Los), f.los ? headtohead::percentOneDecimal(*f.los) : novalue::TEXT);
+    QString llr = headtohead::llrText(d.llr, m.bounds);
+    if (d.llr) {
+        llr += QStringLiteral(" [") + headtohead::twoDecimals(m.elo0) + QStringLiteral(", ") +
+               headtohead::twoDecimals(m.elo1) + QStringLiteral("] ") + match_model->currentText();
+        if (const std::optional<double> progress = headtohead::llrProgress(d.llr, m.bounds))
+            llr += QStringLiteral(", ") + row(MatchRow::LlrProgress) + u' ' + headtohead::percentOneDecimal(*progress);
+    }
+    line(row(MatchRow::Llr), llr);
+    const QString column = i18n::tr(m.pairsDecide ? "col_h2h_match_pairs" : "col_h2h_match_games");
+    line(row(MatchRow::Verdict),
+         m.verdict ? i18n::tr("rep_h2h_verdict", {{"msg", verdictText(*m.verdict)}, {"name", column}}) : novalue::TEXT);
+    return lines.join(u'\n') + u'\n';
+}
+
+void HeadToHeadMatchTab::copyReport()
+{
+    const QString text = reportText();
+    if (text.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(text);
+    emit copied(i18n::tr("status_h2h_copied"));
 }
 
 void HeadToHeadMatchTab::retranslate()
@@ -339,9 +484,13 @@ void HeadToHeadMatchTab::retranslate()
     match_alpha->setAccessibleName(QStringLiteral("α"));
     match_beta->setAccessibleName(QStringLiteral("β"));
     match_table->setAccessibleName(i18n::tr("tab_h2h_match"));
+    match_copy->setText(i18n::tr("btn_h2h_match_copy"));
+    match_copy->setAccessibleName(match_copy->text());
 
-    if (matchKeyValid && matchResult && matchResult->verdict)
-        match_table->item(int(MatchRow::Verdict), matchResult->counts.pairs() > 0 ? 2 : 1)
-            ->setText(verdictText(*matchResult->verdict));
+    // The figures' words and the note in the new language.
+    if (matchKeyValid && matchResult && !read.active()) {
+        showFigures(*matchResult);
+        showNote();
+    }
     match_table->resizeColumnsToContents();
 }

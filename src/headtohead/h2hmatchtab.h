@@ -1,5 +1,5 @@
-// The head-to-head window's match tab: two engines of the table, the model and the test's bounds, and
-// the sequential test of their games, read from the PGN on a worker for each pair.
+// The head-to-head window's match tab: two engines of the table, the model and the test's bounds, the
+// sequential test of their games, read from the PGN on a worker for each pair, and its report as text.
 #pragma once
 
 #include "common/job.h"
@@ -15,6 +15,8 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -23,7 +25,25 @@ class HeadToHeadMatchTab : public QWidget {
 
 public:
     // The rows of the match table, in order.
-    enum class MatchRow { Games, Wdl, Points, Draws, White, Black, Pentanomial, Elo, NElo, Los, Llr, Verdict, Count };
+    enum class MatchRow {
+        Games,
+        Wdl,
+        Points,
+        Draws,
+        White,
+        Black,
+        Pentanomial,
+        Elo,
+        NElo,
+        Los,
+        Llr,
+        Verdict,
+        LlrProgress,
+        PairsRatio,
+        WinLossOverDrawDraw,
+        Paired,
+        Count
+    };
     // The PGN that the table counts, as it was read: a pair's games are read again when it changes.
     struct Source {
         QString path;
@@ -46,6 +66,10 @@ public:
     bool reading() const { return read.pending() > 0; }
     // The match test as last computed; none before its games are read.
     const std::optional<headtohead::MatchReport> &report() const { return matchResult; }
+    // The match test as a tester pastes it: one item a line, in the current language; empty without a test.
+    QString reportText() const;
+    // Puts reportText() on the clipboard, when there is a test.
+    void copyReport();
     void retranslate();
 
     QComboBox *match_a = nullptr;
@@ -56,12 +80,17 @@ public:
     QDoubleSpinBox *match_alpha = nullptr;
     QDoubleSpinBox *match_beta = nullptr;
     QTableWidget *match_table = nullptr;
+    // What the table cannot show in its cells: pairs guessed, bounds that make no test, a pair that never met.
+    QLabel *match_note = nullptr;
+    QPushButton *match_copy = nullptr;
 
 signals:
     // The verdict turned from "continue" to a decision after a new ranking.
     void decided(const QString &status);
     // The games of the pair chosen could not be read: why.
     void readFailed(const QString &reason);
+    // The report went to the clipboard: the status that says so.
+    void copied(const QString &status);
 
 private:
     class EngineChoices;
@@ -78,18 +107,25 @@ private:
     void fillChoices(std::shared_ptr<const headtohead::HeadToHead> table);
     // Reads the games of the chosen pair when they are not at hand, then recomputes the test.
     void updateMatch(bool afterRanking);
-    void takeGames(headtohead::MatchGamesOutcome outcome);
+    // The pair's games as the worker counted them: the counts, or why the file could not be read.
+    struct PairRead {
+        QString error; // null on success
+        headtohead::MatchCounts counts;
+    };
+    void takeGames(PairRead read);
     void showMatch(bool afterRanking);
     // The figures of `report` in the match table, each in its row and column.
     void showFigures(const headtohead::MatchReport &report);
     // Empties the figures of the match table, leaving the names of its rows.
     void clearFigures();
+    // The note under the table for the test shown, or for the pair that never met.
+    void showNote();
 
     Source source;
     EngineChoices *choiceModel = nullptr;
     MatchKey matchKey;
     bool matchKeyValid = false;
-    std::vector<headtohead::MatchGame> matchGames;
+    headtohead::MatchCounts matchCounts;
     bool pendingAfterRanking = false;
     std::optional<headtohead::MatchReport> matchResult;
     std::optional<headtohead::Verdict> shownVerdict;

@@ -226,6 +226,8 @@ void HeadToHeadWindow::buildTabs(QVBoxLayout *layout)
     match_alpha = matchTab->match_alpha;
     match_beta = matchTab->match_beta;
     match_table = matchTab->match_table;
+    match_note = matchTab->match_note;
+    match_copy = matchTab->match_copy;
 
     tabs->addTab(crosstable, QString());
     tabs->addTab(los, QString());
@@ -286,6 +288,7 @@ void HeadToHeadWindow::connectControls()
     connect(tabs, &QTabWidget::currentChanged, this, &HeadToHeadWindow::updateButtons);
     connect(matchTab, &HeadToHeadMatchTab::decided, this, &HeadToHeadWindow::matchDecided);
     connect(matchTab, &HeadToHeadMatchTab::readFailed, lbl_status, &QLabel::setText);
+    connect(matchTab, &HeadToHeadMatchTab::copied, lbl_status, &QLabel::setText);
     connect(this, &HeadToHeadWindow::matchDecided, this, [this](const QString &status) {
         lbl_status->setText(status);
         QApplication::alert(this);
@@ -344,6 +347,12 @@ void HeadToHeadWindow::setUpKeyboard()
         if (btn_csv->isEnabled()) btn_csv->click();
     });
     keytips::nameKeyInTip(btn_csv, saveKeys);
+    // From any page: the report is the match test's whatever the window shows.
+    const QList<QKeySequence> copyKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)};
+    onKeys(copyKeys, [this] {
+        if (matchTab->match_copy->isEnabled()) matchTab->match_copy->click();
+    });
+    keytips::nameKeyInTip(matchTab->match_copy, copyKeys);
 }
 
 void HeadToHeadWindow::keyPressEvent(QKeyEvent *event)
@@ -712,12 +721,16 @@ void HeadToHeadWindow::retranslate()
 void HeadToHeadWindow::updateButtons()
 {
     const bool chartShown = tabs->currentIndex() == 2;
-    btn_csv->setEnabled(tabs->currentIndex() < 2);
+    btn_csv->setEnabled(tabs->currentIndex() < 2 || tabs->currentWidget() == matchTab);
     btn_image->setEnabled(chartShown);
 }
 
 void HeadToHeadWindow::saveCsv()
 {
+    if (tabs->currentWidget() == matchTab) {
+        saveMatchCsv();
+        return;
+    }
     const bool superiority = tabs->currentIndex() == 1;
     HeadToHeadModel *model = superiority ? losModel : crossModel;
     if (current->engineCount() == 0) {
@@ -733,6 +746,22 @@ void HeadToHeadWindow::saveCsv()
     // table, the shown order and the likelihoods it writes, whatever the window shows next, and writes the
     // records as it makes them.
     startExport(path, model->csvSource().write);
+}
+
+void HeadToHeadWindow::saveMatchCsv()
+{
+    const std::optional<headtohead::MatchReport> &report = matchTab->report();
+    if (!report) {
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+        return;
+    }
+    const QString proposed = paths::joinPath(paths::dirName(pgnPath), QStringLiteral("match.csv"));
+    const QString path =
+        dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) return;
+    // The table as it is once the dialog closes: a few dozen lines, made here and written on the worker.
+    const QByteArray bytes = matchTab->report() ? headtohead::matchCsv(*matchTab->report()).toUtf8() : QByteArray();
+    startExport(path, [bytes](QIODevice &out, const std::atomic<bool> &) { return textfile::writeFully(out, bytes); });
 }
 
 void HeadToHeadWindow::startExport(const QString &path,

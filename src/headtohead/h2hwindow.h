@@ -72,6 +72,8 @@ public:
     bool isBusy() const;
 
     void saveCsv();
+    // The match table's figures as CSV.
+    void saveMatchCsv();
     void saveImage();
 
     const headtohead::HeadToHead &table() const { return *current; }
@@ -106,6 +108,8 @@ public:
     QDoubleSpinBox *match_alpha = nullptr;
     QDoubleSpinBox *match_beta = nullptr;
     QTableWidget *match_table = nullptr;
+    QLabel *match_note = nullptr;
+    QPushButton *match_copy = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

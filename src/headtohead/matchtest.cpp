@@ -106,9 +106,11 @@ MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QStr
         QString white = name(*game.white);
         QString black = name(*game.black);
         if (!((white == a && black == b) || (white == b && black == a))) return;
-        std::optional<QString> fen;
+        std::optional<QString> fen, round;
         if (game.fen) fen = textfile::decodeUtf8(*game.fen);
-        out.games.push_back(MatchGame{std::move(white), std::move(black), game.result, std::move(fen)});
+        if (game.round) round = textfile::decodeUtf8(*game.round);
+        out.games.push_back(
+            MatchGame{std::move(white), std::move(black), game.result, std::move(fen), std::move(round)});
     });
     class Feed : public rangescan::RangeScanner {
     public:
@@ -132,12 +134,64 @@ MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QStr
 
 qint64 MatchCounts::pairs() const { return std::accumulate(pentanomial.begin(), pentanomial.end(), qint64(0)); }
 
+bool MatchCounts::pairsDecide() const
+{
+    const qint64 games = total.games();
+    return games > 0 && 5 * (2 * pairs() - guessed) >= 4 * games;
+}
+
+namespace {
+
+// The round of a Round tag's value, a view into it.
+std::optional<QStringView> roundView(const std::optional<QString> &round)
+{
+    if (!round) return std::nullopt;
+    QStringView r = QStringView(*round).trimmed();
+    // The PGN's "unknown" and "not applicable" rounds tell no pair apart.
+    if (r.isEmpty() || r == u"?" || r == u"-") return std::nullopt;
+    const qsizetype dot = r.lastIndexOf(u'.');
+    if (dot > 0) r.truncate(dot);
+    return r;
+}
+
+// A pair key as views into its game, so that a million games are keyed without a copy of their tags.
+struct KeyView {
+    std::optional<QStringView> round;
+    std::optional<QStringView> fen;
+    bool operator==(const KeyView &o) const { return round == o.round && fen == o.fen; }
+};
+
+size_t qHash(const KeyView &key, size_t seed = 0)
+{
+    // A part's absence hashes apart from its empty value.
+    seed = qHashMulti(seed, key.round.has_value(), key.fen.has_value());
+    if (key.round) seed = qHash(*key.round, seed);
+    if (key.fen) seed = qHash(*key.fen, seed);
+    return seed;
+}
+
+} // namespace
+
+std::optional<QString> pairRound(const std::optional<QString> &round)
+{
+    const std::optional<QStringView> r = roundView(round);
+    if (!r) return std::nullopt;
+    return r->toString();
+}
+
 MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, const QString &b)
 {
     MatchCounts counts;
     if (a == b) return counts;
-    const MatchGame *pending = nullptr;
-    double pendingPoints = 0.0;
+    struct Counted {
+        bool aWhite;
+        double points;
+        int group;
+    };
+    // First the games that count with the group of their key, and how many games each key holds.
+    std::vector<Counted> counted;
+    QHash<KeyView, int> groupOf;
+    std::vector<qint64> groupSize;
     for (const MatchGame &game : games) {
         const bool aWhite = game.white == a && game.black == b;
         if (!aWhite && !(game.white == b && game.black == a)) continue;
@@ -145,16 +199,38 @@ MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, co
         if (points < 0.0) continue;
         addPoints(counts.total, points);
         addPoints(aWhite ? counts.asWhite : counts.asBlack, points);
-        if (pending && pending->white == game.black && pending->fen == game.fen) {
-            ++counts.pentanomial[size_t(std::lround((pendingPoints + points) * 2.0))];
-            pending = nullptr;
+        std::optional<QStringView> fen;
+        if (game.fen) fen = QStringView(*game.fen);
+        const KeyView key{roundView(game.round), fen};
+        auto it = groupOf.constFind(key);
+        if (it == groupOf.cend()) {
+            it = groupOf.insert(key, int(groupSize.size()));
+            groupSize.push_back(0);
+        }
+        ++groupSize[size_t(*it)];
+        counted.push_back(Counted{aWhite, points, *it});
+    }
+    // Then each game against the unpaired game before it in its group. With two games in a group that one
+    // is the nearest earlier unpaired game of the key; with more, the order of the file pairs them.
+    constexpr size_t NONE = size_t(-1);
+    std::vector<size_t> pending(groupSize.size(), NONE);
+    for (size_t i = 0; i < counted.size(); ++i) {
+        const Counted &game = counted[i];
+        size_t &before = pending[size_t(game.group)];
+        if (before != NONE && counted[before].aWhite != game.aWhite) {
+            const double first = counted[before].points;
+            const double pair = first + game.points;
+            ++counts.pentanomial[size_t(std::lround(pair * 2.0))];
+            if (pair == 1.0) ++(first == 0.5 ? counts.drawDrawPairs : counts.winLossPairs);
+            if (groupSize[size_t(game.group)] > 2) counts.guessed += 2;
+            before = NONE;
             continue;
         }
-        if (pending) ++counts.unpaired;
-        pending = &game;
-        pendingPoints = points;
+        if (before != NONE) ++counts.unpaired;
+        before = i;
     }
-    if (pending) ++counts.unpaired;
+    for (size_t before : pending)
+        if (before != NONE) ++counts.unpaired;
     return counts;
 }
 
@@ -191,18 +267,19 @@ MatchFigures matchFigures(const Sample &sample)
 
     const double mu = out.mean;
     const double se = out.sigma / std::sqrt(n);
+    // Without spread the sample says nothing of its own uncertainty: an interval of zero width or a
+    // certain superiority would claim what one game, or games that all ended alike, cannot show.
+    out.noSpread = !(out.sigma > 0.0);
     if (mu > 0.0 && mu < 1.0) {
         out.elo = eloOfScore(mu);
         const double lo = mu - Z95 * se, hi = mu + Z95 * se;
-        if (lo > 0.0 && hi < 1.0) out.eloHalfWidth = (eloOfScore(hi) - eloOfScore(lo)) / 2.0;
+        if (!out.noSpread && lo > 0.0 && hi < 1.0) out.eloHalfWidth = (eloOfScore(hi) - eloOfScore(lo)) / 2.0;
     }
-    if (out.sigma > 0.0) {
+    if (!out.noSpread) {
         const double sigmaGame = out.sigma * std::sqrt(double(sample.gamesPerSample));
         out.nElo = (mu - 0.5) / sigmaGame * NELO_SCALE;
         out.nEloHalfWidth = Z95 * NELO_SCALE / std::sqrt(n * sample.gamesPerSample);
         out.los = phi((mu - 0.5) / se);
-    } else if (mu != 0.5) {
-        out.los = mu > 0.5 ? 1.0 : 0.0;
     }
     return out;
 }
@@ -215,13 +292,16 @@ std::optional<std::vector<double>> fittedToScore(const std::vector<double> &freq
     return fitLinear(frequencies, y);
 }
 
-std::optional<std::vector<double>> fittedToT(const std::vector<double> &frequencies, const std::vector<double> &scores,
-                                             double t)
+namespace {
+
+// The fixed point of fittedToT() reached from `q`: none when a refit finds no distribution, which happens
+// when `q` lies too far from the answer for the linearised constraint to hold any of the outcomes apart.
+std::optional<std::vector<double>> refitToT(const std::vector<double> &frequencies, const std::vector<double> &scores,
+                                            double t, std::vector<double> q)
 {
     // Maximising Σ pᵢ ln qᵢ under μ(q) − ½ − t σ(q) = 0 gives qᵢ = pᵢ/(1 + θ yᵢ) with
     // yᵢ = xᵢ − ½ − t ((xᵢ − μ)² + σ²)/(2σ), where Σ qᵢ yᵢ = μ − ½ − t σ; μ and σ those of q itself. So refit
     // with μ and σ of the last q until q holds still.
-    std::vector<double> q = frequencies;
     std::vector<double> y(scores.size());
     for (int round = 0; round < 1000; ++round) {
         double mu = 0.0, var = 0.0;
@@ -239,6 +319,28 @@ std::optional<std::vector<double>> fittedToT(const std::vector<double> &frequenc
         if (moved < 1e-14) break;
     }
     return q;
+}
+
+} // namespace
+
+std::optional<std::vector<double>> fittedToT(const std::vector<double> &frequencies, const std::vector<double> &scores,
+                                             double t)
+{
+    if (std::optional<std::vector<double>> q = refitToT(frequencies, scores, t, frequencies)) return q;
+    // A bound far from the sample (normalized bounds of several hundred between engines far apart) is
+    // reached step by step from the sample's own t, each fit starting from the one before, with more
+    // and smaller steps while a step is too long for the refit to hold.
+    double mu = 0.0, var = 0.0;
+    for (size_t i = 0; i < frequencies.size(); ++i) mu += frequencies[i] * scores[i];
+    for (size_t i = 0; i < frequencies.size(); ++i) var += frequencies[i] * (scores[i] - mu) * (scores[i] - mu);
+    if (!(var > 0.0) || !std::isfinite(t)) return std::nullopt;
+    const double own = (mu - 0.5) / std::sqrt(var);
+    for (int steps = 16; steps <= 4096; steps *= 4) {
+        std::optional<std::vector<double>> q = frequencies;
+        for (int k = 1; k <= steps && q; ++k) q = refitToT(frequencies, scores, own + (t - own) * k / steps, *q);
+        if (q) return q;
+    }
+    return std::nullopt;
 }
 
 std::optional<double> logLikelihoodRatio(const Sample &sample, MatchModel model, double elo0, double elo1)
@@ -269,24 +371,60 @@ Verdict verdict(double llr, const SprtBounds &bounds)
     return Verdict::Continue;
 }
 
+std::vector<InputProblem> inputProblems(double elo0, double elo1, double alpha, double beta)
+{
+    std::vector<InputProblem> problems;
+    // Written so that a NaN fails each test too.
+    if (!(elo0 < elo1)) problems.push_back(InputProblem::EloOrder);
+    if (!(alpha > 0.0 && alpha < 0.5)) problems.push_back(InputProblem::Alpha);
+    if (!(beta > 0.0 && beta < 0.5)) problems.push_back(InputProblem::Beta);
+    return problems;
+}
+
+std::optional<double> llrProgress(const std::optional<double> &llr, const SprtBounds &bounds)
+{
+    if (!llr) return std::nullopt;
+    return *llr >= 0.0 ? *llr / bounds.upper : *llr / bounds.lower;
+}
+
+std::optional<double> MatchReport::pairsRatio() const
+{
+    const std::array<qint64, 5> &p = counts.pentanomial;
+    const qint64 below = p[0] + p[1];
+    if (below == 0) return std::nullopt;
+    return double(p[3] + p[4]) / double(below);
+}
+
+std::optional<double> MatchReport::winLossOverDrawDraw() const
+{
+    if (counts.drawDrawPairs == 0) return std::nullopt;
+    return double(counts.winLossPairs) / double(counts.drawDrawPairs);
+}
+
 MatchReport matchReport(const MatchCounts &counts, MatchModel model, double elo0, double elo1, double alpha,
                         double beta)
 {
     MatchReport report;
     report.counts = counts;
+    report.elo0 = elo0;
+    report.elo1 = elo1;
+    report.alpha = alpha;
+    report.beta = beta;
+    report.problems = inputProblems(elo0, elo1, alpha, beta);
+    const bool valid = report.problems.empty();
+    if (valid) report.bounds = sprtBounds(alpha, beta);
     const auto column = [&](Sample sample) {
         MatchColumn c;
         c.figures = matchFigures(sample);
-        c.llr = logLikelihoodRatio(sample, model, elo0, elo1);
+        if (valid) c.llr = logLikelihoodRatio(sample, model, elo0, elo1);
+        if (c.llr) c.verdict = verdict(*c.llr, report.bounds);
         c.sample = std::move(sample);
         return c;
     };
     report.byGame = column(trinomial(counts.total));
     report.byPair = column(pentanomial(counts.pentanomial));
-    report.bounds = sprtBounds(alpha, beta);
-    const std::optional<double> &llr = counts.pairs() > 0 ? report.byPair.llr : report.byGame.llr;
-    const bool validBounds = alpha > 0.0 && beta > 0.0 && alpha + beta < 1.0;
-    if (llr && validBounds) report.verdict = verdict(*llr, report.bounds);
+    report.pairsDecide = counts.pairsDecide();
+    report.verdict = report.deciding().verdict;
     return report;
 }
 
@@ -319,6 +457,91 @@ QString pentanomialText(const std::array<qint64, 5> &pairs)
     QStringList parts;
     for (qint64 c : pairs) parts << QString::number(c);
     return parts.join(QStringLiteral(", "));
+}
+
+namespace {
+
+// A plain number: as many digits as a double holds, a dot for the decimals, no grouping.
+QString plainNumber(double value) { return QString::number(value, 'g', 15); }
+
+QString plainNumber(const std::optional<double> &value) { return value ? plainNumber(*value) : QString(); }
+
+const char *verdictId(const std::optional<Verdict> &v)
+{
+    if (!v) return "";
+    switch (*v) {
+    case Verdict::AcceptH0: return "accept_h0";
+    case Verdict::AcceptH1: return "accept_h1";
+    case Verdict::Continue: break;
+    }
+    return "continue";
+}
+
+} // namespace
+
+QString matchCsv(const MatchReport &r)
+{
+    QString out = QStringLiteral("measure,by_game,by_pair\n");
+    const auto line = [&out](const char *measure, const QString &byGame, const QString &byPair) {
+        out += QLatin1StringView(measure);
+        out += u',';
+        out += byGame;
+        out += u',';
+        out += byPair;
+        out += u'\n';
+    };
+    const auto count = [](qint64 n) { return QString::number(n); };
+    const MatchCounts &c = r.counts;
+    const bool paired = c.pairs() > 0;
+    line("games", count(c.total.games()), count(2 * c.pairs()));
+    line("pairs", QString(), count(c.pairs()));
+    line("unpaired_games", count(c.unpaired), QString());
+    line("guessed_games", QString(), count(c.guessed));
+    line("wins", count(c.total.wins), QString());
+    line("draws", count(c.total.draws), QString());
+    line("losses", count(c.total.losses), QString());
+    line("white_wins", count(c.asWhite.wins), QString());
+    line("white_draws", count(c.asWhite.draws), QString());
+    line("white_losses", count(c.asWhite.losses), QString());
+    line("black_wins", count(c.asBlack.wins), QString());
+    line("black_draws", count(c.asBlack.draws), QString());
+    line("black_losses", count(c.asBlack.losses), QString());
+    static constexpr const char *PTNML[] = {"ptnml_0", "ptnml_0.5", "ptnml_1", "ptnml_1.5", "ptnml_2"};
+    for (size_t i = 0; i < 5; ++i) line(PTNML[i], QString(), count(c.pentanomial[i]));
+    line("ww_ll_pairs", QString(), count(c.winLossPairs));
+    line("dd_pairs", QString(), count(c.drawDrawPairs));
+    const auto figure = [&](const char *measure, auto get) {
+        const std::optional<double> game = r.byGame.figures.samples > 0 ? get(r.byGame) : std::nullopt;
+        const std::optional<double> pair = paired ? get(r.byPair) : std::nullopt;
+        line(measure, plainNumber(game), plainNumber(pair));
+    };
+    using Col = const MatchColumn &;
+    figure("points", [](Col k) { return std::optional<double>(k.figures.points); });
+    figure("score", [](Col k) { return std::optional<double>(k.figures.mean); });
+    figure("draw_ratio", [](Col k) { return std::optional<double>(k.figures.drawRatio); });
+    figure("elo", [](Col k) { return k.figures.elo; });
+    figure("elo_error_95", [](Col k) { return k.figures.eloHalfWidth; });
+    figure("nelo", [](Col k) { return k.figures.nElo; });
+    figure("nelo_error_95", [](Col k) { return k.figures.nEloHalfWidth; });
+    figure("los", [](Col k) { return k.figures.los; });
+    figure("llr", [](Col k) { return k.llr; });
+    const bool valid = r.problems.empty();
+    const QString lower = valid ? plainNumber(r.bounds.lower) : QString();
+    const QString upper = valid ? plainNumber(r.bounds.upper) : QString();
+    line("llr_lower", lower, lower);
+    line("llr_upper", upper, upper);
+    figure("llr_progress", [&r](Col k) { return llrProgress(k.llr, r.bounds); });
+    line("verdict", QLatin1StringView(verdictId(r.byGame.verdict)),
+         QLatin1StringView(paired ? verdictId(r.byPair.verdict) : ""));
+    line("decides", r.pairsDecide ? QStringLiteral("0") : QStringLiteral("1"),
+         r.pairsDecide ? QStringLiteral("1") : QStringLiteral("0"));
+    line("pairs_ratio", QString(), plainNumber(r.pairsRatio()));
+    line("wl_dd_ratio", QString(), plainNumber(r.winLossOverDrawDraw()));
+    line("elo0", plainNumber(r.elo0), plainNumber(r.elo0));
+    line("elo1", plainNumber(r.elo1), plainNumber(r.elo1));
+    line("alpha", plainNumber(r.alpha), plainNumber(r.alpha));
+    line("beta", plainNumber(r.beta), plainNumber(r.beta));
+    return out;
 }
 
 } // namespace headtohead

@@ -23,7 +23,8 @@ struct MatchGame {
     QString white;
     QString black;
     Result result = Result::Absent;
-    std::optional<QString> fen; // the FEN tag's value; none when the game has no FEN tag
+    std::optional<QString> fen;   // the FEN tag's value; none when the game has no FEN tag
+    std::optional<QString> round; // the Round tag's value; none when the game has no Round tag
 };
 
 struct MatchGamesOutcome {
@@ -35,8 +36,8 @@ struct MatchGamesOutcome {
 
 // The games between `a` and `b` (either colour) of a PGN read from `device` in blocks, in file order, as the
 // game count reads them (GameReader, gamerule.h): the games that have a Result tag, two names that are not
-// empty and not the same bytes, and the names `a` and `b` once decoded (engineName()); the FEN tag's value
-// decoded. A line longer than pgn::MAX_LINE is skipped and counted.
+// empty and not the same bytes, and the names `a` and `b` once decoded (engineName()); the FEN and Round
+// tags' values decoded. A line longer than pgn::MAX_LINE is skipped and counted.
 // `stop`, when given, ends the read between blocks once true (with a meaningless outcome).
 MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b,
                                  qint64 blockSize = DEFAULT_BLOCK, const std::atomic<bool> *stop = nullptr);
@@ -48,13 +49,26 @@ struct MatchCounts {
     Score asBlack;                       // those where A had Black
     std::array<qint64, 5> pentanomial{}; // pairs where A scored 0, ½, 1, 1½ and 2 points
     qint64 unpaired = 0;                 // games in no pair
+    qint64 guessed = 0;                  // games in pairs found by their order in the file alone
+    qint64 winLossPairs = 0;             // pairs of 1 point from a win and a loss
+    qint64 drawDrawPairs = 0;            // pairs of 1 point from two draws
 
     qint64 pairs() const;
+    // The pairs decide the test when at least 80 % of the games are in pairs whose key told them apart.
+    bool pairsDecide() const;
 };
 
-// The games between `a` and `b` (either colour) with a decisive or drawn result, taken in file order: a game
-// pairs with the next such game not yet paired when that one has the colours reversed and starts from the
-// same position (the same FEN tag value, or no FEN tag in either); otherwise it stays unpaired.
+// The round of a Round tag's value as a pair's key takes it: trimmed, without a trailing sub-round ("3.1"
+// and "3.2" give "3"); "?", "-" and an empty value are no round.
+std::optional<QString> pairRound(const std::optional<QString> &round);
+
+// The games between `a` and `b` (either colour) with a decisive or drawn result, paired by what they share
+// wherever they lie in the file. A game's key is its round (pairRound()) and its FEN tag's value, each none
+// when the game lacks it; a game pairs with the nearest earlier unpaired game of its key when that
+// one has the colours reversed. A key that no more than two games hold pairs them for certain; a key held
+// by more (a restarted run's repeated rounds, files without Round tags) pairs its games in their file order
+// as they come (a game with the one just before it, if that one is unpaired and has the colours reversed),
+// and those pairs are guessed. Any other game stays unpaired.
 MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, const QString &b);
 
 // Outcomes and how often each occurred, the score of each outcome as a fraction of the sample's points.
@@ -89,8 +103,10 @@ struct MatchFigures {
     // None without spread.
     std::optional<double> nElo;
     std::optional<double> nEloHalfWidth;
-    // Φ((μ − ½)/(σ/√N)); with σ = 0 it is 1 above ½, 0 below and none at ½.
+    // Φ((μ − ½)/(σ/√N)); none without spread.
     std::optional<double> los;
+    // Every sample scored the same (σ = 0): no interval, nElo or LOS can be made.
+    bool noSpread = false;
 };
 
 // None of the figures is set for an empty sample.
@@ -123,21 +139,42 @@ SprtBounds sprtBounds(double alpha, double beta);
 enum class Verdict { Continue, AcceptH0, AcceptH1 };
 Verdict verdict(double llr, const SprtBounds &bounds);
 
-// Everything the match table shows for A against B: the figures and the LLR by game and by pair, the bounds
-// and the verdict, taken from the pairs when there are any, else from the games. No verdict without an LLR
-// or with bounds that do not open an interval (α and β each in (0, 1) with α + β < 1).
+// The test's inputs that make no test: elo0 not below elo1, α or β outside (0, 0.5).
+enum class InputProblem { EloOrder, Alpha, Beta };
+std::vector<InputProblem> inputProblems(double elo0, double elo1, double alpha, double beta);
+
+// The LLR as a fraction of the bound it moves towards (the upper one when it is positive, else the lower
+// one); none without an LLR.
+std::optional<double> llrProgress(const std::optional<double> &llr, const SprtBounds &bounds);
+
+// Everything the match table shows for A against B: the figures, the LLR and the verdict by game and by
+// pair, and the verdict of the column that decides (the pairs' when MatchCounts::pairsDecide(), else the
+// games'). With an input problem there is no LLR and no verdict.
 struct MatchColumn {
     Sample sample;
     MatchFigures figures;
     std::optional<double> llr;
+    std::optional<Verdict> verdict;
 };
 
 struct MatchReport {
     MatchCounts counts;
     MatchColumn byGame;
     MatchColumn byPair;
-    SprtBounds bounds;
-    std::optional<Verdict> verdict;
+    double elo0 = 0;
+    double elo1 = 0;
+    double alpha = 0;
+    double beta = 0;
+    SprtBounds bounds; // of α and β; left at zero with an input problem
+    std::vector<InputProblem> problems;
+    bool pairsDecide = false;
+    std::optional<Verdict> verdict; // the deciding column's
+
+    const MatchColumn &deciding() const { return pairsDecide ? byPair : byGame; }
+    // Pairs scoring more than 1 point over pairs scoring less; none without the latter.
+    std::optional<double> pairsRatio() const;
+    // Pairs of a win and a loss over pairs of two draws; none without the latter.
+    std::optional<double> winLossOverDrawDraw() const;
 };
 
 MatchReport matchReport(const MatchCounts &counts, MatchModel model, double elo0, double elo1, double alpha,
@@ -156,5 +193,9 @@ QString llrText(const std::optional<double> &llr, const SprtBounds &bounds);
 QString wdlText(const Score &score);
 // The five pair counts: "365, 16618, 36229, 16974, 390".
 QString pentanomialText(const std::array<qint64, 5> &pairs);
+
+// The match table as CSV: a heading `measure,by_game,by_pair`, then one line a measure under a fixed English
+// identifier, with plain numbers (an empty field where a column has none).
+QString matchCsv(const MatchReport &report);
 
 } // namespace headtohead

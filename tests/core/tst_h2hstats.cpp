@@ -55,12 +55,12 @@ private slots:
     {
         QTest::addColumn<Score>("score");
         QTest::addColumn<double>("expected"); // negative: undefined
-        QTest::newRow("+4 =5 -1") << Score{4, 5, 1} << 151.52381828497928;
-        QTest::newRow("one win one loss") << Score{1, 0, 1} << 481.5211547551583;
-        QTest::newRow("one win one draw") << Score{1, 1, 0} << 321.01410317010556;
-        QTest::newRow("+2 -1") << Score{2, 0, 1} << 417.00955247758503;
-        QTest::newRow("only losses and draws") << Score{0, 3, 2} << 177.6117536393612;
-        QTest::newRow("two hundred games") << Score{57, 102, 41} << 33.70132183132508;
+        QTest::newRow("+4 =5 -1") << Score{4, 5, 1} << 151.52103399926077;
+        QTest::newRow("one win one loss") << Score{1, 0, 1} << 481.512306690943;
+        QTest::newRow("one win one draw") << Score{1, 1, 0} << 321.00820446062863;
+        QTest::newRow("+2 -1") << Score{2, 0, 1} << 417.00188982920014;
+        QTest::newRow("only losses and draws") << Score{0, 3, 2} << 177.6084899817086;
+        QTest::newRow("two hundred games") << Score{57, 102, 41} << 33.70070256162787;
         QTest::newRow("a single draw has no spread") << Score{0, 1, 0} << 0.0;
         QTest::newRow("no games") << Score{0, 0, 0} << -1.0;
         QTest::newRow("every point") << Score{10, 0, 0} << -1.0;
@@ -323,7 +323,7 @@ private slots:
         const double info = 10 * e * (1 - e);
         const double factor = (residual + 1.0) / (info * 0.9 + 1.0);
         const double diffVariance = factor / (10 * k * k * e * (1 - e));
-        const double half = 1.96 * std::sqrt(diffVariance / 4.0);
+        const double half = 1.959963984540054 * std::sqrt(diffVariance / 4.0);
         QCOMPARE(h.crossCell(0, int(CrossColumn::Interval)), QStringLiteral("±") + QString::number(half, 'f', 1));
         QCOMPARE(h.crossCell(2, int(CrossColumn::Interval)), QStringLiteral("—")); // no game: no pool
         const double p = 0.5 * std::erfc(-100.0 / std::sqrt(diffVariance) / std::sqrt(2.0));

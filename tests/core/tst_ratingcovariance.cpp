@@ -69,7 +69,7 @@ private slots:
         VERIFY_CLOSE(*cov.variance(0), difference / 4);
         VERIFY_CLOSE(*cov.variance(1), difference / 4);
         VERIFY_CLOSE(*cov.covariance(0, 1), -difference / 4);
-        VERIFY_CLOSE(*cov.halfWidth95(0), 1.96 * std::sqrt(difference) / 2);
+        VERIFY_CLOSE(*cov.halfWidth95(0), 1.959963984540054 * std::sqrt(difference) / 2);
         VERIFY_CLOSE(*cov.superiority(0, 1), normalCdf(100.0 / std::sqrt(difference)));
         VERIFY_CLOSE(*cov.superiority(1, 0), 1.0 - *cov.superiority(0, 1));
         QVERIFY(!cov.superiority(0, 0));

@@ -203,6 +203,7 @@ private slots:
         QTest::newRow("crosstable") << 0 << "crosstable.csv";
         QTest::newRow("likelihood of superiority") << 1 << "superiority.csv";
         QTest::newRow("chart: no CSV") << 2 << "";
+        QTest::newRow("match test") << 3 << "match.csv";
     }
     void ctrlSSavesTheCurrentTable()
     {
@@ -228,7 +229,9 @@ private slots:
         QCOMPARE(request.dir, f.dir.filePath(proposed));
         QVERIFY(QTest::qWaitFor([&f] { return !f.h->busy(); }, 30000));
         const QByteArray bytes = readBytes(out);
-        QVERIFY(bytes.startsWith(tab == 0 ? "rank,engine,elo," : "rank,engine,"));
+        QVERIFY(bytes.startsWith(tab == 0   ? "rank,engine,elo,"
+                                 : tab == 3 ? "measure,by_game,by_pair\n"
+                                            : "rank,engine,"));
         QCOMPARE(f.h->lbl_status->text(), QStringLiteral("Saved → saved.csv"));
     }
 
@@ -429,6 +432,15 @@ private slots:
                                     .value(0, QKeySequence(Qt::CTRL | Qt::Key_S))
                                     .toString(QKeySequence::NativeText);
             QCOMPARE(QToolTip::text(), i18n::rawText(code, "btn_h2h_csv").mid(3) + " (" + key + ')');
+            // The match report's copy names its key too.
+            QToolTip::hideText();
+            QVERIFY(f.h->match_copy->isEnabled());
+            QHelpEvent copyHelp(QEvent::ToolTip, at, f.h->match_copy->mapToGlobal(at));
+            QApplication::sendEvent(f.h->match_copy, &copyHelp);
+            QVERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(),
+                     i18n::rawText(code, "btn_h2h_match_copy") + " (" +
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C).toString(QKeySequence::NativeText) + ')');
         }
         QToolTip::hideText();
     }

@@ -14,7 +14,9 @@
 #include "ui/theme.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QBrush>
+#include <QClipboard>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
@@ -48,6 +50,33 @@ namespace {
 const QByteArray kThreeGames = "[White \"Alpha\"]\n[Black \"Beta\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
                                "[White \"Beta\"]\n[Black \"Gamma\"]\n[Result \"1/2-1/2\"]\n\n1. d4 1/2-1/2\n\n"
                                "[White \"Gamma\"]\n[Black \"Alpha\"]\n[Result \"*\"]\n\n1. c4 *\n";
+
+// One game's PGN, with its Round and FEN tags when given.
+QByteArray pgnGame(const char *white, const char *black, const char *result, const char *round = nullptr,
+                   const char *fen = nullptr)
+{
+    QByteArray g = QByteArray("[White \"") + white + "\"]\n[Black \"" + black + "\"]\n";
+    if (round) g += QByteArray("[Round \"") + round + "\"]\n";
+    if (fen) g += QByteArray("[FEN \"") + fen + "\"]\n";
+    return g + "[Result \"" + result + "\"]\n\n" + result + "\n\n";
+}
+
+// Four pairs of A and B played two at a time, in the order they finished, each pair with its round and
+// opening: A scores 1½, 1 (two draws), 1 (a win and a loss), ½. C meets A once, drawn, and D only C.
+QByteArray twoAtATime(bool tagged)
+{
+    const auto g = [tagged](const char *white, const char *black, const char *result, const char *k) {
+        return pgnGame(white, black, result, tagged ? k : nullptr,
+                       tagged ? (QByteArray("8/8/8/8/8/8/8/K6k w - - 0 ") + k).constData() : nullptr);
+    };
+    return g("A", "B", "1-0", "1") + g("A", "B", "1/2-1/2", "2") + g("B", "A", "1/2-1/2", "1") +
+           g("B", "A", "1/2-1/2", "2") + g("A", "B", "1-0", "3") + g("A", "B", "0-1", "4") + g("B", "A", "1-0", "3") +
+           g("B", "A", "1/2-1/2", "4") + pgnGame("C", "A", "1/2-1/2") + pgnGame("C", "D", "1/2-1/2");
+}
+
+// D and B lead the ranking and never met.
+const QString kFourRanked = QStringLiteral("1 D : 2800 10 12 50\n2 B : 2700 10 12 50\n3 C : 2650 10 12 50\n"
+                                           "4 A : 2600 10 12 50\n");
 
 QString cell(const QTableView *view, int row, int column)
 {
@@ -660,7 +689,7 @@ private slots:
              std::initializer_list<QWidget *>{h->match_a, h->match_b, h->match_model, h->match_elo0, h->match_elo1,
                                               h->match_alpha, h->match_beta, h->match_table})
             QVERIFY2(!w->accessibleName().isEmpty() && !w->objectName().isEmpty(), qPrintable(w->objectName()));
-        // Defaults: the first two rows of the crosstable.
+        // Defaults: the first two rows of the crosstable that met.
         QCOMPARE(h->match_a->currentText(), h->table().names().at(0));
         QCOMPARE(h->match_b->currentText(), h->table().names().at(1));
         QCOMPARE(h->match_table->rowCount(), int(HeadToHeadWindow::MatchRow::Count));
@@ -679,7 +708,8 @@ private slots:
         QCOMPARE(text(HeadToHeadWindow::MatchRow::Wdl, 1), headtohead::wdlText({0, 2, 0}));
         QCOMPARE(text(HeadToHeadWindow::MatchRow::Pentanomial, 2), headtohead::pentanomialText({0, 0, 1, 0, 0}));
         QCOMPARE(text(HeadToHeadWindow::MatchRow::Pentanomial, 1), QStringLiteral("0"));
-        QCOMPARE(text(HeadToHeadWindow::MatchRow::Verdict, 2), QStringLiteral("Continue"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Verdict, 1), QStringLiteral("Continue"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Verdict, 2), QStringLiteral("Continue (decides)"));
         QVERIFY(h->match_table->item(0, 0)->text() == QStringLiteral("Games (pairs)"));
 
         // A new ranking after A won twenty pairs: the verdict turns to H1, said once in the status line.
@@ -707,6 +737,164 @@ private slots:
         QCOMPARE(f.open(), h);
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Delta)),
                  QStringList(h->table().engineCount(), QStringLiteral("—")));
+    }
+
+    // Pairs found by their round and opening though the file holds them apart; the new rows, the verdict
+    // of each column with the deciding one said, and the report a tester pastes, in the window's language.
+    void matchPairsByRoundAndReport()
+    {
+        Fixture f(twoAtATime(true));
+        f.w->_set_lang("en");
+        f.w->_display(kFourRanked);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        h->match_a->setCurrentText("A");
+        h->match_b->setCurrentText("B");
+        QVERIFY(settle(h));
+        using Row = HeadToHeadWindow::MatchRow;
+        const auto text = [h](Row row, int c) { return h->match_table->item(int(row), c)->text(); };
+        QCOMPARE(text(Row::Games, 1), QStringLiteral("8"));
+        QCOMPARE(text(Row::Games, 2), QStringLiteral("4"));
+        QCOMPARE(text(Row::Wdl, 1), QStringLiteral("2 / 4 / 2"));
+        QCOMPARE(text(Row::Pentanomial, 2), QStringLiteral("0, 1, 2, 1, 0"));
+        QCOMPARE(text(Row::Pentanomial, 1), QStringLiteral("0"));
+        // The rows before the verdict keep their places; the new ones follow it.
+        const QStringList labels = rankingColumn(h->match_table, 0);
+        QCOMPARE(labels.mid(int(Row::Verdict) - 1, 6),
+                 (QStringList{"LLR (bounds)", "Verdict", "LLR progress", "Pairs ratio (above 1 / below 1 point)",
+                              "WL/DD ratio", "Games paired / unpaired"}));
+        QCOMPARE(text(Row::PairsRatio, 2), QStringLiteral("1.00"));
+        QCOMPARE(text(Row::WinLossOverDrawDraw, 2), QStringLiteral("1.00"));
+        QCOMPARE(text(Row::Paired, 2), QStringLiteral("8 / 0"));
+        QVERIFY(text(Row::LlrProgress, 1).endsWith(u'%'));
+        QVERIFY(text(Row::LlrProgress, 2).endsWith(u'%'));
+        QCOMPARE(text(Row::Verdict, 1), QStringLiteral("Continue"));
+        QCOMPARE(text(Row::Verdict, 2), QStringLiteral("Continue (decides)"));
+        QVERIFY(h->match_note->text().isEmpty());
+        QVERIFY(h->match_table->item(int(Row::Pentanomial), 2)->toolTip().isEmpty());
+
+        // Ctrl+Shift+C from another tab: the report, one item a line, figures of the deciding column.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        auto *copy = h->findChild<QPushButton *>(QStringLiteral("h2h_match_copy"));
+        QVERIFY(copy && copy->isEnabled());
+        QCOMPARE(copy->accessibleName(), QStringLiteral("Copy report"));
+        h->tabs->setCurrentIndex(0);
+        h->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h));
+        QTest::keyClick(h, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(lines.size(), 10);
+        QCOMPARE(lines.last(), QString());
+        QCOMPARE(lines.mid(0, 4), (QStringList{"Engines: A vs B", "Games (pairs): 8 (4)", "W / D / L for A: 2 / 4 / 2",
+                                               "Pentanomial (0, ½, 1, 1½, 2) / unpaired: 0, 1, 2, 1, 0 / 0"}));
+        QCOMPARE(lines[4], "Elo ± 95 %: " + text(Row::Elo, 2));
+        QCOMPARE(lines[5], "nElo ± 95 %: " + text(Row::NElo, 2));
+        QCOMPARE(lines[6], "LOS (likelihood of superiority): " + text(Row::Los, 2));
+        QCOMPARE(lines[7], "LLR (bounds): " + text(Row::Llr, 2) + " [0.00, 2.00] nElo, LLR progress " +
+                               text(Row::LlrProgress, 2));
+        QCOMPARE(lines[8], QStringLiteral("Verdict: Continue (By game pair)"));
+        QCOMPARE(h->lbl_status->text(), QStringLiteral("Match report copied to the clipboard."));
+        // In another language the same report in its words.
+        f.w->_set_lang("de");
+        copy->click();
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Engines: A gegen B\n")));
+        QVERIFY(QGuiApplication::clipboard()->text().contains(i18n::rawText("de", "row_h2h_verdict") + ": "));
+
+        // Bounds that make no test: no LLR, no verdict, and what to change under the table.
+        f.w->_set_lang("en");
+        h->match_elo1->setValue(-1);
+        h->match_alpha->setValue(0.5);
+        QCOMPARE(text(Row::Llr, 1), QStringLiteral("—"));
+        QCOMPARE(text(Row::Llr, 2), QStringLiteral("—"));
+        QCOMPARE(text(Row::Verdict, 1), QString());
+        QCOMPARE(text(Row::Verdict, 2), QString());
+        QCOMPARE(h->match_note->text(),
+                 i18n::tr("lbl_h2h_match_bad_elo") + u'\n' + i18n::tr("lbl_h2h_match_bad_alpha"));
+        QVERIFY(!h->match_note->isHidden());
+        copy->click();
+        QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("\nVerdict: —\n")));
+        // Normalized bounds of several hundred make a test.
+        h->match_alpha->setValue(0.05);
+        h->match_elo0->setValue(400);
+        h->match_elo1->setValue(700);
+        QVERIFY(h->match_note->text().isEmpty());
+        QVERIFY(text(Row::Llr, 2) != QStringLiteral("—"));
+        QVERIFY(text(Row::Llr, 2).startsWith(u'-'));
+        QVERIFY(text(Row::Verdict, 2).endsWith(QStringLiteral(" (decides)")));
+
+        // One game of A and C: no spread, so no interval, nElo or LOS, and the tooltip says why.
+        h->match_b->setCurrentText("C");
+        QVERIFY(settle(h));
+        QCOMPARE(text(Row::Games, 1), QStringLiteral("1"));
+        QCOMPARE(text(Row::Elo, 1), QStringLiteral("0.00 ± —"));
+        QCOMPARE(text(Row::NElo, 1), QStringLiteral("—"));
+        QCOMPARE(text(Row::Los, 1), QStringLiteral("—"));
+        for (Row row : {Row::Elo, Row::NElo, Row::Los})
+            QCOMPARE(h->match_table->item(int(row), 1)->toolTip(), i18n::tr("tip_h2h_no_spread_games"));
+        QCOMPARE(text(Row::Paired, 2), QStringLiteral("0 / 1"));
+
+        // A and D never met: said in words.
+        h->match_b->setCurrentText("D");
+        QVERIFY(settle(h));
+        QCOMPARE(h->match_note->text(),
+                 QStringLiteral("A and D never played each other: choose two engines that met."));
+    }
+
+    // Without a round or an opening the pairs are guessed from the file's order: said under the table and
+    // on the pairs' figures, and the games decide. The first two rows that met are the default choice.
+    void matchGuessedPairsAndDefaults()
+    {
+        Fixture f(twoAtATime(false));
+        f.w->_set_lang("en");
+        f.w->_display(kFourRanked);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        // D and B lead the crosstable but never met; D met C.
+        QCOMPARE(h->table().names().mid(0, 3), (QStringList{"D", "B", "C"}));
+        QCOMPARE(h->match_a->currentText(), QStringLiteral("D"));
+        QCOMPARE(h->match_b->currentText(), QStringLiteral("C"));
+        h->match_a->setCurrentText("A");
+        h->match_b->setCurrentText("B");
+        QVERIFY(settle(h));
+        QVERIFY(h->match());
+        const headtohead::MatchCounts &counts = h->match()->counts;
+        QCOMPARE(counts.guessed, 2 * counts.pairs());
+        QVERIFY(counts.guessed > 0);
+        const QString guessed = i18n::tr("lbl_h2h_match_guessed", {{"n", counts.guessed}});
+        QVERIFY(guessed.startsWith(QString::number(counts.guessed) + " games paired by their order in the file"));
+        QCOMPARE(h->match_note->text(), guessed);
+        using Row = HeadToHeadWindow::MatchRow;
+        QCOMPARE(h->match_table->item(int(Row::Pentanomial), 2)->toolTip(), guessed);
+        QVERIFY(h->match_table->item(int(Row::Pentanomial), 1)->toolTip().isEmpty());
+        QVERIFY(h->match_table->item(int(Row::Verdict), 1)->text().endsWith(QStringLiteral("(decides)")));
+        QVERIFY(!h->match_table->item(int(Row::Verdict), 2)->text().endsWith(QStringLiteral("(decides)")));
+        // The note follows the language.
+        f.w->_set_lang("fr");
+        QCOMPARE(h->match_note->text(), i18n::tr("lbl_h2h_match_guessed", {{"n", counts.guessed}}));
+    }
+
+    // The CSV button on the match tab writes the match table.
+    void matchCsv()
+    {
+        Fixture f(twoAtATime(true));
+        f.w->_display(kFourRanked);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        h->match_a->setCurrentText("A");
+        h->match_b->setCurrentText("B");
+        QVERIFY(settle(h));
+        h->tabs->setCurrentIndex(3);
+        QVERIFY(h->btn_csv->isEnabled());
+        const QString out = f.dir.filePath("m.csv");
+        f.w.dialogs->fileAnswers << out;
+        QTest::mouseClick(h->btn_csv, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QCOMPARE(f.w.dialogs->of(ScriptedDialogs::Kind::Save).last().dir, f.dir.filePath("match.csv"));
+        const QString csv = QString::fromUtf8(readBytes(out));
+        QVERIFY(csv.startsWith(QStringLiteral("measure,by_game,by_pair\ngames,8,8\npairs,,4\n")));
+        QVERIFY(csv.contains(QStringLiteral("\nptnml_1,,2\n")));
+        QVERIFY(csv.contains(QStringLiteral("\ndecides,0,1\n")));
+        QCOMPARE(csv, headtohead::matchCsv(*h->match()));
     }
 
     void matchReadStoppedByClosing()
