@@ -30,6 +30,7 @@ public:
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return next(); }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return next(); }
     void message(QWidget *, Box, const QString &, const QString &text) override { lastMessage = text; }
+    bool question(QWidget *, const QString &, const QString &) override { return true; }
     QAction *popup(QMenu *, const QPoint &) override { return nullptr; }
 
 private:
