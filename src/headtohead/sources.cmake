@@ -23,5 +23,9 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hfrozenview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hhistorymodel.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hhistorymodel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.cpp)

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QList>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -56,7 +57,7 @@ std::optional<QString> unescaped(QByteArrayView field)
 }
 
 // Shortest text that reads back as the same double.
-QByteArray number(double value) { return QByteArray::number(value, 'g', std::numeric_limits<double>::max_digits10); }
+QByteArray number(double value) { return QByteArray::number(value, 'g', QLocale::FloatingPointShortest); }
 
 } // namespace
 
