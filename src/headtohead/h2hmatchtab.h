@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class LlrPathChart;
 class QComboBox;
 class QDoubleSpinBox;
 class QTableWidget;
@@ -56,6 +57,7 @@ public:
     QDoubleSpinBox *match_alpha = nullptr;
     QDoubleSpinBox *match_beta = nullptr;
     QTableWidget *match_table = nullptr;
+    LlrPathChart *h2h_llr_path = nullptr; // the test's path, below the table
 
 signals:
     // The verdict turned from "continue" to a decision after a new ranking.

@@ -10,6 +10,7 @@
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hcolumns.h"
 #include "headtohead/h2hfrozenview.h"
+#include "headtohead/h2hllrpath.h"
 #include "headtohead/h2hmodels.h"
 #include "headtohead/h2hstats.h"
 #include "history/historystore.h"
@@ -392,7 +393,8 @@ HeadToHeadWindow::~HeadToHeadWindow() = default;
 
 bool HeadToHeadWindow::busy() const
 {
-    return isBusy() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing();
+    return isBusy() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing() ||
+           matchTab->h2h_llr_path->computing();
 }
 
 void HeadToHeadWindow::cancelRequest()

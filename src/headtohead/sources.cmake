@@ -11,6 +11,8 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hstats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2htable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/matchtest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/llrpath.h
+  ${CMAKE_CURRENT_LIST_DIR}/llrpath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ratingcovariance.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hmodels.h
@@ -23,6 +25,8 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hfrozenview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hllrpath.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hllrpath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorymodel.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorymodel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.h

@@ -48,8 +48,10 @@ void note(QWidget *window, QStatusBar *status, const QString &pgn, const QList<R
     const QString shown = status->currentMessage();
     storeOf(window, status)->add(pgn, ranking, QDateTime::currentDateTimeUtc(),
                                  [status = QPointer<QStatusBar>(status), shown](const history::Added &added) {
-                                     // A message that came meanwhile is about something newer.
-                                     if (!status || status->currentMessage() != shown) return;
+                                     // A message that came meanwhile is about something newer; a
+                                     // window closed meanwhile shows nothing more.
+                                     if (!status || status->currentMessage() != shown || !status->window()->isVisible())
+                                         return;
                                      status->showMessage(
                                          shown + QStringLiteral("  ·  ") +
                                          statusEnding(added.previousGames, added.games, added.time));
