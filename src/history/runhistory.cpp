@@ -5,6 +5,7 @@
 #include "i18n/catalogue.h"
 #include "results/rankingrecord.h"
 
+#include <QEvent>
 #include <QLocale>
 #include <QPointer>
 #include <QStatusBar>
@@ -25,11 +26,41 @@ history::Store *storeOf(QWidget *window, QStatusBar *status)
     return store;
 }
 
+// Notes the window's close: a snapshot whose history is read after it says nothing in the status, for
+// the window has ended its work.
+class CloseWatch : public QObject {
+public:
+    explicit CloseWatch(QWidget *window)
+        : QObject(window)
+    {
+        setObjectName(QStringLiteral("history_close_watch"));
+        window->installEventFilter(this);
+    }
+    bool closed = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) closed = true;
+        if (event->type() == QEvent::Show) closed = false;
+        return false;
+    }
+};
+
+CloseWatch *watchOf(QWidget *window)
+{
+    if (auto *watch = window->findChild<CloseWatch *>(QStringLiteral("history_close_watch"),
+                                                      Qt::FindDirectChildrenOnly))
+        return watch;
+    return new CloseWatch(window);
+}
+
 } // namespace
 
 void attach(QWidget *window, QStatusBar *status, const QString &pgn)
 {
     history::Store *store = storeOf(window, status);
+    watchOf(window);
     if (!pgn.isEmpty()) store->load(pgn);
 }
 
@@ -47,10 +78,11 @@ void note(QWidget *window, QStatusBar *status, const QString &pgn, const QList<R
     for (const ResultRecord &r : records) ranking.append(ranking::recordOf(r));
     const QString shown = status->currentMessage();
     storeOf(window, status)->add(pgn, ranking, QDateTime::currentDateTimeUtc(),
-                                 [status = QPointer<QStatusBar>(status), shown](const history::Added &added) {
+                                 [status = QPointer<QStatusBar>(status), watch = QPointer<CloseWatch>(watchOf(window)),
+                                  shown](const history::Added &added) {
                                      // A message that came meanwhile is about something newer; a
                                      // window closed meanwhile shows nothing more.
-                                     if (!status || status->currentMessage() != shown || !status->window()->isVisible())
+                                     if (!status || !watch || watch->closed || status->currentMessage() != shown)
                                          return;
                                      status->showMessage(
                                          shown + QStringLiteral("  ·  ") +

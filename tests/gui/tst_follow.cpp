@@ -6,6 +6,7 @@
 #include "support/runfixture.h"
 
 #include "anchors/anchorrow.h"
+#include "history/historystore.h"
 #include "i18n/catalogue.h"
 #include "run/pgnfollower.h"
 #include "run/runsession.h"
@@ -121,6 +122,31 @@ private slots:
         TestWindow again(true);
         QVERIFY(!again->follow_btn->isChecked());
         QVERIFY(!again->_following().isOn());
+    }
+
+    // A run that Follow starts adds one snapshot to the PGN's history, and a look that finds nothing new
+    // adds none.
+    void followedRunAddsOneSnapshot()
+    {
+        FollowRun run;
+        history::Store *store = history::Store::of(&*run.w);
+        const auto snapshots = [&] {
+            const auto h = store->history(run.pgn);
+            return h ? int(h->snapshots.size()) : 0;
+        };
+        run.followOneGame();
+        run.tickAt(1100);
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.runs(), 1);
+        QTRY_COMPARE(snapshots(), 1);
+        QCOMPARE(store->history(run.pgn)->snapshots.front()->entries.size(), size_t(run.w->table->rowCount()));
+        run.tickAt(8000);
+        run.tickAt(20000);
+        QVERIFY(!run.active());
+        QCOMPARE(run.runs(), 1);
+        deliverPosted();
+        QCOMPARE(snapshots(), 1);
+        run.w->follow_btn->click();
     }
 
     // Appends are rated without a click, a quiet second after they are seen; the next run waits five
