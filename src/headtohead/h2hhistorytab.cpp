@@ -168,12 +168,24 @@ void HistoryChart::paint(QPainter &painter, const headtohead::HistoryPicture &pi
         fill.setAlpha(60);
         painter.fillPath(band, fill);
     }
+    // Unsmoothed: smoothing even ten lines of a thousand points costs five times the rest of the chart.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (const auto &line : picture.lines) {
         if (line.points.empty()) continue;
         QPolygonF polygon;
         polygon.reserve(qsizetype(line.points.size()));
-        for (const auto &p : line.points) polygon << f.at(p.games, p.elo);
-        painter.setPen(QPen(line.colour, line.band ? 2.5 : 1.5));
+        for (const auto &p : line.points) {
+            const QPointF point = f.at(p.games, p.elo);
+            // Points closer than a pixel to the last drawn add nothing to the line.
+            if (!polygon.isEmpty() && std::abs(point.x() - polygon.back().x()) < 0.5 &&
+                std::abs(point.y() - polygon.back().y()) < 0.5)
+                continue;
+            polygon << point;
+        }
+        QPen pen(line.colour, line.band ? 2.5 : 1.5);
+        // In pixels, which the raster engine draws without stroking a path.
+        pen.setCosmetic(true);
+        painter.setPen(pen);
         if (polygon.size() == 1)
             painter.drawEllipse(polygon.front(), 2.5, 2.5);
         else
