@@ -50,7 +50,8 @@ int main(int argc, char **argv)
     QFile(pgn).open(QIODevice::WriteOnly);
     history::Store store(dir.filePath("history"));
     benchapp::AnswerDialogs dialogs;
-    HeadToHeadHistoryTab tab(&store, [&dialogs]() -> Dialogs & { return dialogs; }, nullptr);
+    HeadToHeadHistoryTab tab(
+        &store, [&dialogs]() -> Dialogs & { return dialogs; }, nullptr);
     tab.resize(1000, 600);
     tab.show();
     QStringList crosstable;
@@ -62,9 +63,8 @@ int main(int argc, char **argv)
     QElapsedTimer fill;
     fill.start();
     bool added = false;
-    store.add(pgn, rankingAt(engines, 0), QDateTime::currentDateTimeUtc(), [&added](const history::Added &) {
-        added = true;
-    });
+    store.add(pgn, rankingAt(engines, 0), QDateTime::currentDateTimeUtc(),
+              [&added](const history::Added &) { added = true; });
     while (!added) QCoreApplication::processEvents();
     for (int s = 1; s < snapshots; ++s) store.add(pgn, rankingAt(engines, s), QDateTime::currentDateTimeUtc());
     QThreadPool::globalInstance()->waitForDone();

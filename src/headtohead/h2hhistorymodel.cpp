@@ -22,10 +22,7 @@ const QColor kColours[] = {QColor(0xD4, 0xAF, 0x37), QColor(0x4f, 0xa3, 0xe0), Q
                            QColor(0x40, 0xc8, 0xc0), QColor(0xe8, 0xdf, 0xc0), QColor(0xe0, 0x60, 0xa0),
                            QColor(0x9a, 0xa8, 0x50)};
 
-QByteArray csvNumber(double value)
-{
-    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-}
+QByteArray csvNumber(double value) { return QByteArray::number(value, 'g', QLocale::FloatingPointShortest); }
 
 QByteArray csvText(const QString &text)
 {
@@ -160,8 +157,8 @@ HistoryPicture HistoryModel::picture(int bandRow) const
     for (const auto &s : shown->snapshots) picture.snapshotGames.push_back(double(s->games));
     for (size_t r = 0; r < rows.size(); ++r) {
         if (!rows[r].ticked) continue;
-        picture.lines.push_back({shown->engines[rows[r].engine], kColours[r % std::size(kColours)], rows[r].points,
-                                 int(r) == bandRow});
+        picture.lines.push_back(
+            {shown->engines[rows[r].engine], kColours[r % std::size(kColours)], rows[r].points, int(r) == bandRow});
     }
     return picture;
 }

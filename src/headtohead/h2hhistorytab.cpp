@@ -142,8 +142,7 @@ void HistoryChart::paint(QPainter &painter, const headtohead::HistoryPicture &pi
         painter.drawText(QRectF(p.x() - 40, f.plot.bottom() + 2, 80, 16), Qt::AlignHCenter | Qt::AlignTop,
                          QLocale::c().toString(x, 'f', 0));
     }
-    painter.drawText(QRectF(f.plot.left(), f.plot.bottom() + 18, f.plot.width(), 16), Qt::AlignHCenter,
-                     picture.xLabel);
+    painter.drawText(QRectF(f.plot.left(), f.plot.bottom() + 18, f.plot.width(), 16), Qt::AlignHCenter, picture.xLabel);
     painter.setRenderHint(QPainter::Antialiasing, true);
     // The band under the lines.
     for (const auto &line : picture.lines) {
@@ -202,12 +201,12 @@ bool HistoryChart::event(QEvent *event)
         const Frame f = frameOf(shown, rect());
         const int i = shown.empty() ? -1 : model->nearestSnapshot(f.gamesAt(help->pos().x()));
         if (const history::Snapshot *s = model->snapshot(i))
-            QToolTip::showText(help->globalPos(),
-                               i18n::tr("tip_h2h_history",
-                                        {{"games", s->games},
-                                         {"time", QLocale::c().toString(s->time.toLocalTime(),
-                                                                        QStringLiteral("yyyy-MM-dd HH:mm:ss"))}}),
-                               this);
+            QToolTip::showText(
+                help->globalPos(),
+                i18n::tr("tip_h2h_history", {{"games", s->games},
+                                             {"time", QLocale::c().toString(s->time.toLocalTime(),
+                                                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"))}}),
+                this);
         else
             QToolTip::hideText();
         return true;

@@ -234,8 +234,8 @@ void HeadToHeadWindow::buildTabs(QVBoxLayout *layout)
     tabs->addTab(chartPage, QString());
     tabs->addTab(matchTab, QString());
     // The main window's histories, which its runs grow.
-    historyTab = new HeadToHeadHistoryTab(
-        history::Store::of(host.window ? static_cast<QObject *>(host.window) : this), host.dialogs, tabs);
+    historyTab = new HeadToHeadHistoryTab(history::Store::of(host.window ? static_cast<QObject *>(host.window) : this),
+                                          host.dialogs, tabs);
     tabs->addTab(historyTab, QString());
     layout->addWidget(tabs, 1);
 }

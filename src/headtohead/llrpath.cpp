@@ -23,8 +23,8 @@ bool beyond(double llr, const SprtBounds &bounds) { return llr >= bounds.upper |
 
 } // namespace
 
-LlrPath llrPath(const std::vector<MatchGame> &games, const QString &a, const QString &b, MatchModel model,
-                double elo0, double elo1, double alpha, double beta, int most, const std::atomic<bool> *stop)
+LlrPath llrPath(const std::vector<MatchGame> &games, const QString &a, const QString &b, MatchModel model, double elo0,
+                double elo1, double alpha, double beta, int most, const std::atomic<bool> *stop)
 {
     LlrPath path;
     path.bounds = sprtBounds(alpha, beta);
@@ -34,7 +34,7 @@ LlrPath llrPath(const std::vector<MatchGame> &games, const QString &a, const QSt
     if (n == 0) return path;
     const size_t step = std::max<size_t>(1, (n + size_t(std::max(most, 1)) - 1) / size_t(std::max(most, 1)));
     size_t lastUnder = 0; // a prefix length where the path was known inside the bounds (0: before any game)
-    for (size_t k = step; ; k += step) {
+    for (size_t k = step;; k += step) {
         if (stop && *stop) return path;
         const size_t length = std::min(k, n);
         const std::optional<LlrPoint> point = pointAt(games, length, a, b, path.byPair, model, elo0, elo1);
@@ -45,9 +45,8 @@ LlrPath llrPath(const std::vector<MatchGame> &games, const QString &a, const QSt
                     // The prefixes skipped since the last point inside: the first of them beyond is the crossing.
                     for (size_t m = lastUnder + 1; m <= length && !path.crossed; ++m) {
                         if (stop && *stop) return path;
-                        const std::optional<LlrPoint> p = m == length
-                                                              ? point
-                                                              : pointAt(games, m, a, b, path.byPair, model, elo0, elo1);
+                        const std::optional<LlrPoint> p =
+                            m == length ? point : pointAt(games, m, a, b, path.byPair, model, elo0, elo1);
                         if (p && beyond(p->llr, path.bounds)) path.crossed = p;
                     }
                 } else {

@@ -29,8 +29,7 @@ struct LlrPath {
 // The path of `games` (those of `a` against `b`, in file order) in `model` with the bounds `elo0`, `elo1` and
 // the errors `alpha`, `beta`: a point per prefix that has an LLR, at most `most` of them spread evenly over
 // the prefixes (the whole always the last). `stop`, when given, ends it early (a meaningless path).
-LlrPath llrPath(const std::vector<MatchGame> &games, const QString &a, const QString &b, MatchModel model,
-                double elo0, double elo1, double alpha, double beta, int most = 400,
-                const std::atomic<bool> *stop = nullptr);
+LlrPath llrPath(const std::vector<MatchGame> &games, const QString &a, const QString &b, MatchModel model, double elo0,
+                double elo1, double alpha, double beta, int most = 400, const std::atomic<bool> *stop = nullptr);
 
 } // namespace headtohead

@@ -161,8 +161,8 @@ void Store::write(Slot &slot, const QString &key)
     if (!slot.writes) slot.writes = std::make_shared<Writes>();
     const quint64 serial = slot.writes->newest.fetchAndAddOrdered(1) + 1;
     ++*writing;
-    QThreadPool::globalInstance()->start([self = QPointer<Store>(this), writes = slot.writes, serial,
-                                          counter = writing, history = slot.history, folder = dir, key] {
+    QThreadPool::globalInstance()->start([self = QPointer<Store>(this), writes = slot.writes, serial, counter = writing,
+                                          history = slot.history, folder = dir, key] {
         const QString failed = writeNewest(*writes, serial, *history, folder, key);
         --*counter;
         if (failed.isNull()) return;

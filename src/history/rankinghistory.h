@@ -27,8 +27,8 @@ struct Entry {
 };
 
 struct Snapshot {
-    QDateTime time; // UTC
-    qint64 games = 0; // the games the ranking rated: each engine's games summed, halved
+    QDateTime time;             // UTC
+    qint64 games = 0;           // the games the ranking rated: each engine's games summed, halved
     std::vector<Entry> entries; // in the ranking's order
 };
 

@@ -49,8 +49,8 @@ protected:
 
 CloseWatch *watchOf(QWidget *window)
 {
-    if (auto *watch = window->findChild<CloseWatch *>(QStringLiteral("history_close_watch"),
-                                                      Qt::FindDirectChildrenOnly))
+    if (auto *watch =
+            window->findChild<CloseWatch *>(QStringLiteral("history_close_watch"), Qt::FindDirectChildrenOnly))
         return watch;
     return new CloseWatch(window);
 }
@@ -77,17 +77,16 @@ void note(QWidget *window, QStatusBar *status, const QString &pgn, const QList<R
     ranking.reserve(records.size());
     for (const ResultRecord &r : records) ranking.append(ranking::recordOf(r));
     const QString shown = status->currentMessage();
-    storeOf(window, status)->add(pgn, ranking, QDateTime::currentDateTimeUtc(),
-                                 [status = QPointer<QStatusBar>(status), watch = QPointer<CloseWatch>(watchOf(window)),
-                                  shown](const history::Added &added) {
-                                     // A message that came meanwhile is about something newer; a
-                                     // window closed meanwhile shows nothing more.
-                                     if (!status || !watch || watch->closed || status->currentMessage() != shown)
-                                         return;
-                                     status->showMessage(
-                                         shown + QStringLiteral("  ·  ") +
-                                         statusEnding(added.previousGames, added.games, added.time));
-                                 });
+    storeOf(window, status)
+        ->add(pgn, ranking, QDateTime::currentDateTimeUtc(),
+              [status = QPointer<QStatusBar>(status), watch = QPointer<CloseWatch>(watchOf(window)),
+               shown](const history::Added &added) {
+                  // A message that came meanwhile is about something newer; a
+                  // window closed meanwhile shows nothing more.
+                  if (!status || !watch || watch->closed || status->currentMessage() != shown) return;
+                  status->showMessage(shown + QStringLiteral("  ·  ") +
+                                      statusEnding(added.previousGames, added.games, added.time));
+              });
 }
 
 } // namespace runhistory

@@ -155,8 +155,7 @@ private slots:
         const LlrPath path = llrPath(games, kA, kB, MatchModel(model), 0, 5, 0.05, 0.1);
         for (const LlrPoint &point : path.points) {
             const std::vector<MatchGame> prefix(games.begin(), games.begin() + point.games);
-            const MatchReport report =
-                matchReport(countMatch(prefix, kA, kB), MatchModel(model), 0, 5, 0.05, 0.1);
+            const MatchReport report = matchReport(countMatch(prefix, kA, kB), MatchModel(model), 0, 5, 0.05, 0.1);
             const std::optional<double> &llr = alternate ? report.byPair.llr : report.byGame.llr;
             QVERIFY(llr);
             QCOMPARE(point.llr, *llr);

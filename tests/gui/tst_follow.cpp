@@ -169,7 +169,8 @@ private slots:
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.runs(), 1);
         QCOMPARE(run.w->table->rowCount(), 3);
-        QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", 3}})), qPrintable(run.w->status->currentMessage()));
+        QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", 3}})),
+                 qPrintable(run.w->status->currentMessage()));
         // Appended, then the whole list sorted: "B" "A" was the order a rating text gave.
         QCOMPARE(run.w->_engines, (QStringList{"A", "B", "Carl"}));
         QCOMPARE(engineChoices(row), (QStringList{"A", "B", "Carl"}));

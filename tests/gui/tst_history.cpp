@@ -46,8 +46,8 @@ QByteArray fourteenEngines()
                 const int aScore = (i + j + g) % 5 == 0 ? 2 : (i + j + g) % 3 == 0 ? 1 : 0;
                 const QByteArray white = g == 0 ? a : b, black = g == 0 ? b : a;
                 const char *result = results[g == 0 ? aScore : 2 - aScore];
-                games += "[White \"" + white + "\"]\n[Black \"" + black + "\"]\n[Result \"" + result +
-                         "\"]\n\n" + result + "\n\n";
+                games += "[White \"" + white + "\"]\n[Black \"" + black + "\"]\n[Result \"" + result + "\"]\n\n" +
+                         result + "\n\n";
             }
     return games;
 }
@@ -76,8 +76,7 @@ struct Fixture {
     {
         const int before = snapshots();
         QTest::mouseClick(w->btn_run, Qt::LeftButton);
-        return QTest::qWaitFor([this, before] { return w->btn_run->isEnabled() && snapshots() == before + 1; },
-                               60000);
+        return QTest::qWaitFor([this, before] { return w->btn_run->isEnabled() && snapshots() == before + 1; }, 60000);
     }
     // The ranking's games as the table shows them, each game counted for both its players.
     qint64 rankedGames() const
@@ -198,9 +197,9 @@ private slots:
         QTest::keyClick(tab->h2h_history_list, Qt::Key_Space);
         QVERIFY(model->ticked(10));
         QCOMPARE(int(tab->h2h_history->picture().lines.size()), 11);
-        const auto band = std::find_if(tab->h2h_history->picture().lines.begin(),
-                                       tab->h2h_history->picture().lines.end(),
-                                       [](const auto &line) { return line.band; });
+        const auto band =
+            std::find_if(tab->h2h_history->picture().lines.begin(), tab->h2h_history->picture().lines.end(),
+                         [](const auto &line) { return line.band; });
         QVERIFY(band != tab->h2h_history->picture().lines.end());
         QCOMPARE(band->name, crosstable.at(10));
         QTest::keyClick(tab->h2h_history_list, Qt::Key_Home);
