@@ -1,6 +1,7 @@
 // Times the history of rankings at its bound: adding a snapshot to a history of 1,000 snapshots of 500
 // engines, redrawing the "Elo over time" chart after it (ten engines ticked, and all of them), and the
-// file's writing and reading. Usage: bench_history [engines, default 500] [snapshots, default 1000].
+// file's writing and reading. Usage: bench_history [engines, default 500] [snapshots, default 1000]
+// [a PNG of the chart with ten engines].
 #include "benchapp.h"
 #include "headtohead/h2hhistorytab.h"
 #include "history/historystore.h"
@@ -93,6 +94,11 @@ int main(int argc, char **argv)
         QThreadPool::globalInstance()->waitForDone();
     };
     addAndDraw("ten engines ticked");
+    // A look at what was timed, when asked for.
+    if (argc > 3) {
+        tab.h2h_history_list->setCurrentIndex(tab.model()->index(1));
+        tab.h2h_history->grab().save(QString::fromLocal8Bit(argv[3]));
+    }
     for (int r = 0; r < tab.model()->rowCount(); ++r) tab.model()->setTicked(r, true);
     addAndDraw("all engines ticked");
 

@@ -64,11 +64,11 @@ Frame frameOf(const headtohead::HistoryPicture &picture, const QRect &area)
         xlo = std::min(xlo, g);
         xhi = std::max(xhi, g);
     }
+    // The lines fix the scale: the band of the first few games, wide, would squash them flat.
     for (const auto &line : picture.lines)
         for (const auto &p : line.points) {
-            const double half = line.band && p.ci95 > 0 ? p.ci95 : 0.0;
-            ylo = std::min(ylo, p.elo - half);
-            yhi = std::max(yhi, p.elo + half);
+            ylo = std::min(ylo, p.elo);
+            yhi = std::max(yhi, p.elo);
         }
     if (!std::isfinite(xlo)) xlo = 0, xhi = 1;
     if (!std::isfinite(ylo)) ylo = 0, yhi = 1;
@@ -165,7 +165,10 @@ void HistoryChart::paint(QPainter &painter, const headtohead::HistoryPicture &pi
         band.closeSubpath();
         QColor fill = line.colour;
         fill.setAlpha(60);
+        painter.save();
+        painter.setClipRect(f.plot);
         painter.fillPath(band, fill);
+        painter.restore();
     }
     // Unsmoothed: smoothing even ten lines of a thousand points costs five times the rest of the chart.
     painter.setRenderHint(QPainter::Antialiasing, false);
