@@ -42,8 +42,9 @@ Store *Store::of(QObject *owner)
 
 QString Store::defaultFolder()
 {
-    return paths::joinPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-                           QStringLiteral("history"));
+    // Named as the settings are (Nimbrel/Kellmark), whatever the program's file is called.
+    return paths::joinPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                           QStringLiteral("Nimbrel/Kellmark/history"));
 }
 
 QString Store::keyOf(const QString &pgn) { return paths::resolvedPath(pgn); }
