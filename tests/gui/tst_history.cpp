@@ -10,6 +10,7 @@
 #include "history/runhistory.h"
 #include "i18n/catalogue.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -25,6 +26,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -187,6 +189,19 @@ private slots:
         }
         QCOMPARE(tab->h2h_history->accessibleDescription(), i18n::tr("acc_h2h_history_d", {{"n", 10}, {"m", 2}}));
         QCOMPARE(tab->h2h_history->accessibleName(), i18n::tr("tab_h2h_history"));
+
+        // The tooltip names the snapshot nearest the pointer: at the right end, the newest.
+        h->tabs->setCurrentIndex(4);
+        HistoryChart *chart = tab->h2h_history;
+        QHelpEvent help(QEvent::ToolTip, QPoint(chart->width() - 121, chart->height() / 2),
+                        chart->mapToGlobal(QPoint(chart->width() - 121, chart->height() / 2)));
+        QApplication::sendEvent(chart, &help);
+        const history::Snapshot &newest = *history.snapshots.back();
+        QCOMPARE(QToolTip::text(),
+                 i18n::tr("tip_h2h_history",
+                          {{"games", newest.games},
+                           {"time", QLocale::c().toString(newest.time.toLocalTime(), "yyyy-MM-dd HH:mm:ss")}}));
+        QToolTip::hideText();
 
         // By keyboard: to the list, down to the eleventh engine, ticked with Space; the first unticked.
         h->tabs->setCurrentIndex(4);
