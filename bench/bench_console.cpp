@@ -171,6 +171,7 @@ int main(int argc, char **argv)
     // Keep the user's own settings out of it: the window opens the per-user store.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     ElskoGUI window;
     window.show();

@@ -94,6 +94,7 @@ int main(int argc, char **argv)
     // Keep the user's own settings out of reach: the window opens its store under this folder.
     QByteArray config = QByteArray("/tmp/bench_results_config_XXXXXX");
     if (mkdtemp(config.data())) qputenv("XDG_CONFIG_HOME", config);
+    qputenv("XDG_DATA_HOME", config);
 
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -80,6 +80,7 @@ Times runOnce(const QString &self, const QString &kind, const QString &config)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", env.value("QT_QPA_PLATFORM", "offscreen"));
     env.insert("XDG_CONFIG_HOME", config);
+    env.insert("XDG_DATA_HOME", config);
     process.setProcessEnvironment(env);
     Times times;
     QByteArray out;
@@ -135,6 +136,7 @@ int main(int argc, char **argv)
         }
     }
     qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qputenv("XDG_DATA_HOME", config.toUtf8());
     {
         QSettings settings(QString::fromLatin1(ORG), QString::fromLatin1(APP));
         settings.setValue("file_out_txt", rating);

@@ -12,11 +12,12 @@
 
 namespace benchapp {
 
-// Never the user's settings: `configDir` holds them for this run.
+// Never the user's settings nor data: `configDir` holds them for this run.
 inline void isolate(const QString &configDir)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(configDir));
 }
 
 inline double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -30,6 +31,7 @@ public:
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return next(); }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return next(); }
     void message(QWidget *, Box, const QString &, const QString &text) override { lastMessage = text; }
+    bool question(QWidget *, const QString &, const QString &) override { return true; }
     QAction *popup(QMenu *, const QPoint &) override { return nullptr; }
 
 private:

@@ -5,6 +5,7 @@
 #include "app/accessibility.h"
 #include "app/shortcuts.h"
 #include "headtohead/h2hwindow.h"
+#include "history/runhistory.h"
 #include "i18n/catalogue.h"
 #include "i18n/qttexts.h"
 #include "inputs/pgndrops.h"
@@ -38,6 +39,7 @@ ElskoGUI::ElskoGUI()
     _runs();
     _following();
     _restore_settings();
+    runhistory::attach(this, status, _field_path(QStringLiteral("pgn")));
     new WindowShortcuts(*this);
     _accessible = new AccessibleNames(*this);
     // A PGN dropped on the window becomes the PGN path as if browsed for.

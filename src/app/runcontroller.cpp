@@ -5,6 +5,7 @@
 #include "app/elskogui.h"
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "history/runhistory.h"
 #include "i18n/catalogue.h"
 #include "inputs/enginenames.h"
 #include "inputs/pathfields.h"
@@ -207,6 +208,7 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
     _add_engines(ranked);
     status->showMessage(i18n::tr("status_done", {{"n", table->rowCount()}}));
     _report_ignored_anchors(records, text);
+    runhistory::note(this, status, _field_path(QStringLiteral("pgn")), records);
 }
 
 void ElskoGUI::_report_ignored_anchors(const QList<ResultRecord> &records, const QString &text)

@@ -3,6 +3,7 @@
 #include "headtohead/h2hmatchtab.h"
 
 #include "common/novalue.h"
+#include "headtohead/h2hllrpath.h"
 #include "headtohead/h2hstats.h"
 #include "i18n/catalogue.h"
 
@@ -103,6 +104,8 @@ HeadToHeadMatchTab::HeadToHeadMatchTab(QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     buildChoices(layout);
     buildTable(layout);
+    h2h_llr_path = new LlrPathChart(this);
+    layout->addWidget(h2h_llr_path);
     for (QComboBox *box : {match_a, match_b})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { updateMatch(false); });
     connect(match_model, &QComboBox::currentIndexChanged, this, [this] { showMatch(false); });
@@ -323,6 +326,7 @@ void HeadToHeadMatchTab::showMatch(bool afterRanking)
     if (!matchKeyValid) {
         matchResult.reset();
         shownVerdict.reset();
+        h2h_llr_path->clear();
         return;
     }
     const headtohead::MatchCounts &counts = matchCounts;
@@ -333,6 +337,8 @@ void HeadToHeadMatchTab::showMatch(bool afterRanking)
     const headtohead::MatchReport &m = *matchResult;
     showFigures(m);
     showNote();
+    h2h_llr_path->follow(matchGames, matchKey.a, matchKey.b, model, match_elo0->value(), match_elo1->value(),
+                         match_alpha->value(), match_beta->value());
 
     // A new ranking that turns the verdict from "continue" to a decision says so, once.
     const std::optional<headtohead::Verdict> before = shownVerdict;
@@ -459,6 +465,7 @@ void HeadToHeadMatchTab::copyReport()
 
 void HeadToHeadMatchTab::retranslate()
 {
+    h2h_llr_path->retranslate();
     match_table->setHorizontalHeaderLabels(
         {i18n::tr("col_h2h_match_figure"), i18n::tr("col_h2h_match_games"), i18n::tr("col_h2h_match_pairs")});
     for (int r = 0; r < int(MatchRow::Count); ++r) match_table->item(r, 0)->setText(i18n::tr(kMatchRowKeys[r]));

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class LlrPathChart;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -83,6 +84,7 @@ public:
     // What the table cannot show in its cells: pairs guessed, bounds that make no test, a pair that never met.
     QLabel *match_note = nullptr;
     QPushButton *match_copy = nullptr;
+    LlrPathChart *h2h_llr_path = nullptr; // the test's path, below the table
 
 signals:
     // The verdict turned from "continue" to a decision after a new ranking.

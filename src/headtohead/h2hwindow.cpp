@@ -7,8 +7,10 @@
 #include "headtohead/h2hchart.h"
 #include "headtohead/h2hcolumns.h"
 #include "headtohead/h2hfrozenview.h"
+#include "headtohead/h2hllrpath.h"
 #include "headtohead/h2hmodels.h"
 #include "headtohead/h2hstats.h"
+#include "history/historystore.h"
 #include "i18n/catalogue.h"
 #include "ui/dialogs.h"
 #include "ui/focusframes.h"
@@ -233,6 +235,10 @@ void HeadToHeadWindow::buildTabs(QVBoxLayout *layout)
     tabs->addTab(los, QString());
     tabs->addTab(chartPage, QString());
     tabs->addTab(matchTab, QString());
+    // The main window's histories, which its runs grow.
+    historyTab = new HeadToHeadHistoryTab(history::Store::of(host.window ? static_cast<QObject *>(host.window) : this),
+                                          host.dialogs, tabs);
+    tabs->addTab(historyTab, QString());
     layout->addWidget(tabs, 1);
 }
 
@@ -289,6 +295,7 @@ void HeadToHeadWindow::connectControls()
     connect(matchTab, &HeadToHeadMatchTab::decided, this, &HeadToHeadWindow::matchDecided);
     connect(matchTab, &HeadToHeadMatchTab::readFailed, lbl_status, &QLabel::setText);
     connect(matchTab, &HeadToHeadMatchTab::copied, lbl_status, &QLabel::setText);
+    connect(historyTab, &HeadToHeadHistoryTab::status, lbl_status, &QLabel::setText);
     connect(this, &HeadToHeadWindow::matchDecided, this, [this](const QString &status) {
         lbl_status->setText(status);
         QApplication::alert(this);
@@ -395,7 +402,8 @@ HeadToHeadWindow::~HeadToHeadWindow() = default;
 
 bool HeadToHeadWindow::busy() const
 {
-    return isBusy() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing();
+    return isBusy() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing() ||
+           matchTab->h2h_llr_path->computing();
 }
 
 void HeadToHeadWindow::cancelRequest()
@@ -589,6 +597,7 @@ void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
     showTable(prepared->table);
     if (!prepared->covarianceAttached) startCovariance(prepared->table);
     matchTab->setTable(current, {pgnPath, pgnSize, pgnModified}, !prepared->interactive && latestElos != before);
+    historyTab->setSource(pgnPath, current->names());
     everShown = true;
     emit dataReady(current);
 }
@@ -704,6 +713,7 @@ void HeadToHeadWindow::retranslate()
     tabs->setTabText(1, i18n::tr("grp_h2h_los"));
     tabs->setTabText(2, i18n::tr("grp_h2h_chart"));
     tabs->setTabText(3, i18n::tr("tab_h2h_match"));
+    tabs->setTabText(tabs->indexOf(historyTab), i18n::tr("tab_h2h_history"));
     btn_csv->setText(i18n::tr("btn_h2h_csv"));
     btn_image->setText(i18n::tr("btn_h2h_image"));
     for (QPushButton *button : {btn_csv, btn_image})
@@ -711,6 +721,7 @@ void HeadToHeadWindow::retranslate()
     lbl_chart->setText(i18n::tr("lbl_h2h_chart"));
     updateLabels();
     matchTab->retranslate();
+    historyTab->retranslate();
     lbl_status->clear();
     crossModel->retranslate();
     losModel->retranslate();
@@ -721,14 +732,19 @@ void HeadToHeadWindow::retranslate()
 void HeadToHeadWindow::updateButtons()
 {
     const bool chartShown = tabs->currentIndex() == 2;
-    btn_csv->setEnabled(tabs->currentIndex() < 2 || tabs->currentWidget() == matchTab);
-    btn_image->setEnabled(chartShown);
+    const bool historyShown = tabs->currentWidget() == historyTab;
+    btn_csv->setEnabled(tabs->currentIndex() < 2 || tabs->currentWidget() == matchTab || historyShown);
+    btn_image->setEnabled(chartShown || historyShown);
 }
 
 void HeadToHeadWindow::saveCsv()
 {
     if (tabs->currentWidget() == matchTab) {
         saveMatchCsv();
+        return;
+    }
+    if (tabs->currentWidget() == historyTab) {
+        saveHistoryCsv();
         return;
     }
     const bool superiority = tabs->currentIndex() == 1;
@@ -793,6 +809,10 @@ void HeadToHeadWindow::exportFinished(const QString &error, const QString &path)
 
 void HeadToHeadWindow::saveImage()
 {
+    if (tabs->currentWidget() == historyTab) {
+        saveHistoryImage();
+        return;
+    }
     if (chart->bars().isEmpty()) {
         dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
         return;
@@ -813,6 +833,44 @@ void HeadToHeadWindow::saveImage()
             QPainter painter(&image);
             painter.setFont(font);
             HeadToHeadChart::paint(painter, bars, title, QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
+        }
+        if (stop) return QString();
+        return HeadToHeadChart::writePng(image, out);
+    });
+}
+
+void HeadToHeadWindow::saveHistoryCsv()
+{
+    if (historyTab->model()->snapshotCount() == 0 || historyTab->model()->tickedCount() == 0) {
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+        return;
+    }
+    const QString proposed = paths::joinPath(paths::dirName(pgnPath), QStringLiteral("elo_history.csv"));
+    const QString path =
+        dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_csv"), proposed, QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) return;
+    startExport(path, historyTab->model()->csvWriter());
+}
+
+void HeadToHeadWindow::saveHistoryImage()
+{
+    const headtohead::HistoryPicture picture = historyTab->h2h_history->picture();
+    if (picture.empty()) {
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+        return;
+    }
+    const QString proposed = paths::joinPath(paths::dirName(pgnPath), QStringLiteral("elo_history.png"));
+    const QString path =
+        dialogs().saveFileName(this, i18n::tr("dlg_h2h_save_image"), proposed, QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty()) return;
+    const QSize size = historyTab->h2h_history->size().expandedTo(historyTab->h2h_history->sizeHint());
+    const QFont font = historyTab->h2h_history->font();
+    startExport(path, [size, picture, font](QIODevice &out, const std::atomic<bool> &stop) {
+        QImage image(size, QImage::Format_RGB32);
+        if (!image.isNull()) {
+            QPainter painter(&image);
+            painter.setFont(font);
+            HistoryChart::paint(painter, picture, QRect(QPoint(0, 0), size));
         }
         if (stop) return QString();
         return HeadToHeadChart::writePng(image, out);

@@ -8,6 +8,7 @@
 #include "common/job.h"
 #include "headtohead/gamescan.h"
 #include "headtohead/h2hcolumns.h"
+#include "headtohead/h2hhistorytab.h"
 #include "headtohead/h2hmatchtab.h"
 #include "headtohead/h2htable.h"
 #include "headtohead/matchtest.h"
@@ -75,6 +76,9 @@ public:
     // The match table's figures as CSV.
     void saveMatchCsv();
     void saveImage();
+    // The two exports of the "Elo over time" tab: its CSV and its chart.
+    void saveHistoryCsv();
+    void saveHistoryImage();
 
     const headtohead::HeadToHead &table() const { return *current; }
     // The match test as last computed; none before its games are read.
@@ -99,6 +103,8 @@ public:
     QLabel *lbl_pools = nullptr;
     QLabel *lbl_no_games = nullptr;
     HeadToHeadMatchTab *matchTab = nullptr;
+    // "Elo over time", after the match tab.
+    HeadToHeadHistoryTab *historyTab = nullptr;
     // The match tab's controls, reached from the window as its other widgets are.
     QComboBox *match_a = nullptr;
     QComboBox *match_b = nullptr;

@@ -272,13 +272,13 @@ MatchFigures matchFigures(const Sample &sample)
     out.noSpread = !(out.sigma > 0.0);
     if (mu > 0.0 && mu < 1.0) {
         out.elo = eloOfScore(mu);
-        const double lo = mu - Z95 * se, hi = mu + Z95 * se;
+        const double lo = mu - elomodel::Z95 * se, hi = mu + elomodel::Z95 * se;
         if (!out.noSpread && lo > 0.0 && hi < 1.0) out.eloHalfWidth = (eloOfScore(hi) - eloOfScore(lo)) / 2.0;
     }
     if (!out.noSpread) {
         const double sigmaGame = out.sigma * std::sqrt(double(sample.gamesPerSample));
         out.nElo = (mu - 0.5) / sigmaGame * NELO_SCALE;
-        out.nEloHalfWidth = Z95 * NELO_SCALE / std::sqrt(n * sample.gamesPerSample);
+        out.nEloHalfWidth = elomodel::Z95 * NELO_SCALE / std::sqrt(n * sample.gamesPerSample);
         out.los = phi((mu - 0.5) / se);
     }
     return out;
@@ -349,7 +349,7 @@ std::optional<double> logLikelihoodRatio(const Sample &sample, MatchModel model,
     double total = 0.0;
     const std::vector<double> p = frequencies(sample, total);
     const auto fit = [&](double bound) {
-        if (model == MatchModel::Elo) return fittedToScore(p, sample.scores, logisticScore(bound));
+        if (model == MatchModel::Elo) return fittedToScore(p, sample.scores, elomodel::logisticScore(bound));
         return fittedToT(p, sample.scores, bound / NELO_SCALE * std::sqrt(double(sample.gamesPerSample)));
     };
     const std::optional<std::vector<double>> q0 = fit(elo0), q1 = fit(elo1);

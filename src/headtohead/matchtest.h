@@ -4,7 +4,7 @@
 // and the texts of these figures.
 #pragma once
 
-#include "headtohead/elomodel.h"
+#include "common/elomodel.h"
 #include "headtohead/gamescan.h"
 
 #include <QString>
@@ -95,11 +95,11 @@ struct MatchFigures {
     double mean = 0;      // μ, the mean score per sample
     double sigma = 0;     // σ, the standard deviation of one sample's score
     double drawRatio = 0; // draws per game (by game), pairs scoring 1 point per pair (by pair)
-    // −400 log10(1/μ − 1); its ± is half the width of μ ± Z95 σ/√N mapped the same way. None when μ is 0 or
+    // −400 log10(1/μ − 1); its ± is half the width of μ ± elomodel::Z95 σ/√N mapped the same way. None when μ is 0 or
     // 1 (the ±: when either end leaves (0, 1)).
     std::optional<double> elo;
     std::optional<double> eloHalfWidth;
-    // (μ − ½)/σ_game · 800/ln 10, σ_game = σ for games and σ·√2 for pairs; ± Z95 · (800/ln 10)/√games.
+    // (μ − ½)/σ_game · 800/ln 10, σ_game = σ for games and σ·√2 for pairs; ± elomodel::Z95 · (800/ln 10)/√games.
     // None without spread.
     std::optional<double> nElo;
     std::optional<double> nEloHalfWidth;

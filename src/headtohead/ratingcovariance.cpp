@@ -513,7 +513,8 @@ std::vector<std::vector<RatingCovariance::Link>> RatingCovariance::addInformatio
     Dispersion &d = spread;
     for (const ColouredScore &g : input.games) {
         if (!usable(g)) continue;
-        const double e = logisticScore(rating[size_t(g.white)] - rating[size_t(g.black)] + input.whiteAdvantage);
+        const double e =
+            elomodel::logisticScore(rating[size_t(g.white)] - rating[size_t(g.black)] + input.whiteAdvantage);
         const double games = double(g.score.games());
         d.residual += double(g.score.wins) * (1.0 - e) * (1.0 - e) + double(g.score.draws) * (0.5 - e) * (0.5 - e) +
                       double(g.score.losses) * e * e;
@@ -1039,7 +1040,7 @@ std::optional<double> RatingCovariance::halfWidth95(int engine) const
 {
     const std::optional<double> v = variance(engine);
     if (!v || !(*v > 0.0)) return std::nullopt;
-    return Z95 * std::sqrt(*v);
+    return elomodel::Z95 * std::sqrt(*v);
 }
 
 std::optional<double> RatingCovariance::superiority(int a, int b) const

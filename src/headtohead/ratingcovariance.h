@@ -4,7 +4,7 @@
 // a pool is stronger than another.
 #pragma once
 
-#include "headtohead/elomodel.h"
+#include "common/elomodel.h"
 #include "headtohead/gamescan.h"
 
 #include <atomic>
@@ -120,7 +120,7 @@ public:
     std::optional<double> variance(int engine) const;
     // Covariance of two engines' ratings relative to their pool's mean; none across pools.
     std::optional<double> covariance(int a, int b) const;
-    // Half-width of the 95 % interval, Z95 · √variance.
+    // Half-width of the 95 % interval, elomodel::Z95 · √variance.
     std::optional<double> halfWidth95(int engine) const;
     // Probability that `a` is stronger than `b`: Φ((Ra − Rb) / √(Va + Vb − 2 Cab)). None on the diagonal and
     // across pools. Computed per call, never for every pair at once: a lookup in a pool inverted whole, a

@@ -7,10 +7,11 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gamerule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gamescan.h
   ${CMAKE_CURRENT_LIST_DIR}/gamescan.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/elomodel.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hstats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2htable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/matchtest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/llrpath.h
+  ${CMAKE_CURRENT_LIST_DIR}/llrpath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ratingcovariance.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hmodels.h
@@ -23,5 +24,11 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hfrozenview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hllrpath.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hllrpath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hhistorymodel.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hhistorymodel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.cpp)

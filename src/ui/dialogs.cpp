@@ -25,4 +25,12 @@ void QtDialogs::message(QWidget *parent, Box box, const QString &title, const QS
     dialog.exec();
 }
 
+bool QtDialogs::question(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox dialog(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    dialog.setDefaultButton(QMessageBox::No);
+    dialog.setTextFormat(Qt::PlainText);
+    return dialog.exec() == QMessageBox::Yes;
+}
+
 QAction *QtDialogs::popup(QMenu *menu, const QPoint &globalPos) { return menu->exec(globalPos); }

@@ -22,6 +22,8 @@ public:
                                  const QString &filter) = 0;
     // Modal message box with one OK button.
     virtual void message(QWidget *parent, Box box, const QString &title, const QString &text) = 0;
+    // Modal question with Yes and No, No the default; true for Yes.
+    virtual bool question(QWidget *parent, const QString &title, const QString &text) = 0;
     // Shows `menu` at `globalPos` and waits until it closes; the chosen action, or null when dismissed.
     virtual QAction *popup(QMenu *menu, const QPoint &globalPos) = 0;
 };
@@ -32,5 +34,6 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     void message(QWidget *parent, Box box, const QString &title, const QString &text) override;
+    bool question(QWidget *parent, const QString &title, const QString &text) override;
     QAction *popup(QMenu *menu, const QPoint &globalPos) override;
 };

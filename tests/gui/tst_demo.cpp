@@ -55,7 +55,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->btn_run->isEnabled(), 60000);
         QCOMPARE(w.dialogs->messageCount(), 0);
         QCOMPARE(w->table->rowCount(), 10);
-        QCOMPARE(w->status->currentMessage(), i18n::tr("status_done", {{"n", 10}}));
+        QVERIFY2(w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", 10}})),
+                 qPrintable(w->status->currentMessage()));
         QVERIFY(!QFile::exists(dir.filePath("rating_anchors_tmp.csv")));
         QVERIFY(QFile::exists(dir.filePath("rating.csv")));
 

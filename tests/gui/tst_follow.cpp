@@ -6,6 +6,7 @@
 #include "support/runfixture.h"
 
 #include "anchors/anchorrow.h"
+#include "history/historystore.h"
 #include "i18n/catalogue.h"
 #include "run/pgnfollower.h"
 #include "run/runsession.h"
@@ -123,6 +124,31 @@ private slots:
         QVERIFY(!again->_following().isOn());
     }
 
+    // A run that Follow starts adds one snapshot to the PGN's history, and a look that finds nothing new
+    // adds none.
+    void followedRunAddsOneSnapshot()
+    {
+        FollowRun run;
+        history::Store *store = history::Store::of(&*run.w);
+        const auto snapshots = [&] {
+            const auto h = store->history(run.pgn);
+            return h ? int(h->snapshots.size()) : 0;
+        };
+        run.followOneGame();
+        run.tickAt(1100);
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.runs(), 1);
+        QTRY_COMPARE(snapshots(), 1);
+        QCOMPARE(store->history(run.pgn)->snapshots.front()->entries.size(), size_t(run.w->table->rowCount()));
+        run.tickAt(8000);
+        run.tickAt(20000);
+        QVERIFY(!run.active());
+        QCOMPARE(run.runs(), 1);
+        deliverPosted();
+        QCOMPARE(snapshots(), 1);
+        run.w->follow_btn->click();
+    }
+
     // Appends are rated without a click, a quiet second after they are seen; the next run waits five
     // seconds from the previous start, and none starts while one is active. New engines join every
     // row's list in code-point order and the rows keep their selections.
@@ -143,7 +169,8 @@ private slots:
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.runs(), 1);
         QCOMPARE(run.w->table->rowCount(), 3);
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
+        QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", 3}})),
+                 qPrintable(run.w->status->currentMessage()));
         // Appended, then the whole list sorted: "B" "A" was the order a rating text gave.
         QCOMPARE(run.w->_engines, (QStringList{"A", "B", "Carl"}));
         QCOMPARE(engineChoices(row), (QStringList{"A", "B", "Carl"}));

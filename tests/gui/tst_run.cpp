@@ -298,7 +298,8 @@ private slots:
         const QStringList lines = consoleLines(run.w);
         QCOMPARE(lines.mid(0, 2), (QStringList{"Stand-in Elsko", "<engine> loaded"}));
         QCOMPARE(run.w.dialogs->messageCount(), 0);
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", run.w->table->rowCount()}}));
+        QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", run.w->table->rowCount()}})),
+                 qPrintable(run.w->status->currentMessage()));
     }
 
     // Without an active anchor there is no "-m" and no temporary file; an empty result field is filled.
@@ -326,7 +327,8 @@ private slots:
         run.w->_run();
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.w.dialogs->messageCount(), 0);
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", run.w->table->rowCount()}}));
+        QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", run.w->table->rowCount()}})),
+                 qPrintable(run.w->status->currentMessage()));
         QVERIFY(!QFile::exists(run.anchorsTmp()));
         QVERIFY(QFile::exists(run.out + QStringLiteral(".anchors_seen")));
     }

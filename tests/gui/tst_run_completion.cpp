@@ -54,7 +54,8 @@ private slots:
         run.w->_run();
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.w->table->rowCount(), 3);
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
+        QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", 3}})),
+                 qPrintable(run.w->status->currentMessage()));
     }
 
     // Anchors whose engines play no rated game take no effect: the bundled calculator rates without
@@ -87,7 +88,9 @@ private slots:
         QVERIFY(run.waitForEnd());
 
         QCOMPARE(run.w->table->rowCount(), 3);
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_anc_ignored", {{"n", 3}, {"names", ignored}}));
+        QVERIFY2(
+            run.w->status->currentMessage().startsWith(i18n::tr("status_anc_ignored", {{"n", 3}, {"names", ignored}})),
+            qPrintable(run.w->status->currentMessage()));
         QVERIFY(!run.w->status->currentMessage().contains(QStringLiteral("✅")));
         QCOMPARE(run.w.dialogs->messageCount(), 1);
         QCOMPARE(run.w.dialogs->lastMessage().box, Dialogs::Box::Warning);
@@ -126,7 +129,8 @@ private slots:
         QVERIFY(!run.w->anchor_rows.at(0)->is_marked_ignored());
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.w.dialogs->messageCount(), 1);
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
+        QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", 3}})),
+                 qPrintable(run.w->status->currentMessage()));
     }
 
     // The tool succeeds and leaves the result path as it was: nothing there, or the previous run's file.
@@ -248,7 +252,8 @@ private slots:
         QVERIFY(run.waitForEnd());
         QCOMPARE(readBytes(run.out), first);
         QCOMPARE(run.w->table->rowCount(), 3);
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
+        QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", 3}})),
+                 qPrintable(run.w->status->currentMessage()));
     }
 
     // An empty engine list is filled from the rating text named by the result field at completion,

@@ -196,7 +196,8 @@ private slots:
         run.w->_run();
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.w->table->rowCount(), 3);
-        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 3}}));
+        QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", 3}})),
+                 qPrintable(run.w->status->currentMessage()));
     }
 
     // Stop with a backlog of output: the run ends at once and the console shows at once the last lines
@@ -335,7 +336,8 @@ private slots:
             QCOMPARE(consoleLines(run.w).mid(consoleLines(run.w).size() - 2),
                      (QStringList{i18n::tr("console_stopped"), text}));
         } else if (how == "end") {
-            QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_done", {{"n", 2}}));
+            QVERIFY2(run.w->status->currentMessage().startsWith(i18n::tr("status_done", {{"n", 2}})),
+                     qPrintable(run.w->status->currentMessage()));
         }
         QCOMPARE(run.w->table->rowCount(), rows);
         QTest::qWait(2500);

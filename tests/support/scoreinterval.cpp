@@ -1,7 +1,7 @@
 // The interval of one score.
 #include "support/scoreinterval.h"
 
-#include "headtohead/elomodel.h"
+#include "common/elomodel.h"
 
 #include <cmath>
 
@@ -18,7 +18,7 @@ std::optional<double> eloHalfWidth95(const Score &score)
                       double(score.losses) * p * p) /
                      n;
     const double s = std::sqrt(v / n);
-    return Z95 * s * 400.0 / (std::log(10.0) * p * (1 - p));
+    return elomodel::Z95 * s * 400.0 / (std::log(10.0) * p * (1 - p));
 }
 
 } // namespace headtohead

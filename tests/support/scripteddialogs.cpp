@@ -44,6 +44,14 @@ void ScriptedDialogs::message(QWidget *, Box box, const QString &title, const QS
     if (during) during(r);
 }
 
+bool ScriptedDialogs::question(QWidget *, const QString &title, const QString &text)
+{
+    Request r{Kind::Question, title, {}, {}, text, Box::Information, {}, {}, {}};
+    requests.append(r);
+    if (during) during(r);
+    return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
+}
+
 QAction *ScriptedDialogs::popup(QMenu *menu, const QPoint &globalPos)
 {
     Request r{Kind::Popup, {}, {}, {}, {}, Box::Information, {}, menu->styleSheet(), globalPos};

@@ -10,7 +10,7 @@
 
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Open, Save, Message, Popup };
+    enum class Kind { Open, Save, Message, Popup, Question };
     struct Request {
         Kind kind;
         QString caption; // file dialogs: the caption; message boxes: the title
@@ -27,6 +27,8 @@ public:
     QStringList fileAnswers;
     // Index of the entry to choose in the next popups, taken in order; -1 (or none left) dismisses.
     QList<int> popupAnswers;
+    // Answers for the next questions, taken in order; none left answers No.
+    QList<bool> questionAnswers;
     // Runs inside every request, as if the nested event loop of a modal dialog delivered events.
     std::function<void(const Request &)> during;
 
@@ -40,6 +42,7 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     void message(QWidget *parent, Box box, const QString &title, const QString &text) override;
+    bool question(QWidget *parent, const QString &title, const QString &text) override;
     QAction *popup(QMenu *menu, const QPoint &globalPos) override;
 
 private:
