@@ -29,8 +29,8 @@ QList<RankingRecord> rankingAt(int engines, int step)
         r.rank = e + 1;
         r.name = QStringLiteral("Engine %1").arg(e);
         r.elo = 3000 - e + 20 * std::sin(step * 0.05 + e);
-        r.games = 2 * (step + 1);
-        r.error = 400.0 / std::sqrt(double(r.games));
+        r.played = 2 * (step + 1);
+        r.error = 400.0 / std::sqrt(double(r.played));
         ranking.append(r);
     }
     return ranking;

@@ -260,7 +260,10 @@ void HeadToHeadMatchTab::updateMatch(bool afterRanking)
             headtohead::MatchGamesOutcome outcome =
                 headtohead::readMatchGames(file, key.a, key.b, headtohead::DEFAULT_BLOCK, &stop);
             out.error = outcome.error;
-            if (outcome.ok() && !stop) out.counts = headtohead::countMatch(outcome.games, key.a, key.b);
+            if (outcome.ok() && !stop) {
+                out.counts = headtohead::countMatch(outcome.games, key.a, key.b);
+                out.games = std::move(outcome.games);
+            }
             return out;
         },
         [this](PairRead result) { takeGames(std::move(result)); });
@@ -274,6 +277,7 @@ void HeadToHeadMatchTab::takeGames(PairRead result)
         matchKeyValid = false;
     }
     matchCounts = result.counts;
+    matchGames = std::move(result.games);
     showMatch(pendingAfterRanking);
 }
 

@@ -113,6 +113,7 @@ private:
     struct PairRead {
         QString error; // null on success
         headtohead::MatchCounts counts;
+        std::vector<headtohead::MatchGame> games; // in file order, for the test's path
     };
     void takeGames(PairRead read);
     void showMatch(bool afterRanking);
@@ -128,6 +129,7 @@ private:
     MatchKey matchKey;
     bool matchKeyValid = false;
     headtohead::MatchCounts matchCounts;
+    std::vector<headtohead::MatchGame> matchGames;
     bool pendingAfterRanking = false;
     std::optional<headtohead::MatchReport> matchResult;
     std::optional<headtohead::Verdict> shownVerdict;

@@ -82,10 +82,10 @@ Snapshot snapshotOf(History &into, const QList<RankingRecord> &ranking, const QD
         const int engine = into.engineIndex(r.name);
         if (seen.contains(engine)) continue;
         seen.insert(engine, true);
-        games += r.games;
+        games += r.played;
         std::optional<double> ci95;
         if (r.error) ci95 = elomodel::Z95 * *r.error;
-        snapshot.entries.push_back(Entry{engine, r.elo, r.games, ci95});
+        snapshot.entries.push_back(Entry{engine, r.elo, r.played, ci95});
     }
     // Each game counts for both its players.
     snapshot.games = games / 2;

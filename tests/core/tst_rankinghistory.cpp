@@ -20,7 +20,7 @@ RankingRecord record(const QString &name, double elo, qint64 games, std::optiona
     RankingRecord r;
     r.name = name;
     r.elo = elo;
-    r.games = games;
+    r.played = games;
     r.error = error;
     return r;
 }
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(a.entries[0].engine, 0);
         QCOMPARE(a.entries[0].elo, 2901.5);
         QCOMPARE(a.entries[0].games, qint64(10));
-        QCOMPARE(*a.entries[0].ci95, 1.96 * 20.0);
+        QCOMPARE(*a.entries[0].ci95, 1.959963984540054 * 20.0);
         QCOMPARE(a.entries[1].elo, -12.25);
         QVERIFY(!a.entries[1].ci95);
         QCOMPARE(b.entries[1].engine, 2);
