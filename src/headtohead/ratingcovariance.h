@@ -79,8 +79,10 @@ public:
     };
     // The pseudo-observation weight of dispersionFactor(), in units of Σ E (1 − E).
     static constexpr double DISPERSION_PRIOR = 1.0;
-    // The weight of the pooled factor in each pair's own factor (pairFactor()), in units of Σ E (1 − E).
-    static constexpr double PAIR_PRIOR = 2.0;
+    // The weight of the pooled factor in each pair's own factor (pairFactor()), in units of Σ E (1 − E): that
+    // of two decisive games between equals. Heavier, it pulls a drawish pair's intervals back towards the
+    // field's and they cover too much (a mixed field's drawish half 97 % at 2).
+    static constexpr double PAIR_PRIOR = 0.5;
 
     RatingCovariance() = default;
     // `stop`, when given, is read between solves and rows of the factorisations: once it turns true the

@@ -33,11 +33,11 @@ double residualOf(const Score &s, double e)
     return double(s.wins) * (1 - e) * (1 - e) + double(s.draws) * (0.5 - e) * (0.5 - e) + double(s.losses) * e * e;
 }
 
-// A pair's own dispersion, leaning on the pooled φ with the weight of two units of Σ E (1 − E); `kept` is the
-// pooled factor's share 1 − p/N.
+// A pair's own dispersion, leaning on the pooled φ with the weight of half a unit of Σ E (1 − E); `kept` is
+// the pooled factor's share 1 − p/N.
 double pairFactor(double residual, double expected, double kept, double phi)
 {
-    return (residual + 2.0 * phi) / (expected * kept + 2.0);
+    return (residual + 0.5 * phi) / (expected * kept + 0.5);
 }
 
 bool close(double got, double want, double relative = 1e-9)
