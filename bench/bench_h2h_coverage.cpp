@@ -44,11 +44,11 @@ struct Case {
     const char *name;
     Schedule schedule;
     int engines;
-    int gamesPerLink; // round robin, gauntlet, ladder: games of each pair that meets; wide: games per engine
-    double spread;    // standard deviation of the true ratings
-    int replicates;   // at full length
-    bool mixed = false;  // strong half drawish, weak half decisive, at its own draw rates
-    int anchored = 0;    // opponents anchored at their true Elo
+    int gamesPerLink;   // round robin, gauntlet, ladder: games of each pair that meets; wide: games per engine
+    double spread;      // standard deviation of the true ratings
+    int replicates;     // at full length
+    bool mixed = false; // strong half drawish, weak half decisive, at its own draw rates
+    int anchored = 0;   // opponents anchored at their true Elo
 };
 
 const Case CASES[] = {
@@ -152,8 +152,7 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
         const double p =
             1.0 / (1.0 + std::pow(10.0, -(truth[size_t(white)] - truth[size_t(black)] + WHITE_ADVANTAGE) / 400.0));
         // Draws at (nearly) the rate aimed at wherever the expectation allows it; the expected score stays p.
-        const double target =
-            c.mixed ? (drawRate[size_t(white)] + drawRate[size_t(black)]) / 2.0 : level.target;
+        const double target = c.mixed ? (drawRate[size_t(white)] + drawRate[size_t(black)]) / 2.0 : level.target;
         const double draw = std::fmin(1.06 * target, 2.0 * std::fmin(p, 1.0 - p));
         const double u = random.uniform();
         const int result = u < p - draw / 2.0 ? 2 : u < p + draw / 2.0 ? 1 : 0;

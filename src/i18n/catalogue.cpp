@@ -222,6 +222,11 @@ const auto &frenchTable()
         {"status_engines_reading", "Lecture des moteurs de {file}… {pct} %"},
         {"status_engines_stopped", "Lecture des moteurs du PGN arrêtée : la liste est inchangée."},
         {"status_settings_too_large_kept", "⚠ Le fichier de réglages {path} dépasse {limit} Mo : il n'a pas été lu, et les chemins ne seront pas enregistrés."},
+        {"lbl_h2h_anchor", "ancre"},
+        {"tip_h2h_anchor", "Elo fixé à {elo} par les ancres du classement : non mesuré, sans intervalle"},
+        {"lbl_h2h_relative_anchors", "Intervalles relatifs aux ancres"},
+        {"lbl_h2h_relative_mixed", "Intervalles relatifs aux ancres dans {n} groupes sur {total}, à la moyenne du groupe dans les autres"},
+        {"lbl_h2h_relative_mean", "Intervalles relatifs à la moyenne de chaque groupe"},
     };
     return table;
 }
@@ -414,6 +419,11 @@ const auto &englishTable()
         {"status_engines_reading", "Reading the engines of {file}… {pct} %"},
         {"status_engines_stopped", "Reading the engines of the PGN stopped: the list is unchanged."},
         {"status_settings_too_large_kept", "⚠ The settings file {path} is larger than {limit} MB: it was not read, and the paths will not be saved."},
+        {"lbl_h2h_anchor", "anchor"},
+        {"tip_h2h_anchor", "Elo fixed at {elo} by the ranking's anchors: not measured, no interval"},
+        {"lbl_h2h_relative_anchors", "Intervals relative to the anchors"},
+        {"lbl_h2h_relative_mixed", "Intervals relative to the anchors in {n} of {total} pools, to the pool's mean in the others"},
+        {"lbl_h2h_relative_mean", "Intervals relative to each pool's mean"},
     };
     return table;
 }
@@ -606,6 +616,11 @@ const auto &spanishTable()
         {"status_engines_reading", "Leyendo los motores de {file}… {pct} %"},
         {"status_engines_stopped", "Lectura de los motores del PGN detenida: la lista no ha cambiado."},
         {"status_settings_too_large_kept", "⚠ El archivo de configuración {path} supera {limit} MB: no se leyó y las rutas no se guardarán."},
+        {"lbl_h2h_anchor", "ancla"},
+        {"tip_h2h_anchor", "Elo fijado en {elo} por las anclas de la clasificación: no medido, sin intervalo"},
+        {"lbl_h2h_relative_anchors", "Intervalos relativos a las anclas"},
+        {"lbl_h2h_relative_mixed", "Intervalos relativos a las anclas en {n} de {total} grupos, a la media del grupo en los demás"},
+        {"lbl_h2h_relative_mean", "Intervalos relativos a la media de cada grupo"},
     };
     return table;
 }
@@ -798,6 +813,11 @@ const auto &dutchTable()
         {"status_engines_reading", "Engines van {file} lezen… {pct} %"},
         {"status_engines_stopped", "Lezen van de engines uit de PGN gestopt: de lijst is ongewijzigd."},
         {"status_settings_too_large_kept", "⚠ Het instellingenbestand {path} is groter dan {limit} MB: het is niet gelezen en de paden worden niet opgeslagen."},
+        {"lbl_h2h_anchor", "anker"},
+        {"tip_h2h_anchor", "Elo vastgezet op {elo} door de ankers van de ranglijst: niet gemeten, geen interval"},
+        {"lbl_h2h_relative_anchors", "Intervallen ten opzichte van de ankers"},
+        {"lbl_h2h_relative_mixed", "Intervallen ten opzichte van de ankers in {n} van {total} groepen, van het groepsgemiddelde in de andere"},
+        {"lbl_h2h_relative_mean", "Intervallen ten opzichte van het gemiddelde van elke groep"},
     };
     return table;
 }
@@ -990,6 +1010,11 @@ const auto &germanTable()
         {"status_engines_reading", "Engines von {file} werden gelesen… {pct} %"},
         {"status_engines_stopped", "Lesen der Engines aus dem PGN abgebrochen: die Liste ist unverändert."},
         {"status_settings_too_large_kept", "⚠ Die Einstellungsdatei {path} ist größer als {limit} MB: sie wurde nicht gelesen, und die Pfade werden nicht gespeichert."},
+        {"lbl_h2h_anchor", "Anker"},
+        {"tip_h2h_anchor", "Elo durch die Anker der Rangliste auf {elo} festgelegt: nicht gemessen, kein Intervall"},
+        {"lbl_h2h_relative_anchors", "Intervalle relativ zu den Ankern"},
+        {"lbl_h2h_relative_mixed", "Intervalle relativ zu den Ankern in {n} von {total} Gruppen, zum Gruppenmittel in den übrigen"},
+        {"lbl_h2h_relative_mean", "Intervalle relativ zum Mittel jeder Gruppe"},
     };
     return table;
 }

@@ -97,9 +97,9 @@ std::optional<double> ElskoGUI::_compute_error(double pts, qint64 played)
     return ratingtext::computeError(pts, played);
 }
 
-void ElskoGUI::_display(const QString &text) { _display_records(_parse_txt(text)); }
+void ElskoGUI::_display(const QString &text) { _display_records(_parse_txt(text), ratingtext::notes(text)); }
 
-void ElskoGUI::_display_records(const QList<ResultRecord> &records)
+void ElskoGUI::_display_records(const QList<ResultRecord> &records, const ratingtext::Notes &notes)
 {
     if (records.isEmpty()) {
         console->appendPlain(i18n::tr("console_no_result"));
@@ -115,7 +115,7 @@ void ElskoGUI::_display_records(const QList<ResultRecord> &records)
 
     QList<RankingRecord> ranked;
     ranked.reserve(records.size());
-    for (const ResultRecord &record : records) ranked.append(ranking::recordOf(record));
+    for (const ResultRecord &record : records) ranked.append(ranking::recordOf(record, notes));
     table->beginRanking(std::move(ranked));
 
     // Rows must not move while they are filled; repainting waits for the last one.
