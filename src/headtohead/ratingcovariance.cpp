@@ -876,12 +876,14 @@ bool RatingCovariance::factorBlocked(Pool &pool, const std::vector<Link> &merged
 
 void RatingCovariance::blockedMultiply(const Pool &pool, const std::vector<double> &b, std::vector<double> &x)
 {
-    // y = W b, then x = Wᵀ y, tile by tile.
+    // y = W b, then x = Wᵀ y, tile by tile: the rows of y, then the columns of x, shared among the threads
+    // (a page of the superiority tab asks for a few dozen of these, each m² operations).
     const size_t r = pool.members.size() - 1;
     const size_t tiles = size_t(pool.tiles);
+    const int threads = tiles > 1 ? parallel::threadBudget() : 1;
     std::vector<double> in(tiles * TILE, 0.0), y(tiles * TILE, 0.0), out(tiles * TILE, 0.0);
     std::copy(b.begin(), b.begin() + std::ptrdiff_t(r), in.begin());
-    for (size_t K = 0; K < tiles; ++K)
+    parallel::forEach(tiles, threads, [&](size_t K) {
         for (size_t J = 0; J <= K; ++J) {
             const double *a = &pool.inverseFactor[tileIndex(K, J)];
             for (size_t row = 0; row < TILE; ++row) {
@@ -890,14 +892,17 @@ void RatingCovariance::blockedMultiply(const Pool &pool, const std::vector<doubl
                 y[K * TILE + row] += sum;
             }
         }
-    for (size_t K = 0; K < tiles; ++K)
-        for (size_t J = 0; J <= K; ++J) {
+    });
+    parallel::forEach(tiles, threads, [&](size_t J) {
+        double *__restrict o = &out[J * TILE];
+        for (size_t K = J; K < tiles; ++K) {
             const double *a = &pool.inverseFactor[tileIndex(K, J)];
             for (size_t row = 0; row < TILE; ++row) {
                 const double f = y[K * TILE + row];
-                for (size_t col = 0; col < TILE; ++col) out[J * TILE + col] += a[row * TILE + col] * f;
+                for (size_t col = 0; col < TILE; ++col) o[col] += a[row * TILE + col] * f;
             }
         }
+    });
     x.assign(r + 1, 0.0);
     std::copy(out.begin(), out.begin() + std::ptrdiff_t(r), x.begin());
 }
@@ -914,32 +919,31 @@ void RatingCovariance::blockedVariances(Pool &pool, const std::atomic<bool> *sto
     parallel::forEach(tiles, parallel::threadBudget(), [&](size_t J) {
         if (stopped(stop)) return;
         std::vector<double> g(tiles * TILE_SIZE, 0.0); // G_IJ for every I, tile I at I · TILE_SIZE
+        std::vector<double> transposed(TILE_SIZE);
         for (size_t I = 0; I < tiles; ++I) {
             double *out = &g[I * TILE_SIZE];
             for (size_t K = std::max(I, J); K < tiles; ++K) {
-                const double *a = &pool.inverseFactor[tileIndex(K, I)];
-                const double *b = &pool.inverseFactor[tileIndex(K, J)];
-                for (size_t row = 0; row < TILE; ++row)
-                    for (size_t c = 0; c < TILE; ++c) {
-                        const double f = a[row * TILE + c];
-                        if (f == 0.0) continue;
-                        const double *__restrict br = b + row * TILE;
-                        double *__restrict o = out + c * TILE;
-                        for (size_t cj = 0; cj < TILE; ++cj) o[cj] += f * br[cj];
-                    }
+                transposeTile(&pool.inverseFactor[tileIndex(K, I)], transposed.data());
+                multiplyAdd(out, transposed.data(), &pool.inverseFactor[tileIndex(K, J)], 1.0);
             }
         }
-        const auto entry = [&](size_t i, size_t cj) {
-            return i < r ? g[(i / TILE) * TILE_SIZE + (i % TILE) * TILE + cj] : 0.0;
+        // Row i of G_:J is contiguous: each link adds w (G_a: − G_b:)² to the block's TILE entries at once.
+        // The fixed place's row is zero.
+        std::vector<double> sum(TILE, 0.0);
+        const std::vector<double> zero(TILE, 0.0);
+        const auto rowOf = [&](size_t i) {
+            return i < r ? &g[(i / TILE) * TILE_SIZE + (i % TILE) * TILE] : zero.data();
         };
-        for (size_t cj = 0; cj < TILE && J * TILE + cj < r; ++cj) {
-            double sum = 0.0;
-            for (size_t k = 0; k < pool.scatterW.size(); ++k) {
-                const double d = entry(size_t(pool.scatterA[k]), cj) - entry(size_t(pool.scatterB[k]), cj);
-                sum += pool.scatterW[k] * d * d;
+        for (size_t k = 0; k < pool.scatterW.size(); ++k) {
+            const double *__restrict ga = rowOf(size_t(pool.scatterA[k]));
+            const double *__restrict gb = rowOf(size_t(pool.scatterB[k]));
+            const double w = pool.scatterW[k];
+            for (size_t cj = 0; cj < TILE; ++cj) {
+                const double d = ga[cj] - gb[cj];
+                sum[cj] += w * d * d;
             }
-            h[J * TILE + cj] = sum;
         }
+        for (size_t cj = 0; cj < TILE && J * TILE + cj < r; ++cj) h[J * TILE + cj] = sum[cj];
     });
     if (stopped(stop)) return;
     std::vector<double> b1, h1;
@@ -1183,11 +1187,31 @@ bool RatingCovariance::sandwichColumn(const Pool &pool, const std::vector<double
     return plainSolve(pool, y, z);
 }
 
+std::shared_ptr<const std::vector<double>> RatingCovariance::blockedColumn(const Pool &pool, int place) const
+{
+    const quint64 key = (quint64(&pool - pools.data()) << 32) | quint64(place);
+    {
+        const std::lock_guard<std::mutex> lock(columnCache->lock);
+        const auto it = columnCache->columns.find(key);
+        if (it != columnCache->columns.end()) return it->second;
+    }
+    const size_t m = pool.members.size();
+    std::vector<double> b(m, -1.0 / double(m)), z;
+    b[size_t(place)] += 1.0;
+    sandwichColumn(pool, b, z); // the blocked way always gives one
+    auto column = std::make_shared<const std::vector<double>>(std::move(z));
+    const std::lock_guard<std::mutex> lock(columnCache->lock);
+    if (columnCache->columns.size() >= CACHED_COLUMNS) columnCache->columns.clear();
+    columnCache->columns.emplace(key, column);
+    return column;
+}
+
 std::optional<double> RatingCovariance::centred(const Pool &pool, int i, int j) const
 {
     const size_t m = pool.members.size();
     if (!pool.dense.empty()) return pool.dense[size_t(i) * m + size_t(j)];
     if (i == j) return pool.variances[size_t(i)];
+    if (!pool.inverseFactor.empty()) return (*blockedColumn(pool, j))[size_t(i)];
     std::vector<double> b(m, -1.0 / double(m)), z;
     b[size_t(j)] += 1.0;
     if (!sandwichColumn(pool, b, z)) return std::nullopt;
@@ -1338,10 +1362,12 @@ std::optional<double> RatingCovariance::superiority(int a, int b) const
     if (!pool.dense.empty()) {
         const size_t m = pool.members.size();
         v = pool.dense[sa * m + sa] + pool.dense[sb * m + sb] - 2.0 * pool.dense[sa * m + sb];
-    } else if (!pool.anchorSlots.empty()) {
+    } else if (!pool.anchorSlots.empty() || !pool.inverseFactor.empty()) {
+        // The blocked way reads a kept column; with anchors, every way goes through the covariance.
         const std::optional<double> ab = pooled(p, int(sa), int(sb));
         if (!ab) return std::nullopt;
-        v = pool.fixedVariances[sa] + pool.fixedVariances[sb] - 2.0 * *ab;
+        const std::vector<double> &variances = pool.anchorSlots.empty() ? pool.variances : pool.fixedVariances;
+        v = variances[sa] + variances[sb] - 2.0 * *ab;
     } else {
         // Var(Ra − Rb) = xᵀ B x for x = A⁺ (e_a − e_b): one solve.
         std::vector<double> rhs(pool.members.size(), 0.0), x;

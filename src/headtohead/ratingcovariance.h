@@ -9,7 +9,10 @@
 #include "headtohead/gamescan.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace headtohead {
@@ -263,6 +266,16 @@ private:
     std::vector<int> poolIndex; // by engine; -1 outside a pool
     std::vector<int> slot;      // by engine; its place in its pool
     std::vector<Pool> pools;
+    // The blocked way's columns of the sandwich, each two products with the factor's inverse (m² operations),
+    // kept for the calls that follow: a page of the superiority tab asks for its column engines cell by
+    // cell. Shared by copies, which hold the same covariance.
+    struct ColumnCache {
+        std::mutex lock;
+        std::unordered_map<quint64, std::shared_ptr<const std::vector<double>>> columns;
+    };
+    static constexpr size_t CACHED_COLUMNS = 256;
+    std::shared_ptr<ColumnCache> columnCache = std::make_shared<ColumnCache>();
+    std::shared_ptr<const std::vector<double>> blockedColumn(const Pool &pool, int place) const;
     Dispersion spread;
     double kept = 1.0; // the degrees-of-freedom share of the pooled factor
     int iterations = 0;
