@@ -1224,7 +1224,8 @@ double RatingCovariance::anchoredEntry(const Pool &pool, size_t i, size_t j, dou
     const size_t fixed = size_t(pool.anchorSlots[0]);
     const size_t k = pool.anchorSlots.size() - 1;
     double entry = centredEntry - pool.c0[i] - pool.c0[j] + pool.c0[fixed];
-    const double *ui = &pool.u[i * k], *uj = &pool.u[j * k], *vi = &pool.v[i * k], *vj = &pool.v[j * k];
+    const double *ui = pool.u.data() + i * k, *uj = pool.u.data() + j * k; // none with one anchor
+    const double *vi = pool.v.data() + i * k, *vj = pool.v.data() + j * k;
     for (size_t p = 0; p < k; ++p)
         for (size_t q = 0; q < k; ++q) {
             const double s = pool.sInverse[p * k + q];
