@@ -1,9 +1,9 @@
 // The covariance of a ranking's Elo: pools by union-find over the games between rated engines, the
-// information matrix of each pool, its inverse relative to the pool's mean by a Cholesky factorisation of the
-// matrix with one engine held fixed (for a large pool, the way its structure makes cheapest: a Cholesky
-// factor within the envelope of the matrix reordered by reverse Cuthill–McKee, conjugate-gradient solves of
-// the sparse matrix, or a blocked Cholesky and the inverse of its factor on several threads), and the
-// dispersion factor of the draws.
+// information matrix A of each pool and the scatter B of its pairs' own scores, the sandwich A⁺ B A⁺ relative
+// to the pool's mean (or to its anchors) from a Cholesky factorisation of the matrix with one engine held
+// fixed (for a large pool, the way its structure makes cheapest: a Cholesky factor within the envelope of the
+// matrix reordered by reverse Cuthill–McKee, conjugate-gradient solves of the sparse matrix, or a blocked
+// Cholesky and the inverse of its factor on several threads), and the dispersion factors of the draws.
 #include "headtohead/ratingcovariance.h"
 
 #include "common/parallel.h"

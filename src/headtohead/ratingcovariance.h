@@ -59,15 +59,17 @@ public:
     //  - `Envelope`: the engines reordered by reverse Cuthill–McKee so that the links stay near the
     //    diagonal (milliseconds to find), and the information matrix (one engine held fixed) factored by
     //    Cholesky within its envelope, the band of each row from its first link on: about Σ wᵢ² operations
-    //    for rows wᵢ wide, on one thread, and the envelope in doubles, twice while the variances are taken.
+    //    for rows wᵢ wide, on one thread, and the envelope in doubles, four times while the variances are
+    //    taken (the factor of A − tB with its derivative gives the sandwich's diagonal in the same sweeps).
     //    A chain or a ladder has rows two or three wide.
     //  - `Blocked`: a blocked Cholesky of the whole matrix and the inverse of its factor, kept for the
     //    covariances, on the threads of the loop: 2m³/3 operations shared among them, and m²/2 doubles
-    //    (10,000 engines: 400 MB). Only up to `denseLimit` engines.
+    //    (10,000 engines: 400 MB); the sandwich's diagonal another m³/3 and m × pairs. Only up to
+    //    `denseLimit` engines.
     //  - `Solves`: each engine's variance one conjugate-gradient solve of the sparse matrix, shared among
     //    the threads, about m × sweeps × (pairs + engines) operations, the sweeps taken from a first solve;
-    //    cheap on a large field that is well mixed but sparse. A covariance or a superiority is one more
-    //    solve per call.
+    //    cheap on a large field that is well mixed but sparse. A superiority is one more solve per call, a
+    //    covariance two.
     // A pool whose solves do not converge within `iterations` sweeps falls back to the blocked factor, else
     // to the envelope; a pool whose envelope exceeds `envelopeLimit` entries and that is beyond both the
     // blocked factor and the solves gets no covariance. `method` forces one way for every pool above
@@ -144,7 +146,8 @@ public:
     std::optional<double> halfWidth95(int engine) const;
     // Probability that `a` is stronger than `b`: Φ((Ra − Rb) / √(Va + Vb − 2 Cab)). None on the diagonal,
     // across pools and between two anchors. Computed per call, never for every pair at once: a lookup in a pool
-    // inverted whole, a dot product of m entries in a blocked one, one solve in any other.
+    // inverted whole, a column of the sandwich in a blocked one (m² operations, kept for the calls that
+    // follow), one solve in any other (two in a pool with anchors).
     std::optional<double> superiority(int a, int b) const;
     // The superiority of each of `rows` over each of `columns`, row by row: what a page of a table shows.
     // One solve per column engine, whatever the number of rows, and the columns shared among the threads.
