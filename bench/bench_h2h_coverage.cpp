@@ -5,7 +5,11 @@
 // pool's mean is then inside its interval or not. Prints the share inside per case (the goal is 93.5–96.5 %),
 // its standard error over the replicates, the mean half-width, the time of the covariance, and beside it the
 // share inside the former interval (each engine's own score taken as a performance against known ratings).
-// Usage: bench_h2h_coverage [--quick] [--replicates N] [--cost]
+// Two more cases: a mixed field, a round robin whose strong half draws far more than its weak half (each half
+// reported apart), and a gauntlet ranked with two of its opponents anchored at their true Elo, whose
+// intervals are relative to the anchors.
+// Usage: bench_h2h_coverage [--quick] [--replicates N] [--cost] [--case NAME]
+//   --case  only the case of that schedule name (e.g. "mixed")
 //   --cost  only the cost of the covariance as a pool grows (dense up to the limit, sparse solves beyond)
 #include "headtohead/gamescan.h"
 #include "headtohead/h2hstats.h"
@@ -40,9 +44,11 @@ struct Case {
     const char *name;
     Schedule schedule;
     int engines;
-    int gamesPerLink; // round robin, gauntlet, ladder: games of each pair that meets; wide: games per engine
-    double spread;    // standard deviation of the true ratings
-    int replicates;   // at full length
+    int gamesPerLink;   // round robin, gauntlet, ladder: games of each pair that meets; wide: games per engine
+    double spread;      // standard deviation of the true ratings
+    int replicates;     // at full length
+    bool mixed = false; // strong half drawish, weak half decisive, at its own draw rates
+    int anchored = 0;   // opponents anchored at their true Elo
 };
 
 const Case CASES[] = {
@@ -51,7 +57,13 @@ const Case CASES[] = {
     {"wide random", Schedule::WideRandom, 400, 40, 300.0, 8},
     {"large field", Schedule::WideRandom, 1500, 30, 300.0, 3}, // beyond the dense size: the sparse solves
     {"ladder", Schedule::Ladder, 60, 30, 200.0, 300},
+    {"mixed", Schedule::RoundRobin, 20, 20, 0.0, 200, true},
+    {"anchored", Schedule::Gauntlet, 16, 40, 150.0, 200, false, 2},
 };
+
+// The mixed field: the strong half near each other and drawing 80 % of their games, the weak half spread
+// wider and drawing 10 %, a game between the halves at the mean of its two engines' rates.
+constexpr double STRONG_DRAWS = 0.8, WEAK_DRAWS = 0.1;
 
 // Draw rates aimed at, and the spread of the true ratings that each leaves feasible: a game whose expected
 // score is p can be drawn with probability at most 2 min(p, 1 − p), so a field with many draws is a narrow
@@ -101,6 +113,8 @@ std::vector<std::pair<int, int>> pairings(const Case &c, const std::vector<doubl
 struct Replicate {
     bool ok = false;
     int inside = 0;
+    int insideHalf[2] = {0, 0}; // the mixed field: strong half, weak half
+    int enginesHalf[2] = {0, 0};
     int insideOld = 0; // inside the performance interval of the engine's own score (h2hstats.h)
     int engines = 0;
     int withoutInterval = 0;
@@ -116,7 +130,18 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
     Replicate rep;
     Random random{seed};
     std::vector<double> truth;
-    for (int i = 0; i < c.engines; ++i) truth.push_back(2500.0 + c.spread * level.spreadFactor * random.normal());
+    std::vector<double> drawRate;
+    for (int i = 0; i < c.engines; ++i) {
+        if (c.mixed) {
+            const bool strong = i < c.engines / 2;
+            truth.push_back(strong ? 2700.0 + 25.0 * random.normal() : 2450.0 + 120.0 * random.normal());
+            drawRate.push_back(strong ? STRONG_DRAWS : WEAK_DRAWS);
+        } else {
+            truth.push_back(2500.0 + c.spread * level.spreadFactor * random.normal());
+        }
+    }
+    // Anchors take whole Elo, as the anchors file holds them.
+    for (int i = 1; i <= c.anchored; ++i) truth[size_t(i)] = std::round(truth[size_t(i)]);
 
     const QString pgn = dir + "/games.pgn";
     std::FILE *f = std::fopen(pgn.toLocal8Bit().constData(), "wb");
@@ -127,7 +152,8 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
         const double p =
             1.0 / (1.0 + std::pow(10.0, -(truth[size_t(white)] - truth[size_t(black)] + WHITE_ADVANTAGE) / 400.0));
         // Draws at (nearly) the rate aimed at wherever the expectation allows it; the expected score stays p.
-        const double draw = std::fmin(1.06 * level.target, 2.0 * std::fmin(p, 1.0 - p));
+        const double target = c.mixed ? (drawRate[size_t(white)] + drawRate[size_t(black)]) / 2.0 : level.target;
+        const double draw = std::fmin(1.06 * target, 2.0 * std::fmin(p, 1.0 - p));
         const double u = random.uniform();
         const int result = u < p - draw / 2.0 ? 2 : u < p + draw / 2.0 ? 1 : 0;
         draws += result == 1;
@@ -139,9 +165,21 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
     if (std::fclose(f) != 0) return rep;
     rep.drawn = games ? double(draws) / double(games) : 0.0;
 
+    QStringList arguments{"-W", "-p", pgn, "-o", dir + "/rating.txt", "-c", dir + "/rating.csv"};
+    if (c.anchored) {
+        QFile anchors(dir + "/anchors.csv");
+        if (!anchors.open(QIODevice::WriteOnly)) return rep;
+        for (int i = 1; i <= c.anchored; ++i)
+            anchors.write(QStringLiteral("\"%1\",%2\n")
+                              .arg(QString::fromStdString(elsko::synthetic::engineName(i)))
+                              .arg(qint64(truth[size_t(i)]))
+                              .toUtf8());
+        anchors.close();
+        arguments << "-m" << dir + "/anchors.csv";
+    }
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(elskoRef, {"-W", "-p", pgn, "-o", dir + "/rating.txt", "-c", dir + "/rating.csv"});
+    tool.start(elskoRef, arguments);
     if (!tool.waitForFinished(600000) || tool.exitCode() != 0) return rep;
     double whiteAdvantage = 0.0;
     for (const QByteArray &line : tool.readAll().split('\n'))
@@ -160,11 +198,17 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
     headtohead::RatingInput input;
     input.whiteAdvantage = whiteAdvantage;
     std::vector<double> truthById;
+    std::vector<int> engineOfId;
     for (const QString &name : scan.tally.names()) {
+        engineOfId.push_back(name.mid(6).toInt());
         input.elo.push_back(ranking.contains(name) ? std::optional<double>(ranking.value(name)) : std::nullopt);
         truthById.push_back(truth[size_t(name.mid(6).toInt())]);
     }
     input.games = headtohead::colouredScores(scan.tally);
+    for (int id = 0; id < int(scan.tally.names().size()); ++id) {
+        const int engine = scan.tally.names().at(id).mid(6).toInt();
+        if (engine >= 1 && engine <= c.anchored) input.anchors.push_back(id);
+    }
     std::vector<headtohead::Score> totals(input.elo.size());
     for (const headtohead::ColouredScore &g : input.games) {
         totals[size_t(g.white)] += g.score;
@@ -184,7 +228,9 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
         }
         meanEstimate /= double(members.size());
         meanTruth /= double(members.size());
+        if (cov.poolIsAnchored(p)) meanEstimate = meanTruth = 0.0; // the anchors sit at the truth
         for (int e : members) {
+            if (cov.isAnchor(e)) continue;
             ++rep.engines;
             const std::optional<double> half = cov.halfWidth95(e);
             if (!half) {
@@ -194,6 +240,11 @@ Replicate runReplicate(const Case &c, const DrawLevel &level, std::uint64_t seed
             rep.halfWidthSum += *half;
             const double error = (*input.elo[size_t(e)] - meanEstimate) - (truthById[size_t(e)] - meanTruth);
             rep.inside += std::fabs(error) <= *half;
+            if (c.mixed) {
+                const int group = engineOfId[size_t(e)] < c.engines / 2 ? 0 : 1;
+                ++rep.enginesHalf[group];
+                rep.insideHalf[group] += std::fabs(error) <= *half;
+            }
             const std::optional<double> old = headtohead::eloHalfWidth95(totals[size_t(e)]);
             rep.insideOld += old && std::fabs(error) <= *old;
         }
@@ -210,6 +261,7 @@ int main(int argc, char **argv)
     bool quick = false;
     bool costOnly = false; // the covariance's cost alone
     int replicates = 0;
+    const char *only = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick"))
             quick = true;
@@ -217,6 +269,8 @@ int main(int argc, char **argv)
             replicates = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--cost"))
             costOnly = true;
+        else if (!std::strcmp(argv[i], "--case") && i + 1 < argc)
+            only = argv[++i];
     }
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
@@ -230,7 +284,10 @@ int main(int argc, char **argv)
                     "drawn", "reps", "φ", "inside", "± s.e.", "mean ±", "cov. ms", "old inside");
     for (const Case &c : CASES) {
         if (costOnly) break;
+        if (only && std::strcmp(only, c.name)) continue;
         for (const DrawLevel &level : DRAW_LEVELS) {
+            if (c.mixed && &level != DRAW_LEVELS) break; // its draw rates are its own
+            long long insideHalf[2] = {0, 0}, enginesHalf[2] = {0, 0};
             const int reps = replicates > 0 ? replicates : quick ? std::max(2, c.replicates / 10) : c.replicates;
             long long inside = 0, insideOld = 0, engines = 0, missing = 0;
             double halfSum = 0.0, drawn = 0.0, factor = 0.0, seconds = 0.0;
@@ -245,6 +302,10 @@ int main(int argc, char **argv)
                 inside += rep.inside;
                 insideOld += rep.insideOld;
                 engines += rep.engines;
+                for (int h = 0; h < 2; ++h) {
+                    insideHalf[h] += rep.insideHalf[h];
+                    enginesHalf[h] += rep.enginesHalf[h];
+                }
                 missing += rep.withoutInterval;
                 halfSum += rep.halfWidthSum;
                 drawn += rep.drawn;
@@ -267,9 +328,20 @@ int main(int argc, char **argv)
                         c.engines, perRep, level.target * 100, 100 * drawn / ok, ok, factor / ok, 100 * share, 100 * se,
                         halfSum / double(engines - missing), 1000 * seconds / ok,
                         100.0 * double(insideOld) / double(engines), missing ? "  (engines without interval!)" : "");
+            if (c.mixed) {
+                const char *const names[] = {"strong half", "weak half"};
+                const double rates[] = {STRONG_DRAWS, WEAK_DRAWS};
+                for (int h = 0; h < 2; ++h)
+                    if (enginesHalf[h])
+                        std::printf("  %-10s %7lld %6s %8.0f%% %8s %9d %6s %7.2f%%\n", names[h], enginesHalf[h] / ok,
+                                    "", 100 * rates[h], "", ok, "",
+                                    100.0 * double(insideHalf[h]) / double(enginesHalf[h]));
+            }
             std::fflush(stdout);
         }
     }
+
+    if (only) return 0;
 
     // The cost of the covariance as a pool grows: a random field of n engines with 20 games each, dense up
     // to the first limit and solved per engine beyond it (then also one superiority, a solve of its own); and a

@@ -185,7 +185,7 @@ public:
     static std::optional<double> _compute_error(double pts, qint64 played);
     void _display(const QString &text);
     // _display() of records already read from the rating text.
-    void _display_records(const QList<ResultRecord> &records);
+    void _display_records(const QList<ResultRecord> &records, const ratingtext::Notes &notes = {});
     void _table_context_menu(const QPoint &pos);
     void _add_as_anchor(const QString &name, const QString &elo_s);
     void _clear_results();

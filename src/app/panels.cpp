@@ -155,16 +155,16 @@ std::optional<double> ElskoGUI::_compute_error(double pts, qint64 played)
     return ratingtext::computeError(pts, played);
 }
 
-void ElskoGUI::_display(const QString &text) { _display_records(_parse_txt(text)); }
+void ElskoGUI::_display(const QString &text) { _display_records(_parse_txt(text), ratingtext::notes(text)); }
 
-void ElskoGUI::_display_records(const QList<ResultRecord> &records)
+void ElskoGUI::_display_records(const QList<ResultRecord> &records, const ratingtext::Notes &notes)
 {
     if (records.isEmpty()) {
         console->appendPlain(i18n::tr("console_no_result"));
         return;
     }
     _last_n_results = int(records.size());
-    _results_panel->showRecords(records);
+    _results_panel->showRecords(records, notes);
 }
 
 void ElskoGUI::_clear_results()

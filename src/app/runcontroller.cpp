@@ -200,7 +200,7 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
         }
     }
     const QList<ResultRecord> records = _parse_txt(text);
-    _display_records(records);
+    _display_records(records, ratingtext::notes(text));
     // Engines that joined the ranking (new entrants of a tournament being followed) can be picked as
     // anchors at once.
     QStringList ranked;

@@ -107,8 +107,12 @@ void HeadToHeadChart::paint(QPainter &painter, const QList<headtohead::ChartBar>
     const QFont font = painter.font();
     const QFontMetrics metrics(font);
     const int shown = shownOf(chartBars);
+    // An anchor has no interval: its name says why.
+    const QString anchorMark = QStringLiteral(" \u00b7 ") + i18n::tr("lbl_h2h_anchor");
+    const auto markOf = [&](const headtohead::ChartBar &bar) { return bar.anchor ? anchorMark : QString(); };
     int nameWidth = 0;
-    for (int i = 0; i < shown; ++i) nameWidth = std::max(nameWidth, metrics.horizontalAdvance(chartBars.at(i).name));
+    for (int i = 0; i < shown; ++i)
+        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(chartBars.at(i).name + markOf(chartBars.at(i))));
     nameWidth = std::min(nameWidth + 12, width * 2 / 5);
     const int left = MARGIN + nameWidth;
     const int right = width - MARGIN - metrics.horizontalAdvance(QStringLiteral("0000")) / 2;
@@ -179,7 +183,10 @@ void HeadToHeadChart::paint(QPainter &painter, const QList<headtohead::ChartBar>
         const QRect row(0, top + i * ROW_HEIGHT, width, ROW_HEIGHT);
         if (i % 2 == 1) painter.fillRect(row, kStripe);
         painter.setPen(QColor(i < 3 ? theme::GOLD : theme::FG));
-        const QString name = metrics.elidedText(chartBars.at(i).name, Qt::ElideRight, nameWidth - 10);
+        const QString mark = markOf(chartBars.at(i));
+        const QString name =
+            metrics.elidedText(chartBars.at(i).name, Qt::ElideRight, nameWidth - 10 - metrics.horizontalAdvance(mark)) +
+            mark;
         painter.drawText(QRect(MARGIN, row.top(), nameWidth - 10, ROW_HEIGHT), Qt::AlignRight | Qt::AlignVCenter, name);
     }
 

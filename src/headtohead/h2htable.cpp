@@ -65,8 +65,10 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
         const auto before = previous.constFind(engine.name);
         h.previousElos.push_back(before != previous.cend() ? std::optional<double>(*before) : std::nullopt);
         h.rankedGames.push_back(engine.played);
+        h.anchoredRows.push_back(engine.anchored);
         h.numbers.push_back(engine.rank);
     }
+    if (!ranking.isEmpty()) h.whiteAdvantage = ranking.constFirst().whiteAdvantage;
     h.rankedCount = int(h.rowNames.size());
     // Numbers that no ranked row has, even where the ranking's ranks have gaps or ties.
     qint64 next = h.rankedCount;
@@ -238,8 +240,12 @@ RatingInput HeadToHead::ratingInput() const
 {
     RatingInput input;
     input.elo.assign(size_t(engineCount()), std::nullopt);
-    for (int r = 0; r < rankedCount; ++r) input.elo[size_t(r)] = ratedElo(r);
+    for (int r = 0; r < rankedCount; ++r) {
+        input.elo[size_t(r)] = ratedElo(r);
+        if (anchoredRows[size_t(r)]) input.anchors.push_back(r);
+    }
     input.games = colouredGames; // in (white, black) order, as build() makes them
+    input.whiteAdvantage = whiteAdvantage;
     return input;
 }
 
@@ -248,6 +254,13 @@ void HeadToHead::setCovariance(std::shared_ptr<const RatingCovariance> covarianc
 int HeadToHead::poolOf(int row) const { return cov && row < cov->engineCount() ? cov->poolOf(row) : -1; }
 
 int HeadToHead::poolCount() const { return cov ? cov->poolCount() : 0; }
+
+int HeadToHead::anchoredPoolCount() const
+{
+    int n = 0;
+    for (int p = 0; p < poolCount(); ++p) n += cov->poolIsAnchored(p);
+    return n;
+}
 
 int HeadToHead::rankedWithoutGames() const
 {
@@ -295,6 +308,7 @@ QString HeadToHead::crossCell(int row, int column) const
             return (*d > 0 ? u'+' : u'\u2212') + text;
         }
         case CrossColumn::Interval: {
+            if (isAnchor(row)) return i18n::tr("lbl_h2h_anchor");
             const std::optional<double> half = halfWidth(row);
             return half ? u'±' + oneDecimal(*half) : novalue::TEXT;
         }
@@ -316,6 +330,8 @@ QString HeadToHead::crossCell(int row, int column) const
 QString HeadToHead::crossTip(int row, int column) const
 {
     if (column == int(CrossColumn::Number) || column == int(CrossColumn::Engine)) return poolTip(row);
+    if (column == int(CrossColumn::Interval) && isAnchor(row))
+        return i18n::tr("tip_h2h_anchor", {{"elo", oneDecimal(elos[size_t(row)])}});
     const int opponent = column - CROSS_FIXED;
     const Meeting *m = opponent < 0 || opponent == row ? nullptr : meeting(row, opponent);
     return m ? wdlTip(m->score) : QString();
@@ -692,7 +708,8 @@ QList<ChartBar> HeadToHead::chartBars() const
     QList<ChartBar> bars;
     for (int r = 0; r < rankedCount; ++r)
         if (const std::optional<double> elo = ratedElo(r))
-            bars.append(ChartBar{rowShownNames.at(r), rowNames.at(r), *elo, halfWidth(r), previousElos[size_t(r)]});
+            bars.append(ChartBar{rowShownNames.at(r), rowNames.at(r), *elo, halfWidth(r), previousElos[size_t(r)],
+                                 isAnchor(r)});
     return bars;
 }
 

@@ -43,6 +43,7 @@ struct ChartBar {
     double elo = 0;
     std::optional<double> halfWidth;
     std::optional<double> previous;
+    bool anchor = false; // its Elo fixed by the ranking: no interval
 };
 
 // The crosstable's columns before the opponents, and the likelihood table's.
@@ -102,6 +103,10 @@ public:
     // The pool of `row` (numbered from 0), or -1; the count of pools of two or more rated engines.
     int poolOf(int row) const;
     int poolCount() const;
+    // The pools whose intervals are relative to their anchors.
+    int anchoredPoolCount() const;
+    // A ranked row whose Elo the ranking's anchors fixed: it shows "anchor" for its interval.
+    bool isAnchor(int row) const { return row < rankedCount && anchoredRows[size_t(row)]; }
     // Ranked engines without a counted game in the PGN.
     int rankedWithoutGames() const;
     // The Elo change since the previous ranking; none on the first ranking or for an engine new in it.
@@ -224,6 +229,8 @@ private:
     std::vector<double> elos;                        // of the ranked rows
     std::vector<std::optional<double>> previousElos; // of the ranked rows
     std::vector<qint64> rankedGames;                 // of the ranked rows, as the ranking gives them
+    std::vector<char> anchoredRows;                  // of the ranked rows
+    double whiteAdvantage = 0.0;                     // the ranking's
     int rankedCount = 0;
     std::vector<ColouredScore> colouredGames; // in (white, black) order
     std::shared_ptr<const RatingCovariance> cov;

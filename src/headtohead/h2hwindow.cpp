@@ -658,9 +658,19 @@ void HeadToHeadWindow::updateLabels()
 {
     lbl_counted->setText(i18n::tr("lbl_h2h_counted", {{"n", current->counted()}}));
     lbl_left_out->setText(i18n::tr("lbl_h2h_left_out", {{"n", current->leftOut()}}));
+    // The pools, and what their intervals are relative to: the anchors where a pool holds any, else its mean.
     const int pools = current->poolCount();
-    lbl_pools->setText(pools > 1 ? i18n::tr("lbl_h2h_pools", {{"n", pools}}) : QString());
-    lbl_pools->setVisible(pools > 1);
+    const int anchored = current->anchoredPoolCount();
+    QStringList poolNotes;
+    if (pools > 1) poolNotes << i18n::tr("lbl_h2h_pools", {{"n", pools}});
+    if (anchored > 0 && anchored == pools)
+        poolNotes << i18n::tr("lbl_h2h_relative_anchors");
+    else if (anchored > 0)
+        poolNotes << i18n::tr("lbl_h2h_relative_mixed", {{"n", anchored}, {"total", pools}});
+    else if (pools > 1)
+        poolNotes << i18n::tr("lbl_h2h_relative_mean");
+    lbl_pools->setText(poolNotes.join(QStringLiteral(" \u00b7 ")));
+    lbl_pools->setVisible(!poolNotes.isEmpty());
     const int without = current->rankedWithoutGames();
     lbl_no_games->setText(without > 0 ? i18n::tr("lbl_h2h_no_games", {{"n", without}}) : QString());
     lbl_no_games->setVisible(without > 0);

@@ -1,9 +1,9 @@
 // The covariance of a ranking's Elo: pools by union-find over the games between rated engines, the
-// information matrix of each pool, its inverse relative to the pool's mean by a Cholesky factorisation of the
-// matrix with one engine held fixed (for a large pool, the way its structure makes cheapest: a Cholesky
-// factor within the envelope of the matrix reordered by reverse Cuthill–McKee, conjugate-gradient solves of
-// the sparse matrix, or a blocked Cholesky and the inverse of its factor on several threads), and the
-// dispersion factor of the draws.
+// information matrix A of each pool and the scatter B of its pairs' own scores, the sandwich A⁺ B A⁺ relative
+// to the pool's mean (or to its anchors) from a Cholesky factorisation of the matrix with one engine held
+// fixed (for a large pool, the way its structure makes cheapest: a Cholesky factor within the envelope of the
+// matrix reordered by reverse Cuthill–McKee, conjugate-gradient solves of the sparse matrix, or a blocked
+// Cholesky and the inverse of its factor on several threads), and the dispersion factors of the draws.
 #include "headtohead/ratingcovariance.h"
 
 #include "common/parallel.h"
@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <deque>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <optional>
 
@@ -164,22 +162,62 @@ size_t rowBase(const std::vector<int> &first, const std::vector<size_t> &offset,
     return offset[p] - size_t(first[p]);
 }
 
+// A number and its derivative along one direction: the envelope factor of A − tB carried with its derivative
+// at t = 0 gives, by the inverse's diagonal, that of d/dt (A − tB)⁻¹ = A⁻¹ B A⁻¹, the sandwich, in the same
+// envelope and the same sweeps.
+struct Dual {
+    double v = 0.0, d = 0.0;
+    Dual() = default;
+    Dual(double value)
+        : v(value)
+    {
+    }
+    Dual(double value, double derivative)
+        : v(value)
+        , d(derivative)
+    {
+    }
+    Dual &operator+=(const Dual &o)
+    {
+        v += o.v;
+        d += o.d;
+        return *this;
+    }
+    Dual &operator-=(const Dual &o)
+    {
+        v -= o.v;
+        d -= o.d;
+        return *this;
+    }
+    friend Dual operator-(const Dual &a) { return {-a.v, -a.d}; }
+    friend Dual operator-(const Dual &a, const Dual &b) { return {a.v - b.v, a.d - b.d}; }
+    friend Dual operator*(const Dual &a, const Dual &b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
+    friend Dual operator/(const Dual &a, const Dual &b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
+};
+double valueOf(const Dual &x) { return x.v; }
+Dual squareRoot(const Dual &x)
+{
+    const double r = std::sqrt(x.v);
+    return {r, x.d / (2.0 * r)};
+}
+
 // The Cholesky factor of the envelope matrix `L`, in place, by rows: the envelope of the factor is that of
 // the matrix. False when a pivot is not positive (not positive definite in floating point) or on `stop`.
-bool choleskyInEnvelope(std::vector<double> &L, const std::vector<int> &first, const std::vector<size_t> &offset,
+template <class T>
+bool choleskyInEnvelope(std::vector<T> &L, const std::vector<int> &first, const std::vector<size_t> &offset,
                         const std::atomic<bool> *stop)
 {
     const size_t r = first.size();
     for (size_t p = 0; p < r; ++p) {
         if (stopped(stop)) return false;
-        double *rp = &L[rowBase(first, offset, p)];
+        T *rp = &L[rowBase(first, offset, p)];
         for (size_t j = size_t(first[p]); j <= p; ++j) {
-            const double *rj = &L[rowBase(first, offset, j)];
-            double sum = rp[j];
+            const T *rj = &L[rowBase(first, offset, j)];
+            T sum = rp[j];
             for (size_t k = size_t(std::max(first[p], first[j])); k < j; ++k) sum -= rp[k] * rj[k];
             if (j == p) {
-                if (!(sum > 0.0) || !std::isfinite(sum)) return false;
-                rp[p] = std::sqrt(sum);
+                if (!(valueOf(sum) > 0.0) || !std::isfinite(valueOf(sum))) return false;
+                rp[p] = squareRoot(sum);
             } else {
                 rp[j] = sum / rj[j];
             }
@@ -193,10 +231,10 @@ bool choleskyInEnvelope(std::vector<double> &L, const std::vector<int> &first, c
 // where the k of the sum are the rows whose envelope reaches column i. Taken from the last column back,
 // G is only ever needed within the envelope: two such rows k, j > i both reach column i, so the later
 // one reaches the other. None on `stop`.
-std::optional<std::vector<double>> inverseDiagonalInEnvelope(const std::vector<double> &L,
-                                                             const std::vector<int> &first,
-                                                             const std::vector<size_t> &offset,
-                                                             const std::atomic<bool> *stop)
+template <class T>
+std::optional<std::vector<T>> inverseDiagonalInEnvelope(const std::vector<T> &L, const std::vector<int> &first,
+                                                        const std::vector<size_t> &offset,
+                                                        const std::atomic<bool> *stop)
 {
     const size_t r = first.size();
     const auto base = [&](size_t p) { return rowBase(first, offset, p); };
@@ -211,29 +249,29 @@ std::optional<std::vector<double>> inverseDiagonalInEnvelope(const std::vector<d
         for (size_t p = 0; p < r; ++p)
             for (size_t j = size_t(first[p]); j < p; ++j) columnRows[next[j]++] = int(p);
     }
-    std::vector<double> G(L.size(), 0.0);
-    const auto inverse = [&](size_t a, size_t b) -> double & { return a >= b ? G[base(a) + b] : G[base(b) + a]; };
-    std::vector<double> diagonal(r);
+    std::vector<T> G(L.size(), T(0.0));
+    const auto inverse = [&](size_t a, size_t b) -> T & { return a >= b ? G[base(a) + b] : G[base(b) + a]; };
+    std::vector<T> diagonal(r);
     for (size_t i = r; i-- > 0;) {
         if (stopped(stop)) return std::nullopt;
-        const double lii = L[base(i) + i];
+        const T lii = L[base(i) + i];
         const int *rows = columnRows.data() + columnStart[i];
         const size_t count = columnStart[i + 1] - columnStart[i];
         for (size_t t = 0; t < count; ++t) {
             const size_t j = size_t(rows[t]);
-            double sum = 0.0;
+            T sum = 0.0;
             for (size_t u = 0; u < count; ++u) {
                 const size_t k = size_t(rows[u]);
                 sum += L[base(k) + i] * inverse(k, j);
             }
             G[base(j) + i] = -sum / lii;
         }
-        double sum = 0.0;
+        T sum = 0.0;
         for (size_t u = 0; u < count; ++u) {
             const size_t k = size_t(rows[u]);
             sum += L[base(k) + i] * G[base(k) + i];
         }
-        diagonal[i] = G[base(i) + i] = (1.0 / lii - sum) / lii;
+        diagonal[i] = G[base(i) + i] = (T(1.0) / lii - sum) / lii;
     }
     return diagonal;
 }
@@ -424,31 +462,49 @@ double RatingCovariance::dispersionFactor(double residual, double expected, qint
     return (residual + DISPERSION_PRIOR) / (expected * kept + DISPERSION_PRIOR);
 }
 
-// The columns kept, oldest first, within BYTES: the cells of a few pages.
-struct RatingCovariance::SolvedColumns {
-    static constexpr size_t BYTES = size_t(64) << 20;
-    std::mutex mutex;
-    std::deque<std::pair<quint64, std::shared_ptr<const std::vector<double>>>> kept;
-    size_t bytes = 0;
-};
+double RatingCovariance::pairFactor(double residual, double expected, double kept, double pooled)
+{
+    return (residual + PAIR_PRIOR * pooled) / (expected * kept + PAIR_PRIOR);
+}
 
 RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limits &limits,
                                            const std::atomic<bool> *stop)
 {
     RatingCovariance out;
     out.iterations = limits.iterations;
-    out.solved = std::make_shared<SolvedColumns>();
     out.findPools(input);
     if (stopped(stop)) return out;
-    std::vector<std::vector<Link>> links =
-        out.addInformation(input, limits.method == Method::Whole ? std::numeric_limits<int>::max() : limits.sparseFrom);
+    const int sparseFrom = limits.method == Method::Whole ? std::numeric_limits<int>::max() : limits.sparseFrom;
+    std::vector<std::vector<Link>> links = out.addInformation(input);
+    std::vector<std::vector<int>> anchorSlots(out.pools.size());
+    for (int engine : input.anchors) {
+        const int p = out.poolOf(engine);
+        if (p < 0) continue;
+        std::vector<int> &places = anchorSlots[size_t(p)];
+        const int place = out.slot[size_t(engine)];
+        if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+    }
     for (size_t p = 0; p < out.pools.size() && !stopped(stop); ++p) {
         Pool &pool = out.pools[p];
-        if (pool.dense.empty()) {
-            out.solveSparse(pool, links[p], limits, stop);
+        std::vector<Link> merged = mergedLinks(links[p]);
+        out.setScatter(pool, merged);
+        if (int(pool.members.size()) > sparseFrom) {
+            out.solveSparse(pool, merged, limits, stop);
         } else {
-            pool.ok = invertDense(pool, out.spread.factor, stop);
+            const size_t m = pool.members.size();
+            pool.dense.assign(m * m, 0.0);
+            for (const Link &l : merged) addLink(pool.dense, m, l.a, l.b, l.w);
+            pool.ok = invertDense(pool, stop);
             if (pool.ok) pool.method = Method::Whole;
+        }
+        if (pool.ok && !anchorSlots[p].empty()) {
+            std::sort(anchorSlots[p].begin(), anchorSlots[p].end());
+            pool.ok = out.anchorPool(pool, anchorSlots[p], stop);
+            if (!pool.ok) {
+                pool.method = Method::Chosen;
+                pool.dense = {};
+                dropFactor(pool);
+            }
         }
     }
     if (stopped(stop)) // what was found before the stop goes too: the result is one computation or none
@@ -502,43 +558,71 @@ void RatingCovariance::findPools(const RatingInput &input)
     }
 }
 
-std::vector<std::vector<RatingCovariance::Link>> RatingCovariance::addInformation(const RatingInput &input,
-                                                                                  int sparseFrom)
+std::vector<std::vector<RatingCovariance::Link>> RatingCovariance::addInformation(const RatingInput &input)
 {
     std::vector<std::vector<Link>> links(pools.size());
-    for (Pool &pool : pools) {
-        const size_t m = pool.members.size();
-        if (int(m) <= sparseFrom) pool.dense.assign(m * m, 0.0);
-    }
     Dispersion &d = spread;
     for (const ColouredScore &g : input.games) {
         if (!usable(g)) continue;
         const double e =
             elomodel::logisticScore(rating[size_t(g.white)] - rating[size_t(g.black)] + input.whiteAdvantage);
         const double games = double(g.score.games());
-        d.residual += double(g.score.wins) * (1.0 - e) * (1.0 - e) + double(g.score.draws) * (0.5 - e) * (0.5 - e) +
-                      double(g.score.losses) * e * e;
+        const double residual = double(g.score.wins) * (1.0 - e) * (1.0 - e) +
+                                double(g.score.draws) * (0.5 - e) * (0.5 - e) + double(g.score.losses) * e * e;
+        d.residual += residual;
         d.expected += games * e * (1.0 - e);
         d.games += g.score.games();
         const int p = poolIndex[size_t(g.white)];
-        Pool &pool = pools[size_t(p)];
         const int a = slot[size_t(g.white)], b = slot[size_t(g.black)];
         const double w = games * K * K * e * (1.0 - e);
-        if (pool.dense.empty())
-            links[size_t(p)].push_back(Link{std::min(a, b), std::max(a, b), w});
-        else
-            addLink(pool.dense, pool.members.size(), a, b, w);
+        links[size_t(p)].push_back(Link{std::min(a, b), std::max(a, b), w, residual, games * e * (1.0 - e)});
     }
     for (const Pool &pool : pools) d.parameters += int(pool.members.size()) - 1;
     d.factor = dispersionFactor(d.residual, d.expected, d.games, d.parameters);
+    kept = d.games > 0 ? std::max(0.0, 1.0 - double(d.parameters) / double(d.games)) : 0.0;
     return links;
 }
 
-bool RatingCovariance::invertDense(Pool &pool, double factor, const std::atomic<bool> *stop)
+void RatingCovariance::setScatter(Pool &pool, const std::vector<Link> &merged) const
+{
+    pool.scatterA.resize(merged.size());
+    pool.scatterB.resize(merged.size());
+    pool.scatterW.resize(merged.size());
+    for (size_t k = 0; k < merged.size(); ++k) {
+        const Link &l = merged[k];
+        pool.scatterA[k] = l.a;
+        pool.scatterB[k] = l.b;
+        pool.scatterW[k] = l.w * pairFactor(l.residual, l.expected, kept, spread.factor);
+    }
+}
+
+void RatingCovariance::scatterMultiply(const Pool &pool, const std::vector<double> &x, std::vector<double> &out)
+{
+    out.assign(x.size(), 0.0);
+    for (size_t k = 0; k < pool.scatterW.size(); ++k) {
+        const size_t a = size_t(pool.scatterA[k]), b = size_t(pool.scatterB[k]);
+        const double f = pool.scatterW[k] * (x[a] - x[b]);
+        out[a] += f;
+        out[b] -= f;
+    }
+}
+
+double RatingCovariance::scatterForm(const Pool &pool, const std::vector<double> &x, const std::vector<double> &y)
+{
+    double sum = 0.0;
+    for (size_t k = 0; k < pool.scatterW.size(); ++k) {
+        const size_t a = size_t(pool.scatterA[k]), b = size_t(pool.scatterB[k]);
+        sum += pool.scatterW[k] * (x[a] - x[b]) * (y[a] - y[b]);
+    }
+    return sum;
+}
+
+bool RatingCovariance::invertDense(Pool &pool, const std::atomic<bool> *stop)
 {
     // The Laplacian has the constant vector as its null space; holding the pool's last engine fixed leaves a
     // positive definite matrix M whose inverse G is the covariance relative to that engine. Relative to the
-    // mean instead: C = P G P with P = I − 11ᵀ/m (G padded with a zero row and column).
+    // mean instead: A⁺ = P G P with P = I − 11ᵀ/m (G padded with a zero row and column). Then the sandwich
+    // A⁺ B A⁺.
     const size_t m = pool.members.size();
     const size_t r = m - 1;
     std::vector<double> reduced(r * r);
@@ -556,11 +640,43 @@ bool RatingCovariance::invertDense(Pool &pool, double factor, const std::atomic<
         total += sum;
     }
     total /= double(m) * double(m);
+    std::vector<double> &plain = pool.plain;
+    plain.assign(m * m, 0.0);
     for (size_t i = 0; i < m; ++i)
         for (size_t j = 0; j < m; ++j) {
             const double g = i < r && j < r ? reduced[i * r + j] : 0.0;
-            pool.dense[i * m + j] = factor * (g - rowMean[i] - rowMean[j] + total);
+            plain[i * m + j] = g - rowMean[i] - rowMean[j] + total;
         }
+    reduced = {};
+    // T = A⁺ B by B's links, then A⁺ B A⁺ = T A⁺ row by row.
+    std::vector<double> t(m * m, 0.0);
+    for (size_t k = 0; k < pool.scatterW.size(); ++k) {
+        const size_t a = size_t(pool.scatterA[k]), b = size_t(pool.scatterB[k]);
+        const double w = pool.scatterW[k];
+        for (size_t i = 0; i < m; ++i) {
+            const double f = w * (plain[i * m + a] - plain[i * m + b]);
+            t[i * m + a] += f;
+            t[i * m + b] -= f;
+        }
+    }
+    std::fill(pool.dense.begin(), pool.dense.end(), 0.0);
+    for (size_t i = 0; i < m; ++i) {
+        if (stopped(stop)) {
+            pool.dense.clear();
+            return false;
+        }
+        double *out = &pool.dense[i * m];
+        for (size_t k = 0; k < m; ++k) {
+            const double f = t[i * m + k];
+            if (f == 0.0) continue;
+            const double *row = &plain[k * m];
+            for (size_t j = 0; j < m; ++j) out[j] += f * row[j];
+        }
+    }
+    // Symmetric in exact arithmetic; made so in floating point.
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = 0; j < i; ++j)
+            pool.dense[i * m + j] = pool.dense[j * m + i] = 0.5 * (pool.dense[i * m + j] + pool.dense[j * m + i]);
     return true;
 }
 
@@ -570,9 +686,11 @@ std::vector<RatingCovariance::Link> RatingCovariance::mergedLinks(std::vector<Li
               [](const Link &x, const Link &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
     std::vector<Link> merged;
     for (const Link &l : links) {
-        if (!merged.empty() && merged.back().a == l.a && merged.back().b == l.b)
+        if (!merged.empty() && merged.back().a == l.a && merged.back().b == l.b) {
             merged.back().w += l.w;
-        else
+            merged.back().residual += l.residual;
+            merged.back().expected += l.expected;
+        } else
             merged.push_back(l);
     }
     links = {};
@@ -606,7 +724,7 @@ void RatingCovariance::fillRows(Pool &pool, const std::vector<Link> &merged)
 void RatingCovariance::solveVariancesFrom(Pool &pool, std::atomic<size_t> &next, std::atomic<bool> &failed,
                                           const std::atomic<bool> *stop) const
 {
-    // Each engine's variance about the mean: x = L⁺ (e_i − 1/m), whose i-th entry is (L⁺)_ii.
+    // Each engine's variance about the mean: x = L⁺ (e_i − 1/m), the i-th column of L⁺, and xᵀ B x.
     const size_t m = pool.members.size();
     std::vector<double> b(m), x(m);
     for (size_t i; !failed && !stopped(stop) && (i = next++) < m;) {
@@ -616,7 +734,7 @@ void RatingCovariance::solveVariancesFrom(Pool &pool, std::atomic<size_t> &next,
             failed = true;
             return;
         }
-        pool.variances[i] = spread.factor * x[i];
+        pool.variances[i] = scatterForm(pool, x, x);
     }
 }
 
@@ -630,10 +748,9 @@ constexpr double SOLVE_WEIGHT = 4.0;
 
 } // namespace
 
-void RatingCovariance::solveSparse(Pool &pool, std::vector<Link> &links, const Limits &limits,
+void RatingCovariance::solveSparse(Pool &pool, const std::vector<Link> &merged, const Limits &limits,
                                    const std::atomic<bool> *stop)
 {
-    const std::vector<Link> merged = mergedLinks(links);
     fillRows(pool, merged);
     const size_t m = pool.members.size();
     const double r = double(m - 1);
@@ -706,7 +823,7 @@ void RatingCovariance::solveSparse(Pool &pool, std::vector<Link> &links, const L
         method = envelopeCost <= blockedCost ? Method::Envelope : Method::Blocked;
     }
     if (method == Method::Envelope) {
-        pool.ok = factorPool(pool, spread.factor, limits.envelopeLimit, stop);
+        pool.ok = factorPool(pool, limits.envelopeLimit, stop);
         if (pool.ok) pool.method = Method::Envelope;
         return;
     }
@@ -741,58 +858,102 @@ bool RatingCovariance::factorBlocked(Pool &pool, const std::vector<Link> &merged
         return false;
     }
 
-    // G_ii, and G 1 = Wᵀ (W 1), over the r places (the padding apart), by tiles of rows or columns.
-    std::vector<double> w1(r, 0.0), g1(r, 0.0), gii(r, 0.0);
-    parallel::forEach(tiles, threads, [&](size_t K) {
-        for (size_t J = 0; J <= K; ++J) {
-            const double *a = &t[tileIndex(K, J)];
-            for (size_t row = 0; row < TILE && K * TILE + row < r; ++row) {
-                double sum = 0.0;
-                for (size_t col = 0; col < TILE && J * TILE + col < r; ++col) sum += a[row * TILE + col];
-                w1[K * TILE + row] += sum;
-            }
-        }
-    });
-    parallel::forEach(tiles, threads, [&](size_t J) {
-        for (size_t K = J; K < tiles; ++K) {
-            const double *a = &t[tileIndex(K, J)];
-            for (size_t row = 0; row < TILE && K * TILE + row < r; ++row)
-                for (size_t col = 0; col < TILE && J * TILE + col < r; ++col) {
-                    const double v = a[row * TILE + col];
-                    g1[J * TILE + col] += v * w1[K * TILE + row];
-                    gii[J * TILE + col] += v * v;
-                }
-        }
-    });
+    // G 1 = Wᵀ (W 1) over the r places (the padding apart).
+    std::vector<double> ones(m, 1.0);
+    ones[r] = 0.0;
+    blockedMultiply(pool, ones, pool.fixedRowSum);
     if (stopped(stop)) {
         t = {};
         return false;
     }
-    const double total = std::accumulate(g1.begin(), g1.end(), 0.0);
-    const double md = double(m);
-    pool.variances.assign(m, 0.0);
-    for (size_t i = 0; i < m; ++i) {
-        const double g = i < r ? gii[i] : 0.0, row = i < r ? g1[i] : 0.0;
-        pool.variances[i] = spread.factor * (g - 2.0 * row / md + total / (md * md));
+    pool.fixedTotal = std::accumulate(pool.fixedRowSum.begin(), pool.fixedRowSum.end(), 0.0);
+    blockedVariances(pool, stop);
+    if (stopped(stop)) {
+        t = {};
+        return false;
     }
-    g1.push_back(0.0); // the fixed place
-    pool.fixedRowSum = std::move(g1);
-    pool.fixedTotal = total;
     return true;
 }
 
-double RatingCovariance::blockedEntry(const Pool &pool, size_t i, size_t j)
+void RatingCovariance::blockedMultiply(const Pool &pool, const std::vector<double> &b, std::vector<double> &x)
 {
+    // y = W b, then x = Wᵀ y, tile by tile: the rows of y, then the columns of x, shared among the threads
+    // (a page of the superiority tab asks for a few dozen of these, each m² operations).
     const size_t r = pool.members.size() - 1;
-    if (i >= r || j >= r) return 0.0;
-    const size_t I = i / TILE, J = j / TILE, ci = i % TILE, cj = j % TILE;
-    double sum = 0.0;
-    for (size_t K = std::max(I, J); K < size_t(pool.tiles); ++K) {
-        const double *a = &pool.inverseFactor[tileIndex(K, I)];
-        const double *b = &pool.inverseFactor[tileIndex(K, J)];
-        for (size_t row = 0; row < TILE; ++row) sum += a[row * TILE + ci] * b[row * TILE + cj];
-    }
-    return sum;
+    const size_t tiles = size_t(pool.tiles);
+    const int threads = tiles > 1 ? parallel::threadBudget() : 1;
+    std::vector<double> in(tiles * TILE, 0.0), y(tiles * TILE, 0.0), out(tiles * TILE, 0.0);
+    std::copy(b.begin(), b.begin() + std::ptrdiff_t(r), in.begin());
+    parallel::forEach(tiles, threads, [&](size_t K) {
+        for (size_t J = 0; J <= K; ++J) {
+            const double *a = &pool.inverseFactor[tileIndex(K, J)];
+            for (size_t row = 0; row < TILE; ++row) {
+                double sum = 0.0;
+                for (size_t col = 0; col < TILE; ++col) sum += a[row * TILE + col] * in[J * TILE + col];
+                y[K * TILE + row] += sum;
+            }
+        }
+    });
+    parallel::forEach(tiles, threads, [&](size_t J) {
+        double *__restrict o = &out[J * TILE];
+        for (size_t K = J; K < tiles; ++K) {
+            const double *a = &pool.inverseFactor[tileIndex(K, J)];
+            for (size_t row = 0; row < TILE; ++row) {
+                const double f = y[K * TILE + row];
+                for (size_t col = 0; col < TILE; ++col) o[col] += a[row * TILE + col] * f;
+            }
+        }
+    });
+    x.assign(r + 1, 0.0);
+    std::copy(out.begin(), out.begin() + std::ptrdiff_t(r), x.begin());
+}
+
+void RatingCovariance::blockedVariances(Pool &pool, const std::atomic<bool> *stop) const
+{
+    // The sandwich about the mean, C = P H P for H = Ĝ B Ĝ: C_ii = H_ii − 2 (H1)_i / m + 1ᵀH1 / m². H_jj is
+    // Σ over B's links of w (G_aj − G_bj)², from G's column j; G's columns come a tile of them at a time,
+    // G_:J = Wᵀ W_:J tile by tile (about r³/3 multiply-adds in all), the tiles shared among the threads.
+    const size_t m = pool.members.size();
+    const size_t r = m - 1;
+    const size_t tiles = size_t(pool.tiles);
+    std::vector<double> h(m, 0.0);
+    parallel::forEach(tiles, parallel::threadBudget(), [&](size_t J) {
+        if (stopped(stop)) return;
+        std::vector<double> g(tiles * TILE_SIZE, 0.0); // G_IJ for every I, tile I at I · TILE_SIZE
+        std::vector<double> transposed(TILE_SIZE);
+        for (size_t I = 0; I < tiles; ++I) {
+            double *out = &g[I * TILE_SIZE];
+            for (size_t K = std::max(I, J); K < tiles; ++K) {
+                transposeTile(&pool.inverseFactor[tileIndex(K, I)], transposed.data());
+                multiplyAdd(out, transposed.data(), &pool.inverseFactor[tileIndex(K, J)], 1.0);
+            }
+        }
+        // Row i of G_:J is contiguous: each link adds w (G_a: − G_b:)² to the block's TILE entries at once.
+        // The fixed place's row is zero.
+        std::vector<double> sum(TILE, 0.0);
+        const std::vector<double> zero(TILE, 0.0);
+        const auto rowOf = [&](size_t i) {
+            return i < r ? &g[(i / TILE) * TILE_SIZE + (i % TILE) * TILE] : zero.data();
+        };
+        for (size_t k = 0; k < pool.scatterW.size(); ++k) {
+            const double *__restrict ga = rowOf(size_t(pool.scatterA[k]));
+            const double *__restrict gb = rowOf(size_t(pool.scatterB[k]));
+            const double w = pool.scatterW[k];
+            for (size_t cj = 0; cj < TILE; ++cj) {
+                const double d = ga[cj] - gb[cj];
+                sum[cj] += w * d * d;
+            }
+        }
+        for (size_t cj = 0; cj < TILE && J * TILE + cj < r; ++cj) h[J * TILE + cj] = sum[cj];
+    });
+    if (stopped(stop)) return;
+    std::vector<double> b1, h1;
+    scatterMultiply(pool, pool.fixedRowSum, b1);
+    blockedMultiply(pool, b1, h1);
+    const double total = std::accumulate(h1.begin(), h1.end(), 0.0);
+    const double md = double(m);
+    pool.variances.assign(m, 0.0);
+    for (size_t i = 0; i < m; ++i) pool.variances[i] = h[i] - 2.0 * h1[i] / md + total / (md * md);
 }
 
 void RatingCovariance::dropRows(Pool &pool)
@@ -814,6 +975,8 @@ bool RatingCovariance::dropFactor(Pool &pool)
     pool.factor = {};
     pool.inverseFactor = {};
     pool.fixedRowSum = {};
+    pool.plain = {};
+    pool.fixedVariances = {};
     return false;
 }
 
@@ -843,7 +1006,7 @@ void RatingCovariance::orderEnvelope(Pool &pool)
     }
 }
 
-bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimit, const std::atomic<bool> *stop)
+bool RatingCovariance::factorPool(Pool &pool, qint64 envelopeLimit, const std::atomic<bool> *stop)
 {
     const size_t m = pool.members.size();
     if (pool.order.size() != m) return dropFactor(pool);
@@ -852,36 +1015,53 @@ bool RatingCovariance::factorPool(Pool &pool, double factor, qint64 envelopeLimi
     // Too much fill: a pool that links engines far apart in every order needs a factor about as dense as
     // the full inverse, which the blocked way holds in half the space.
     if (pool.offset[r] > size_t(envelopeLimit)) return dropFactor(pool);
-    std::vector<double> &L = pool.factor;
-    L.assign(pool.offset[r], 0.0);
+    // A − tB within the envelope, as values and derivatives: B has A's links, so its envelope is A's.
+    std::vector<Dual> L(pool.offset[r]);
     for (size_t p = 0; p < r; ++p) {
         const int v = order[p];
         const size_t base = rowBase(pool.first, pool.offset, p);
-        L[base + p] = pool.diagonal[size_t(v)];
+        L[base + p].v = pool.diagonal[size_t(v)];
         for (int k = pool.rowStart[size_t(v)]; k < pool.rowStart[size_t(v) + 1]; ++k) {
             const size_t q = size_t(pool.position[size_t(pool.column[size_t(k)])]);
-            if (q < p) L[base + q] += pool.entry[size_t(k)];
+            if (q < p) L[base + q].v += pool.entry[size_t(k)];
         }
+    }
+    for (size_t k = 0; k < pool.scatterW.size(); ++k) {
+        const size_t p = size_t(pool.position[size_t(pool.scatterA[k])]);
+        const size_t q = size_t(pool.position[size_t(pool.scatterB[k])]);
+        const double w = pool.scatterW[k];
+        if (p < r) L[rowBase(pool.first, pool.offset, p) + p].d -= w;
+        if (q < r) L[rowBase(pool.first, pool.offset, q) + q].d -= w;
+        if (p < r && q < r) L[rowBase(pool.first, pool.offset, std::max(p, q)) + std::min(p, q)].d += w;
     }
     dropRows(pool);
 
     if (!choleskyInEnvelope(L, pool.first, pool.offset, stop)) return dropFactor(pool);
-    const std::optional<std::vector<double>> inverseDiagonal =
+    const std::optional<std::vector<Dual>> inverseDiagonal =
         inverseDiagonalInEnvelope(L, pool.first, pool.offset, stop);
     if (!inverseDiagonal) return dropFactor(pool);
+    pool.factor.resize(L.size());
+    for (size_t k = 0; k < L.size(); ++k) pool.factor[k] = L[k].v;
+    L = {};
 
-    // About the mean: C = P G P with P = I − 11ᵀ/m and G padded with zeros for the fixed engine, so
-    // C_ii = G_ii − 2 (G1)_i / m + 1ᵀG1 / m². G1 is one solve.
+    // About the mean: C = P H P with H = Ĝ B Ĝ (Ĝ padded with zeros for the fixed engine), so
+    // C_ii = H_ii − 2 (H1)_i / m + 1ᵀH1 / m². H1 is two solves.
     std::vector<double> ones(r, 1.0);
-    envelopeSolve(L, pool.first, pool.offset, ones);
+    envelopeSolve(pool.factor, pool.first, pool.offset, ones);
+    std::vector<double> g1(m, 0.0), b1;
+    for (size_t i = 0; i < m; ++i)
+        if (size_t(pool.position[i]) < r) g1[i] = ones[size_t(pool.position[i])];
+    scatterMultiply(pool, g1, b1);
+    for (size_t p = 0; p < r; ++p) ones[p] = b1[size_t(order[p])];
+    envelopeSolve(pool.factor, pool.first, pool.offset, ones);
     const double total = std::accumulate(ones.begin(), ones.end(), 0.0);
     const double md = double(m);
     pool.variances.assign(m, 0.0);
     for (size_t i = 0; i < m; ++i) {
         const size_t p = size_t(pool.position[i]);
-        const double gii = p < r ? (*inverseDiagonal)[p] : 0.0;
+        const double hii = p < r ? (*inverseDiagonal)[p].d : 0.0;
         const double row = p < r ? ones[p] : 0.0;
-        pool.variances[i] = factor * (gii - 2.0 * row / md + total / (md * md));
+        pool.variances[i] = hii - 2.0 * row / md + total / (md * md);
     }
     return true;
 }
@@ -964,33 +1144,6 @@ bool RatingCovariance::solve(const Pool &pool, const std::vector<double> &b, std
     return converged;
 }
 
-std::pair<int, std::shared_ptr<const std::vector<double>>> RatingCovariance::solvedColumn(int p, int j,
-                                                                                          int either) const
-{
-    const auto key = [p](int place) { return quint64(p) << 32 | quint32(place); };
-    {
-        const std::lock_guard<std::mutex> lock(solved->mutex);
-        for (const auto &[k, x] : solved->kept) {
-            if (k == key(j)) return {j, x};
-            if (either >= 0 && k == key(either)) return {either, x};
-        }
-    }
-    const Pool &pool = pools[size_t(p)];
-    const size_t m = pool.members.size();
-    std::vector<double> b(m, -1.0 / double(m)), x;
-    b[size_t(j)] += 1.0;
-    if (!solve(pool, b, x)) return {j, nullptr};
-    auto column = std::make_shared<const std::vector<double>>(std::move(x));
-    const std::lock_guard<std::mutex> lock(solved->mutex);
-    solved->kept.emplace_back(key(j), column);
-    solved->bytes += m * sizeof(double);
-    while (solved->kept.size() > 1 && solved->bytes > SolvedColumns::BYTES) {
-        solved->bytes -= solved->kept.front().second->size() * sizeof(double);
-        solved->kept.pop_front();
-    }
-    return {j, column};
-}
-
 RatingCovariance::Method RatingCovariance::poolMethod(int pool) const { return pools[size_t(pool)].method; }
 
 int RatingCovariance::poolOf(int engine) const
@@ -998,28 +1151,184 @@ int RatingCovariance::poolOf(int engine) const
     return engine >= 0 && engine < engineCount() ? poolIndex[size_t(engine)] : -1;
 }
 
+bool RatingCovariance::isAnchor(int engine) const
+{
+    const int p = poolOf(engine);
+    if (p < 0) return false;
+    const Pool &pool = pools[size_t(p)];
+    return !pool.anchorAt.empty() && pool.anchorAt[size_t(slot[size_t(engine)])];
+}
+
+bool RatingCovariance::plainSolve(const Pool &pool, const std::vector<double> &b, std::vector<double> &x) const
+{
+    const size_t m = pool.members.size();
+    if (!pool.plain.empty()) {
+        x.assign(m, 0.0);
+        for (size_t i = 0; i < m; ++i) {
+            double sum = 0.0;
+            for (size_t j = 0; j < m; ++j) sum += pool.plain[i * m + j] * b[j];
+            x[i] = sum;
+        }
+        return true;
+    }
+    if (!pool.inverseFactor.empty()) {
+        blockedMultiply(pool, b, x);
+        const double mean = std::accumulate(x.begin(), x.end(), 0.0) / double(m);
+        for (double &v : x) v -= mean;
+        return true;
+    }
+    return solve(pool, b, x);
+}
+
+bool RatingCovariance::sandwichColumn(const Pool &pool, const std::vector<double> &b, std::vector<double> &z) const
+{
+    std::vector<double> x, y;
+    if (!plainSolve(pool, b, x)) return false;
+    scatterMultiply(pool, x, y); // sums to zero: B is a Laplacian
+    return plainSolve(pool, y, z);
+}
+
+std::shared_ptr<const std::vector<double>> RatingCovariance::blockedColumn(const Pool &pool, int place) const
+{
+    const quint64 key = (quint64(&pool - pools.data()) << 32) | quint64(place);
+    {
+        const std::lock_guard<std::mutex> lock(columnCache->lock);
+        const auto it = columnCache->columns.find(key);
+        if (it != columnCache->columns.end()) return it->second;
+    }
+    const size_t m = pool.members.size();
+    std::vector<double> b(m, -1.0 / double(m)), z;
+    b[size_t(place)] += 1.0;
+    sandwichColumn(pool, b, z); // the blocked way always gives one
+    auto column = std::make_shared<const std::vector<double>>(std::move(z));
+    const std::lock_guard<std::mutex> lock(columnCache->lock);
+    if (columnCache->columns.size() >= CACHED_COLUMNS) columnCache->columns.clear();
+    columnCache->columns.emplace(key, column);
+    return column;
+}
+
+std::optional<double> RatingCovariance::centred(const Pool &pool, int i, int j) const
+{
+    const size_t m = pool.members.size();
+    if (!pool.dense.empty()) return pool.dense[size_t(i) * m + size_t(j)];
+    if (i == j) return pool.variances[size_t(i)];
+    if (!pool.inverseFactor.empty()) return (*blockedColumn(pool, j))[size_t(i)];
+    std::vector<double> b(m, -1.0 / double(m)), z;
+    b[size_t(j)] += 1.0;
+    if (!sandwichColumn(pool, b, z)) return std::nullopt;
+    return z[size_t(i)];
+}
+
+double RatingCovariance::anchoredEntry(const Pool &pool, size_t i, size_t j, double centredEntry)
+{
+    if (pool.anchorAt[i] || pool.anchorAt[j]) return 0.0;
+    const size_t fixed = size_t(pool.anchorSlots[0]);
+    const size_t k = pool.anchorSlots.size() - 1;
+    double entry = centredEntry - pool.c0[i] - pool.c0[j] + pool.c0[fixed];
+    const double *ui = pool.u.data() + i * k, *uj = pool.u.data() + j * k; // none with one anchor
+    const double *vi = pool.v.data() + i * k, *vj = pool.v.data() + j * k;
+    for (size_t p = 0; p < k; ++p)
+        for (size_t q = 0; q < k; ++q) {
+            const double s = pool.sInverse[p * k + q];
+            entry += -vi[p] * s * uj[q] - ui[p] * s * vj[q] + ui[p] * pool.middle[p * k + q] * uj[q];
+        }
+    return entry;
+}
+
+bool RatingCovariance::anchorPool(Pool &pool, const std::vector<int> &anchorSlots, const std::atomic<bool> *stop) const
+{
+    // Every anchor held fixed: the covariance Q B Q of the free engines, Q = Ĝ − Ĝ_:F' S⁻¹ Ĝ_F': the inverse
+    // of the information without the anchors' rows and columns (by the inverse of a block of Ĝ, the
+    // inverse with the first anchor alone held fixed). Ĝ and Ĝ B Ĝ relative to the first anchor come from the
+    // mean-relative A⁺ and A⁺ B A⁺: (e_i − e_a)ᵀ A⁺ (e_j − e_a), two solves per anchor, whatever the way
+    // the pool holds A.
+    const size_t m = pool.members.size();
+    const size_t k = anchorSlots.size() - 1;
+    const size_t fixed = size_t(anchorSlots[0]);
+    std::vector<std::vector<double>> g(anchorSlots.size()), c(anchorSlots.size());
+    for (size_t f = 0; f < anchorSlots.size(); ++f) {
+        if (stopped(stop)) return false;
+        std::vector<double> b(m, -1.0 / double(m)), y;
+        b[size_t(anchorSlots[f])] += 1.0;
+        if (!plainSolve(pool, b, g[f])) return false;
+        scatterMultiply(pool, g[f], y);
+        if (!plainSolve(pool, y, c[f])) return false;
+    }
+    pool.anchorSlots = anchorSlots;
+    pool.anchorAt.assign(m, 0);
+    for (int s : anchorSlots) pool.anchorAt[size_t(s)] = 1;
+    pool.c0 = c[0];
+    pool.u.assign(m * k, 0.0);
+    pool.v.assign(m * k, 0.0);
+    for (size_t i = 0; i < m; ++i)
+        for (size_t q = 0; q < k; ++q) {
+            pool.u[i * k + q] = g[q + 1][i] - g[q + 1][fixed] - g[0][i] + g[0][fixed];
+            pool.v[i * k + q] = c[q + 1][i] - c[q + 1][fixed] - c[0][i] + c[0][fixed];
+        }
+    // S⁻¹ by Gauss–Jordan (S is Ĝ among the other anchors: positive definite, a few rows).
+    std::vector<double> s(k * k), t(k * k), inverse(k * k, 0.0);
+    for (size_t p = 0; p < k; ++p)
+        for (size_t q = 0; q < k; ++q) {
+            s[p * k + q] = pool.u[size_t(anchorSlots[p + 1]) * k + q];
+            t[p * k + q] = pool.v[size_t(anchorSlots[p + 1]) * k + q];
+        }
+    for (size_t p = 0; p < k; ++p) inverse[p * k + p] = 1.0;
+    for (size_t col = 0; col < k; ++col) {
+        size_t pivot = col;
+        for (size_t row = col + 1; row < k; ++row)
+            if (std::fabs(s[row * k + col]) > std::fabs(s[pivot * k + col])) pivot = row;
+        if (!(std::fabs(s[pivot * k + col]) > 0.0)) return false;
+        for (size_t q = 0; q < k; ++q) {
+            std::swap(s[col * k + q], s[pivot * k + q]);
+            std::swap(inverse[col * k + q], inverse[pivot * k + q]);
+        }
+        const double d = s[col * k + col];
+        for (size_t q = 0; q < k; ++q) {
+            s[col * k + q] /= d;
+            inverse[col * k + q] /= d;
+        }
+        for (size_t row = 0; row < k; ++row) {
+            if (row == col) continue;
+            const double f = s[row * k + col];
+            for (size_t q = 0; q < k; ++q) {
+                s[row * k + q] -= f * s[col * k + q];
+                inverse[row * k + q] -= f * inverse[col * k + q];
+            }
+        }
+    }
+    pool.sInverse = inverse;
+    pool.middle.assign(k * k, 0.0);
+    for (size_t p = 0; p < k; ++p)
+        for (size_t q = 0; q < k; ++q) {
+            double sum = 0.0;
+            for (size_t x = 0; x < k; ++x)
+                for (size_t y = 0; y < k; ++y) sum += inverse[p * k + x] * t[x * k + y] * inverse[y * k + q];
+            pool.middle[p * k + q] = sum;
+        }
+    if (!pool.dense.empty()) {
+        // Held whole: the whole matrix relative to the anchors.
+        std::vector<double> anchored(m * m);
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = 0; j < m; ++j) anchored[i * m + j] = anchoredEntry(pool, i, j, pool.dense[i * m + j]);
+        pool.dense = std::move(anchored);
+        return true;
+    }
+    std::vector<double> variances(m);
+    for (size_t i = 0; i < m; ++i) variances[i] = anchoredEntry(pool, i, i, pool.variances[i]);
+    pool.fixedVariances = std::move(variances);
+    return true;
+}
+
 std::optional<double> RatingCovariance::pooled(int p, int i, int j) const
 {
     const Pool &pool = pools[size_t(p)];
     if (!pool.ok) return std::nullopt;
-    const size_t m = pool.members.size();
-    if (!pool.dense.empty()) return pool.dense[size_t(i) * m + size_t(j)];
-    if (i == j) return pool.variances[size_t(i)];
-    if (!pool.inverseFactor.empty()) {
-        const double md = double(m);
-        return spread.factor * (blockedEntry(pool, size_t(i), size_t(j)) - pool.fixedRowSum[size_t(i)] / md -
-                                pool.fixedRowSum[size_t(j)] / md + pool.fixedTotal / (md * md));
-    }
-    if (pool.method == Method::Solves) {
-        // Symmetric: the column kept for either engine gives it.
-        const auto [column, x] = solvedColumn(p, j, i);
-        if (!x) return std::nullopt;
-        return spread.factor * (*x)[size_t(column == j ? i : j)];
-    }
-    std::vector<double> b(m, -1.0 / double(m)), x;
-    b[size_t(j)] += 1.0;
-    if (!solve(pool, b, x)) return std::nullopt;
-    return spread.factor * x[size_t(i)];
+    if (!pool.dense.empty() || pool.anchorSlots.empty()) return centred(pool, i, j);
+    if (i == j) return pool.fixedVariances[size_t(i)];
+    if (pool.anchorAt[size_t(i)] || pool.anchorAt[size_t(j)]) return 0.0;
+    const std::optional<double> entry = centred(pool, i, j);
+    if (!entry) return std::nullopt;
+    return anchoredEntry(pool, size_t(i), size_t(j), *entry);
 }
 
 std::optional<double> RatingCovariance::variance(int engine) const
@@ -1039,7 +1348,7 @@ std::optional<double> RatingCovariance::covariance(int a, int b) const
 std::optional<double> RatingCovariance::halfWidth95(int engine) const
 {
     const std::optional<double> v = variance(engine);
-    if (!v || !(*v > 0.0)) return std::nullopt;
+    if (!v || !(*v > 0.0) || isAnchor(engine)) return std::nullopt;
     return elomodel::Z95 * std::sqrt(*v);
 }
 
@@ -1055,22 +1364,19 @@ std::optional<double> RatingCovariance::superiority(int a, int b) const
     if (!pool.dense.empty()) {
         const size_t m = pool.members.size();
         v = pool.dense[sa * m + sa] + pool.dense[sb * m + sb] - 2.0 * pool.dense[sa * m + sb];
-    } else if (!pool.inverseFactor.empty()) {
-        // The centring cancels in a difference: G relative to the fixed engine is enough.
-        v = spread.factor *
-            (blockedEntry(pool, sa, sa) + blockedEntry(pool, sb, sb) - 2.0 * blockedEntry(pool, sa, sb));
-    } else if (pool.method == Method::Solves) {
-        // V_a + V_b − 2 C_ab, C_ab from the column of b (or of a) kept or solved.
-        const auto [column, x] = solvedColumn(p, int(sb), int(sa));
-        if (!x) return std::nullopt;
-        v = pool.variances[sa] + pool.variances[sb] - 2.0 * spread.factor * (*x)[column == int(sb) ? sa : sb];
+    } else if (!pool.anchorSlots.empty() || !pool.inverseFactor.empty()) {
+        // The blocked way reads a kept column; with anchors, every way goes through the covariance.
+        const std::optional<double> ab = pooled(p, int(sa), int(sb));
+        if (!ab) return std::nullopt;
+        const std::vector<double> &variances = pool.anchorSlots.empty() ? pool.variances : pool.fixedVariances;
+        v = variances[sa] + variances[sb] - 2.0 * *ab;
     } else {
-        // Var(Ra − Rb) = (e_a − e_b)ᵀ L⁺ (e_a − e_b): one solve.
+        // Var(Ra − Rb) = xᵀ B x for x = A⁺ (e_a − e_b): one solve.
         std::vector<double> rhs(pool.members.size(), 0.0), x;
         rhs[sa] = 1.0;
         rhs[sb] = -1.0;
-        if (!solve(pool, rhs, x)) return std::nullopt;
-        v = spread.factor * (x[sa] - x[sb]);
+        if (!plainSolve(pool, rhs, x)) return std::nullopt;
+        v = scatterForm(pool, x, x);
     }
     if (!(v > 0.0)) return std::nullopt;
     return 0.5 * std::erfc(-(rating[size_t(a)] - rating[size_t(b)]) / std::sqrt(2.0 * v));
@@ -1086,30 +1392,25 @@ std::vector<std::optional<double>> RatingCovariance::superiorities(const std::ve
         const auto cell = [&](size_t row) -> std::optional<double> & { return out[row * columns.size() + c]; };
         if (p < 0 || !pools[size_t(p)].ok) return;
         const Pool &pool = pools[size_t(p)];
-        if (pool.method != Method::Solves && pool.method != Method::Envelope) {
+        if (!pool.dense.empty()) {
             for (size_t row = 0; row < rows.size(); ++row) cell(row) = superiority(rows[row], b);
             return;
         }
-        // Var(Ra − Rb) = V_a + V_b − 2 C_ab, the covariances of b with every engine one solve:
-        // x = L⁺ (e_b − 1/m), whose a-th entry is C_ab / φ.
+        // Var(Ra − Rb) = V_a + V_b − 2 C_ab, the covariances of b with every engine two solves:
+        // z = A⁺ B A⁺ (e_b − 1/m), whose a-th entry is C_ab.
+        const size_t m = pool.members.size();
         const size_t sb = size_t(slot[size_t(b)]);
-        std::shared_ptr<const std::vector<double>> kept;
-        std::vector<double> solvedHere;
-        if (pool.method == Method::Solves) {
-            kept = solvedColumn(p, int(sb)).second;
-            if (!kept) return;
-        } else {
-            const size_t m = pool.members.size();
-            std::vector<double> rhs(m, -1.0 / double(m));
-            rhs[sb] += 1.0;
-            solve(pool, rhs, solvedHere);
-        }
-        const std::vector<double> &x = kept ? *kept : solvedHere;
+        std::vector<double> rhs(m, -1.0 / double(m)), z;
+        rhs[sb] += 1.0;
+        if (!sandwichColumn(pool, rhs, z)) return;
+        const bool anchored = !pool.anchorSlots.empty();
+        const std::vector<double> &variances = anchored ? pool.fixedVariances : pool.variances;
         for (size_t row = 0; row < rows.size(); ++row) {
             const int a = rows[row];
             if (a == b || poolOf(a) != p) continue;
             const size_t sa = size_t(slot[size_t(a)]);
-            const double v = pool.variances[sa] + pool.variances[sb] - 2.0 * spread.factor * x[sa];
+            const double ab = anchored ? anchoredEntry(pool, sa, sb, z[sa]) : z[sa];
+            const double v = variances[sa] + variances[sb] - 2.0 * ab;
             if (v > 0.0) cell(row) = 0.5 * std::erfc(-(rating[size_t(a)] - rating[size_t(b)]) / std::sqrt(2.0 * v));
         }
     });

@@ -256,6 +256,11 @@ const auto &frenchTable()
         {"acc_h2h_llr_games_d", "LLR sur {n} partie(s), dernier {llr}"},
         {"acc_h2h_llr_crossed", "borne franchie d'abord à {x}"},
         {"lbl_h2h_llr_pairs", "Paires"},
+        {"lbl_h2h_anchor", "ancre"},
+        {"tip_h2h_anchor", "Elo fixé à {elo} par les ancres du classement : non mesuré, sans intervalle"},
+        {"lbl_h2h_relative_anchors", "Intervalles relatifs aux ancres"},
+        {"lbl_h2h_relative_mixed", "Intervalles relatifs aux ancres dans {n} groupes sur {total}, à la moyenne du groupe dans les autres"},
+        {"lbl_h2h_relative_mean", "Intervalles relatifs à la moyenne de chaque groupe"},
     };
     return table;
 }
@@ -482,6 +487,11 @@ const auto &englishTable()
         {"acc_h2h_llr_games_d", "LLR over {n} game(s), last {llr}"},
         {"acc_h2h_llr_crossed", "a bound first crossed at {x}"},
         {"lbl_h2h_llr_pairs", "Pairs"},
+        {"lbl_h2h_anchor", "anchor"},
+        {"tip_h2h_anchor", "Elo fixed at {elo} by the ranking's anchors: not measured, no interval"},
+        {"lbl_h2h_relative_anchors", "Intervals relative to the anchors"},
+        {"lbl_h2h_relative_mixed", "Intervals relative to the anchors in {n} of {total} pools, to the pool's mean in the others"},
+        {"lbl_h2h_relative_mean", "Intervals relative to each pool's mean"},
     };
     return table;
 }
@@ -708,6 +718,11 @@ const auto &spanishTable()
         {"acc_h2h_llr_games_d", "LLR en {n} partida(s), último {llr}"},
         {"acc_h2h_llr_crossed", "límite cruzado por primera vez en {x}"},
         {"lbl_h2h_llr_pairs", "Parejas"},
+        {"lbl_h2h_anchor", "ancla"},
+        {"tip_h2h_anchor", "Elo fijado en {elo} por las anclas de la clasificación: no medido, sin intervalo"},
+        {"lbl_h2h_relative_anchors", "Intervalos relativos a las anclas"},
+        {"lbl_h2h_relative_mixed", "Intervalos relativos a las anclas en {n} de {total} grupos, a la media del grupo en los demás"},
+        {"lbl_h2h_relative_mean", "Intervalos relativos a la media de cada grupo"},
     };
     return table;
 }
@@ -934,6 +949,11 @@ const auto &dutchTable()
         {"acc_h2h_llr_games_d", "LLR over {n} partij(en), laatste {llr}"},
         {"acc_h2h_llr_crossed", "grens voor het eerst overschreden bij {x}"},
         {"lbl_h2h_llr_pairs", "Paren"},
+        {"lbl_h2h_anchor", "anker"},
+        {"tip_h2h_anchor", "Elo vastgezet op {elo} door de ankers van de ranglijst: niet gemeten, geen interval"},
+        {"lbl_h2h_relative_anchors", "Intervallen ten opzichte van de ankers"},
+        {"lbl_h2h_relative_mixed", "Intervallen ten opzichte van de ankers in {n} van {total} groepen, van het groepsgemiddelde in de andere"},
+        {"lbl_h2h_relative_mean", "Intervallen ten opzichte van het gemiddelde van elke groep"},
     };
     return table;
 }
@@ -1160,6 +1180,11 @@ const auto &germanTable()
         {"acc_h2h_llr_games_d", "LLR über {n} Partie(n), zuletzt {llr}"},
         {"acc_h2h_llr_crossed", "Grenze zuerst überschritten bei {x}"},
         {"lbl_h2h_llr_pairs", "Paare"},
+        {"lbl_h2h_anchor", "Anker"},
+        {"tip_h2h_anchor", "Elo durch die Anker der Rangliste auf {elo} festgelegt: nicht gemessen, kein Intervall"},
+        {"lbl_h2h_relative_anchors", "Intervalle relativ zu den Ankern"},
+        {"lbl_h2h_relative_mixed", "Intervalle relativ zu den Ankern in {n} von {total} Gruppen, zum Gruppenmittel in den übrigen"},
+        {"lbl_h2h_relative_mean", "Intervalle relativ zum Mittel jeder Gruppe"},
     };
     return table;
 }

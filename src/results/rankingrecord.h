@@ -13,13 +13,18 @@
 // The rating text's line itself, and the estimate computed from its points and games.
 struct RankingRecord : ResultRecord {
     std::optional<double> error; // none where the estimate is undefined (the ranking shows "—")
+    bool anchored = false;       // the rating text marks the engine's Elo as fixed
+    double whiteAdvantage = 0.0; // the ranking's, as its rating text gives it: the same in every record
 };
 
 namespace ranking {
 
-inline RankingRecord recordOf(const ResultRecord &r)
+inline RankingRecord recordOf(const ResultRecord &r, const ratingtext::Notes &notes = {})
 {
-    return RankingRecord{{r}, ratingtext::computeError(r.pts, r.played)};
+    return RankingRecord{{r},
+                         ratingtext::computeError(r.pts, r.played),
+                         notes.anchors.contains(r.name),
+                         notes.whiteAdvantage.value_or(0.0)};
 }
 
 } // namespace ranking

@@ -163,6 +163,25 @@ QList<ResultRecord> parse(const QString &input)
     return records;
 }
 
+Notes notes(const QString &text)
+{
+    static const QLatin1String mark("(anchor)");
+    static const QRegularExpression white(QStringLiteral("^\\s*White advantage:\\s*([+-]?[0-9]+(?:\\.[0-9]*)?)"));
+    Notes out;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        if (line.trimmed().endsWith(mark)) {
+            const QList<ResultRecord> records = parse(line.toString());
+            if (records.size() == 1) out.anchors.insert(records.constFirst().name);
+        } else if (line.contains(u"White advantage:")) {
+            const QRegularExpressionMatch m = white.match(line.toString());
+            bool ok = false;
+            const double value = m.hasMatch() ? m.captured(1).toDouble(&ok) : 0.0;
+            if (ok && std::isfinite(value)) out.whiteAdvantage = value;
+        }
+    }
+    return out;
+}
+
 std::optional<double> computeError(double pts, qint64 played)
 {
     if (played <= 0) return std::nullopt;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -22,6 +23,15 @@ namespace ratingtext {
 
 // Records of every ranking line of `text` (already decoded, LF line ends), in file order.
 QList<ResultRecord> parse(const QString &text);
+
+// What a rating text tells of its ranking beyond the lines: the engines whose Elo it held fixed (ranking lines
+// ending with "(anchor)", as the bundled calculator marks them) and White's advantage in Elo that it was
+// computed with (a line "White advantage: +12.3 Elo"); none said, none taken.
+struct Notes {
+    QSet<QString> anchors;
+    std::optional<double> whiteAdvantage;
+};
+Notes notes(const QString &text);
 
 // σ = 400·√(p·(1−p)/played) with p = pts/played; nothing when played ≤ 0 or p is not strictly in (0, 1).
 std::optional<double> computeError(double pts, qint64 played);

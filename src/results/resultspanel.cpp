@@ -76,7 +76,7 @@ void ResultsPanel::retranslate(int passes, int counted)
     if ((passes & textpass::DataTexts) && counted > 0) count->setText(i18n::tr("lbl_classified", {{"n", counted}}));
 }
 
-void ResultsPanel::showRecords(const QList<ResultRecord> &records)
+void ResultsPanel::showRecords(const QList<ResultRecord> &records, const ratingtext::Notes &notes)
 {
     using resultcells::Background;
     using resultcells::Foreground;
@@ -87,7 +87,7 @@ void ResultsPanel::showRecords(const QList<ResultRecord> &records)
 
     QList<RankingRecord> ranked;
     ranked.reserve(records.size());
-    for (const ResultRecord &record : records) ranked.append(ranking::recordOf(record));
+    for (const ResultRecord &record : records) ranked.append(ranking::recordOf(record, notes));
     table->beginRanking(std::move(ranked));
 
     // Rows must not move while they are filled; repainting waits for the last one.

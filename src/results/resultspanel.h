@@ -23,7 +23,8 @@ public:
     // ("—" stays while none is).
     void retranslate(int passes, int counted);
     // Fills the table with `records` (not empty), sorted by Elo, and counts them.
-    void showRecords(const QList<ResultRecord> &records);
+    // `notes`: what the rating text says beside its ranking lines (anchors, white advantage).
+    void showRecords(const QList<ResultRecord> &records, const ratingtext::Notes &notes = {});
     // Empties the table; the count reads "—" again.
     void clear();
 

@@ -34,28 +34,13 @@ OutputClash outputClash(const QString &result, const QString &csv, const QString
     return OutputClash{};
 }
 
-namespace {
-// The names on the ranking lines that end with the anchor mark.
-QSet<QString> markedAnchors(const QString &text)
-{
-    static const QLatin1String mark("(anchor)");
-    QSet<QString> names;
-    for (const QStringView line : QStringView(text).split(u'\n')) {
-        if (!line.trimmed().endsWith(mark)) continue;
-        const QList<ResultRecord> records = ratingtext::parse(line.toString());
-        if (records.size() == 1) names.insert(records.constFirst().name);
-    }
-    return names;
-}
-} // namespace
-
 QStringList ignoredAnchors(const AnchorList &anchors, const QList<ResultRecord> &records, const QString &text)
 {
     if (anchors.isEmpty()) return {};
     QSet<QString> ranked;
     for (const ResultRecord &record : records) ranked.insert(record.name);
     // A calculator that marks no line says nothing more than the ranking does.
-    const QSet<QString> marked = markedAnchors(text);
+    const QSet<QString> marked = ratingtext::notes(text).anchors;
     QStringList ignored;
     for (const Anchor &anchor : anchors) {
         if (ignored.contains(anchor.name)) continue;

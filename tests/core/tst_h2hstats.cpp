@@ -307,8 +307,8 @@ private slots:
     void covarianceCells()
     {
         // Two engines, 100 Elo apart, +6 =0 -4 in ten games: the information is n k² E(1−E); relative to the
-        // mean each rating carries a quarter of the difference's variance; the dispersion factor is
-        // (Σ(s−E)² + 1) / (Σ E(1−E) (1 − 1/10) + 1).
+        // mean each rating carries a quarter of the difference's variance; the pooled dispersion factor is
+        // φ = (Σ(s−E)² + 1) / (Σ E(1−E) (1 − 1/10) + 1), and the pair's own (Σ(s−E)² + φ/2) / (Σ E(1−E) 0.9 + 1/2).
         Tally t;
         const int a = t.idOf("A"), b = t.idOf("B");
         t.addScore(a, b, Score{3, 0, 2});
@@ -321,7 +321,8 @@ private slots:
         const double e = 1.0 / (1.0 + std::pow(10.0, -100.0 / 400.0));
         const double residual = 6 * (1 - e) * (1 - e) + 4 * e * e;
         const double info = 10 * e * (1 - e);
-        const double factor = (residual + 1.0) / (info * 0.9 + 1.0);
+        const double pooled = (residual + 1.0) / (info * 0.9 + 1.0);
+        const double factor = (residual + 0.5 * pooled) / (info * 0.9 + 0.5);
         const double diffVariance = factor / (10 * k * k * e * (1 - e));
         const double half = 1.959963984540054 * std::sqrt(diffVariance / 4.0);
         QCOMPARE(h.crossCell(0, int(CrossColumn::Interval)), QStringLiteral("±") + QString::number(half, 'f', 1));
@@ -355,6 +356,42 @@ private slots:
         QCOMPARE(bars.size(), 3);
         QCOMPARE(bars.at(0).previous, std::optional<double>(2846.8));
         QVERIFY(!bars.at(2).previous);
+    }
+
+    // A ranking with anchors and a white advantage: both reach the covariance's input; an anchored row shows
+    // "anchor" for its interval with its fixed Elo as tooltip, in the chart too, and the other engine of its
+    // pool its whole difference to the anchor (no mean). The expectations carry White's advantage.
+    void anchoredRanking()
+    {
+        Tally t;
+        const int a = t.idOf("A"), b = t.idOf("B");
+        t.addScore(a, b, Score{3, 0, 2});
+        t.addScore(b, a, Score{2, 0, 3});
+        RankingRecord first = ranked("A", 2850.0, 1), second = ranked("B", 2750.0, 2);
+        second.anchored = true;
+        first.whiteAdvantage = second.whiteAdvantage = 40.0;
+        HeadToHead h = HeadToHead::build(t, {first, second});
+        const RatingInput input = h.ratingInput();
+        QCOMPARE(input.anchors, std::vector<int>{1});
+        QCOMPARE(input.whiteAdvantage, 40.0);
+        QVERIFY(h.isAnchor(1) && !h.isAnchor(0));
+        QCOMPARE(h.crossCell(1, int(CrossColumn::Interval)), i18n::tr("lbl_h2h_anchor"));
+        QCOMPARE(h.crossTip(1, int(CrossColumn::Interval)), i18n::tr("tip_h2h_anchor", {{"elo", "2750.0"}}));
+        h.setCovariance(std::make_shared<RatingCovariance>(RatingCovariance::compute(input)));
+        QCOMPARE(h.anchoredPoolCount(), 1);
+        QCOMPARE(h.crossCell(1, int(CrossColumn::Interval)), i18n::tr("lbl_h2h_anchor"));
+        const double k = std::log(10.0) / 400.0;
+        const double eA = 1.0 / (1.0 + std::pow(10.0, -140.0 / 400.0)); // A as White: +3 −2
+        const double eB = 1.0 / (1.0 + std::pow(10.0, 60.0 / 400.0));   // B as White: +2 −3
+        const double residual = 3 * (1 - eA) * (1 - eA) + 2 * eA * eA + 2 * (1 - eB) * (1 - eB) + 3 * eB * eB;
+        const double info = 5 * eA * (1 - eA) + 5 * eB * (1 - eB);
+        const double pooled = (residual + 1.0) / (info * 0.9 + 1.0);
+        const double factor = (residual + 0.5 * pooled) / (info * 0.9 + 0.5);
+        const double half = elomodel::Z95 * std::sqrt(factor / (k * k * info));
+        QCOMPARE(h.crossCell(0, int(CrossColumn::Interval)), QStringLiteral("±") + QString::number(half, 'f', 1));
+        const QList<ChartBar> bars = h.chartBars();
+        QVERIFY(bars.at(1).anchor && !bars.at(1).halfWidth && !bars.at(0).anchor);
+        QCOMPARE(h.crossCsvRows().at(1).at(4), QString()); // no interval to export
     }
 
     void headersFollowLanguage()

@@ -2,8 +2,8 @@
 // three in closed form, a complete field of equals, the pseudo-inverse property on a random pool in each
 // way, each way chosen or forced on chains, ladders, stars and random fields against the whole inverse, a
 // stop in each way, a chain beyond the dense limit in closed form, a ladder through the envelope factor,
-// the pools and who gets an interval, the dispersion rule for draws and tiny samples, and the superiority
-// per pair.
+// the pools and who gets an interval, the dispersion rule for draws and tiny samples, the superiority per
+// pair, and anchored pools in closed form in each way.
 #include "headtohead/ratingcovariance.h"
 
 #include <QTest>
@@ -26,6 +26,19 @@ const double K = std::log(10.0) / 400.0;
 
 double expected(double gap) { return 1.0 / (1.0 + std::pow(10.0, -gap / 400.0)); }
 double normalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+// Σ (score − E)² of a score whose every game has expectation e.
+double residualOf(const Score &s, double e)
+{
+    return double(s.wins) * (1 - e) * (1 - e) + double(s.draws) * (0.5 - e) * (0.5 - e) + double(s.losses) * e * e;
+}
+
+// A pair's own dispersion, leaning on the pooled φ with the weight of half a unit of Σ E (1 − E); `kept` is
+// the pooled factor's share 1 − p/N.
+double pairFactor(double residual, double expected, double kept, double phi)
+{
+    return (residual + 0.5 * phi) / (expected * kept + 0.5);
+}
 
 bool close(double got, double want, double relative = 1e-9)
 {
@@ -63,34 +76,42 @@ private slots:
         QCOMPARE(cov.dispersion().parameters, 1);
         VERIFY_CLOSE(cov.dispersion().factor, factor);
 
-        // The difference is measured with variance φ / (n k² E(1 − E)); each rating about the mean is half
-        // the difference.
-        const double difference = factor / (18 * K * K * e * (1 - e));
+        // One pair: B is the pair's own dispersion times the information, so the difference is measured with
+        // variance φ_pair / (n k² E(1 − E)); each rating about the mean is half the difference.
+        const double own = pairFactor(residual, sumVariance, 1.0 - 1.0 / 18.0, factor);
+        const double difference = own / (18 * K * K * e * (1 - e));
         VERIFY_CLOSE(*cov.variance(0), difference / 4);
         VERIFY_CLOSE(*cov.variance(1), difference / 4);
         VERIFY_CLOSE(*cov.covariance(0, 1), -difference / 4);
-        VERIFY_CLOSE(*cov.halfWidth95(0), 1.959963984540054 * std::sqrt(difference) / 2);
+        VERIFY_CLOSE(*cov.halfWidth95(0), elomodel::Z95 * std::sqrt(difference) / 2);
         VERIFY_CLOSE(*cov.superiority(0, 1), normalCdf(100.0 / std::sqrt(difference)));
         VERIFY_CLOSE(*cov.superiority(1, 0), 1.0 - *cov.superiority(0, 1));
         QVERIFY(!cov.superiority(0, 0));
     }
 
-    // A chain A – B – C with a white advantage: A meets B only as White, B meets C with both colours. The
-    // two links are measured independently, d1 = B − A and d2 = C − B; about the mean,
+    // A chain A – B – C with a white advantage: A meets B only as White and mostly draws, B meets C with both
+    // colours. The
+    // two links are measured independently, d1 = B − A and d2 = C − B, each with its own pair's dispersion
+    // (the sandwich of a tree); about the mean,
     // A' = −(2 d1 + d2)/3, B' = (d1 − d2)/3, C' = (d1 + 2 d2)/3.
     void chainOfThree()
     {
         RatingInput input;
         input.elo = {2450.0, 2500.0, 2580.0};
         input.whiteAdvantage = 35.0;
-        input.games = {{0, 1, Score{3, 8, 9}}, {1, 2, Score{2, 5, 7}}, {2, 1, Score{6, 4, 2}}};
+        input.games = {{0, 1, Score{1, 17, 2}}, {1, 2, Score{2, 5, 7}}, {2, 1, Score{6, 4, 2}}};
         const RatingCovariance cov = RatingCovariance::compute(input);
         const double phi = cov.dispersion().factor;
 
         const double eAB = expected(-50.0 + 35.0);
         const double eBC = expected(-80.0 + 35.0), eCB = expected(80.0 + 35.0);
-        const double v1 = phi / (20 * K * K * eAB * (1 - eAB));
-        const double v2 = phi / (14 * K * K * eBC * (1 - eBC) + 12 * K * K * eCB * (1 - eCB));
+        const double kept = 1.0 - 2.0 / 46.0;
+        const double phiAB = pairFactor(residualOf(Score{1, 17, 2}, eAB), 20 * eAB * (1 - eAB), kept, phi);
+        const double phiBC = pairFactor(residualOf(Score{2, 5, 7}, eBC) + residualOf(Score{6, 4, 2}, eCB),
+                                        14 * eBC * (1 - eBC) + 12 * eCB * (1 - eCB), kept, phi);
+        QVERIFY(std::fabs(phiAB - phiBC) > 0.05); // the two pairs scatter differently
+        const double v1 = phiAB / (20 * K * K * eAB * (1 - eAB));
+        const double v2 = phiBC / (14 * K * K * eBC * (1 - eBC) + 12 * K * K * eCB * (1 - eCB));
         VERIFY_CLOSE(*cov.variance(0), (4 * v1 + v2) / 9);
         VERIFY_CLOSE(*cov.variance(1), (v1 + v2) / 9);
         VERIFY_CLOSE(*cov.variance(2), (v1 + 4 * v2) / 9);
@@ -101,7 +122,7 @@ private slots:
         VERIFY_CLOSE(*cov.superiority(2, 0), normalCdf(130.0 / std::sqrt(v1 + v2)));
 
         // The dispersion sums use each game's own expectation, White's advantage included.
-        const double residual = 3 * (1 - eAB) * (1 - eAB) + 8 * (0.5 - eAB) * (0.5 - eAB) + 9 * eAB * eAB +
+        const double residual = 1 * (1 - eAB) * (1 - eAB) + 17 * (0.5 - eAB) * (0.5 - eAB) + 2 * eAB * eAB +
                                 2 * (1 - eBC) * (1 - eBC) + 5 * (0.5 - eBC) * (0.5 - eBC) + 7 * eBC * eBC +
                                 6 * (1 - eCB) * (1 - eCB) + 4 * (0.5 - eCB) * (0.5 - eCB) + 2 * eCB * eCB;
         VERIFY_CLOSE(cov.dispersion().residual, residual);
@@ -111,7 +132,7 @@ private slots:
     }
 
     // m equals, every pair meeting equally: the information is w (m I − J), whose inverse about the mean is
-    // (I − J/m)/(m w).
+    // (I − J/m)/(m w), and every pair has the same dispersion.
     void completeFieldOfEquals()
     {
         const int m = 5;
@@ -122,7 +143,8 @@ private slots:
                 if (a != b) input.games.push_back({a, b, Score{2, 4, 2}});
         const RatingCovariance cov = RatingCovariance::compute(input);
         const double w = 16 * K * K * 0.25; // both colours of a pair
-        const double phi = cov.dispersion().factor;
+        const double phi =
+            pairFactor(2 * residualOf(Score{2, 4, 2}, 0.5), 16 * 0.25, 1.0 - 4.0 / 160.0, cov.dispersion().factor);
         for (int a = 0; a < m; ++a) {
             VERIFY_CLOSE(*cov.variance(a), phi * (1.0 - 1.0 / m) / (m * w));
             for (int b = a + 1; b < m; ++b) {
@@ -132,8 +154,8 @@ private slots:
         }
     }
 
-    // On a random pool (a ladder plus random games, Elo far apart), the covariance C satisfies L C = φ (I − J/m)
-    // and C 1 = 0, L built here from the games.
+    // On a random pool (a ladder plus random games, Elo far apart), the covariance C is the sandwich
+    // L⁺ B L⁺: L C L = B and C 1 = 0, L and B (each pair's own dispersion) built here from the games.
     void pseudoInverseOfRandomPool_data()
     {
         QTest::addColumn<RatingCovariance::Method>("method");
@@ -165,7 +187,8 @@ private slots:
         QCOMPARE(cov.poolMethod(0), method);
         QCOMPARE(cov.poolIsDense(0), method == RatingCovariance::Method::Whole);
         QCOMPARE(cov.poolIsFactored(0), method == RatingCovariance::Method::Envelope);
-        std::vector<double> L(size_t(m * m), 0.0);
+        std::vector<double> L(size_t(m * m), 0.0), residual(size_t(m * m), 0.0), sum(size_t(m * m), 0.0);
+        qint64 games = 0;
         for (const ColouredScore &g : input.games) {
             if (g.white == g.black || g.score.games() == 0) continue;
             const double e = expected(*input.elo[size_t(g.white)] - *input.elo[size_t(g.black)] + 20.0);
@@ -174,20 +197,42 @@ private slots:
             L[size_t(g.black * m + g.black)] += w;
             L[size_t(g.white * m + g.black)] -= w;
             L[size_t(g.black * m + g.white)] -= w;
+            const size_t pair = size_t(std::min(g.white, g.black) * m + std::max(g.white, g.black));
+            residual[pair] += residualOf(g.score, e);
+            sum[pair] += double(g.score.games()) * e * (1 - e);
+            games += g.score.games();
         }
-        const double phi = cov.dispersion().factor;
-        double worst = 0.0, rowSum = 0.0;
-        for (int i = 0; i < m; ++i) {
-            double sum = 0.0;
-            for (int j = 0; j < m; ++j) {
-                double lc = 0.0;
-                for (int k = 0; k < m; ++k) lc += L[size_t(i * m + k)] * *cov.covariance(k, j);
-                worst = std::max(worst, std::fabs(lc - phi * ((i == j ? 1.0 : 0.0) - 1.0 / m)));
-                sum += *cov.covariance(i, j);
+        const double kept = 1.0 - double(m - 1) / double(games);
+        std::vector<double> B(size_t(m * m), 0.0);
+        for (int a = 0; a < m; ++a)
+            for (int b = a + 1; b < m; ++b) {
+                const size_t pair = size_t(a * m + b);
+                if (L[pair] == 0.0) continue;
+                const double w = -L[pair] * pairFactor(residual[pair], sum[pair], kept, cov.dispersion().factor);
+                B[size_t(a * m + a)] += w;
+                B[size_t(b * m + b)] += w;
+                B[pair] -= w;
+                B[size_t(b * m + a)] -= w;
             }
-            rowSum = std::max(rowSum, std::fabs(sum) / *cov.variance(i));
+        std::vector<double> C(size_t(m * m)), LC(size_t(m * m), 0.0);
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j) C[size_t(i * m + j)] = *cov.covariance(i, j);
+        for (int i = 0; i < m; ++i)
+            for (int k = 0; k < m; ++k)
+                for (int j = 0; j < m; ++j) LC[size_t(i * m + j)] += L[size_t(i * m + k)] * C[size_t(k * m + j)];
+        double worst = 0.0, rowSum = 0.0, largest = 0.0;
+        for (int i = 0; i < m; ++i) {
+            double total = 0.0;
+            for (int j = 0; j < m; ++j) {
+                double lcl = 0.0;
+                for (int k = 0; k < m; ++k) lcl += LC[size_t(i * m + k)] * L[size_t(k * m + j)];
+                worst = std::max(worst, std::fabs(lcl - B[size_t(i * m + j)]));
+                largest = std::max(largest, std::fabs(B[size_t(i * m + j)]));
+                total += C[size_t(i * m + j)];
+            }
+            rowSum = std::max(rowSum, std::fabs(total) / *cov.variance(i));
         }
-        QVERIFY2(worst < 1e-7, qPrintable(QString::number(worst)));
+        QVERIFY2(worst < 1e-9 * largest, qPrintable(QString::number(worst / largest)));
         QVERIFY2(rowSum < 1e-7, qPrintable(QString::number(rowSum)));
         // The superiority follows from the same covariance.
         for (int a = 0; a < m; a += 7)
@@ -238,8 +283,7 @@ private slots:
     }
 
     // The way chosen from the pool's structure, or forced, gives what the whole inverse gives: variances and
-    // covariances to 1e-9 of the largest variance, superiorities to 1e-9, one at a time (either way round, so
-    // that a solved column kept for one engine serves the other) and by pages. Pools
+    // covariances to 1e-9 of the largest variance, superiorities to 1e-9, one at a time and by pages. Pools
     // of 129 and 130 engines put the blocked factor's tile edge on the fixed engine and just past it.
     void methodAgainstWhole_data()
     {
@@ -318,7 +362,6 @@ private slots:
             for (size_t j = 0; j < columns.size(); ++j) {
                 const int a = rows[i], b = columns[j];
                 QVERIFY(std::fabs(*cov.covariance(a, b) - *whole.covariance(a, b)) <= tolerance);
-                QVERIFY(std::fabs(*cov.covariance(b, a) - *whole.covariance(a, b)) <= tolerance);
                 const std::optional<double> cell = page[i * columns.size() + j];
                 if (a == b) {
                     QVERIFY(!cov.superiority(a, b) && !cell);
@@ -416,7 +459,8 @@ private slots:
             input.elo[size_t(engine[size_t(j)])] = elo[size_t(j)];
         }
         std::vector<double> v(static_cast<size_t>(m - 1));
-        std::vector<double> weight(size_t(m - 1), 0.0);
+        std::vector<double> weight(size_t(m - 1), 0.0), residual(size_t(m - 1), 0.0);
+        qint64 games = 0;
         for (int i = 0; i + 1 < m; ++i) {
             const Score forward{qint64(count(random)), qint64(count(random)), qint64(1 + count(random))};
             const Score back{qint64(count(random)), qint64(count(random)), qint64(count(random))};
@@ -426,13 +470,18 @@ private slots:
             const double eB = expected(elo[size_t(i + 1)] - elo[size_t(i)] + 25.0);
             weight[size_t(i)] =
                 K * K * (double(forward.games()) * eF * (1 - eF) + double(back.games()) * eB * (1 - eB));
+            residual[size_t(i)] = residualOf(forward, eF) + residualOf(back, eB);
+            games += forward.games() + back.games();
         }
         const RatingCovariance cov = RatingCovariance::compute(input);
         QCOMPARE(cov.poolCount(), 1);
         QVERIFY(!cov.poolWithoutCovariance(0));
         QVERIFY(cov.poolIsFactored(0));
         const double phi = cov.dispersion().factor;
-        for (int i = 0; i + 1 < m; ++i) v[size_t(i)] = phi / weight[size_t(i)];
+        // Each link of the chain measured apart, with its own pair's dispersion.
+        const double kept = 1.0 - double(m - 1) / double(games);
+        for (int i = 0; i + 1 < m; ++i)
+            v[size_t(i)] = pairFactor(residual[size_t(i)], weight[size_t(i)] / (K * K), kept, phi) / weight[size_t(i)];
         const auto beyond = [m](int i) { return double(m - 1 - i) / m; };
         const auto loading = [&](int i, int j) { return (i < j ? 1.0 : 0.0) - beyond(i); };
         for (int j = 0; j < m; ++j) {
@@ -538,6 +587,94 @@ private slots:
         VERIFY_CLOSE(*sparse.superiority(3, 2), *cov.superiority(3, 2));
         VERIFY_CLOSE(*sparse.covariance(0, 1), *cov.covariance(0, 1));
         QVERIFY(!sparse.superiority(0, 2) && !sparse.covariance(1, 3));
+    }
+
+    // Anchored rankings, in closed form in each way: with one engine of two anchored, the other's variance is
+    // its own measurement's, no mean; in the chain A – B – C with A anchored, B carries the first link and C
+    // both; with A and C anchored, B is measured by both links at once: (φ1 w1 + φ2 w2) / (w1 + w2)².
+    void anchoredInClosedForm_data()
+    {
+        QTest::addColumn<RatingCovariance::Method>("method");
+        QTest::newRow("whole") << RatingCovariance::Method::Whole;
+        QTest::newRow("sparse solves") << RatingCovariance::Method::Solves;
+        QTest::newRow("envelope factor") << RatingCovariance::Method::Envelope;
+        QTest::newRow("blocked factor") << RatingCovariance::Method::Blocked;
+    }
+
+    void anchoredInClosedForm()
+    {
+        QFETCH(RatingCovariance::Method, method);
+        RatingCovariance::Limits limits{1};
+        limits.method = method;
+        {
+            RatingInput input;
+            input.elo = {2600.0, 2500.0};
+            input.games = {{0, 1, Score{5, 3, 2}}, {1, 0, Score{1, 4, 3}}};
+            input.anchors = {1};
+            const RatingCovariance cov = RatingCovariance::compute(input, limits);
+            QVERIFY(cov.poolIsAnchored(0) && cov.isAnchor(1) && !cov.isAnchor(0));
+            const double e = expected(100.0);
+            const double residual = residualOf(Score{5, 3, 2}, e) + residualOf(Score{3, 4, 1}, e);
+            const double own = pairFactor(residual, 18 * e * (1 - e), 1.0 - 1.0 / 18.0, cov.dispersion().factor);
+            const double v = own / (18 * K * K * e * (1 - e));
+            VERIFY_CLOSE(*cov.variance(0), v);
+            VERIFY_CLOSE(*cov.halfWidth95(0), elomodel::Z95 * std::sqrt(v));
+            QCOMPARE(*cov.variance(1), 0.0);
+            QVERIFY(!cov.halfWidth95(1));
+            QCOMPARE(*cov.covariance(0, 1), 0.0);
+            VERIFY_CLOSE(*cov.superiority(0, 1), normalCdf(100.0 / std::sqrt(v)));
+        }
+        RatingInput input;
+        input.elo = {2450.0, 2500.0, 2580.0};
+        input.whiteAdvantage = 35.0;
+        const Score ab{1, 17, 2}, bc{2, 5, 7}, cb{6, 4, 2};
+        input.games = {{0, 1, ab}, {1, 2, bc}, {2, 1, cb}};
+        const double eAB = expected(-50.0 + 35.0), eBC = expected(-80.0 + 35.0), eCB = expected(80.0 + 35.0);
+        const double x1 = 20 * eAB * (1 - eAB), x2 = 14 * eBC * (1 - eBC) + 12 * eCB * (1 - eCB);
+        const double w1 = K * K * x1, w2 = K * K * x2;
+        const double r1 = residualOf(ab, eAB), r2 = residualOf(bc, eBC) + residualOf(cb, eCB);
+
+        input.anchors = {0};
+        const RatingCovariance one = RatingCovariance::compute(input, limits);
+        const double phi = one.dispersion().factor, kept = 1.0 - 2.0 / 46.0;
+        const double phi1 = pairFactor(r1, x1, kept, phi), phi2 = pairFactor(r2, x2, kept, phi);
+        QVERIFY(!one.halfWidth95(0) && one.isAnchor(0));
+        VERIFY_CLOSE(*one.variance(1), phi1 / w1);
+        VERIFY_CLOSE(*one.variance(2), phi1 / w1 + phi2 / w2);
+        VERIFY_CLOSE(*one.covariance(1, 2), phi1 / w1);
+        VERIFY_CLOSE(*one.superiority(2, 1), normalCdf(80.0 / std::sqrt(phi2 / w2)));
+
+        input.anchors = {2, 0, 2}; // twice the same anchor counts once
+        const RatingCovariance two = RatingCovariance::compute(input, limits);
+        QVERIFY(two.isAnchor(0) && two.isAnchor(2) && !two.isAnchor(1));
+        const double v = (phi1 * w1 + phi2 * w2) / ((w1 + w2) * (w1 + w2));
+        VERIFY_CLOSE(*two.variance(1), v);
+        QCOMPARE(*two.variance(0), 0.0);
+        QCOMPARE(*two.variance(2), 0.0);
+        VERIFY_CLOSE(*two.superiority(1, 0), normalCdf(50.0 / std::sqrt(v)));
+        QVERIFY(!two.superiority(0, 2)); // both fixed: nothing measured between them
+        const std::vector<std::optional<double>> page = two.superiorities({0, 1, 2}, {1, 2});
+        VERIFY_CLOSE(*page[0], 1.0 - normalCdf(50.0 / std::sqrt(v)));
+        QVERIFY(!page[1] && !page[5]);
+        VERIFY_CLOSE(*page[3], normalCdf(-80.0 / std::sqrt(v)));
+    }
+
+    // A pool with an anchor and one without, side by side: only the first is relative to its anchor.
+    void anchorInOnePoolOnly()
+    {
+        RatingInput input;
+        input.elo = {2500.0, 2400.0, 2700.0, 2650.0};
+        input.games = {{0, 1, Score{1, 2, 1}}, {3, 2, Score{0, 1, 2}}};
+        input.anchors = {1, 7, -1};
+        const RatingCovariance cov = RatingCovariance::compute(input);
+        QCOMPARE(cov.poolCount(), 2);
+        QVERIFY(cov.poolIsAnchored(0) && !cov.poolIsAnchored(1));
+        VERIFY_CLOSE(*cov.covariance(2, 3), -*cov.variance(2)); // about the mean of two
+        QVERIFY(!cov.isAnchor(7) && !cov.isAnchor(-1));
+        input.anchors = {};
+        const RatingCovariance free = RatingCovariance::compute(input);
+        VERIFY_CLOSE(*cov.variance(0), 4 * *free.variance(0)); // the whole difference, not its half
+        VERIFY_CLOSE(*cov.variance(2), *free.variance(2));
     }
 
     // The dispersion rule keeps every interval above zero: samples of all draws, a single game, one sided.

@@ -254,6 +254,39 @@ private slots:
         QCOMPARE(describe(records.last()), describe(rec(1, "A", 2800, 5, 10, 50)));
     }
 
+    // What the text says beyond its lines: anchors marked at a ranking line's end, White's advantage on a line
+    // of its own; anything else is not taken for either.
+    void notes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("anchors");
+        QTest::addColumn<double>("white"); // NaN: none given
+        const double none = std::nan("");
+        const QString lines = QStringLiteral("   1 Alpha one           : 2712.4   30.5    50   61%  (anchor)\n"
+                                             "   2 Beta                : 2650.0   20.0    50   40%\n"
+                                             "   3 Gamma (anchor) test : 2600.0   20.0    50   40%  (anchor)  \n");
+        QTest::newRow("anchors and advantage") << lines + QStringLiteral("\nWhite advantage: +31.5 Elo\n")
+                                               << QStringList{"Alpha one", "Gamma (anchor) test"} << 31.5;
+        QTest::newRow("a negative advantage") << QStringLiteral("White advantage: -4.0 Elo\n") << QStringList{} << -4.0;
+        QTest::newRow("neither") << QStringLiteral("   1 Beta : 2650.0 20.0 50 40%\n") << QStringList{} << none;
+        QTest::newRow("a mark on a line that is no ranking line")
+            << QStringLiteral("Anchors: see the file (anchor)\n") << QStringList{} << none;
+        QTest::newRow("an advantage that is no number")
+            << QStringLiteral("White advantage: n/a\n") << QStringList{} << none;
+        QTest::newRow("crlf left") << QStringLiteral("White advantage: +12 Elo\r") << QStringList{} << 12.0;
+    }
+
+    void notes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, anchors);
+        QFETCH(double, white);
+        const ratingtext::Notes got = ratingtext::notes(text);
+        QCOMPARE(got.anchors, QSet<QString>(anchors.begin(), anchors.end()));
+        QCOMPARE(bool(got.whiteAdvantage), !std::isnan(white));
+        if (got.whiteAdvantage) QCOMPARE(*got.whiteAdvantage, white);
+    }
+
     void computeError_data()
     {
         QTest::addColumn<double>("pts");

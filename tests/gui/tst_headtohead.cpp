@@ -1080,7 +1080,8 @@ private slots:
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
         QVERIFY(!h->lbl_pools->isHidden());
-        QCOMPARE(h->lbl_pools->text(), i18n::tr("lbl_h2h_pools", {{"n", 2}}));
+        QCOMPARE(h->lbl_pools->text(), i18n::tr("lbl_h2h_pools", {{"n", 2}}) + QStringLiteral(" \u00b7 ") +
+                                           i18n::tr("lbl_h2h_relative_mean"));
         QCOMPARE(h->lbl_no_games->text(), i18n::tr("lbl_h2h_no_games", {{"n", 1}}));
         QCOMPARE(column(h->crosstable, 1), (QStringList{"A", "D", "B", "C", "Ghost"}));
         QCOMPARE(h->crosstable->model()->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("Pool 1"));
@@ -1089,6 +1090,44 @@ private slots:
         QCOMPARE(cell(h->los, 0, 2 + 1), QStringLiteral("—")); // A over D: across pools
         QCOMPARE(cell(h->crosstable, 4, col(headtohead::CrossColumn::Interval)), QStringLiteral("—"));
         QVERIFY(h->los->model()->index(0, 2 + 2).data(Qt::ToolTipRole).toString().startsWith(u"+1 =1 \u22120"));
+    }
+
+    // A rating text that marks an anchor: in its pool the anchor shows "anchor" (its fixed Elo as tooltip)
+    // and the other engine an interval relative to it; the pool without one keeps its mean, and the pools
+    // label says which.
+    void anchoredRankingShowsAnchors()
+    {
+        const QByteArray games = "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n\n"
+                                 "[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n"
+                                 "[White \"C\"]\n[Black \"D\"]\n[Result \"0-1\"]\n\n0-1\n\n"
+                                 "[White \"D\"]\n[Black \"C\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+        Fixture f(games);
+        f.w->_set_lang("en");
+        const QString rating = writeFile(f.dir.filePath("anchored.txt"), "1 A : 2900 1.5 2 75\n2 D : 2850 1.5 2 75\n"
+                                                                         "3 B : 2800 0.5 2 25  (anchor)\n"
+                                                                         "4 C : 2750 0.5 2 25\n\n"
+                                                                         "White advantage: +25.0 Elo\n");
+        f.w.dialogs->fileAnswers << rating;
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QVERIFY(!h->lbl_pools->isHidden());
+        QCOMPARE(h->lbl_pools->text(), i18n::tr("lbl_h2h_pools", {{"n", 2}}) + QStringLiteral(" \u00b7 ") +
+                                           i18n::tr("lbl_h2h_relative_mixed", {{"n", 1}, {"total", 2}}));
+        const int interval = col(headtohead::CrossColumn::Interval);
+        QCOMPARE(cell(h->crosstable, 2, interval), QStringLiteral("anchor"));
+        QCOMPARE(h->crosstable->model()->index(2, interval).data(Qt::ToolTipRole).toString(),
+                 i18n::tr("tip_h2h_anchor", {{"elo", "2800.0"}}));
+        QVERIFY(cell(h->crosstable, 0, interval).startsWith(u'±'));
+        QVERIFY(cell(h->crosstable, 1, interval).startsWith(u'±'));
+        // Relative to the anchor, A carries the whole difference; D and C half of theirs about their mean.
+        const headtohead::HeadToHead &table = h->table();
+        const double a = cell(h->crosstable, 0, interval).mid(1).toDouble();
+        const double d = cell(h->crosstable, 1, interval).mid(1).toDouble();
+        QCOMPARE(cell(h->crosstable, 3, interval), cell(h->crosstable, 1, interval));
+        QVERIFY(a > d);
+        QCOMPARE(table.anchoredPoolCount(), 1);
+        QCOMPARE(h->table().ratingInput().whiteAdvantage, 25.0);
     }
 
     void chartCapsItsHeight()
