@@ -3,6 +3,7 @@
 // those of the ranges before it.
 #include "headtohead/rangemerge.h"
 
+#include <cstring>
 #include <utility>
 
 namespace headtohead {
@@ -25,7 +26,7 @@ bool GameTags::saw(std::string_view tag) const
     return false;
 }
 
-void GameTags::add(std::string_view tag, TagLine::Kind kind, int value)
+void GameTags::add(std::string_view tag, TagLine::Kind kind, int value, std::string_view text)
 {
     seen.append(tag);
     seen.push_back(' ');
@@ -35,6 +36,16 @@ void GameTags::add(std::string_view tag, TagLine::Kind kind, int value)
     case TagLine::Kind::White: white = value; break;
     case TagLine::Kind::Black: black = value; break;
     case TagLine::Kind::Result: result = Result(value); break;
+    case TagLine::Kind::Termination:
+        hasTermination = true;
+        termination.assign(text);
+        break;
+    case TagLine::Kind::Details: details.assign(text); break;
+    case TagLine::Kind::Round: round.assign(text); break;
+    case TagLine::Kind::Fen:
+        hasFen = true;
+        fen.assign(text);
+        break;
     case TagLine::Kind::Other: break;
     }
 }
@@ -46,17 +57,148 @@ void GameTags::reset()
     afterMoves = false;
     seen.clear();
     seenBits = 0;
+    hasTermination = hasFen = false;
+    termination.clear();
+    details.clear();
+    round.clear();
+    fen.clear();
+    moves.clear();
+}
+
+// --- a game's move text ------------------------------------------------------------------------------
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+const char *lastOf(const char *b, const char *e, char c)
+{
+    return b < e ? static_cast<const char *>(memrchr(b, c, size_t(e - b))) : nullptr;
+}
+
+// The number of the last move in the move text [b, e), comments skipped; 0 when it holds none. A move
+// number is digits followed by '.', after a blank, '(' or '}' or at the start, and not followed by a digit
+// (a fraction such as 0.35 is not one).
+int lastMoveNumber(const char *b, const char *e)
+{
+    for (const char *p = e; p > b;) {
+        --p;
+        if (*p == '}') {
+            const char *open = lastOf(b, p, '{');
+            if (!open) return 0;
+            p = open;
+            continue;
+        }
+        if (*p != '.' || (p + 1 < e && isDigit(p[1]))) continue;
+        const char *d = p;
+        while (d > b && isDigit(d[-1])) --d;
+        if (d == p || p - d > 6) continue;
+        if (d > b && !isSpace(d[-1]) && d[-1] != '(' && d[-1] != '}' && d[-1] != '.') continue;
+        int n = 0;
+        for (const char *q = d; q < p; ++q) n = n * 10 + (*q - '0');
+        return n;
+    }
+    return 0;
+}
+
+bool isResultToken(std::string_view t) { return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*"; }
+
+// Up to 8 half-moves of the move text [b, e): comments, move numbers, results and annotations left out.
+std::string firstMoves(const char *b, const char *e)
+{
+    std::string out;
+    int plies = 0;
+    const char *p = b;
+    while (p < e && plies < 8) {
+        if (isSpace(*p)) {
+            ++p;
+            continue;
+        }
+        if (*p == ';') break;
+        if (*p == '{') {
+            const char *close = static_cast<const char *>(std::memchr(p, '}', size_t(e - p)));
+            if (!close) break;
+            p = close + 1;
+            continue;
+        }
+        const char *t = p;
+        while (p < e && !isSpace(*p) && *p != '{' && *p != ';') ++p;
+        // A number glued to its move ("1.e4") loses its number.
+        const char *m = t;
+        while (m < p && isDigit(*m)) ++m;
+        if (m > t && m < p && *m == '.') {
+            while (m < p && *m == '.') ++m;
+            t = m;
+        }
+        const std::string_view token(t, size_t(p - t));
+        if (token.empty() || token[0] == '$' || isResultToken(token)) continue;
+        if (!out.empty()) out.push_back(' ');
+        out.append(token);
+        ++plies;
+    }
+    return out;
+}
+
+} // namespace
+
+void GameMoves::read(const MoveLine &line)
+{
+    if (line.from > line.begin) {
+        // The line closes a comment that began on an earlier line.
+        const std::string_view tail(line.begin, size_t(line.from - 1 - line.begin));
+        if (commentOpen) {
+            comment.push_back(' ');
+            comment.append(tail);
+        } else {
+            comment.assign(tail);
+        }
+    }
+    commentOpen = false;
+    if (const char *close = lastOf(line.from, line.open, '}')) {
+        if (const char *open = lastOf(line.from, close, '{')) comment.assign(open + 1, size_t(close - open - 1));
+    }
+    if (line.open < line.end) {
+        comment.assign(line.open + 1, size_t(line.end - line.open - 1));
+        commentOpen = true;
+    }
+    if (const int n = lastMoveNumber(line.from, line.open)) lastMove = n;
+    if (!any) start = firstMoves(line.from, line.open);
+    any = true;
+}
+
+void GameMoves::add(const GameMoves &later)
+{
+    if (!later.any) return;
+    if (!any) start = later.start;
+    if (!later.comment.empty()) comment = later.comment;
+    if (later.lastMove > 0) lastMove = later.lastMove;
+    commentOpen = later.commentOpen;
+    any = true;
+}
+
+void GameMoves::clear()
+{
+    comment.clear();
+    start.clear();
+    lastMove = 0;
+    any = false;
+    commentOpen = false;
 }
 
 namespace {
 
 bool decided(Result r) { return r == Result::WhiteWins || r == Result::Draw || r == Result::BlackWins; }
 
-// Ends `game`: a game that has a tag counts, rated or left out.
-void countGame(Tally &tally, const GameTags &game)
+// Ends `game`: a game that has a tag counts, rated or left out, and its ending goes to `endings`.
+void countGame(Tally &tally, EndingTally &endings, const GameTags &game)
 {
     if (!game.any()) return;
-    if (game.white < 0 || game.black < 0 || !decided(game.result) || game.white == game.black) {
+    const bool rated = game.white >= 0 && game.black >= 0 && decided(game.result) && game.white != game.black;
+    const GameEnd end{game.termination, game.hasTermination, game.details, game.moves.comment, game.result};
+    endings.add(game.white, game.black, rated, end, game.moves.lastMove, game.round,
+                game.hasFen ? std::string_view(game.fen) : std::string_view(game.moves.start));
+    if (!rated) {
         ++tally.leftOut;
         return;
     }
@@ -70,6 +212,8 @@ void countGame(Tally &tally, const GameTags &game)
         score.losses = 1;
     tally.addScore(game.white, game.black, score);
 }
+
+void countGame(Tally &tally, const GameTags &game) { countGame(tally, tally.endings, game); }
 
 int remappedId(int id, const std::vector<int> &map) { return id >= 0 ? map[size_t(id)] : id; }
 
@@ -87,13 +231,14 @@ GameTags remapped(GameTags game, const std::vector<int> &map)
 }
 
 // A tag line read into `game`, the game before it counted when the line opens a new one.
-void tagInto(GameTags &game, Tally &tally, std::string_view name, TagLine::Kind kind, int value)
+void tagInto(GameTags &game, Tally &tally, EndingTally &endings, std::string_view name, TagLine::Kind kind, int value,
+             std::string_view text)
 {
     if (game.afterMoves || game.saw(name)) {
-        countGame(tally, game);
+        countGame(tally, endings, game);
         game.reset();
     }
-    game.add(name, kind, value);
+    game.add(name, kind, value, text);
 }
 
 // The rest of merged() once b's names and counts are in r (`map`: b's ids there); b's pairs are left to
@@ -107,10 +252,11 @@ void joinAfter(RangeResult &r, const RangeResult &b, const std::vector<int> &map
         r.moved = b.moved;
         r.started = b.started;
         r.last = remapped(b.last, map);
+        r.headMoves = b.headMoves;
     } else {
-        for (const TagLine &tag : b.head) r.tagLine(tag.name, tag.kind, remapped(tag, map).value);
+        for (const TagLine &tag : b.head) r.tagLine(tag.name, tag.kind, remapped(tag, map).value, tag.text);
         if (b.moved) {
-            r.moveText();
+            r.moveText(b.headMoves);
             if (b.started) {
                 // b's first game after its move text opens here: the one read so far ends.
                 if (r.started) countGame(r.tally, r.last);
@@ -121,6 +267,8 @@ void joinAfter(RangeResult &r, const RangeResult &b, const std::vector<int> &map
     }
     r.inComment = b.inComment;
     r.longLines += b.longLines;
+    // b's own games follow the ones that ended above.
+    r.tally.endings.absorb(b.tally.endings, map);
 }
 
 // The merge where a side read no line: `b` adds only the long lines it skipped, or, after nothing read,
@@ -140,28 +288,40 @@ template <typename Part> bool mergedEmpty(RangeResult &a, Part &&b)
 
 } // namespace
 
-void RangeResult::tagLine(std::string_view name, TagLine::Kind kind, int value)
+void RangeResult::tagLine(std::string_view name, TagLine::Kind kind, int value, std::string_view text)
 {
     if (!moved) {
-        head.push_back(TagLine{std::string(name), kind, value});
+        head.push_back(TagLine{std::string(name), kind, value, std::string(text)});
         return;
     }
     if (!started) {
         // Move text came before it: the head's game ends, wherever it began.
         started = true;
         last.reset();
-        last.add(name, kind, value);
+        last.add(name, kind, value, text);
         return;
     }
-    tagInto(last, tally, name, kind, value);
+    tagInto(last, tally, tally.endings, name, kind, value, text);
 }
 
-void RangeResult::moveText()
+void RangeResult::noteMoves()
 {
     if (!moved)
         moved = true;
     else if (started)
         last.afterMoves = true;
+}
+
+void RangeResult::moveText(const MoveLine &line)
+{
+    (started ? last.moves : headMoves).read(line);
+    noteMoves();
+}
+
+void RangeResult::moveText(const GameMoves &moves)
+{
+    (started ? last.moves : headMoves).add(moves);
+    noteMoves();
 }
 
 RangeResult merged(RangeResult a, const RangeResult &b)
@@ -192,13 +352,21 @@ RangeResult mergedInOrder(const std::vector<RangeResult *> &parts, int threads)
 Tally finished(RangeResult whole)
 {
     Tally tally = std::move(whole.tally);
+    // The games of the head come first in the file: their endings go before those of the games counted
+    // inside the ranges.
+    EndingTally endings;
     GameTags game;
-    for (const TagLine &tag : whole.head) tagInto(game, tally, tag.name, tag.kind, tag.value);
+    for (const TagLine &tag : whole.head) tagInto(game, tally, endings, tag.name, tag.kind, tag.value, tag.text);
+    game.moves.add(whole.headMoves);
     if (whole.moved && whole.started) {
-        countGame(tally, game);
+        countGame(tally, endings, game);
         game = std::move(whole.last);
     }
-    countGame(tally, game);
+    std::vector<int> same(size_t(tally.names().size()));
+    for (size_t id = 0; id < same.size(); ++id) same[id] = int(id);
+    endings.absorb(tally.endings, same);
+    countGame(tally, endings, game);
+    tally.endings = std::move(endings);
     tally.longLines += whole.longLines;
     return tally;
 }

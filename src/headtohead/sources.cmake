@@ -1,4 +1,6 @@
 list(APPEND KELLMARK_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/endings.h
+  ${CMAKE_CURRENT_LIST_DIR}/endings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tally.h
   ${CMAKE_CURRENT_LIST_DIR}/tally.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rangemerge.h

@@ -1,0 +1,349 @@
+// The endings rule as one table of words, the endings counted per engine and merged between ranges, and
+// the pairs of games with what decided them.
+#include "headtohead/endings.h"
+
+#include "headtohead/rangemerge.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+
+namespace headtohead {
+
+namespace {
+
+enum class Cause : quint8 { Illegal, Stalled, Crash, Time, Adjudication, Other, Normal };
+
+struct Words {
+    const char *text; // lower case
+    Cause cause;
+};
+
+// The table of the rule, in the order in which its words are tried (endings.h).
+constexpr Words WORDS[] = {
+    {"illegal", Cause::Illegal},
+    {"rules infraction", Cause::Illegal},
+    {"stalled", Cause::Stalled},
+    {"stalls", Cause::Stalled},
+    {"disconnect", Cause::Crash},
+    {"crash", Cause::Crash},
+    {"abandon", Cause::Crash},
+    {"connection lost", Cause::Crash},
+    {"terminated unexpectedly", Cause::Crash},
+    {"engine died", Cause::Crash},
+    {"on time", Cause::Time},
+    {"time forfeit", Cause::Time},
+    {"out of time", Cause::Time},
+    {"flag fell", Cause::Time},
+    {"timeout", Cause::Time},
+    {"time loss", Cause::Time},
+    {"adjudicat", Cause::Adjudication},
+    {"unterminated", Cause::Other},
+    {"interrupted", Cause::Other},
+    {"emergency", Cause::Other},
+    {"death", Cause::Other},
+    {"forfeit", Cause::Other},
+    {"normal", Cause::Normal},
+    {"mate", Cause::Normal},
+    {"resign", Cause::Normal},
+    {"repetition", Cause::Normal},
+    {"50-move", Cause::Normal},
+    {"fifty", Cause::Normal},
+    {"insufficient", Cause::Normal},
+    {"agreed", Cause::Normal},
+    {"agreement", Cause::Normal},
+    {"draw by", Cause::Normal},
+    {"wins", Cause::Normal},
+};
+
+// Words longer than this are cut before they are looked through: endings are short.
+constexpr size_t LOOKED_AT = 256;
+
+struct Lowered {
+    char text[LOOKED_AT];
+    size_t size = 0;
+    std::string_view view() const { return {text, size}; }
+};
+
+Lowered lowered(std::string_view words)
+{
+    Lowered out;
+    out.size = std::min(words.size(), LOOKED_AT);
+    for (size_t i = 0; i < out.size; ++i) {
+        const char c = words[i];
+        out.text[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+// The first cause whose words occur, if any.
+bool causeOf(std::string_view lower, Cause &cause)
+{
+    for (const Words &w : WORDS) {
+        if (lower.find(w.text) != std::string_view::npos) {
+            cause = w.cause;
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class Named : quint8 { None, White, Black };
+
+// The side the words charge: the first named, or the other one when "wins" or "won" follows the name.
+Named sideOf(std::string_view lower)
+{
+    const size_t white = lower.find("white");
+    const size_t black = lower.find("black");
+    if (white == std::string_view::npos && black == std::string_view::npos) return Named::None;
+    const bool whiteFirst = black == std::string_view::npos || (white != std::string_view::npos && white < black);
+    const std::string_view after = lower.substr((whiteFirst ? white : black) + 5);
+    const bool winner = after.substr(0, 8).find("win") != std::string_view::npos ||
+                        after.substr(0, 8).find("won") != std::string_view::npos;
+    return whiteFirst != winner ? Named::White : Named::Black;
+}
+
+Named loserOf(Result result)
+{
+    if (result == Result::WhiteWins) return Named::Black;
+    if (result == Result::BlackWins) return Named::White;
+    return Named::None;
+}
+
+Ending otherForBoth(std::string_view words)
+{
+    Ending out;
+    out.white = out.black = EndingColumn::Other;
+    out.words = words;
+    return out;
+}
+
+Ending endingOf(Cause cause, std::string_view words, std::string_view lower, Result result)
+{
+    Ending out;
+    out.words = words;
+    switch (cause) {
+    case Cause::Normal: return Ending();
+    case Cause::Other: return otherForBoth(words);
+    case Cause::Adjudication:
+        if (result == Result::WhiteWins) {
+            out.white = EndingColumn::AdjudicatedWin;
+            out.black = EndingColumn::AdjudicatedLoss;
+        } else if (result == Result::BlackWins) {
+            out.white = EndingColumn::AdjudicatedLoss;
+            out.black = EndingColumn::AdjudicatedWin;
+        } else if (result == Result::Draw) {
+            out.white = out.black = EndingColumn::AdjudicatedDraw;
+        } else {
+            return otherForBoth(words);
+        }
+        return out;
+    default: break;
+    }
+    const EndingColumn column = cause == Cause::Illegal   ? EndingColumn::IllegalMove
+                                : cause == Cause::Stalled ? EndingColumn::Stalled
+                                : cause == Cause::Crash   ? EndingColumn::Crash
+                                                          : EndingColumn::TimeLoss;
+    Named side = sideOf(lower);
+    if (side == Named::None) side = loserOf(result);
+    if (side == Named::None) return otherForBoth(words);
+    (side == Named::White ? out.white : out.black) = column;
+    return out;
+}
+
+} // namespace
+
+Ending classifyEnding(const GameEnd &game)
+{
+    for (const std::string_view words : {game.details, game.comment, game.termination}) {
+        if (words.empty()) continue;
+        const Lowered lower = lowered(words);
+        Cause cause;
+        if (causeOf(lower.view(), cause)) return endingOf(cause, words, lower.view(), game.result);
+    }
+    if (game.hasTermination && !game.termination.empty()) return otherForBoth(game.termination);
+    return Ending();
+}
+
+// --- the endings per engine ----------------------------------------------------------------------------
+
+qint64 EngineEndings::abnormal() const
+{
+    qint64 n = 0;
+    for (int c = 0; c < int(EndingColumn::AdjudicatedWin); ++c) n += counts[size_t(c)];
+    return n;
+}
+
+EngineEndings &EndingTally::engineAt(int id)
+{
+    if (size_t(id) >= engines.size()) engines.resize(size_t(id) + 1);
+    return engines[size_t(id)];
+}
+
+const EngineEndings *EndingTally::engine(int id) const
+{
+    return id >= 0 && size_t(id) < engines.size() ? &engines[size_t(id)] : nullptr;
+}
+
+int EndingTally::openingId(std::string_view key)
+{
+    const QByteArray bytes(key.data(), qsizetype(key.size()));
+    const auto found = openingIndex.constFind(bytes);
+    if (found != openingIndex.cend()) return *found;
+    const int id = int(openingKeys.size());
+    openingKeys.append(bytes);
+    openingIndex.insert(bytes, id);
+    return id;
+}
+
+void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
+                      std::string_view opening)
+{
+    ++games;
+    if (white < 0 || black < 0 || white == black) return;
+    const Ending ending = classifyEnding(end);
+    EngineEndings &w = engineAt(white);
+    EngineEndings &b = engineAt(black);
+    if (ending.white != EndingColumn::None) ++w.counts[size_t(ending.white)];
+    if (ending.black != EndingColumn::None) ++b.counts[size_t(ending.black)];
+    if (rated) {
+        for (EngineEndings *side : {&w, &b}) {
+            ++side->games;
+            if (ending.normal()) ++side->normal;
+            if (moves > 0) {
+                side->moves += moves;
+                ++side->timed;
+            }
+        }
+        openings.push_back(OpeningGame{white, black, end.result, openingId(opening)});
+    }
+    if (!ending.normal())
+        ended.push_back(EndedGame{games, white, black, end.result, ending.white, ending.black, std::string(round),
+                                  std::string(ending.words)});
+}
+
+void EndingTally::absorb(const EndingTally &later, const std::vector<int> &map)
+{
+    const auto id = [&map](int i) { return i >= 0 ? map[size_t(i)] : i; };
+    for (size_t i = 0; i < later.engines.size(); ++i) {
+        const EngineEndings &from = later.engines[i];
+        EngineEndings &to = engineAt(id(int(i)));
+        for (size_t c = 0; c < from.counts.size(); ++c) to.counts[c] += from.counts[c];
+        to.games += from.games;
+        to.normal += from.normal;
+        to.moves += from.moves;
+        to.timed += from.timed;
+    }
+    ended.reserve(ended.size() + later.ended.size());
+    for (EndedGame game : later.ended) {
+        game.number += games;
+        game.white = id(game.white);
+        game.black = id(game.black);
+        ended.push_back(std::move(game));
+    }
+    std::vector<int> openingMap;
+    openingMap.reserve(size_t(later.openingKeys.size()));
+    for (const QByteArray &key : later.openingKeys) openingMap.push_back(openingId({key.constData(), size_t(key.size())}));
+    openings.reserve(openings.size() + later.openings.size());
+    for (OpeningGame game : later.openings) {
+        game.white = id(game.white);
+        game.black = id(game.black);
+        game.opening = openingMap[size_t(game.opening)];
+        openings.push_back(game);
+    }
+    games += later.games;
+}
+
+bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) const
+{
+    if (games != other.games || ended.size() != other.ended.size() || openings.size() != other.openings.size())
+        return false;
+    const auto id = [&map](int i) { return i >= 0 ? map[size_t(i)] : i; };
+    for (size_t i = 0; i < other.engines.size(); ++i) {
+        const EngineEndings *mine = engine(id(int(i)));
+        const EngineEndings &theirs = other.engines[i];
+        if (!mine) {
+            if (theirs.games || theirs.abnormal() || theirs.timed) return false;
+            continue;
+        }
+        if (mine->counts != theirs.counts || mine->games != theirs.games || mine->normal != theirs.normal ||
+            mine->moves != theirs.moves || mine->timed != theirs.timed)
+            return false;
+    }
+    for (size_t i = 0; i < ended.size(); ++i) {
+        const EndedGame &a = ended[i];
+        const EndedGame &b = other.ended[i];
+        if (a.number != b.number || a.white != id(b.white) || a.black != id(b.black) || a.result != b.result ||
+            a.whiteColumn != b.whiteColumn || a.blackColumn != b.blackColumn || a.round != b.round ||
+            a.words != b.words)
+            return false;
+    }
+    for (size_t i = 0; i < openings.size(); ++i) {
+        const OpeningGame &a = openings[i];
+        const OpeningGame &b = other.openings[i];
+        if (a.white != id(b.white) || a.black != id(b.black) || a.result != b.result ||
+            openingKeys.at(a.opening) != other.openingKeys.at(b.opening))
+            return false;
+    }
+    return true;
+}
+
+// --- pairs and openings ------------------------------------------------------------------------------------
+
+std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games)
+{
+    std::vector<GamePair> pairs;
+    // The game waiting for its second, by the two engines (lower id first).
+    QHash<quint64, size_t> waiting;
+    for (size_t i = 0; i < games.size(); ++i) {
+        const OpeningGame &game = games[i];
+        const quint64 key = quint64(quint32(std::min(game.white, game.black))) << 32 |
+                            quint32(std::max(game.white, game.black));
+        const auto found = waiting.find(key);
+        if (found == waiting.end()) {
+            waiting.insert(key, i);
+            continue;
+        }
+        const OpeningGame &first = games[*found];
+        if (first.white == game.black && first.opening == game.opening) {
+            pairs.push_back(GamePair{first.white, first.black, first.result, game.result, game.opening});
+            waiting.erase(found);
+        } else {
+            *found = i;
+        }
+    }
+    return pairs;
+}
+
+OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit)
+{
+    OpeningStats stats;
+    QHash<int, OpeningCount> byOpening;
+    for (const GamePair &pair : pairs) {
+        ++stats.pairs;
+        OpeningCount &count = byOpening[pair.opening];
+        count.opening = pair.opening;
+        ++count.pairs;
+        const bool whiteTwice = pair.first == Result::WhiteWins && pair.second == Result::WhiteWins;
+        const bool blackTwice = pair.first == Result::BlackWins && pair.second == Result::BlackWins;
+        // The first game's White wins it as White and the second as Black.
+        const bool engineTwice = (pair.first == Result::WhiteWins && pair.second == Result::BlackWins) ||
+                                 (pair.first == Result::BlackWins && pair.second == Result::WhiteWins);
+        stats.whiteTwice += whiteTwice;
+        stats.blackTwice += blackTwice;
+        stats.engineTwice += engineTwice;
+        if (whiteTwice || blackTwice) ++count.byColour;
+    }
+    for (const OpeningCount &count : byOpening)
+        if (count.byColour > 0) stats.byColour.push_back(count);
+    std::sort(stats.byColour.begin(), stats.byColour.end(), [](const OpeningCount &a, const OpeningCount &b) {
+        if (a.byColour != b.byColour) return a.byColour > b.byColour;
+        if (a.pairs != b.pairs) return a.pairs > b.pairs;
+        return a.opening < b.opening;
+    });
+    if (stats.byColour.size() > size_t(std::max(limit, 0))) stats.byColour.resize(size_t(std::max(limit, 0)));
+    return stats;
+}
+
+} // namespace headtohead
