@@ -203,6 +203,7 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
     ++games;
     if (white < 0 || black < 0 || white == black) return;
     const Ending ending = classifyEnding(end);
+    engineAt(std::max(white, black)); // room for both before either is held
     EngineEndings &w = engineAt(white);
     EngineEndings &b = engineAt(black);
     if (ending.white != EndingColumn::None) ++w.counts[size_t(ending.white)];
@@ -244,7 +245,8 @@ void EndingTally::absorb(const EndingTally &later, const std::vector<int> &map)
     }
     std::vector<int> openingMap;
     openingMap.reserve(size_t(later.openingKeys.size()));
-    for (const QByteArray &key : later.openingKeys) openingMap.push_back(openingId({key.constData(), size_t(key.size())}));
+    for (const QByteArray &key : later.openingKeys)
+        openingMap.push_back(openingId({key.constData(), size_t(key.size())}));
     openings.reserve(openings.size() + later.openings.size());
     for (OpeningGame game : later.openings) {
         game.white = id(game.white);
@@ -298,8 +300,8 @@ std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games)
     QHash<quint64, size_t> waiting;
     for (size_t i = 0; i < games.size(); ++i) {
         const OpeningGame &game = games[i];
-        const quint64 key = quint64(quint32(std::min(game.white, game.black))) << 32 |
-                            quint32(std::max(game.white, game.black));
+        const quint64 key =
+            quint64(quint32(std::min(game.white, game.black))) << 32 | quint32(std::max(game.white, game.black));
         const auto found = waiting.find(key);
         if (found == waiting.end()) {
             waiting.insert(key, i);

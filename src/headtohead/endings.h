@@ -151,9 +151,9 @@ struct OpeningCount {
 // What decided the pairs: the colour or the engine, and the starts that the colour decided most often.
 struct OpeningStats {
     qint64 pairs = 0;
-    qint64 whiteTwice = 0;  // both games won by White (2-0 for White's side)
-    qint64 blackTwice = 0;  // both games won by Black
-    qint64 engineTwice = 0; // both games won by the same engine
+    qint64 whiteTwice = 0;              // both games won by White (2-0 for White's side)
+    qint64 blackTwice = 0;              // both games won by Black
+    qint64 engineTwice = 0;             // both games won by the same engine
     std::vector<OpeningCount> byColour; // most decided by colour first (then most pairs, then opening id)
 };
 
