@@ -226,11 +226,13 @@ void HeadToHeadWindow::buildTabs(QVBoxLayout *layout)
     match_alpha = matchTab->match_alpha;
     match_beta = matchTab->match_beta;
     match_table = matchTab->match_table;
+    endingsTab = new HeadToHeadEndingsTab(tabs);
 
     tabs->addTab(crosstable, QString());
     tabs->addTab(los, QString());
     tabs->addTab(chartPage, QString());
     tabs->addTab(matchTab, QString());
+    tabs->addTab(endingsTab, QString());
     layout->addWidget(tabs, 1);
 }
 
@@ -286,6 +288,8 @@ void HeadToHeadWindow::connectControls()
     connect(tabs, &QTabWidget::currentChanged, this, &HeadToHeadWindow::updateButtons);
     connect(matchTab, &HeadToHeadMatchTab::decided, this, &HeadToHeadWindow::matchDecided);
     connect(matchTab, &HeadToHeadMatchTab::readFailed, lbl_status, &QLabel::setText);
+    connect(endingsTab, &HeadToHeadEndingsTab::copied, lbl_status, &QLabel::setText);
+    connect(endingsTab, &HeadToHeadEndingsTab::saveGamesRequested, this, &HeadToHeadWindow::saveEndedGames);
     connect(this, &HeadToHeadWindow::matchDecided, this, [this](const QString &status) {
         lbl_status->setText(status);
         QApplication::alert(this);
@@ -386,7 +390,8 @@ HeadToHeadWindow::~HeadToHeadWindow() = default;
 
 bool HeadToHeadWindow::busy() const
 {
-    return isBusy() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing();
+    return isBusy() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing() ||
+           endingsTab->computing();
 }
 
 void HeadToHeadWindow::cancelRequest()
@@ -404,6 +409,7 @@ void HeadToHeadWindow::closeEvent(QCloseEvent *event)
     cancelRequest();
     stopCovariance();
     matchTab->stopRead();
+    endingsTab->stop();
     QWidget::closeEvent(event);
 }
 
@@ -580,6 +586,7 @@ void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
     showTable(prepared->table);
     if (!prepared->covarianceAttached) startCovariance(prepared->table);
     matchTab->setTable(current, {pgnPath, pgnSize, pgnModified}, !prepared->interactive && latestElos != before);
+    endingsTab->setGames(games, current->names());
     everShown = true;
     emit dataReady(current);
 }
@@ -695,6 +702,7 @@ void HeadToHeadWindow::retranslate()
     tabs->setTabText(1, i18n::tr("grp_h2h_los"));
     tabs->setTabText(2, i18n::tr("grp_h2h_chart"));
     tabs->setTabText(3, i18n::tr("tab_h2h_match"));
+    tabs->setTabText(tabs->indexOf(endingsTab), i18n::tr("tab_h2h_endings"));
     btn_csv->setText(i18n::tr("btn_h2h_csv"));
     btn_image->setText(i18n::tr("btn_h2h_image"));
     for (QPushButton *button : {btn_csv, btn_image})
@@ -702,6 +710,7 @@ void HeadToHeadWindow::retranslate()
     lbl_chart->setText(i18n::tr("lbl_h2h_chart"));
     updateLabels();
     matchTab->retranslate();
+    endingsTab->retranslate();
     lbl_status->clear();
     crossModel->retranslate();
     losModel->retranslate();
@@ -712,12 +721,28 @@ void HeadToHeadWindow::retranslate()
 void HeadToHeadWindow::updateButtons()
 {
     const bool chartShown = tabs->currentIndex() == 2;
-    btn_csv->setEnabled(tabs->currentIndex() < 2);
+    btn_csv->setEnabled(tabs->currentIndex() < 2 || tabs->currentWidget() == endingsTab);
     btn_image->setEnabled(chartShown);
 }
 
 void HeadToHeadWindow::saveCsv()
 {
+    if (tabs->currentWidget() == endingsTab) {
+        if (!endingsTab->report() || endingsTab->report()->rows.empty()) {
+            dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+            return;
+        }
+        const QString path = dialogs().saveFileName(
+            this, i18n::tr("dlg_h2h_save_csv"), paths::joinPath(paths::dirName(pgnPath), QStringLiteral("endings.csv")),
+            QStringLiteral("CSV (*.csv)"));
+        if (path.isEmpty()) return;
+        // The worker holds the report shown, whatever the tab shows next.
+        startExport(path, [report = std::make_shared<const headtohead::EndingsReport>(*endingsTab->report())](
+                              QIODevice &out, const std::atomic<bool> &stop) {
+            return headtohead::writeEndingsCsv(out, *report, stop);
+        });
+        return;
+    }
     const bool superiority = tabs->currentIndex() == 1;
     HeadToHeadModel *model = superiority ? losModel : crossModel;
     if (current->engineCount() == 0) {
@@ -733,6 +758,22 @@ void HeadToHeadWindow::saveCsv()
     // table, the shown order and the likelihoods it writes, whatever the window shows next, and writes the
     // records as it makes them.
     startExport(path, model->csvSource().write);
+}
+
+void HeadToHeadWindow::saveEndedGames()
+{
+    if (!endingsTab->report()) {
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+        return;
+    }
+    const QString path = dialogs().saveFileName(
+        this, i18n::tr("dlg_end_save_games"),
+        paths::joinPath(paths::dirName(pgnPath), QStringLiteral("abnormal_games.csv")), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) return;
+    startExport(path, [report = std::make_shared<const headtohead::EndingsReport>(*endingsTab->report())](
+                          QIODevice &out, const std::atomic<bool> &stop) {
+        return headtohead::writeEndedGamesCsv(out, *report, stop);
+    });
 }
 
 void HeadToHeadWindow::startExport(const QString &path,

@@ -8,6 +8,7 @@
 #include "common/job.h"
 #include "headtohead/gamescan.h"
 #include "headtohead/h2hcolumns.h"
+#include "headtohead/h2hendingstab.h"
 #include "headtohead/h2hmatchtab.h"
 #include "headtohead/h2htable.h"
 #include "headtohead/matchtest.h"
@@ -73,6 +74,8 @@ public:
 
     void saveCsv();
     void saveImage();
+    // The games of the endings tab that did not end normally, as CSV.
+    void saveEndedGames();
 
     const headtohead::HeadToHead &table() const { return *current; }
     // The match test as last computed; none before its games are read.
@@ -106,6 +109,7 @@ public:
     QDoubleSpinBox *match_alpha = nullptr;
     QDoubleSpinBox *match_beta = nullptr;
     QTableWidget *match_table = nullptr;
+    HeadToHeadEndingsTab *endingsTab = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,6 +1,8 @@
 list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/endings.h
   ${CMAKE_CURRENT_LIST_DIR}/endings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/endingsreport.h
+  ${CMAKE_CURRENT_LIST_DIR}/endingsreport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tally.h
   ${CMAKE_CURRENT_LIST_DIR}/tally.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rangemerge.h
@@ -25,5 +27,7 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hfrozenview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hmatchtab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hendingstab.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hendingstab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.cpp)

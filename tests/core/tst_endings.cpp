@@ -84,47 +84,81 @@ void TestEndings::rule_data()
 
     const Result w = Result::WhiteWins, b = Result::BlackWins, d = Result::Draw, none = Result::Other;
     using C = EndingColumn;
-    QTest::newRow("comment time loss") << "-" << "" << "White loses on time" << b << C::TimeLoss << C::None
-                                       << "White loses on time";
-    QTest::newRow("comment disconnect") << "-" << "" << "Black disconnects" << w << C::None << C::Crash
-                                        << "Black disconnects";
-    QTest::newRow("illegal move named") << "-" << "" << "White makes an illegal move: a8e4" << b << C::IllegalMove
-                                        << C::None << "White makes an illegal move: a8e4";
-    QTest::newRow("draw by adjudication") << "-" << "" << "Draw by adjudication" << d << C::AdjudicatedDraw
-                                          << C::AdjudicatedDraw << "Draw by adjudication";
-    QTest::newRow("gui adjudication") << "-" << "" << "Black wins by GUI adjudication" << b << C::AdjudicatedLoss
+    QTest::newRow("comment time loss") << "-"
+                                       << ""
+                                       << "White loses on time" << b << C::TimeLoss << C::None << "White loses on time";
+    QTest::newRow("comment disconnect") << "-"
+                                        << ""
+                                        << "Black disconnects" << w << C::None << C::Crash << "Black disconnects";
+    QTest::newRow("illegal move named") << "-"
+                                        << ""
+                                        << "White makes an illegal move: a8e4" << b << C::IllegalMove << C::None
+                                        << "White makes an illegal move: a8e4";
+    QTest::newRow("draw by adjudication")
+        << "-"
+        << ""
+        << "Draw by adjudication" << d << C::AdjudicatedDraw << C::AdjudicatedDraw << "Draw by adjudication";
+    QTest::newRow("gui adjudication") << "-"
+                                      << ""
+                                      << "Black wins by GUI adjudication" << b << C::AdjudicatedLoss
                                       << C::AdjudicatedWin << "Black wins by GUI adjudication";
-    QTest::newRow("adjudication without result") << "adjudication" << "" << "" << none << C::Other << C::Other
-                                                 << "adjudication";
-    QTest::newRow("tag time forfeit, loser by result") << "time forfeit" << "" << "" << w << C::None << C::TimeLoss
-                                                       << "time forfeit";
-    QTest::newRow("tag time forfeit, no winner") << "time forfeit" << "" << "" << none << C::Other << C::Other
-                                                 << "time forfeit";
+    QTest::newRow("adjudication without result") << "adjudication"
+                                                 << ""
+                                                 << "" << none << C::Other << C::Other << "adjudication";
+    QTest::newRow("tag time forfeit, loser by result") << "time forfeit"
+                                                       << ""
+                                                       << "" << w << C::None << C::TimeLoss << "time forfeit";
+    QTest::newRow("tag time forfeit, no winner") << "time forfeit"
+                                                 << ""
+                                                 << "" << none << C::Other << C::Other << "time forfeit";
     QTest::newRow("tag and comment, comment names the side")
-        << "illegal move" << "" << "Black makes an illegal move: e1e8" << w << C::None << C::IllegalMove
-        << "Black makes an illegal move: e1e8";
-    QTest::newRow("stalled connection") << "stalled connection" << "" << "" << b << C::Stalled << C::None
-                                        << "stalled connection";
-    QTest::newRow("abandoned") << "abandoned" << "" << "" << w << C::None << C::Crash << "abandoned";
-    QTest::newRow("unterminated") << "unterminated" << "" << "" << none << C::Other << C::Other << "unterminated";
-    QTest::newRow("rules infraction") << "rules infraction" << "" << "" << w << C::None << C::IllegalMove
-                                      << "rules infraction";
-    QTest::newRow("normal with mate") << "normal" << "" << "White mates" << w << C::None << C::None << "";
-    QTest::newRow("unknown termination") << "Frobnicated" << "" << "" << w << C::Other << C::Other << "Frobnicated";
-    QTest::newRow("unknown comment decides nothing") << "-" << "" << "+0.35/20 1.2s" << w << C::None << C::None << "";
-    QTest::newRow("mixed case") << "-" << "" << "wHITE LOSES ON TIME" << b << C::TimeLoss << C::None
-                                << "wHITE LOSES ON TIME";
-    QTest::newRow("winner named") << "-" << "" << "White wins on time" << w << C::None << C::TimeLoss
-                                  << "White wins on time";
-    QTest::newRow("details first") << "abandoned" << "White disconnects" << "" << b << C::Crash << C::None
-                                   << "White disconnects";
+        << "illegal move"
+        << ""
+        << "Black makes an illegal move: e1e8" << w << C::None << C::IllegalMove << "Black makes an illegal move: e1e8";
+    QTest::newRow("stalled connection") << "stalled connection"
+                                        << ""
+                                        << "" << b << C::Stalled << C::None << "stalled connection";
+    QTest::newRow("abandoned") << "abandoned"
+                               << ""
+                               << "" << w << C::None << C::Crash << "abandoned";
+    QTest::newRow("unterminated") << "unterminated"
+                                  << ""
+                                  << "" << none << C::Other << C::Other << "unterminated";
+    QTest::newRow("rules infraction") << "rules infraction"
+                                      << ""
+                                      << "" << w << C::None << C::IllegalMove << "rules infraction";
+    QTest::newRow("normal with mate") << "normal"
+                                      << ""
+                                      << "White mates" << w << C::None << C::None << "";
+    QTest::newRow("unknown termination") << "Frobnicated"
+                                         << ""
+                                         << "" << w << C::Other << C::Other << "Frobnicated";
+    QTest::newRow("unknown comment decides nothing") << "-"
+                                                     << ""
+                                                     << "+0.35/20 1.2s" << w << C::None << C::None << "";
+    QTest::newRow("mixed case") << "-"
+                                << ""
+                                << "wHITE LOSES ON TIME" << b << C::TimeLoss << C::None << "wHITE LOSES ON TIME";
+    QTest::newRow("winner named") << "-"
+                                  << ""
+                                  << "White wins on time" << w << C::None << C::TimeLoss << "White wins on time";
+    QTest::newRow("details first") << "abandoned"
+                                   << "White disconnects"
+                                   << "" << b << C::Crash << C::None << "White disconnects";
     QTest::newRow("details without words, tag decides")
-        << "adjudication" << "TB position" << "" << w << C::AdjudicatedWin << C::AdjudicatedLoss << "adjudication";
-    QTest::newRow("eval and ending in one comment") << "-" << "" << "-3.20/15 0.4s, Black stalls" << w << C::None
-                                                    << C::Stalled << "-3.20/15 0.4s, Black stalls";
-    QTest::newRow("neither") << "-" << "" << "" << d << C::None << C::None << "";
-    QTest::newRow("crash on a draw, no side") << "-" << "" << "engine crashed" << d << C::Other << C::Other
-                                              << "engine crashed";
+        << "adjudication"
+        << "TB position"
+        << "" << w << C::AdjudicatedWin << C::AdjudicatedLoss << "adjudication";
+    QTest::newRow("eval and ending in one comment")
+        << "-"
+        << ""
+        << "-3.20/15 0.4s, Black stalls" << w << C::None << C::Stalled << "-3.20/15 0.4s, Black stalls";
+    QTest::newRow("neither") << "-"
+                             << ""
+                             << "" << d << C::None << C::None << "";
+    QTest::newRow("crash on a draw, no side") << "-"
+                                              << ""
+                                              << "engine crashed" << d << C::Other << C::Other << "engine crashed";
 }
 
 void TestEndings::rule()
@@ -155,8 +189,7 @@ QByteArray smallFile()
 {
     return game("A", "B", "0-1", "[Round \"1\"]\n", "1. e4 {+0.1/20 1s} e5 2. Nf3 {White loses on time} 0-1") +
            game("B", "A", "1-0", "[Round \"2\"]\n", "1. d4 {White loses on time} d5 2. c4 {book} e6 3. Nc3 1-0") +
-           game("A", "C", "1-0", "[Round \"3\"]\n",
-                "1. e4 c5 2. Nf3 d6 3. d4 cxd4 {Black\ndisconnects} 1-0") +
+           game("A", "C", "1-0", "[Round \"3\"]\n", "1. e4 c5 2. Nf3 d6 3. d4 cxd4 {Black\ndisconnects} 1-0") +
            game("C", "B", "1/2-1/2", "[Round \"4\"]\n[Termination \"adjudication\"]\n", "1. c4 c5 1/2-1/2") +
            game("B", "C", "1-0", "[Round \"5\"]\n[Termination \"illegal move\"]\n", "1. e4 e5 2. Qh5 1-0") +
            game("C", "A", "*", "[Round \"6\"]\n[Termination \"abandoned\"]\n", "1. e4 {White crashes} *") +
@@ -226,11 +259,15 @@ void TestEndings::rangesAgainstOneReader()
     QRandomGenerator random(34);
     const char *names[] = {"Alpha", "Beta", "Gamma", "Delta"};
     const char *results[] = {"1-0", "0-1", "1/2-1/2", "*"};
-    const QByteArray endings[] = {
-        "[Termination \"time forfeit\"]\n", "[Termination \"adjudication\"]\n", "[Termination \"Zapped\"]\n",
-        "[TerminationDetails \"White disconnects\"]\n", "", "[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n"};
-    const QByteArray comments[] = {"{Black loses on time}", "{+1.0/9 1s}", "{Draw by adjudication}",
-                                   "{White makes\nan illegal move: a1a8}", "", "{book} {Black stalls}"};
+    const QByteArray endings[] = {"[Termination \"time forfeit\"]\n",
+                                  "[Termination \"adjudication\"]\n",
+                                  "[Termination \"Zapped\"]\n",
+                                  "[TerminationDetails \"White disconnects\"]\n",
+                                  "",
+                                  "[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n"};
+    const QByteArray comments[] = {
+        "{Black loses on time}", "{+1.0/9 1s}", "{Draw by adjudication}", "{White makes\nan illegal move: a1a8}", "",
+        "{book} {Black stalls}"};
     QByteArray file = smallFile();
     for (int g = 0; g < 300; ++g) {
         const int w = int(random.bounded(4));
