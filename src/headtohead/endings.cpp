@@ -16,45 +16,46 @@ namespace {
 enum class Cause : quint8 { Illegal, Stalled, Crash, Time, Adjudication, Other, Normal };
 
 struct Words {
-    const char *text; // lower case
+    std::string_view text; // lower case
     Cause cause;
 };
 
 // The table of the rule, in the order in which its words are tried (endings.h).
+using namespace std::string_view_literals;
 constexpr Words WORDS[] = {
-    {"illegal", Cause::Illegal},
-    {"rules infraction", Cause::Illegal},
-    {"stalled", Cause::Stalled},
-    {"stalls", Cause::Stalled},
-    {"disconnect", Cause::Crash},
-    {"crash", Cause::Crash},
-    {"abandon", Cause::Crash},
-    {"connection lost", Cause::Crash},
-    {"terminated unexpectedly", Cause::Crash},
-    {"engine died", Cause::Crash},
-    {"on time", Cause::Time},
-    {"time forfeit", Cause::Time},
-    {"out of time", Cause::Time},
-    {"flag fell", Cause::Time},
-    {"timeout", Cause::Time},
-    {"time loss", Cause::Time},
-    {"adjudicat", Cause::Adjudication},
-    {"unterminated", Cause::Other},
-    {"interrupted", Cause::Other},
-    {"emergency", Cause::Other},
-    {"death", Cause::Other},
-    {"forfeit", Cause::Other},
-    {"normal", Cause::Normal},
-    {"mate", Cause::Normal},
-    {"resign", Cause::Normal},
-    {"repetition", Cause::Normal},
-    {"50-move", Cause::Normal},
-    {"fifty", Cause::Normal},
-    {"insufficient", Cause::Normal},
-    {"agreed", Cause::Normal},
-    {"agreement", Cause::Normal},
-    {"draw by", Cause::Normal},
-    {"wins", Cause::Normal},
+    {"illegal"sv, Cause::Illegal},
+    {"rules infraction"sv, Cause::Illegal},
+    {"stalled"sv, Cause::Stalled},
+    {"stalls"sv, Cause::Stalled},
+    {"disconnect"sv, Cause::Crash},
+    {"crash"sv, Cause::Crash},
+    {"abandon"sv, Cause::Crash},
+    {"connection lost"sv, Cause::Crash},
+    {"terminated unexpectedly"sv, Cause::Crash},
+    {"engine died"sv, Cause::Crash},
+    {"on time"sv, Cause::Time},
+    {"time forfeit"sv, Cause::Time},
+    {"out of time"sv, Cause::Time},
+    {"flag fell"sv, Cause::Time},
+    {"timeout"sv, Cause::Time},
+    {"time loss"sv, Cause::Time},
+    {"adjudicat"sv, Cause::Adjudication},
+    {"unterminated"sv, Cause::Other},
+    {"interrupted"sv, Cause::Other},
+    {"emergency"sv, Cause::Other},
+    {"death"sv, Cause::Other},
+    {"forfeit"sv, Cause::Other},
+    {"normal"sv, Cause::Normal},
+    {"mate"sv, Cause::Normal},
+    {"resign"sv, Cause::Normal},
+    {"repetition"sv, Cause::Normal},
+    {"50-move"sv, Cause::Normal},
+    {"fifty"sv, Cause::Normal},
+    {"insufficient"sv, Cause::Normal},
+    {"agreed"sv, Cause::Normal},
+    {"agreement"sv, Cause::Normal},
+    {"draw by"sv, Cause::Normal},
+    {"wins"sv, Cause::Normal},
 };
 
 // Words longer than this are cut before they are looked through: endings are short.
@@ -186,14 +187,57 @@ const EngineEndings *EndingTally::engine(int id) const
     return id >= 0 && size_t(id) < engines.size() ? &engines[size_t(id)] : nullptr;
 }
 
-int EndingTally::openingId(std::string_view key)
+namespace {
+
+quint64 textHash(std::string_view text)
 {
-    const QByteArray bytes(key.data(), qsizetype(key.size()));
-    const auto found = openingIndex.constFind(bytes);
-    if (found != openingIndex.cend()) return *found;
+    quint64 h = 0x9E3779B97F4A7C15ull ^ text.size();
+    size_t at = 0;
+    const auto mix = [&h](quint64 word) {
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    };
+    for (; at + 8 <= text.size(); at += 8) {
+        quint64 word;
+        std::memcpy(&word, text.data() + at, 8);
+        mix(word);
+    }
+    if (at < text.size()) {
+        quint64 word = 0;
+        std::memcpy(&word, text.data() + at, text.size() - at);
+        mix(word);
+    }
+    return h * 0xC4CEB9FE1A85EC53ull;
+}
+
+} // namespace
+
+int EndingTally::openingId(std::string_view key) { return openingId(textHash(key), nullptr, key); }
+
+int EndingTally::openingId(quint64 hash, const QByteArray *known, std::string_view key)
+{
+    if (!openingCells.empty()) {
+        const size_t mask = openingCells.size() - 1;
+        for (size_t i = size_t(hash) & mask; openingCells[i].id >= 0; i = (i + 1) & mask)
+            if (openingCells[i].hash == hash) return openingCells[i].id;
+    }
     const int id = int(openingKeys.size());
-    openingKeys.append(bytes);
-    openingIndex.insert(bytes, id);
+    openingKeys.append(known ? *known : QByteArray(key.data(), qsizetype(key.size())));
+    openingHashes.push_back(hash);
+    if (2 * openingHashes.size() > openingCells.size()) {
+        openingCells.assign(std::max<size_t>(64, openingCells.size() * 2), OpeningCell{0, -1});
+        const size_t mask = openingCells.size() - 1;
+        for (size_t k = 0; k < openingHashes.size(); ++k) {
+            size_t i = size_t(openingHashes[k]) & mask;
+            while (openingCells[i].id >= 0) i = (i + 1) & mask;
+            openingCells[i] = OpeningCell{openingHashes[k], int(k)};
+        }
+    } else {
+        const size_t mask = openingCells.size() - 1;
+        size_t i = size_t(hash) & mask;
+        while (openingCells[i].id >= 0) i = (i + 1) & mask;
+        openingCells[i] = OpeningCell{hash, id};
+    }
     return id;
 }
 
@@ -226,6 +270,12 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
 
 void EndingTally::absorb(const EndingTally &later, const std::vector<int> &map)
 {
+    EndingTally copy = later;
+    absorb(std::move(copy), map);
+}
+
+void EndingTally::absorb(EndingTally &&later, const std::vector<int> &map)
+{
     const auto id = [&map](int i) { return i >= 0 ? map[size_t(i)] : i; };
     for (size_t i = 0; i < later.engines.size(); ++i) {
         const EngineEndings &from = later.engines[i];
@@ -237,16 +287,17 @@ void EndingTally::absorb(const EndingTally &later, const std::vector<int> &map)
         to.timed += from.timed;
     }
     ended.reserve(ended.size() + later.ended.size());
-    for (EndedGame game : later.ended) {
+    for (EndedGame &game : later.ended) {
         game.number += games;
         game.white = id(game.white);
         game.black = id(game.black);
         ended.push_back(std::move(game));
     }
+    std::vector<EndedGame>().swap(later.ended);
     std::vector<int> openingMap;
     openingMap.reserve(size_t(later.openingKeys.size()));
-    for (const QByteArray &key : later.openingKeys)
-        openingMap.push_back(openingId({key.constData(), size_t(key.size())}));
+    for (qsizetype k = 0; k < later.openingKeys.size(); ++k)
+        openingMap.push_back(openingId(later.openingHashes[size_t(k)], &later.openingKeys.at(k), {}));
     openings.reserve(openings.size() + later.openings.size());
     for (OpeningGame game : later.openings) {
         game.white = id(game.white);
@@ -254,6 +305,7 @@ void EndingTally::absorb(const EndingTally &later, const std::vector<int> &map)
         game.opening = openingMap[size_t(game.opening)];
         openings.push_back(game);
     }
+    std::vector<OpeningGame>().swap(later.openings);
     games += later.games;
 }
 

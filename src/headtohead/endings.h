@@ -118,6 +118,8 @@ public:
              std::string_view opening);
     // The games of `later`, scanned after these: its ids become map's, its numbers follow these.
     void absorb(const EndingTally &later, const std::vector<int> &map);
+    // The same, `later`'s games moved out (it is left empty).
+    void absorb(EndingTally &&later, const std::vector<int> &map);
     const EngineEndings *engine(int id) const;
     // The same endings, with `map` taking each of `other`'s ids to one of these (a check for the tests).
     bool same(const EndingTally &other, const std::vector<int> &map) const;
@@ -125,7 +127,15 @@ public:
 private:
     EngineEndings &engineAt(int id);
     int openingId(std::string_view key);
-    QHash<QByteArray, int> openingIndex;
+    int openingId(quint64 hash, const QByteArray *known, std::string_view key);
+    // The openings by a 64-bit hash of their text (two starts whose hashes agree count as one): open
+    // addressing over (hash, id) cells, kept at most half full.
+    struct OpeningCell {
+        quint64 hash;
+        int id; // -1: empty
+    };
+    std::vector<OpeningCell> openingCells;
+    std::vector<quint64> openingHashes; // by opening id
 };
 
 // A pair of games between the same two engines from the same start, the colours reversed: `first` had

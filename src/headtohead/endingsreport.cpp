@@ -76,11 +76,18 @@ QString number(qint64 n) { return QString::number(n); }
 
 QString writeEndingsCsv(QIODevice &out, const EndingsReport &report, const std::atomic<bool> &stop)
 {
-    static const QStringList header = {
-        QStringLiteral("engine"),          QStringLiteral("games"),           QStringLiteral("time_losses"),
-        QStringLiteral("illegal_moves"),   QStringLiteral("crashes"),         QStringLiteral("stalled"),
-        QStringLiteral("other_abnormal"),  QStringLiteral("adjudicated_wins"), QStringLiteral("adjudicated_losses"),
-        QStringLiteral("adjudicated_draws"), QStringLiteral("decided_normally"), QStringLiteral("average_moves")};
+    static const QStringList header = {QStringLiteral("engine"),
+                                       QStringLiteral("games"),
+                                       QStringLiteral("time_losses"),
+                                       QStringLiteral("illegal_moves"),
+                                       QStringLiteral("crashes"),
+                                       QStringLiteral("stalled"),
+                                       QStringLiteral("other_abnormal"),
+                                       QStringLiteral("adjudicated_wins"),
+                                       QStringLiteral("adjudicated_losses"),
+                                       QStringLiteral("adjudicated_draws"),
+                                       QStringLiteral("decided_normally"),
+                                       QStringLiteral("average_moves")};
     return resultsexport::writeRecords(
         out, int(report.rows.size()) + 1,
         [&report](QByteArray &bytes, int i) {

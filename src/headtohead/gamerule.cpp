@@ -154,10 +154,13 @@ template <typename Sink> struct LineRule {
                 keep = QByteArray(reinterpret_cast<const char *>(b), e - b);
             return false;
         }
-        if (e - b > pgn::MAX_LINE)
+        if (e - b > pgn::MAX_LINE) {
             longLine();
-        else
+        } else {
             read(b, e);
+            // A line put together from a cut one lies in `keep`, which the next cut line overwrites.
+            if (reinterpret_cast<const char *>(b) == keep.constData()) sink.keptLine();
+        }
         return true;
     }
 
@@ -223,6 +226,7 @@ struct GameScanner::State {
         }
         out.tagLine(name, kind, value, text);
     }
+    void keptLine() { out.materialize(); }
     void moveText(const uchar *b, const uchar *from, const uchar *e, bool open)
     {
         const auto *line = reinterpret_cast<const char *>(b);
@@ -262,12 +266,16 @@ GameScanner::~GameScanner() { delete state; }
 
 void GameScanner::feed(const char *data, qsizetype size)
 {
-    if (size > 0) state->rule.lines.feed(reinterpret_cast<const uchar *>(data), size);
+    if (size <= 0) return;
+    state->rule.lines.feed(reinterpret_cast<const uchar *>(data), size);
+    // The move text lines kept are views of the block until now.
+    state->out.materialize();
 }
 
 RangeResult GameScanner::finish()
 {
     state->rule.lines.finish();
+    state->out.materialize();
     state->out.inComment = state->rule.inComment;
     return std::move(state->out);
 }
@@ -304,6 +312,7 @@ struct GameReader::State {
             game.result = resultOf(view(vb, ve));
     }
     void moveText(const uchar *, const uchar *, const uchar *, bool) { tags.afterMoves = true; }
+    void keptLine() {}
     // Ends the game being read, if it has a tag.
     void end()
     {

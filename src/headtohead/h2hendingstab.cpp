@@ -23,13 +23,12 @@ using headtohead::EndingsColumn;
 
 constexpr int ROW_ROLE = Qt::UserRole + 1; // the report's row of an item, whatever the order shown
 
-constexpr const char *kColumnKeys[] = {"col_engine",      "col_end_games",    "col_end_time",    "col_end_illegal",
-                                       "col_end_crash",   "col_end_stalled",  "col_end_other",   "col_end_adj_win",
+constexpr const char *kColumnKeys[] = {"col_engine",       "col_end_games",    "col_end_time",   "col_end_illegal",
+                                       "col_end_crash",    "col_end_stalled",  "col_end_other",  "col_end_adj_win",
                                        "col_end_adj_loss", "col_end_adj_draw", "col_end_normal", "col_end_moves"};
 static_assert(std::size(kColumnKeys) == size_t(EndingsColumn::Count), "a heading per column");
 
-constexpr const char *kSummaryKeys[] = {"end_n_time", "end_n_illegal", "end_n_crash", "end_n_stalled",
-                                        "end_n_other"};
+constexpr const char *kSummaryKeys[] = {"end_n_time", "end_n_illegal", "end_n_crash", "end_n_stalled", "end_n_other"};
 
 QTableWidgetItem *numberItem(double value, const QString &text)
 {
@@ -93,11 +92,9 @@ void HeadToHeadEndingsTab::setGames(std::shared_ptr<const headtohead::Tally> gam
 {
     if (!games) return;
     h2h_endings_summary->setText(i18n::tr("lbl_end_computing"));
-    job.start(
-        [games = std::move(games), names](const BackgroundJob::Stop &stop) {
-            return headtohead::endingsReport(games, names, &stop);
-        },
-        [this](headtohead::EndingsReport report) { take(std::move(report)); });
+    job.start([games = std::move(games),
+               names](const BackgroundJob::Stop &stop) { return headtohead::endingsReport(games, names, &stop); },
+              [this](headtohead::EndingsReport report) { take(std::move(report)); });
 }
 
 void HeadToHeadEndingsTab::stop()
@@ -206,9 +203,10 @@ void HeadToHeadEndingsTab::updateSummary()
     QStringList kinds;
     for (size_t k = 0; k < shown->abnormalGames.size(); ++k)
         if (shown->abnormalGames[k] > 0) kinds << i18n::tr(kSummaryKeys[k], {{"n", shown->abnormalGames[k]}});
-    h2h_endings_summary->setText(kinds.isEmpty() ? i18n::tr("lbl_end_none")
-                                                 : i18n::tr("lbl_end_summary", {{"n", shown->enginesAbnormal},
-                                                                                {"names", kinds.join(QStringLiteral(", "))}}));
+    h2h_endings_summary->setText(kinds.isEmpty()
+                                     ? i18n::tr("lbl_end_none")
+                                     : i18n::tr("lbl_end_summary", {{"n", shown->enginesAbnormal},
+                                                                    {"names", kinds.join(QStringLiteral(", "))}}));
     h2h_endings_summary->setAccessibleName(h2h_endings_summary->text());
     h2h_endings_pairs->setAccessibleName(h2h_endings_pairs->text());
 }

@@ -3,7 +3,9 @@
 // those of the ranges before it.
 #include "headtohead/rangemerge.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace headtohead {
@@ -72,36 +74,6 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-const char *lastOf(const char *b, const char *e, char c)
-{
-    return b < e ? static_cast<const char *>(memrchr(b, c, size_t(e - b))) : nullptr;
-}
-
-// The number of the last move in the move text [b, e), comments skipped; 0 when it holds none. A move
-// number is digits followed by '.', after a blank, '(' or '}' or at the start, and not followed by a digit
-// (a fraction such as 0.35 is not one).
-int lastMoveNumber(const char *b, const char *e)
-{
-    for (const char *p = e; p > b;) {
-        --p;
-        if (*p == '}') {
-            const char *open = lastOf(b, p, '{');
-            if (!open) return 0;
-            p = open;
-            continue;
-        }
-        if (*p != '.' || (p + 1 < e && isDigit(p[1]))) continue;
-        const char *d = p;
-        while (d > b && isDigit(d[-1])) --d;
-        if (d == p || p - d > 6) continue;
-        if (d > b && !isSpace(d[-1]) && d[-1] != '(' && d[-1] != '}' && d[-1] != '.') continue;
-        int n = 0;
-        for (const char *q = d; q < p; ++q) n = n * 10 + (*q - '0');
-        return n;
-    }
-    return 0;
-}
-
 bool isResultToken(std::string_view t) { return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*"; }
 
 // Up to 8 half-moves of the move text [b, e): comments, move numbers, results and annotations left out.
@@ -144,46 +116,130 @@ std::string firstMoves(const char *b, const char *e)
 
 void GameMoves::read(const MoveLine &line)
 {
-    if (line.from > line.begin) {
-        // The line closes a comment that began on an earlier line.
-        const std::string_view tail(line.begin, size_t(line.from - 1 - line.begin));
-        if (commentOpen) {
-            comment.push_back(' ');
-            comment.append(tail);
-        } else {
-            comment.assign(tail);
-        }
-    }
-    commentOpen = false;
-    if (const char *close = lastOf(line.from, line.open, '}')) {
-        if (const char *open = lastOf(line.from, close, '{')) comment.assign(open + 1, size_t(close - open - 1));
-    }
-    if (line.open < line.end) {
-        comment.assign(line.open + 1, size_t(line.end - line.open - 1));
-        commentOpen = true;
-    }
-    if (const int n = lastMoveNumber(line.from, line.open)) lastMove = n;
     if (!any) start = firstMoves(line.from, line.open);
     any = true;
+    if (lastOwned)
+        std::swap(before, last);
+    else
+        beforeView = lastView;
+    beforeOwned = lastOwned;
+    beforeInComment = lastInComment;
+    lastView = std::string_view(line.begin, size_t(line.end - line.begin));
+    lastOwned = false;
+    lastInComment = line.from > line.begin;
+    lines = std::min(lines + 1, 2);
+}
+
+void GameMoves::materialize()
+{
+    if (lines >= 1 && !lastOwned) {
+        last.assign(lastView);
+        lastOwned = true;
+    }
+    if (lines >= 2 && !beforeOwned) {
+        before.assign(beforeView);
+        beforeOwned = true;
+    }
 }
 
 void GameMoves::add(const GameMoves &later)
 {
     if (!later.any) return;
     if (!any) start = later.start;
-    if (!later.comment.empty()) comment = later.comment;
-    if (later.lastMove > 0) lastMove = later.lastMove;
-    commentOpen = later.commentOpen;
+    if (later.lines >= 2) {
+        before.assign(later.beforeText());
+        beforeInComment = later.beforeInComment;
+    } else if (later.lines == 1) {
+        if (lines >= 1) before.assign(lastText());
+        beforeInComment = lastInComment;
+    }
+    beforeOwned = true;
+    if (later.lines >= 1) {
+        last.assign(later.lastText());
+        lastInComment = later.lastInComment;
+    } else if (lines >= 1) {
+        last.assign(lastText());
+    }
+    lastOwned = true;
+    lines = std::min(lines + later.lines, 2);
     any = true;
 }
 
 void GameMoves::clear()
 {
-    comment.clear();
     start.clear();
-    lastMove = 0;
+    beforeOwned = lastOwned = false;
+    beforeInComment = lastInComment = false;
+    lines = 0;
     any = false;
-    commentOpen = false;
+}
+
+namespace {
+
+// Reads one kept line: its comments (`open`: the text of a comment still open from the line before, or
+// null) and move numbers.
+void readClosing(std::string_view text, bool inComment, std::string &comment, std::optional<std::string> &open,
+                 int &lastMove)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    if (inComment) {
+        const size_t close = text.find('}');
+        std::string tail = open ? *open + ' ' : std::string();
+        tail.append(text.substr(0, close == std::string_view::npos ? n : close));
+        if (close == std::string_view::npos) {
+            open = std::move(tail);
+            return;
+        }
+        comment = std::move(tail);
+        open.reset();
+        i = close + 1;
+    }
+    open.reset();
+    while (i < n) {
+        const char c = text[i];
+        if (c == ';') return;
+        if (c == '{') {
+            const size_t close = text.find('}', i + 1);
+            if (close == std::string_view::npos) {
+                open = std::string(text.substr(i + 1));
+                return;
+            }
+            comment.assign(text.substr(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        if (isDigit(c) && (i == 0 || isSpace(text[i - 1]) || text[i - 1] == '(' || text[i - 1] == '}')) {
+            size_t j = i;
+            int number = 0;
+            while (j < n && isDigit(text[j]) && j - i < 7) number = number * 10 + (text[j++] - '0');
+            if (j < n && text[j] == '.' && (j + 1 == n || !isDigit(text[j + 1]))) lastMove = number;
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
+void GameMoves::closing(std::string &comment, int &lastMove) const
+{
+    comment.clear();
+    lastMove = 0;
+    std::optional<std::string> open;
+    // The last line alone, when it holds both a comment and a move number (as it mostly does).
+    if (lines >= 1 && !lastInComment) {
+        readClosing(lastText(), false, comment, open, lastMove);
+        if (!open && lastMove > 0 && !comment.empty()) return;
+        comment.clear();
+        lastMove = 0;
+        open.reset();
+    }
+    if (lines >= 2) readClosing(beforeText(), beforeInComment, comment, open, lastMove);
+    if (lines >= 1) readClosing(lastText(), lastInComment, comment, open, lastMove);
+    // A comment left open at the end of the game's move text.
+    if (open) comment = std::move(*open);
 }
 
 namespace {
@@ -195,8 +251,11 @@ void countGame(Tally &tally, EndingTally &endings, const GameTags &game)
 {
     if (!game.any()) return;
     const bool rated = game.white >= 0 && game.black >= 0 && decided(game.result) && game.white != game.black;
-    const GameEnd end{game.termination, game.hasTermination, game.details, game.moves.comment, game.result};
-    endings.add(game.white, game.black, rated, end, game.moves.lastMove, game.round,
+    thread_local std::string comment;
+    int lastMove = 0;
+    game.moves.closing(comment, lastMove);
+    const GameEnd end{game.termination, game.hasTermination, game.details, comment, game.result};
+    endings.add(game.white, game.black, rated, end, lastMove, game.round,
                 game.hasFen ? std::string_view(game.fen) : std::string_view(game.moves.start));
     if (!rated) {
         ++tally.leftOut;
@@ -243,7 +302,7 @@ void tagInto(GameTags &game, Tally &tally, EndingTally &endings, std::string_vie
 
 // The rest of merged() once b's names and counts are in r (`map`: b's ids there); b's pairs are left to
 // the caller.
-void joinAfter(RangeResult &r, const RangeResult &b, const std::vector<int> &map)
+template <typename Part> void joinAfter(RangeResult &r, Part &&b, const std::vector<int> &map)
 {
     // b was read as if no comment were open before it.
     r.exact = r.exact && b.exact && !r.inComment;
@@ -268,7 +327,7 @@ void joinAfter(RangeResult &r, const RangeResult &b, const std::vector<int> &map
     r.inComment = b.inComment;
     r.longLines += b.longLines;
     // b's own games follow the ones that ended above.
-    r.tally.endings.absorb(b.tally.endings, map);
+    r.tally.endings.absorb(std::forward<Part>(b).tally.endings, map);
 }
 
 // The merge where a side read no line: `b` adds only the long lines it skipped, or, after nothing read,
@@ -314,8 +373,16 @@ void RangeResult::noteMoves()
 
 void RangeResult::moveText(const MoveLine &line)
 {
+    // A game with a FEN tag needs no first moves.
+    if (started && last.hasFen) last.moves.any = true;
     (started ? last.moves : headMoves).read(line);
     noteMoves();
+}
+
+void RangeResult::materialize()
+{
+    headMoves.materialize();
+    last.moves.materialize();
 }
 
 void RangeResult::moveText(const GameMoves &moves)
@@ -338,11 +405,22 @@ RangeResult mergedInOrder(const std::vector<RangeResult *> &parts, int threads)
     // span two parts, then every part's pairs in one table at once.
     RangeResult whole;
     std::vector<std::pair<const Tally *, std::vector<int>>> pairs;
+    size_t ended = 0;
+    size_t openings = 0;
+    for (const RangeResult *part : parts) {
+        ended += part->tally.endings.ended.size();
+        openings += part->tally.endings.openings.size();
+    }
     for (RangeResult *next : parts) {
         // Taken over rather than copied while nothing is merged yet.
-        if (mergedEmpty(whole, std::move(*next))) continue;
+        if (mergedEmpty(whole, std::move(*next))) {
+            // The endings of all parts go into the first one's.
+            whole.tally.endings.ended.reserve(ended);
+            whole.tally.endings.openings.reserve(openings);
+            continue;
+        }
         std::vector<int> map = whole.tally.absorbNames(next->tally);
-        joinAfter(whole, *next, map);
+        joinAfter(whole, std::move(*next), map);
         pairs.emplace_back(&next->tally, std::move(map));
     }
     if (whole.exact) whole.tally.absorbPairs(pairs, threads);

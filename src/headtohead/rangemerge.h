@@ -38,19 +38,36 @@ struct MoveLine {
     const char *end;
 };
 
-// What a game's move text says of its end and its start: its last { } comment (of a comment over several
-// lines, the part on the line that closes it), its last move number, and its first moves.
+// What a game's move text says of its end and its start. Its last two move text lines are kept and read
+// when the game ends: the last { } comment in them (of a comment over several lines, the part in them),
+// and the last move number outside comments. Only those two lines are read for the end, so that the
+// scan pays one copy of a line per line rather than a look through each.
 struct GameMoves {
-    std::string comment;
-    std::string start; // up to 8 half-moves of the first move text line, outside comments
-    int lastMove = 0;
-    bool any = false;         // move text was read
-    bool commentOpen = false; // its last line left `comment` open
+    std::string start;            // up to 8 half-moves of the first move text line, outside comments
+    bool beforeInComment = false; // the line before the last one began inside a comment
+    bool lastInComment = false;   // the last line began inside a comment
+    int lines = 0;                // lines kept: 0, 1 or 2
+    bool any = false;             // move text was read
 
+    // Keeps the line as a view of the bytes being fed: materialize() copies it before they go.
     void read(const MoveLine &line);
-    // The move text of `later` after this one's.
+    // The move text of `later` (materialized) after this one's.
     void add(const GameMoves &later);
     void clear();
+    // The lines kept copied into this object, once the bytes they were read from are about to go.
+    void materialize();
+    // The last comment and the last move number (0: none) of the lines kept.
+    void closing(std::string &comment, int &lastMove) const;
+
+private:
+    std::string_view beforeText() const { return beforeOwned ? std::string_view(before) : beforeView; }
+    std::string_view lastText() const { return lastOwned ? std::string_view(last) : lastView; }
+    std::string before; // the lines, once copied
+    std::string last;
+    std::string_view beforeView; // the lines while they are views of the bytes fed
+    std::string_view lastView;
+    bool beforeOwned = false;
+    bool lastOwned = false;
 };
 
 // The game being read: its White, Black and Result, and the names of all its tags so far.
@@ -103,6 +120,8 @@ struct RangeResult {
     void moveText(const MoveLine &line);
     // The move text of a later range's head game read at the end of this one.
     void moveText(const GameMoves &moves);
+    // The move text kept of the games being read copied, before the bytes fed go.
+    void materialize();
 
 private:
     void noteMoves();
