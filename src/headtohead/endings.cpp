@@ -212,33 +212,53 @@ quint64 textHash(std::string_view text)
 
 } // namespace
 
-int EndingTally::openingId(std::string_view key) { return openingId(textHash(key), nullptr, key); }
-
-int EndingTally::openingId(quint64 hash, const QByteArray *known, std::string_view key)
+void OpeningTexts::note(quint64 hash, std::string_view text)
 {
-    if (!openingCells.empty()) {
-        const size_t mask = openingCells.size() - 1;
-        for (size_t i = size_t(hash) & mask; openingCells[i].id >= 0; i = (i + 1) & mask)
-            if (openingCells[i].hash == hash) return openingCells[i].id;
+    if (!cells.empty()) {
+        const size_t mask = cells.size() - 1;
+        for (size_t i = size_t(hash) & mask; cells[i].id >= 0; i = (i + 1) & mask)
+            if (cells[i].hash == hash) return;
     }
-    const int id = int(openingKeys.size());
-    openingKeys.append(known ? *known : QByteArray(key.data(), qsizetype(key.size())));
-    openingHashes.push_back(hash);
-    if (2 * openingHashes.size() > openingCells.size()) {
-        openingCells.assign(std::max<size_t>(64, openingCells.size() * 2), OpeningCell{0, -1});
-        const size_t mask = openingCells.size() - 1;
-        for (size_t k = 0; k < openingHashes.size(); ++k) {
-            size_t i = size_t(openingHashes[k]) & mask;
-            while (openingCells[i].id >= 0) i = (i + 1) & mask;
-            openingCells[i] = OpeningCell{openingHashes[k], int(k)};
+    const int id = int(ends.size());
+    bytes.append(text);
+    ends.push_back(bytes.size());
+    hashes.push_back(hash);
+    if (2 * hashes.size() > cells.size()) {
+        cells.assign(std::max<size_t>(64, cells.size() * 2), Cell{0, -1});
+        const size_t mask = cells.size() - 1;
+        for (size_t k = 0; k < hashes.size(); ++k) {
+            size_t i = size_t(hashes[k]) & mask;
+            while (cells[i].id >= 0) i = (i + 1) & mask;
+            cells[i] = Cell{hashes[k], int(k)};
         }
     } else {
-        const size_t mask = openingCells.size() - 1;
+        const size_t mask = cells.size() - 1;
         size_t i = size_t(hash) & mask;
-        while (openingCells[i].id >= 0) i = (i + 1) & mask;
-        openingCells[i] = OpeningCell{hash, id};
+        while (cells[i].id >= 0) i = (i + 1) & mask;
+        cells[i] = Cell{hash, id};
     }
-    return id;
+}
+
+bool OpeningTexts::find(quint64 hash, std::string_view &text) const
+{
+    if (cells.empty()) return false;
+    const size_t mask = cells.size() - 1;
+    for (size_t i = size_t(hash) & mask; cells[i].id >= 0; i = (i + 1) & mask) {
+        if (cells[i].hash != hash) continue;
+        const size_t id = size_t(cells[i].id);
+        const size_t from = id > 0 ? ends[id - 1] : 0;
+        text = std::string_view(bytes).substr(from, ends[id] - from);
+        return true;
+    }
+    return false;
+}
+
+std::string_view EndingTally::openingKey(quint64 hash) const
+{
+    std::string_view text;
+    for (const std::shared_ptr<OpeningTexts> &texts : openingTexts)
+        if (texts->find(hash, text)) return text;
+    return {};
 }
 
 void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
@@ -261,11 +281,21 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
                 ++side->timed;
             }
         }
-        openings.push_back(OpeningGame{white, black, end.result, openingId(opening)});
+        const quint64 hash = textHash(opening);
+        if (openingTexts.empty()) openingTexts.push_back(std::make_shared<OpeningTexts>());
+        openingTexts.back()->note(hash, opening);
+        openings.push_back(OpeningGame{white, black, end.result, hash});
     }
-    if (!ending.normal())
-        ended.push_back(EndedGame{games, white, black, end.result, ending.white, ending.black, std::string(round),
-                                  std::string(ending.words)});
+    if (!ending.normal()) {
+        EndedGame game{games, white, black, end.result, ending.white, ending.black};
+        game.roundAt = quint32(texts.size());
+        game.roundSize = quint32(round.size());
+        texts.append(round);
+        game.wordsAt = quint32(texts.size());
+        game.wordsSize = quint32(ending.words.size());
+        texts.append(ending.words);
+        ended.push_back(game);
+    }
 }
 
 void EndingTally::absorb(const EndingTally &later, const std::vector<int> &map)
@@ -287,26 +317,52 @@ void EndingTally::absorb(EndingTally &&later, const std::vector<int> &map)
         to.timed += from.timed;
     }
     ended.reserve(ended.size() + later.ended.size());
+    const quint32 shift = quint32(texts.size());
+    texts.append(later.texts);
+    std::string().swap(later.texts);
     for (EndedGame &game : later.ended) {
         game.number += games;
+        game.roundAt += shift;
+        game.wordsAt += shift;
         game.white = id(game.white);
         game.black = id(game.black);
         ended.push_back(std::move(game));
     }
     std::vector<EndedGame>().swap(later.ended);
-    std::vector<int> openingMap;
-    openingMap.reserve(size_t(later.openingKeys.size()));
-    for (qsizetype k = 0; k < later.openingKeys.size(); ++k)
-        openingMap.push_back(openingId(later.openingHashes[size_t(k)], &later.openingKeys.at(k), {}));
     openings.reserve(openings.size() + later.openings.size());
     for (OpeningGame game : later.openings) {
         game.white = id(game.white);
         game.black = id(game.black);
-        game.opening = openingMap[size_t(game.opening)];
         openings.push_back(game);
     }
     std::vector<OpeningGame>().swap(later.openings);
+    // The texts stay where they were made; a tally that has none of its own writes into the next one's.
+    openingTexts.insert(openingTexts.begin(), later.openingTexts.begin(), later.openingTexts.end());
     games += later.games;
+}
+
+void EndingTally::prepend(EndingTally &&front)
+{
+    for (size_t i = 0; i < front.engines.size(); ++i) {
+        const EngineEndings &from = front.engines[i];
+        EngineEndings &to = engineAt(int(i));
+        for (size_t c = 0; c < from.counts.size(); ++c) to.counts[c] += from.counts[c];
+        to.games += from.games;
+        to.normal += from.normal;
+        to.moves += from.moves;
+        to.timed += from.timed;
+    }
+    const quint32 shift = quint32(front.texts.size());
+    for (EndedGame &game : ended) {
+        game.number += front.games;
+        game.roundAt += shift;
+        game.wordsAt += shift;
+    }
+    texts.insert(0, front.texts);
+    ended.insert(ended.begin(), front.ended.begin(), front.ended.end());
+    openings.insert(openings.begin(), front.openings.begin(), front.openings.end());
+    openingTexts.insert(openingTexts.end(), front.openingTexts.begin(), front.openingTexts.end());
+    games += front.games;
 }
 
 bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) const
@@ -329,15 +385,15 @@ bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) co
         const EndedGame &a = ended[i];
         const EndedGame &b = other.ended[i];
         if (a.number != b.number || a.white != id(b.white) || a.black != id(b.black) || a.result != b.result ||
-            a.whiteColumn != b.whiteColumn || a.blackColumn != b.blackColumn || a.round != b.round ||
-            a.words != b.words)
+            a.whiteColumn != b.whiteColumn || a.blackColumn != b.blackColumn || round(a) != other.round(b) ||
+            words(a) != other.words(b))
             return false;
     }
     for (size_t i = 0; i < openings.size(); ++i) {
         const OpeningGame &a = openings[i];
         const OpeningGame &b = other.openings[i];
         if (a.white != id(b.white) || a.black != id(b.black) || a.result != b.result ||
-            openingKeys.at(a.opening) != other.openingKeys.at(b.opening))
+            openingKey(a.opening) != other.openingKey(b.opening))
             return false;
     }
     return true;
@@ -373,7 +429,7 @@ std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games)
 OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit)
 {
     OpeningStats stats;
-    QHash<int, OpeningCount> byOpening;
+    QHash<quint64, OpeningCount> byOpening;
     for (const GamePair &pair : pairs) {
         ++stats.pairs;
         OpeningCount &count = byOpening[pair.opening];

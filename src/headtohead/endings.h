@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,16 +93,38 @@ struct EndedGame {
     Result result{};
     EndingColumn whiteColumn = EndingColumn::None;
     EndingColumn blackColumn = EndingColumn::None;
-    std::string round;
-    std::string words;
+    // Its Round tag's value and the ending's words, in the texts of its tally (EndingTally::round(),
+    // words()): a record without a string of its own is copied as bytes, and makes no allocation.
+    quint32 roundAt = 0;
+    quint32 roundSize = 0;
+    quint32 wordsAt = 0;
+    quint32 wordsSize = 0;
 };
 
-// A rated game as the opening statistics read it: its engines, result and start (an id of the openings).
+// A rated game as the opening statistics read it: its engines, result and start (a 64-bit hash of its
+// text: two starts whose hashes agree count as one).
 struct OpeningGame {
     int white = -1;
     int black = -1;
     Result result{};
-    int opening = -1;
+    quint64 opening = 0;
+};
+
+// The texts of the openings one scan met, by their hashes: open addressing over (hash, place) cells, kept
+// at most half full, the texts one after the other without allocating each.
+struct OpeningTexts {
+    struct Cell {
+        quint64 hash;
+        int id; // -1: empty
+    };
+    std::vector<Cell> cells;
+    std::vector<quint64> hashes; // by place
+    std::string bytes;
+    std::vector<size_t> ends; // where each text ends in `bytes`
+
+    // Notes `text` under `hash` when new.
+    void note(quint64 hash, std::string_view text);
+    bool find(quint64 hash, std::string_view &text) const;
 };
 
 // The endings of the games scanned so far, engines by the ids of the tally that holds them.
@@ -111,7 +134,8 @@ public:
     std::vector<EngineEndings> engines; // by engine id; an engine of no game with two engines may be absent
     std::vector<EndedGame> ended;       // in file order
     std::vector<OpeningGame> openings;  // rated games in file order
-    QList<QByteArray> openingKeys;      // by opening id: the FEN, or the first moves
+    // The text of an opening: its FEN, or its first moves (empty when unknown).
+    std::string_view openingKey(quint64 hash) const;
 
     // A game that ended (number games + 1): `white`, `black` ids or negative, `rated` as the tally counts.
     void add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
@@ -120,22 +144,25 @@ public:
     void absorb(const EndingTally &later, const std::vector<int> &map);
     // The same, `later`'s games moved out (it is left empty).
     void absorb(EndingTally &&later, const std::vector<int> &map);
+    // The games of `front`, scanned before these, with the same ids: put first, these numbered after them.
+    void prepend(EndingTally &&front);
     const EngineEndings *engine(int id) const;
+    std::string_view round(const EndedGame &game) const
+    {
+        return std::string_view(texts).substr(game.roundAt, game.roundSize);
+    }
+    std::string_view words(const EndedGame &game) const
+    {
+        return std::string_view(texts).substr(game.wordsAt, game.wordsSize);
+    }
     // The same endings, with `map` taking each of `other`'s ids to one of these (a check for the tests).
     bool same(const EndingTally &other, const std::vector<int> &map) const;
 
 private:
     EngineEndings &engineAt(int id);
-    int openingId(std::string_view key);
-    int openingId(quint64 hash, const QByteArray *known, std::string_view key);
-    // The openings by a 64-bit hash of their text (two starts whose hashes agree count as one): open
-    // addressing over (hash, id) cells, kept at most half full.
-    struct OpeningCell {
-        quint64 hash;
-        int id; // -1: empty
-    };
-    std::vector<OpeningCell> openingCells;
-    std::vector<quint64> openingHashes; // by opening id
+    std::string texts; // the rounds and words of `ended`, one after the other
+    // The texts of the openings, those of each range scanned (shared, never copied by a merge).
+    std::vector<std::shared_ptr<OpeningTexts>> openingTexts;
 };
 
 // A pair of games between the same two engines from the same start, the colours reversed: `first` had
@@ -145,7 +172,7 @@ struct GamePair {
     int black = -1;
     Result first{};
     Result second{};
-    int opening = -1;
+    quint64 opening = 0;
 };
 
 // The pairs of `games` in file order: a game pairs with the next game of the same two engines when that
@@ -153,7 +180,7 @@ struct GamePair {
 std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games);
 
 struct OpeningCount {
-    int opening = -1;
+    quint64 opening = 0;
     qint64 pairs = 0;    // pairs from it
     qint64 byColour = 0; // pairs won twice by the same colour
 };
@@ -164,7 +191,7 @@ struct OpeningStats {
     qint64 whiteTwice = 0;              // both games won by White (2-0 for White's side)
     qint64 blackTwice = 0;              // both games won by Black
     qint64 engineTwice = 0;             // both games won by the same engine
-    std::vector<OpeningCount> byColour; // most decided by colour first (then most pairs, then opening id)
+    std::vector<OpeningCount> byColour; // most decided by colour first (then most pairs, then by hash)
 };
 
 // The statistics of `pairs`, the starts by colour up to `limit` (those with at least one such pair).

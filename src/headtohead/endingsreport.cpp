@@ -16,9 +16,10 @@ EndingColumn endingOfColumn(EndingsColumn column)
 
 bool isAbnormal(EndingColumn column) { return int(column) < int(EndingColumn::AdjudicatedWin); }
 
-QString EndingsReport::openingText(int opening) const
+QString EndingsReport::openingText(quint64 opening) const
 {
-    return QString::fromUtf8(tally->endings.openingKeys.at(opening));
+    const std::string_view key = tally->endings.openingKey(opening);
+    return QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
 QString resultText(Result result)
@@ -71,6 +72,7 @@ EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringLis
 namespace {
 
 QString number(qint64 n) { return QString::number(n); }
+QString text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
 
 } // namespace
 
@@ -121,8 +123,8 @@ QString writeEndedGamesCsv(QIODevice &out, const EndingsReport &report, const st
             }
             const EndedGame &game = ended[size_t(i - 1)];
             bytes += resultsexport::csvRecord({number(game.number), name(game.white), name(game.black),
-                                               resultText(game.result), QString::fromStdString(game.round),
-                                               QString::fromStdString(game.words)});
+                                               resultText(game.result), text(t.endings.round(game)),
+                                               text(t.endings.words(game))});
         },
         stop);
 }

@@ -54,7 +54,7 @@ struct EndingsReport {
     OpeningStats openings;
 
     const EndedGame &game(int place) const { return tally->endings.ended[size_t(place)]; }
-    QString openingText(int opening) const;
+    QString openingText(quint64 opening) const;
 };
 
 // The report of `tally`'s games for the engines `names` in that order (the crosstable's). Gives an

@@ -30,6 +30,8 @@ static_assert(std::size(kColumnKeys) == size_t(EndingsColumn::Count), "a heading
 
 constexpr const char *kSummaryKeys[] = {"end_n_time", "end_n_illegal", "end_n_crash", "end_n_stalled", "end_n_other"};
 
+QString text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
 QTableWidgetItem *numberItem(double value, const QString &text)
 {
     auto *item = new NumericItem(text);
@@ -122,8 +124,8 @@ QString HeadToHeadEndingsTab::tooltipOf(const headtohead::EndingsRow &row, Endin
         lines << i18n::tr("tip_end_game", {{"n", game.number},
                                            {"opponent", opponent >= 0 ? tally.names().at(opponent) : QString()},
                                            {"colour", i18n::tr(white ? "end_white" : "end_black")},
-                                           {"round", QString::fromStdString(game.round)},
-                                           {"words", QString::fromStdString(game.words)}});
+                                           {"round", text(tally.endings.round(game))},
+                                           {"words", text(tally.endings.words(game))}});
     }
     if (games.size() > size_t(TOOLTIP_GAMES))
         lines << i18n::tr("tip_end_more", {{"n", qint64(games.size()) - TOOLTIP_GAMES}});

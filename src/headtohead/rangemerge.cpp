@@ -440,11 +440,8 @@ Tally finished(RangeResult whole)
         countGame(tally, endings, game);
         game = std::move(whole.last);
     }
-    std::vector<int> same(size_t(tally.names().size()));
-    for (size_t id = 0; id < same.size(); ++id) same[id] = int(id);
-    endings.absorb(tally.endings, same);
-    countGame(tally, endings, game);
-    tally.endings = std::move(endings);
+    tally.endings.prepend(std::move(endings));
+    countGame(tally, game);
     tally.longLines += whole.longLines;
     return tally;
 }

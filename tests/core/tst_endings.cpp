@@ -231,19 +231,19 @@ void TestEndings::scanOfSmallFile()
         QCOMPARE(tally.endings.ended.size(), size_t(6));
         const EndedGame &third = tally.endings.ended[1];
         QCOMPARE(third.number, 3);
-        QCOMPARE(QString::fromStdString(third.round), QStringLiteral("3"));
-        QCOMPARE(QString::fromStdString(third.words), QStringLiteral("Black disconnects"));
+        QCOMPARE(tally.endings.round(third), std::string_view("3"));
+        QCOMPARE(tally.endings.words(third), std::string_view("Black disconnects"));
         QCOMPARE(tally.names().at(third.black), QStringLiteral("C"));
         const EndedGame &sixth = tally.endings.ended[4];
         QCOMPARE(sixth.number, 6);
-        QCOMPARE(QString::fromStdString(sixth.words), QStringLiteral("White crashes"));
-        QCOMPARE(tally.endings.ended[5].words, std::string("Zapped"));
+        QCOMPARE(tally.endings.words(sixth), std::string_view("White crashes"));
+        QCOMPARE(tally.endings.words(tally.endings.ended[5]), std::string_view("Zapped"));
 
         // Rated games, their starts: the FEN where there is one, else the first moves of the first line.
         QCOMPARE(tally.endings.openings.size(), size_t(8));
-        QCOMPARE(tally.endings.openingKeys.at(tally.endings.openings[0].opening), QByteArray("e4 e5 Nf3"));
-        QCOMPARE(tally.endings.openingKeys.at(tally.endings.openings[6].opening),
-                 QByteArray("8/8/8/8/8/8/8/K1k5 w - - 0 1"));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings[0].opening), std::string_view("e4 e5 Nf3"));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings[6].opening),
+                 std::string_view("8/8/8/8/8/8/8/K1k5 w - - 0 1"));
         const OpeningStats stats = openingStats(pairGames(tally.endings.openings));
         QCOMPARE(stats.pairs, 1);
         QCOMPARE(stats.whiteTwice, 1);
@@ -330,11 +330,11 @@ void TestEndings::pairsAndOpenings()
     QCOMPARE(stats.blackTwice, 1);
     QCOMPARE(stats.engineTwice, 1);
     QCOMPARE(stats.byColour.size(), size_t(3));
-    QCOMPARE(stats.byColour[0].opening, 1);
+    QCOMPARE(stats.byColour[0].opening, quint64(1));
     QCOMPARE(stats.byColour[0].byColour, 2);
     QCOMPARE(stats.byColour[0].pairs, 3);
-    QCOMPARE(stats.byColour[1].opening, 0); // one by colour, two pairs
-    QCOMPARE(stats.byColour[2].opening, 2);
+    QCOMPARE(stats.byColour[1].opening, quint64(0)); // one by colour, two pairs
+    QCOMPARE(stats.byColour[2].opening, quint64(2));
     QCOMPARE(openingStats(pairs, 1).byColour.size(), size_t(1));
     QCOMPARE(openingStats({}).pairs, 0);
 }
