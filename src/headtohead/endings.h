@@ -37,7 +37,7 @@ struct GameEnd {
     std::string_view termination; // the Termination tag's value, trimmed
     bool hasTermination = false;
     std::string_view details; // the TerminationDetails tag's value, trimmed
-    std::string_view comment; // the game's last { } comment
+    std::string_view comment; // the last { } comment of the game's last two move text lines
     Result result{};
 };
 
@@ -58,16 +58,16 @@ struct Ending {
 //       "disconnect", "crash", "abandon", "connection lost",
 //       "terminated unexpectedly", "engine died"                        a crash or disconnect
 //       "on time", "time forfeit", "out of time", "flag fell",
-//       "timeout", "time loss", "forfeits on time"                      a loss on time
+//       "timeout", "time loss"                                          a loss on time
 //       "adjudicat"                                                     an adjudication
 //       "unterminated", "interrupted", "emergency", "death", "forfeit"  another abnormal end
-//       "normal", "mate", "resign", "stalemate", "repetition", "50-move", "fifty", "insufficient",
-//       "agreed", "agreement", "draw by", "wins", "checkmate"           a normal end
+//       "normal", "mate", "resign", "repetition", "50-move", "fifty", "insufficient", "agreed",
+//       "agreement", "draw by", "wins"                                  a normal end
 //  2. Text that holds none of these words decides nothing, except a Termination tag: its unknown value
 //     is another abnormal end, for both sides, its value kept as the words.
 //  3. The side of a time loss, an illegal move, a crash or a stalled engine is the side the words name
-//     first ("White", "Black"), or the other one when "wins" or "won" follows that name ("White wins on
-//     time": Black lost on time). When the words name no side, it is the side that lost the game; when
+//     first ("White", "Black"), or the other one when "win" or "won" follows within a word of that name
+//     ("White wins on time": Black lost on time). When the words name no side, it is the side that lost the game; when
 //     the game has no winner either, the game is another abnormal end for both sides.
 //  4. An adjudication charges the winner and the loser by the game's result, or a draw to both; without
 //     a result of 1-0, 0-1 or 1/2-1/2 it is another abnormal end for both sides.

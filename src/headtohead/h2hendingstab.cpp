@@ -194,6 +194,8 @@ void HeadToHeadEndingsTab::fillOpenings()
         h2h_openings->setItem(r, 2, numberItem(double(count.byColour), QString::number(count.byColour)));
     }
     h2h_openings->resizeColumnsToContents();
+    // Set after the window names its views by their tab.
+    h2h_openings->setAccessibleName(i18n::tr("col_open_start"));
 }
 
 void HeadToHeadEndingsTab::updateSummary()

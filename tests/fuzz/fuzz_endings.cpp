@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qsizetype cut = qsizetype((size_t(data[0]) << 8 | data[1]) % size);
     while (cut < bytes.size() && cut > 0 && bytes[cut - 1] != '\n') ++cut;
     RangeResult first = scanRange(QByteArrayView(bytes.constData(), cut), 1 + data[2] % 64, true);
-    RangeResult second = scanRange(QByteArrayView(bytes.constData() + cut, bytes.size() - cut), 1 + data[2] % 64, false);
+    RangeResult second =
+        scanRange(QByteArrayView(bytes.constData() + cut, bytes.size() - cut), 1 + data[2] % 64, false);
     std::vector<RangeResult *> parts{&first, &second};
     RangeResult whole = mergedInOrder(parts, 1);
     if (!whole.exact) return 0;
