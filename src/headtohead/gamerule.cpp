@@ -125,8 +125,8 @@ namespace {
 
 // The game rule's reading of one line at a time (items 1 to 8), shared by every reader of games: each
 // line goes to `Sink` as a tag line (tag(name, value begin, value end), the value untrimmed), as move
-// text (moveText()) or not at all, and a line past pgn::MAX_LINE as longLine(). read() is called for
-// every line that the rule reads (one skipped for its length is not).
+// text (moveText(line begin, move text begin, end, leaves a comment open), trimmed) or not at all, and a line past
+// pgn::MAX_LINE as longLine(). read() is called for every line that the rule reads (one skipped for its length is not).
 template <typename Sink> struct LineRule {
     Sink &sink;
     bool firstLine;         // the range begins the file and its first line is still to come
@@ -154,10 +154,13 @@ template <typename Sink> struct LineRule {
                 keep = QByteArray(reinterpret_cast<const char *>(b), e - b);
             return false;
         }
-        if (e - b > pgn::MAX_LINE)
+        if (e - b > pgn::MAX_LINE) {
             longLine();
-        else
+        } else {
             read(b, e);
+            // A line put together from a cut one lies in `keep`, which the next cut line overwrites.
+            if (reinterpret_cast<const char *>(b) == keep.constData()) sink.keptLine();
+        }
         return true;
     }
 
@@ -184,8 +187,9 @@ template <typename Sink> struct LineRule {
                 return;
             }
         }
-        sink.moveText();
-        inComment = opensComment(from, e);
+        const bool open = opensComment(from, e);
+        inComment = open;
+        sink.moveText(b, from, e, open);
     }
 };
 
@@ -208,6 +212,7 @@ struct GameScanner::State {
     {
         TagLine::Kind kind = TagLine::Kind::Other;
         int value = NO_NAME;
+        std::string_view text;
         if (name == "White" || name == "Black") {
             kind = name[0] == 'W' ? TagLine::Kind::White : TagLine::Kind::Black;
             value = nameId(vb, ve);
@@ -215,10 +220,33 @@ struct GameScanner::State {
             kind = TagLine::Kind::Result;
             trim(vb, ve);
             value = int(resultOf(view(vb, ve)));
+        } else if ((kind = endingTag(name)) != TagLine::Kind::Other) {
+            trim(vb, ve);
+            text = view(vb, ve);
         }
-        out.tagLine(name, kind, value);
+        out.tagLine(name, kind, value, text);
     }
-    void moveText() { out.moveText(); }
+    void keptLine() { out.materialize(); }
+    void moveText(const uchar *b, const uchar *from, const uchar *e, bool open)
+    {
+        const auto *line = reinterpret_cast<const char *>(b);
+        const auto *end = reinterpret_cast<const char *>(e);
+        const auto *moves = reinterpret_cast<const char *>(from);
+        const char *comment = end;
+        if (open) comment = static_cast<const char *>(memrchr(moves, '{', size_t(end - moves)));
+        out.moveText(MoveLine{line, moves, comment ? comment : end, end});
+    }
+    // The tags the endings read, by name.
+    static TagLine::Kind endingTag(std::string_view name)
+    {
+        switch (name.size()) {
+        case 3: return name == "FEN" ? TagLine::Kind::Fen : TagLine::Kind::Other;
+        case 5: return name == "Round" ? TagLine::Kind::Round : TagLine::Kind::Other;
+        case 11: return name == "Termination" ? TagLine::Kind::Termination : TagLine::Kind::Other;
+        case 18: return name == "TerminationDetails" ? TagLine::Kind::Details : TagLine::Kind::Other;
+        default: return TagLine::Kind::Other;
+        }
+    }
     int nameId(const uchar *b, const uchar *e);
 };
 
@@ -238,12 +266,16 @@ GameScanner::~GameScanner() { delete state; }
 
 void GameScanner::feed(const char *data, qsizetype size)
 {
-    if (size > 0) state->rule.lines.feed(reinterpret_cast<const uchar *>(data), size);
+    if (size <= 0) return;
+    state->rule.lines.feed(reinterpret_cast<const uchar *>(data), size);
+    // The move text lines kept are views of the block until now.
+    state->out.materialize();
 }
 
 RangeResult GameScanner::finish()
 {
     state->rule.lines.finish();
+    state->out.materialize();
     state->out.inComment = state->rule.inComment;
     return std::move(state->out);
 }
@@ -281,7 +313,8 @@ struct GameReader::State {
         else if (name == "Result")
             game.result = resultOf(view(vb, ve));
     }
-    void moveText() { tags.afterMoves = true; }
+    void moveText(const uchar *, const uchar *, const uchar *, bool) { tags.afterMoves = true; }
+    void keptLine() {}
     // Ends the game being read, if it has a tag.
     void end()
     {

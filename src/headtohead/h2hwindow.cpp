@@ -230,6 +230,7 @@ void HeadToHeadWindow::buildTabs(QVBoxLayout *layout)
     match_table = matchTab->match_table;
     match_note = matchTab->match_note;
     match_copy = matchTab->match_copy;
+    endingsTab = new HeadToHeadEndingsTab(tabs);
 
     tabs->addTab(crosstable, QString());
     tabs->addTab(los, QString());
@@ -239,6 +240,7 @@ void HeadToHeadWindow::buildTabs(QVBoxLayout *layout)
     historyTab = new HeadToHeadHistoryTab(history::Store::of(host.window ? static_cast<QObject *>(host.window) : this),
                                           host.dialogs, tabs);
     tabs->addTab(historyTab, QString());
+    tabs->addTab(endingsTab, QString());
     layout->addWidget(tabs, 1);
 }
 
@@ -296,6 +298,8 @@ void HeadToHeadWindow::connectControls()
     connect(matchTab, &HeadToHeadMatchTab::readFailed, lbl_status, &QLabel::setText);
     connect(matchTab, &HeadToHeadMatchTab::copied, lbl_status, &QLabel::setText);
     connect(historyTab, &HeadToHeadHistoryTab::status, lbl_status, &QLabel::setText);
+    connect(endingsTab, &HeadToHeadEndingsTab::copied, lbl_status, &QLabel::setText);
+    connect(endingsTab, &HeadToHeadEndingsTab::saveGamesRequested, this, &HeadToHeadWindow::saveEndedGames);
     connect(this, &HeadToHeadWindow::matchDecided, this, [this](const QString &status) {
         lbl_status->setText(status);
         QApplication::alert(this);
@@ -403,7 +407,7 @@ HeadToHeadWindow::~HeadToHeadWindow() = default;
 bool HeadToHeadWindow::busy() const
 {
     return isBusy() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing() ||
-           matchTab->h2h_llr_path->computing();
+           matchTab->h2h_llr_path->computing() || endingsTab->computing();
 }
 
 void HeadToHeadWindow::cancelRequest()
@@ -421,6 +425,7 @@ void HeadToHeadWindow::closeEvent(QCloseEvent *event)
     cancelRequest();
     stopCovariance();
     matchTab->stopRead();
+    endingsTab->stop();
     QWidget::closeEvent(event);
 }
 
@@ -598,6 +603,7 @@ void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
     if (!prepared->covarianceAttached) startCovariance(prepared->table);
     matchTab->setTable(current, {pgnPath, pgnSize, pgnModified}, !prepared->interactive && latestElos != before);
     historyTab->setSource(pgnPath, current->names());
+    endingsTab->setGames(games, current->names());
     everShown = true;
     emit dataReady(current);
 }
@@ -724,6 +730,7 @@ void HeadToHeadWindow::retranslate()
     tabs->setTabText(2, i18n::tr("grp_h2h_chart"));
     tabs->setTabText(3, i18n::tr("tab_h2h_match"));
     tabs->setTabText(tabs->indexOf(historyTab), i18n::tr("tab_h2h_history"));
+    tabs->setTabText(tabs->indexOf(endingsTab), i18n::tr("tab_h2h_endings"));
     btn_csv->setText(i18n::tr("btn_h2h_csv"));
     btn_image->setText(i18n::tr("btn_h2h_image"));
     for (QPushButton *button : {btn_csv, btn_image})
@@ -732,6 +739,7 @@ void HeadToHeadWindow::retranslate()
     updateLabels();
     matchTab->retranslate();
     historyTab->retranslate();
+    endingsTab->retranslate();
     lbl_status->clear();
     crossModel->retranslate();
     losModel->retranslate();
@@ -743,7 +751,8 @@ void HeadToHeadWindow::updateButtons()
 {
     const bool chartShown = tabs->currentIndex() == 2;
     const bool historyShown = tabs->currentWidget() == historyTab;
-    btn_csv->setEnabled(tabs->currentIndex() < 2 || tabs->currentWidget() == matchTab || historyShown);
+    btn_csv->setEnabled(tabs->currentIndex() < 2 || tabs->currentWidget() == matchTab || historyShown ||
+                        tabs->currentWidget() == endingsTab);
     btn_image->setEnabled(chartShown || historyShown);
 }
 
@@ -755,6 +764,22 @@ void HeadToHeadWindow::saveCsv()
     }
     if (tabs->currentWidget() == historyTab) {
         saveHistoryCsv();
+        return;
+    }
+    if (tabs->currentWidget() == endingsTab) {
+        if (!endingsTab->report() || endingsTab->report()->rows.empty()) {
+            dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+            return;
+        }
+        const QString path = dialogs().saveFileName(
+            this, i18n::tr("dlg_h2h_save_csv"), paths::joinPath(paths::dirName(pgnPath), QStringLiteral("endings.csv")),
+            QStringLiteral("CSV (*.csv)"));
+        if (path.isEmpty()) return;
+        // The worker holds the report shown, whatever the tab shows next.
+        startExport(path, [report = std::make_shared<const headtohead::EndingsReport>(*endingsTab->report())](
+                              QIODevice &out, const std::atomic<bool> &stop) {
+            return headtohead::writeEndingsCsv(out, *report, stop);
+        });
         return;
     }
     const bool superiority = tabs->currentIndex() == 1;
@@ -788,6 +813,22 @@ void HeadToHeadWindow::saveMatchCsv()
     // The table as it is once the dialog closes: a few dozen lines, made here and written on the worker.
     const QByteArray bytes = matchTab->report() ? headtohead::matchCsv(*matchTab->report()).toUtf8() : QByteArray();
     startExport(path, [bytes](QIODevice &out, const std::atomic<bool> &) { return textfile::writeFully(out, bytes); });
+}
+
+void HeadToHeadWindow::saveEndedGames()
+{
+    if (!endingsTab->report()) {
+        dialogs().message(this, Dialogs::Box::Information, i18n::tr("dlg_empty"), i18n::tr("dlg_h2h_nothing"));
+        return;
+    }
+    const QString path = dialogs().saveFileName(
+        this, i18n::tr("dlg_end_save_games"),
+        paths::joinPath(paths::dirName(pgnPath), QStringLiteral("abnormal_games.csv")), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) return;
+    startExport(path, [report = std::make_shared<const headtohead::EndingsReport>(*endingsTab->report())](
+                          QIODevice &out, const std::atomic<bool> &stop) {
+        return headtohead::writeEndedGamesCsv(out, *report, stop);
+    });
 }
 
 void HeadToHeadWindow::startExport(const QString &path,

@@ -8,6 +8,7 @@
 #include "common/job.h"
 #include "headtohead/gamescan.h"
 #include "headtohead/h2hcolumns.h"
+#include "headtohead/h2hendingstab.h"
 #include "headtohead/h2hhistorytab.h"
 #include "headtohead/h2hmatchtab.h"
 #include "headtohead/h2htable.h"
@@ -79,6 +80,8 @@ public:
     // The two exports of the "Elo over time" tab: its CSV and its chart.
     void saveHistoryCsv();
     void saveHistoryImage();
+    // The games of the endings tab that did not end normally, as CSV.
+    void saveEndedGames();
 
     const headtohead::HeadToHead &table() const { return *current; }
     // The match test as last computed; none before its games are read.
@@ -116,6 +119,7 @@ public:
     QTableWidget *match_table = nullptr;
     QLabel *match_note = nullptr;
     QPushButton *match_copy = nullptr;
+    HeadToHeadEndingsTab *endingsTab = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

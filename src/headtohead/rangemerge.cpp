@@ -3,6 +3,9 @@
 // those of the ranges before it.
 #include "headtohead/rangemerge.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 namespace headtohead {
@@ -25,7 +28,7 @@ bool GameTags::saw(std::string_view tag) const
     return false;
 }
 
-void GameTags::add(std::string_view tag, TagLine::Kind kind, int value)
+void GameTags::add(std::string_view tag, TagLine::Kind kind, int value, std::string_view text)
 {
     seen.append(tag);
     seen.push_back(' ');
@@ -35,6 +38,16 @@ void GameTags::add(std::string_view tag, TagLine::Kind kind, int value)
     case TagLine::Kind::White: white = value; break;
     case TagLine::Kind::Black: black = value; break;
     case TagLine::Kind::Result: result = Result(value); break;
+    case TagLine::Kind::Termination:
+        hasTermination = true;
+        termination.assign(text);
+        break;
+    case TagLine::Kind::Details: details.assign(text); break;
+    case TagLine::Kind::Round: round.assign(text); break;
+    case TagLine::Kind::Fen:
+        hasFen = true;
+        fen.assign(text);
+        break;
     case TagLine::Kind::Other: break;
     }
 }
@@ -46,17 +59,205 @@ void GameTags::reset()
     afterMoves = false;
     seen.clear();
     seenBits = 0;
+    hasTermination = hasFen = false;
+    termination.clear();
+    details.clear();
+    round.clear();
+    fen.clear();
+    moves.clear();
+}
+
+// --- a game's move text ------------------------------------------------------------------------------
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+bool isResultToken(std::string_view t) { return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*"; }
+
+// Up to 8 half-moves of the move text [b, e): comments, move numbers, results and annotations left out.
+std::string firstMoves(const char *b, const char *e)
+{
+    std::string out;
+    int plies = 0;
+    const char *p = b;
+    while (p < e && plies < 8) {
+        if (isSpace(*p)) {
+            ++p;
+            continue;
+        }
+        if (*p == ';') break;
+        if (*p == '{') {
+            const char *close = static_cast<const char *>(std::memchr(p, '}', size_t(e - p)));
+            if (!close) break;
+            p = close + 1;
+            continue;
+        }
+        const char *t = p;
+        while (p < e && !isSpace(*p) && *p != '{' && *p != ';') ++p;
+        // A number glued to its move ("1.e4") loses its number.
+        const char *m = t;
+        while (m < p && isDigit(*m)) ++m;
+        if (m > t && m < p && *m == '.') {
+            while (m < p && *m == '.') ++m;
+            t = m;
+        }
+        const std::string_view token(t, size_t(p - t));
+        if (token.empty() || token[0] == '$' || isResultToken(token)) continue;
+        if (!out.empty()) out.push_back(' ');
+        out.append(token);
+        ++plies;
+    }
+    return out;
+}
+
+} // namespace
+
+void GameMoves::read(const MoveLine &line)
+{
+    if (!any) start = firstMoves(line.from, line.open);
+    any = true;
+    if (lastOwned)
+        std::swap(before, last);
+    else
+        beforeView = lastView;
+    beforeOwned = lastOwned;
+    beforeInComment = lastInComment;
+    lastView = std::string_view(line.begin, size_t(line.end - line.begin));
+    lastOwned = false;
+    lastInComment = line.from > line.begin;
+    lines = std::min(lines + 1, 2);
+}
+
+void GameMoves::materialize()
+{
+    if (lines >= 1 && !lastOwned) {
+        last.assign(lastView);
+        lastOwned = true;
+    }
+    if (lines >= 2 && !beforeOwned) {
+        before.assign(beforeView);
+        beforeOwned = true;
+    }
+}
+
+void GameMoves::add(const GameMoves &later)
+{
+    if (!later.any) return;
+    if (!any) start = later.start;
+    if (later.lines >= 2) {
+        before.assign(later.beforeText());
+        beforeInComment = later.beforeInComment;
+    } else if (later.lines == 1) {
+        if (lines >= 1) before.assign(lastText());
+        beforeInComment = lastInComment;
+    }
+    beforeOwned = true;
+    if (later.lines >= 1) {
+        last.assign(later.lastText());
+        lastInComment = later.lastInComment;
+    } else if (lines >= 1) {
+        last.assign(lastText());
+    }
+    lastOwned = true;
+    lines = std::min(lines + later.lines, 2);
+    any = true;
+}
+
+void GameMoves::clear()
+{
+    start.clear();
+    beforeOwned = lastOwned = false;
+    beforeInComment = lastInComment = false;
+    lines = 0;
+    any = false;
+}
+
+namespace {
+
+// Reads one kept line: its comments (`open`: the text of a comment still open from the line before, or
+// null) and move numbers.
+void readClosing(std::string_view text, bool inComment, std::string &comment, std::optional<std::string> &open,
+                 int &lastMove)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    if (inComment) {
+        const size_t close = text.find('}');
+        std::string tail = open ? *open + ' ' : std::string();
+        tail.append(text.substr(0, close == std::string_view::npos ? n : close));
+        if (close == std::string_view::npos) {
+            open = std::move(tail);
+            return;
+        }
+        comment = std::move(tail);
+        open.reset();
+        i = close + 1;
+    }
+    open.reset();
+    while (i < n) {
+        const char c = text[i];
+        if (c == ';') return;
+        if (c == '{') {
+            const size_t close = text.find('}', i + 1);
+            if (close == std::string_view::npos) {
+                open = std::string(text.substr(i + 1));
+                return;
+            }
+            comment.assign(text.substr(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        if (isDigit(c) && (i == 0 || isSpace(text[i - 1]) || text[i - 1] == '(' || text[i - 1] == '}')) {
+            size_t j = i;
+            int number = 0;
+            while (j < n && isDigit(text[j]) && j - i < 7) number = number * 10 + (text[j++] - '0');
+            if (j < n && text[j] == '.' && (j + 1 == n || !isDigit(text[j + 1]))) lastMove = number;
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
+void GameMoves::closing(std::string &comment, int &lastMove) const
+{
+    comment.clear();
+    lastMove = 0;
+    std::optional<std::string> open;
+    // The last line alone, when it holds both a comment and a move number (as it mostly does).
+    if (lines >= 1 && !lastInComment) {
+        readClosing(lastText(), false, comment, open, lastMove);
+        if (!open && lastMove > 0 && !comment.empty()) return;
+        comment.clear();
+        lastMove = 0;
+        open.reset();
+    }
+    if (lines >= 2) readClosing(beforeText(), beforeInComment, comment, open, lastMove);
+    if (lines >= 1) readClosing(lastText(), lastInComment, comment, open, lastMove);
+    // A comment left open at the end of the game's move text.
+    if (open) comment = std::move(*open);
 }
 
 namespace {
 
 bool decided(Result r) { return r == Result::WhiteWins || r == Result::Draw || r == Result::BlackWins; }
 
-// Ends `game`: a game that has a tag counts, rated or left out.
-void countGame(Tally &tally, const GameTags &game)
+// Ends `game`: a game that has a tag counts, rated or left out, and its ending goes to `endings`.
+void countGame(Tally &tally, EndingTally &endings, const GameTags &game)
 {
     if (!game.any()) return;
-    if (game.white < 0 || game.black < 0 || !decided(game.result) || game.white == game.black) {
+    const bool rated = game.white >= 0 && game.black >= 0 && decided(game.result) && game.white != game.black;
+    thread_local std::string comment;
+    int lastMove = 0;
+    game.moves.closing(comment, lastMove);
+    const GameEnd end{game.termination, game.hasTermination, game.details, comment, game.result};
+    endings.add(game.white, game.black, rated, end, lastMove, game.round,
+                game.hasFen ? std::string_view(game.fen) : std::string_view(game.moves.start));
+    if (!rated) {
         ++tally.leftOut;
         return;
     }
@@ -70,6 +271,8 @@ void countGame(Tally &tally, const GameTags &game)
         score.losses = 1;
     tally.addScore(game.white, game.black, score);
 }
+
+void countGame(Tally &tally, const GameTags &game) { countGame(tally, tally.endings, game); }
 
 int remappedId(int id, const std::vector<int> &map) { return id >= 0 ? map[size_t(id)] : id; }
 
@@ -87,18 +290,19 @@ GameTags remapped(GameTags game, const std::vector<int> &map)
 }
 
 // A tag line read into `game`, the game before it counted when the line opens a new one.
-void tagInto(GameTags &game, Tally &tally, std::string_view name, TagLine::Kind kind, int value)
+void tagInto(GameTags &game, Tally &tally, EndingTally &endings, std::string_view name, TagLine::Kind kind, int value,
+             std::string_view text)
 {
     if (game.afterMoves || game.saw(name)) {
-        countGame(tally, game);
+        countGame(tally, endings, game);
         game.reset();
     }
-    game.add(name, kind, value);
+    game.add(name, kind, value, text);
 }
 
 // The rest of merged() once b's names and counts are in r (`map`: b's ids there); b's pairs are left to
 // the caller.
-void joinAfter(RangeResult &r, const RangeResult &b, const std::vector<int> &map)
+template <typename Part> void joinAfter(RangeResult &r, Part &&b, const std::vector<int> &map)
 {
     // b was read as if no comment were open before it.
     r.exact = r.exact && b.exact && !r.inComment;
@@ -107,10 +311,11 @@ void joinAfter(RangeResult &r, const RangeResult &b, const std::vector<int> &map
         r.moved = b.moved;
         r.started = b.started;
         r.last = remapped(b.last, map);
+        r.headMoves = b.headMoves;
     } else {
-        for (const TagLine &tag : b.head) r.tagLine(tag.name, tag.kind, remapped(tag, map).value);
+        for (const TagLine &tag : b.head) r.tagLine(tag.name, tag.kind, remapped(tag, map).value, tag.text);
         if (b.moved) {
-            r.moveText();
+            r.moveText(b.headMoves);
             if (b.started) {
                 // b's first game after its move text opens here: the one read so far ends.
                 if (r.started) countGame(r.tally, r.last);
@@ -121,6 +326,8 @@ void joinAfter(RangeResult &r, const RangeResult &b, const std::vector<int> &map
     }
     r.inComment = b.inComment;
     r.longLines += b.longLines;
+    // b's own games follow the ones that ended above.
+    r.tally.endings.absorb(std::forward<Part>(b).tally.endings, map);
 }
 
 // The merge where a side read no line: `b` adds only the long lines it skipped, or, after nothing read,
@@ -140,28 +347,48 @@ template <typename Part> bool mergedEmpty(RangeResult &a, Part &&b)
 
 } // namespace
 
-void RangeResult::tagLine(std::string_view name, TagLine::Kind kind, int value)
+void RangeResult::tagLine(std::string_view name, TagLine::Kind kind, int value, std::string_view text)
 {
     if (!moved) {
-        head.push_back(TagLine{std::string(name), kind, value});
+        head.push_back(TagLine{std::string(name), kind, value, std::string(text)});
         return;
     }
     if (!started) {
         // Move text came before it: the head's game ends, wherever it began.
         started = true;
         last.reset();
-        last.add(name, kind, value);
+        last.add(name, kind, value, text);
         return;
     }
-    tagInto(last, tally, name, kind, value);
+    tagInto(last, tally, tally.endings, name, kind, value, text);
 }
 
-void RangeResult::moveText()
+void RangeResult::noteMoves()
 {
     if (!moved)
         moved = true;
     else if (started)
         last.afterMoves = true;
+}
+
+void RangeResult::moveText(const MoveLine &line)
+{
+    // A game with a FEN tag needs no first moves.
+    if (started && last.hasFen) last.moves.any = true;
+    (started ? last.moves : headMoves).read(line);
+    noteMoves();
+}
+
+void RangeResult::materialize()
+{
+    headMoves.materialize();
+    last.moves.materialize();
+}
+
+void RangeResult::moveText(const GameMoves &moves)
+{
+    (started ? last.moves : headMoves).add(moves);
+    noteMoves();
 }
 
 RangeResult merged(RangeResult a, const RangeResult &b)
@@ -178,11 +405,22 @@ RangeResult mergedInOrder(const std::vector<RangeResult *> &parts, int threads)
     // span two parts, then every part's pairs in one table at once.
     RangeResult whole;
     std::vector<std::pair<const Tally *, std::vector<int>>> pairs;
+    size_t ended = 0;
+    size_t openings = 0;
+    for (const RangeResult *part : parts) {
+        ended += part->tally.endings.ended.size();
+        openings += part->tally.endings.openings.size();
+    }
     for (RangeResult *next : parts) {
         // Taken over rather than copied while nothing is merged yet.
-        if (mergedEmpty(whole, std::move(*next))) continue;
+        if (mergedEmpty(whole, std::move(*next))) {
+            // The endings of all parts go into the first one's.
+            whole.tally.endings.ended.reserve(ended);
+            whole.tally.endings.openings.reserve(openings);
+            continue;
+        }
         std::vector<int> map = whole.tally.absorbNames(next->tally);
-        joinAfter(whole, *next, map);
+        joinAfter(whole, std::move(*next), map);
         pairs.emplace_back(&next->tally, std::move(map));
     }
     if (whole.exact) whole.tally.absorbPairs(pairs, threads);
@@ -192,12 +430,17 @@ RangeResult mergedInOrder(const std::vector<RangeResult *> &parts, int threads)
 Tally finished(RangeResult whole)
 {
     Tally tally = std::move(whole.tally);
+    // The games of the head come first in the file: their endings go before those of the games counted
+    // inside the ranges.
+    EndingTally endings;
     GameTags game;
-    for (const TagLine &tag : whole.head) tagInto(game, tally, tag.name, tag.kind, tag.value);
+    for (const TagLine &tag : whole.head) tagInto(game, tally, endings, tag.name, tag.kind, tag.value, tag.text);
+    game.moves.add(whole.headMoves);
     if (whole.moved && whole.started) {
-        countGame(tally, game);
+        countGame(tally, endings, game);
         game = std::move(whole.last);
     }
+    tally.endings.prepend(std::move(endings));
     countGame(tally, game);
     tally.longLines += whole.longLines;
     return tally;

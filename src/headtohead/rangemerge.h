@@ -22,10 +22,52 @@ inline constexpr int EMPTY_NAME = -2;
 
 // A tag line as the count reads it: its tag name, and what a White, Black or Result tag says.
 struct TagLine {
-    enum class Kind : quint8 { Other, White, Black, Result };
+    enum class Kind : quint8 { Other, White, Black, Result, Termination, Details, Round, Fen };
     std::string name;
     Kind kind = Kind::Other;
     int value = NO_NAME; // White, Black: an engine id or EMPTY_NAME; Result: a Result
+    std::string text;    // Termination, Details, Round, Fen: the value, trimmed
+};
+
+// A move text line as the endings read it: the line trimmed [begin, end), its move text from `from` (after
+// a comment that began on an earlier line), up to `open` (a comment left open, else `end`).
+struct MoveLine {
+    const char *begin;
+    const char *from;
+    const char *open;
+    const char *end;
+};
+
+// What a game's move text says of its end and its start. Its last two move text lines are kept and read
+// when the game ends: the last { } comment in them (of a comment over several lines, the part in them),
+// and the last move number outside comments. Only those two lines are read for the end, so that the
+// scan pays one copy of a line per line rather than a look through each.
+struct GameMoves {
+    std::string start;            // up to 8 half-moves of the first move text line, outside comments
+    bool beforeInComment = false; // the line before the last one began inside a comment
+    bool lastInComment = false;   // the last line began inside a comment
+    int lines = 0;                // lines kept: 0, 1 or 2
+    bool any = false;             // move text was read
+
+    // Keeps the line as a view of the bytes being fed: materialize() copies it before they go.
+    void read(const MoveLine &line);
+    // The move text of `later` (materialized) after this one's.
+    void add(const GameMoves &later);
+    void clear();
+    // The lines kept copied into this object, once the bytes they were read from are about to go.
+    void materialize();
+    // The last comment and the last move number (0: none) of the lines kept.
+    void closing(std::string &comment, int &lastMove) const;
+
+private:
+    std::string_view beforeText() const { return beforeOwned ? std::string_view(before) : beforeView; }
+    std::string_view lastText() const { return lastOwned ? std::string_view(last) : lastView; }
+    std::string before; // the lines, once copied
+    std::string last;
+    std::string_view beforeView; // the lines while they are views of the bytes fed
+    std::string_view lastView;
+    bool beforeOwned = false;
+    bool lastOwned = false;
 };
 
 // The game being read: its White, Black and Result, and the names of all its tags so far.
@@ -36,10 +78,17 @@ struct GameTags {
     bool afterMoves = false; // move text since its last tag: the next tag opens a game
     std::string seen;        // the tag names, each followed by a blank (names hold none)
     quint64 seenBits = 0;    // a bit per name's length and last byte: most names not seen are told at once
+    bool hasTermination = false;
+    std::string termination; // the values of its Termination, TerminationDetails, Round and FEN tags
+    std::string details;
+    std::string round;
+    std::string fen;
+    bool hasFen = false;
+    GameMoves moves;
 
     bool any() const { return !seen.empty(); }
     bool saw(std::string_view tag) const;
-    void add(std::string_view tag, TagLine::Kind kind, int value);
+    void add(std::string_view tag, TagLine::Kind kind, int value, std::string_view text = {});
     // Empty again, keeping the room of `seen`.
     void reset();
 };
@@ -56,6 +105,7 @@ struct RangeResult {
     bool started = false;      // a tag line after that move text opened a game (the head's game ends here)
     GameTags last;             // with `started`: the game being read at the range's end
     Tally tally;               // the names met and the games that lie wholly after the first move text
+    GameMoves headMoves;       // the move text before a tag line opened a game: the head's game's
     bool read = false;         // a line was read (one skipped for its length is not)
     bool inComment = false;    // the range ends inside a { } comment
     // False once a range was merged after one that ended inside a comment: the ranges read apart are
@@ -65,9 +115,16 @@ struct RangeResult {
 
     bool isEmpty() const { return !read; }
     // A tag line read at the end of the range (a White or Black value is an id of `tally`).
-    void tagLine(std::string_view name, TagLine::Kind kind, int value);
+    void tagLine(std::string_view name, TagLine::Kind kind, int value, std::string_view text = {});
     // Move text read at the end of the range.
-    void moveText();
+    void moveText(const MoveLine &line);
+    // The move text of a later range's head game read at the end of this one.
+    void moveText(const GameMoves &moves);
+    // The move text kept of the games being read copied, before the bytes fed go.
+    void materialize();
+
+private:
+    void noteMoves();
 };
 
 // `a` followed directly by `b` (the range after it): exactly what one scan of both ranges gives, when

@@ -1,4 +1,8 @@
 list(APPEND KELLMARK_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/endings.h
+  ${CMAKE_CURRENT_LIST_DIR}/endings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/endingsreport.h
+  ${CMAKE_CURRENT_LIST_DIR}/endingsreport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tally.h
   ${CMAKE_CURRENT_LIST_DIR}/tally.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rangemerge.h
@@ -30,5 +34,7 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorymodel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hendingstab.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hendingstab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.cpp)

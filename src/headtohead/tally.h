@@ -2,6 +2,8 @@
 // engines' names and their pairs' scores that every scan of games fills.
 #pragma once
 
+#include "headtohead/endings.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -165,6 +167,9 @@ public:
     qint64 counted = 0;   // rated games: both names, two different engines and a result of 1-0, 0-1 or 1/2-1/2
     qint64 leftOut = 0;   // every other game
     qint64 longLines = 0; // lines longer than pgn::MAX_LINE, skipped as if they were not there
+    // How the games ended, engines by the ids here. absorb() leaves them: the merge of ranges adds them
+    // in file order.
+    EndingTally endings;
 
     void addScore(int white, int black, const Score &score);
     // Adds `other`'s games; returns, for each id of `other`, its id here.

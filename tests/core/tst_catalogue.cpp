@@ -118,9 +118,10 @@ private slots:
 
     void placeholdersMatchEnglish()
     {
-        static const QSet<QString> names = {"n",     "file", "name",  "elo", "code", "path",  "msg",   "size",
-                                            "limit", "rows", "total", "tip", "key",  "other", "names", "aside",
-                                            "pct",   "time", "games", "m",   "llr",  "x"};
+        static const QSet<QString> names = {"n",     "file",  "name",  "elo",   "code",  "path",  "msg",      "size",
+                                            "limit", "rows",  "total", "tip",   "key",   "other", "names",    "aside",
+                                            "pct",   "time",  "games", "m",     "llr",   "x",     "opponent", "colour",
+                                            "round", "words", "pairs", "white", "black", "engine"};
         int keysWithPlaceholders = 0;
         const QStringList keys = i18n::keys(kEn);
         for (qsizetype i = 0; i < keys.size(); ++i) {

@@ -236,7 +236,7 @@ private slots:
         QVERIFY(h->isWindow());
         QVERIFY(!h->isModal());
         QCOMPARE(h->windowTitle(), i18n::tr("dlg_h2h_title", {{"file", "games.pgn"}}));
-        QCOMPARE(h->tabs->count(), 5);
+        QCOMPARE(h->tabs->count(), 6);
         QCOMPARE(h->findChild<QTableView *>("h2h_crosstable"), h->crosstable);
         QCOMPARE(h->findChild<QTableView *>("h2h_los"), h->los);
         QCOMPARE(h->findChild<HeadToHeadChart *>("h2h_chart"), h->chart);

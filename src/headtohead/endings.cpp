@@ -1,0 +1,459 @@
+// The endings rule as one table of words, the endings counted per engine and merged between ranges, and
+// the pairs of games with what decided them.
+#include "headtohead/endings.h"
+
+#include "headtohead/rangemerge.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+
+namespace headtohead {
+
+namespace {
+
+enum class Cause : quint8 { Illegal, Stalled, Crash, Time, Adjudication, Other, Normal };
+
+struct Words {
+    std::string_view text; // lower case
+    Cause cause;
+};
+
+// The table of the rule, in the order in which its words are tried (endings.h).
+using namespace std::string_view_literals;
+constexpr Words WORDS[] = {
+    {"illegal"sv, Cause::Illegal},
+    {"rules infraction"sv, Cause::Illegal},
+    {"stalled"sv, Cause::Stalled},
+    {"stalls"sv, Cause::Stalled},
+    {"disconnect"sv, Cause::Crash},
+    {"crash"sv, Cause::Crash},
+    {"abandon"sv, Cause::Crash},
+    {"connection lost"sv, Cause::Crash},
+    {"terminated unexpectedly"sv, Cause::Crash},
+    {"engine died"sv, Cause::Crash},
+    {"on time"sv, Cause::Time},
+    {"time forfeit"sv, Cause::Time},
+    {"out of time"sv, Cause::Time},
+    {"flag fell"sv, Cause::Time},
+    {"timeout"sv, Cause::Time},
+    {"time loss"sv, Cause::Time},
+    {"adjudicat"sv, Cause::Adjudication},
+    {"unterminated"sv, Cause::Other},
+    {"interrupted"sv, Cause::Other},
+    {"emergency"sv, Cause::Other},
+    {"death"sv, Cause::Other},
+    {"forfeit"sv, Cause::Other},
+    {"normal"sv, Cause::Normal},
+    {"mate"sv, Cause::Normal},
+    {"resign"sv, Cause::Normal},
+    {"repetition"sv, Cause::Normal},
+    {"50-move"sv, Cause::Normal},
+    {"fifty"sv, Cause::Normal},
+    {"insufficient"sv, Cause::Normal},
+    {"agreed"sv, Cause::Normal},
+    {"agreement"sv, Cause::Normal},
+    {"draw by"sv, Cause::Normal},
+    {"wins"sv, Cause::Normal},
+};
+
+// Words longer than this are cut before they are looked through: endings are short.
+constexpr size_t LOOKED_AT = 256;
+
+struct Lowered {
+    char text[LOOKED_AT];
+    size_t size = 0;
+    std::string_view view() const { return {text, size}; }
+};
+
+Lowered lowered(std::string_view words)
+{
+    Lowered out;
+    out.size = std::min(words.size(), LOOKED_AT);
+    for (size_t i = 0; i < out.size; ++i) {
+        const char c = words[i];
+        out.text[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+// The first cause whose words occur, if any.
+bool causeOf(std::string_view lower, Cause &cause)
+{
+    for (const Words &w : WORDS) {
+        if (lower.find(w.text) != std::string_view::npos) {
+            cause = w.cause;
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class Named : quint8 { None, White, Black };
+
+// The side the words charge: the first named, or the other one when "wins" or "won" follows the name.
+Named sideOf(std::string_view lower)
+{
+    const size_t white = lower.find("white");
+    const size_t black = lower.find("black");
+    if (white == std::string_view::npos && black == std::string_view::npos) return Named::None;
+    const bool whiteFirst = black == std::string_view::npos || (white != std::string_view::npos && white < black);
+    const std::string_view after = lower.substr((whiteFirst ? white : black) + 5);
+    const bool winner = after.substr(0, 8).find("win") != std::string_view::npos ||
+                        after.substr(0, 8).find("won") != std::string_view::npos;
+    return whiteFirst != winner ? Named::White : Named::Black;
+}
+
+Named loserOf(Result result)
+{
+    if (result == Result::WhiteWins) return Named::Black;
+    if (result == Result::BlackWins) return Named::White;
+    return Named::None;
+}
+
+Ending otherForBoth(std::string_view words)
+{
+    Ending out;
+    out.white = out.black = EndingColumn::Other;
+    out.words = words;
+    return out;
+}
+
+Ending endingOf(Cause cause, std::string_view words, std::string_view lower, Result result)
+{
+    Ending out;
+    out.words = words;
+    switch (cause) {
+    case Cause::Normal: return Ending();
+    case Cause::Other: return otherForBoth(words);
+    case Cause::Adjudication:
+        if (result == Result::WhiteWins) {
+            out.white = EndingColumn::AdjudicatedWin;
+            out.black = EndingColumn::AdjudicatedLoss;
+        } else if (result == Result::BlackWins) {
+            out.white = EndingColumn::AdjudicatedLoss;
+            out.black = EndingColumn::AdjudicatedWin;
+        } else if (result == Result::Draw) {
+            out.white = out.black = EndingColumn::AdjudicatedDraw;
+        } else {
+            return otherForBoth(words);
+        }
+        return out;
+    default: break;
+    }
+    const EndingColumn column = cause == Cause::Illegal   ? EndingColumn::IllegalMove
+                                : cause == Cause::Stalled ? EndingColumn::Stalled
+                                : cause == Cause::Crash   ? EndingColumn::Crash
+                                                          : EndingColumn::TimeLoss;
+    Named side = sideOf(lower);
+    if (side == Named::None) side = loserOf(result);
+    if (side == Named::None) return otherForBoth(words);
+    (side == Named::White ? out.white : out.black) = column;
+    return out;
+}
+
+} // namespace
+
+Ending classifyEnding(const GameEnd &game)
+{
+    for (const std::string_view words : {game.details, game.comment, game.termination}) {
+        if (words.empty()) continue;
+        const Lowered lower = lowered(words);
+        Cause cause;
+        if (causeOf(lower.view(), cause)) return endingOf(cause, words, lower.view(), game.result);
+    }
+    if (game.hasTermination && !game.termination.empty()) return otherForBoth(game.termination);
+    return Ending();
+}
+
+// --- the endings per engine ----------------------------------------------------------------------------
+
+qint64 EngineEndings::abnormal() const
+{
+    qint64 n = 0;
+    for (int c = 0; c < int(EndingColumn::AdjudicatedWin); ++c) n += counts[size_t(c)];
+    return n;
+}
+
+EngineEndings &EndingTally::engineAt(int id)
+{
+    if (size_t(id) >= engines.size()) engines.resize(size_t(id) + 1);
+    return engines[size_t(id)];
+}
+
+const EngineEndings *EndingTally::engine(int id) const
+{
+    return id >= 0 && size_t(id) < engines.size() ? &engines[size_t(id)] : nullptr;
+}
+
+namespace {
+
+quint64 textHash(std::string_view text)
+{
+    quint64 h = 0x9E3779B97F4A7C15ull ^ text.size();
+    size_t at = 0;
+    const auto mix = [&h](quint64 word) {
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    };
+    for (; at + 8 <= text.size(); at += 8) {
+        quint64 word;
+        std::memcpy(&word, text.data() + at, 8);
+        mix(word);
+    }
+    if (at < text.size()) {
+        quint64 word = 0;
+        std::memcpy(&word, text.data() + at, text.size() - at);
+        mix(word);
+    }
+    return h * 0xC4CEB9FE1A85EC53ull;
+}
+
+} // namespace
+
+void OpeningTexts::note(quint64 hash, std::string_view text)
+{
+    if (!cells.empty()) {
+        const size_t mask = cells.size() - 1;
+        for (size_t i = size_t(hash) & mask; cells[i].id >= 0; i = (i + 1) & mask)
+            if (cells[i].hash == hash) return;
+    }
+    const int id = int(ends.size());
+    bytes.append(text);
+    ends.push_back(bytes.size());
+    hashes.push_back(hash);
+    if (2 * hashes.size() > cells.size()) {
+        cells.assign(std::max<size_t>(64, cells.size() * 2), Cell{0, -1});
+        const size_t mask = cells.size() - 1;
+        for (size_t k = 0; k < hashes.size(); ++k) {
+            size_t i = size_t(hashes[k]) & mask;
+            while (cells[i].id >= 0) i = (i + 1) & mask;
+            cells[i] = Cell{hashes[k], int(k)};
+        }
+    } else {
+        const size_t mask = cells.size() - 1;
+        size_t i = size_t(hash) & mask;
+        while (cells[i].id >= 0) i = (i + 1) & mask;
+        cells[i] = Cell{hash, id};
+    }
+}
+
+bool OpeningTexts::find(quint64 hash, std::string_view &text) const
+{
+    if (cells.empty()) return false;
+    const size_t mask = cells.size() - 1;
+    for (size_t i = size_t(hash) & mask; cells[i].id >= 0; i = (i + 1) & mask) {
+        if (cells[i].hash != hash) continue;
+        const size_t id = size_t(cells[i].id);
+        const size_t from = id > 0 ? ends[id - 1] : 0;
+        text = std::string_view(bytes).substr(from, ends[id] - from);
+        return true;
+    }
+    return false;
+}
+
+std::string_view EndingTally::openingKey(quint64 hash) const
+{
+    std::string_view text;
+    for (const std::shared_ptr<OpeningTexts> &texts : openingTexts)
+        if (texts->find(hash, text)) return text;
+    return {};
+}
+
+void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
+                      std::string_view opening)
+{
+    ++games;
+    if (white < 0 || black < 0 || white == black) return;
+    const Ending ending = classifyEnding(end);
+    engineAt(std::max(white, black)); // room for both before either is held
+    EngineEndings &w = engineAt(white);
+    EngineEndings &b = engineAt(black);
+    if (ending.white != EndingColumn::None) ++w.counts[size_t(ending.white)];
+    if (ending.black != EndingColumn::None) ++b.counts[size_t(ending.black)];
+    if (rated) {
+        for (EngineEndings *side : {&w, &b}) {
+            ++side->games;
+            if (ending.normal()) ++side->normal;
+            if (moves > 0) {
+                side->moves += moves;
+                ++side->timed;
+            }
+        }
+        const quint64 hash = textHash(opening);
+        if (openingTexts.empty()) openingTexts.push_back(std::make_shared<OpeningTexts>());
+        openingTexts.back()->note(hash, opening);
+        openings.push_back(OpeningGame{white, black, end.result, hash});
+    }
+    if (!ending.normal()) {
+        EndedGame game{games, white, black, end.result, ending.white, ending.black};
+        game.roundAt = quint32(texts.size());
+        game.roundSize = quint32(round.size());
+        texts.append(round);
+        game.wordsAt = quint32(texts.size());
+        game.wordsSize = quint32(ending.words.size());
+        texts.append(ending.words);
+        ended.push_back(game);
+    }
+}
+
+void EndingTally::absorb(const EndingTally &later, const std::vector<int> &map)
+{
+    EndingTally copy = later;
+    absorb(std::move(copy), map);
+}
+
+void EndingTally::absorb(EndingTally &&later, const std::vector<int> &map)
+{
+    const auto id = [&map](int i) { return i >= 0 ? map[size_t(i)] : i; };
+    for (size_t i = 0; i < later.engines.size(); ++i) {
+        const EngineEndings &from = later.engines[i];
+        EngineEndings &to = engineAt(id(int(i)));
+        for (size_t c = 0; c < from.counts.size(); ++c) to.counts[c] += from.counts[c];
+        to.games += from.games;
+        to.normal += from.normal;
+        to.moves += from.moves;
+        to.timed += from.timed;
+    }
+    ended.reserve(ended.size() + later.ended.size());
+    const quint32 shift = quint32(texts.size());
+    texts.append(later.texts);
+    std::string().swap(later.texts);
+    for (EndedGame &game : later.ended) {
+        game.number += games;
+        game.roundAt += shift;
+        game.wordsAt += shift;
+        game.white = id(game.white);
+        game.black = id(game.black);
+        ended.push_back(std::move(game));
+    }
+    std::vector<EndedGame>().swap(later.ended);
+    openings.reserve(openings.size() + later.openings.size());
+    for (OpeningGame game : later.openings) {
+        game.white = id(game.white);
+        game.black = id(game.black);
+        openings.push_back(game);
+    }
+    std::vector<OpeningGame>().swap(later.openings);
+    // The texts stay where they were made; a tally that has none of its own writes into the next one's.
+    openingTexts.insert(openingTexts.begin(), later.openingTexts.begin(), later.openingTexts.end());
+    games += later.games;
+}
+
+void EndingTally::prepend(EndingTally &&front)
+{
+    for (size_t i = 0; i < front.engines.size(); ++i) {
+        const EngineEndings &from = front.engines[i];
+        EngineEndings &to = engineAt(int(i));
+        for (size_t c = 0; c < from.counts.size(); ++c) to.counts[c] += from.counts[c];
+        to.games += from.games;
+        to.normal += from.normal;
+        to.moves += from.moves;
+        to.timed += from.timed;
+    }
+    const quint32 shift = quint32(front.texts.size());
+    for (EndedGame &game : ended) {
+        game.number += front.games;
+        game.roundAt += shift;
+        game.wordsAt += shift;
+    }
+    texts.insert(0, front.texts);
+    ended.insert(ended.begin(), front.ended.begin(), front.ended.end());
+    openings.insert(openings.begin(), front.openings.begin(), front.openings.end());
+    openingTexts.insert(openingTexts.end(), front.openingTexts.begin(), front.openingTexts.end());
+    games += front.games;
+}
+
+bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) const
+{
+    if (games != other.games || ended.size() != other.ended.size() || openings.size() != other.openings.size())
+        return false;
+    const auto id = [&map](int i) { return i >= 0 ? map[size_t(i)] : i; };
+    for (size_t i = 0; i < other.engines.size(); ++i) {
+        const EngineEndings *mine = engine(id(int(i)));
+        const EngineEndings &theirs = other.engines[i];
+        if (!mine) {
+            if (theirs.games || theirs.abnormal() || theirs.timed) return false;
+            continue;
+        }
+        if (mine->counts != theirs.counts || mine->games != theirs.games || mine->normal != theirs.normal ||
+            mine->moves != theirs.moves || mine->timed != theirs.timed)
+            return false;
+    }
+    for (size_t i = 0; i < ended.size(); ++i) {
+        const EndedGame &a = ended[i];
+        const EndedGame &b = other.ended[i];
+        if (a.number != b.number || a.white != id(b.white) || a.black != id(b.black) || a.result != b.result ||
+            a.whiteColumn != b.whiteColumn || a.blackColumn != b.blackColumn || round(a) != other.round(b) ||
+            words(a) != other.words(b))
+            return false;
+    }
+    for (size_t i = 0; i < openings.size(); ++i) {
+        const OpeningGame &a = openings[i];
+        const OpeningGame &b = other.openings[i];
+        if (a.white != id(b.white) || a.black != id(b.black) || a.result != b.result ||
+            openingKey(a.opening) != other.openingKey(b.opening))
+            return false;
+    }
+    return true;
+}
+
+// --- pairs and openings ------------------------------------------------------------------------------------
+
+std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games)
+{
+    std::vector<GamePair> pairs;
+    // The game waiting for its second, by the two engines (lower id first).
+    QHash<quint64, size_t> waiting;
+    for (size_t i = 0; i < games.size(); ++i) {
+        const OpeningGame &game = games[i];
+        const quint64 key =
+            quint64(quint32(std::min(game.white, game.black))) << 32 | quint32(std::max(game.white, game.black));
+        const auto found = waiting.find(key);
+        if (found == waiting.end()) {
+            waiting.insert(key, i);
+            continue;
+        }
+        const OpeningGame &first = games[*found];
+        if (first.white == game.black && first.opening == game.opening) {
+            pairs.push_back(GamePair{first.white, first.black, first.result, game.result, game.opening});
+            waiting.erase(found);
+        } else {
+            *found = i;
+        }
+    }
+    return pairs;
+}
+
+OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit)
+{
+    OpeningStats stats;
+    QHash<quint64, OpeningCount> byOpening;
+    for (const GamePair &pair : pairs) {
+        ++stats.pairs;
+        OpeningCount &count = byOpening[pair.opening];
+        count.opening = pair.opening;
+        ++count.pairs;
+        const bool whiteTwice = pair.first == Result::WhiteWins && pair.second == Result::WhiteWins;
+        const bool blackTwice = pair.first == Result::BlackWins && pair.second == Result::BlackWins;
+        // The first game's White wins it as White and the second as Black.
+        const bool engineTwice = (pair.first == Result::WhiteWins && pair.second == Result::BlackWins) ||
+                                 (pair.first == Result::BlackWins && pair.second == Result::WhiteWins);
+        stats.whiteTwice += whiteTwice;
+        stats.blackTwice += blackTwice;
+        stats.engineTwice += engineTwice;
+        if (whiteTwice || blackTwice) ++count.byColour;
+    }
+    for (const OpeningCount &count : byOpening)
+        if (count.byColour > 0) stats.byColour.push_back(count);
+    std::sort(stats.byColour.begin(), stats.byColour.end(), [](const OpeningCount &a, const OpeningCount &b) {
+        if (a.byColour != b.byColour) return a.byColour > b.byColour;
+        if (a.pairs != b.pairs) return a.pairs > b.pairs;
+        return a.opening < b.opening;
+    });
+    if (stats.byColour.size() > size_t(std::max(limit, 0))) stats.byColour.resize(size_t(std::max(limit, 0)));
+    return stats;
+}
+
+} // namespace headtohead

@@ -1,0 +1,200 @@
+// How games ended: the endings rule (which words and tags mean a time loss, an illegal move, a crash, a
+// stalled engine, an adjudication, and which side they charge), and the endings of a scan's games counted
+// per engine, with the games that did not end normally and what the opening statistics need.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QtGlobal>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace headtohead {
+
+enum class Result : quint8; // rangemerge.h
+
+// What an ending charges to one side of the game.
+enum class EndingColumn : quint8 {
+    TimeLoss,
+    IllegalMove,
+    Crash, // crashes, disconnects, abandoned games
+    Stalled,
+    Other, // an abnormal end that names no known cause, or no side
+    AdjudicatedWin,
+    AdjudicatedLoss,
+    AdjudicatedDraw,
+    None,
+};
+inline constexpr int ENDING_COLUMNS = int(EndingColumn::None);
+
+// What the game's tags and closing comment say of its end.
+struct GameEnd {
+    std::string_view termination; // the Termination tag's value, trimmed
+    bool hasTermination = false;
+    std::string_view details; // the TerminationDetails tag's value, trimmed
+    std::string_view comment; // the last { } comment of the game's last two move text lines
+    Result result{};
+};
+
+struct Ending {
+    EndingColumn white = EndingColumn::None;
+    EndingColumn black = EndingColumn::None;
+    // Neither side charged: the game was decided on the board (or by an ending the rule calls normal).
+    bool normal() const { return white == EndingColumn::None && black == EndingColumn::None; }
+    std::string_view words; // the words that told it (the detail, the comment or the tag); empty when normal
+};
+
+// The endings rule. Case is ignored everywhere.
+//  1. The words are looked for in the TerminationDetails tag, then in the last comment, then in the
+//     Termination tag; the first of them that holds words of the table below decides.
+//     Words, in this order (the first that occurs wins):
+//       "illegal", "rules infraction"                                   an illegal move
+//       "stalled", "stalls"                                             a stalled engine
+//       "disconnect", "crash", "abandon", "connection lost",
+//       "terminated unexpectedly", "engine died"                        a crash or disconnect
+//       "on time", "time forfeit", "out of time", "flag fell",
+//       "timeout", "time loss"                                          a loss on time
+//       "adjudicat"                                                     an adjudication
+//       "unterminated", "interrupted", "emergency", "death", "forfeit"  another abnormal end
+//       "normal", "mate", "resign", "repetition", "50-move", "fifty", "insufficient", "agreed",
+//       "agreement", "draw by", "wins"                                  a normal end
+//  2. Text that holds none of these words decides nothing, except a Termination tag: its unknown value
+//     is another abnormal end, for both sides, its value kept as the words.
+//  3. The side of a time loss, an illegal move, a crash or a stalled engine is the side the words name
+//     first ("White", "Black"), or the other one when "win" or "won" follows within a word of that name
+//     ("White wins on time": Black lost on time). When the words name no side, it is the side that lost the game; when
+//     the game has no winner either, the game is another abnormal end for both sides.
+//  4. An adjudication charges the winner and the loser by the game's result, or a draw to both; without
+//     a result of 1-0, 0-1 or 1/2-1/2 it is another abnormal end for both sides.
+Ending classifyEnding(const GameEnd &game);
+
+// One engine's endings: its counts per column, over every game with two engines, and its rated games.
+struct EngineEndings {
+    std::array<qint64, ENDING_COLUMNS> counts{};
+    qint64 games = 0;  // rated games
+    qint64 normal = 0; // rated games that ended normally
+    qint64 moves = 0;  // the moves of the games with a length (their last move number), added up
+    qint64 timed = 0;  // games with a length
+
+    double averageMoves() const { return timed > 0 ? double(moves) / double(timed) : 0.0; }
+    qint64 abnormal() const;
+};
+
+// A game that did not end normally.
+struct EndedGame {
+    qint64 number = 0; // its place among the file's games (every game with a tag), from 1
+    int white = -1;    // engine ids
+    int black = -1;
+    Result result{};
+    EndingColumn whiteColumn = EndingColumn::None;
+    EndingColumn blackColumn = EndingColumn::None;
+    // Its Round tag's value and the ending's words, in the texts of its tally (EndingTally::round(),
+    // words()): a record without a string of its own is copied as bytes, and makes no allocation.
+    quint32 roundAt = 0;
+    quint32 roundSize = 0;
+    quint32 wordsAt = 0;
+    quint32 wordsSize = 0;
+};
+
+// A rated game as the opening statistics read it: its engines, result and start (a 64-bit hash of its
+// text: two starts whose hashes agree count as one).
+struct OpeningGame {
+    int white = -1;
+    int black = -1;
+    Result result{};
+    quint64 opening = 0;
+};
+
+// The texts of the openings one scan met, by their hashes: open addressing over (hash, place) cells, kept
+// at most half full, the texts one after the other without allocating each.
+struct OpeningTexts {
+    struct Cell {
+        quint64 hash;
+        int id; // -1: empty
+    };
+    std::vector<Cell> cells;
+    std::vector<quint64> hashes; // by place
+    std::string bytes;
+    std::vector<size_t> ends; // where each text ends in `bytes`
+
+    // Notes `text` under `hash` when new.
+    void note(quint64 hash, std::string_view text);
+    bool find(quint64 hash, std::string_view &text) const;
+};
+
+// The endings of the games scanned so far, engines by the ids of the tally that holds them.
+class EndingTally {
+public:
+    qint64 games = 0;                   // games ended, every game with a tag
+    std::vector<EngineEndings> engines; // by engine id; an engine of no game with two engines may be absent
+    std::vector<EndedGame> ended;       // in file order
+    std::vector<OpeningGame> openings;  // rated games in file order
+    // The text of an opening: its FEN, or its first moves (empty when unknown).
+    std::string_view openingKey(quint64 hash) const;
+
+    // A game that ended (number games + 1): `white`, `black` ids or negative, `rated` as the tally counts.
+    void add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
+             std::string_view opening);
+    // The games of `later`, scanned after these: its ids become map's, its numbers follow these.
+    void absorb(const EndingTally &later, const std::vector<int> &map);
+    // The same, `later`'s games moved out (it is left empty).
+    void absorb(EndingTally &&later, const std::vector<int> &map);
+    // The games of `front`, scanned before these, with the same ids: put first, these numbered after them.
+    void prepend(EndingTally &&front);
+    const EngineEndings *engine(int id) const;
+    std::string_view round(const EndedGame &game) const
+    {
+        return std::string_view(texts).substr(game.roundAt, game.roundSize);
+    }
+    std::string_view words(const EndedGame &game) const
+    {
+        return std::string_view(texts).substr(game.wordsAt, game.wordsSize);
+    }
+    // The same endings, with `map` taking each of `other`'s ids to one of these (a check for the tests).
+    bool same(const EndingTally &other, const std::vector<int> &map) const;
+
+private:
+    EngineEndings &engineAt(int id);
+    std::string texts; // the rounds and words of `ended`, one after the other
+    // The texts of the openings, those of each range scanned (shared, never copied by a merge).
+    std::vector<std::shared_ptr<OpeningTexts>> openingTexts;
+};
+
+// A pair of games between the same two engines from the same start, the colours reversed: `first` had
+// `white` as White.
+struct GamePair {
+    int white = -1;
+    int black = -1;
+    Result first{};
+    Result second{};
+    quint64 opening = 0;
+};
+
+// The pairs of `games` in file order: a game pairs with the next game of the same two engines when that
+// one has the colours reversed and the same start, else the next one waits in its place.
+std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games);
+
+struct OpeningCount {
+    quint64 opening = 0;
+    qint64 pairs = 0;    // pairs from it
+    qint64 byColour = 0; // pairs won twice by the same colour
+};
+
+// What decided the pairs: the colour or the engine, and the starts that the colour decided most often.
+struct OpeningStats {
+    qint64 pairs = 0;
+    qint64 whiteTwice = 0;              // both games won by White (2-0 for White's side)
+    qint64 blackTwice = 0;              // both games won by Black
+    qint64 engineTwice = 0;             // both games won by the same engine
+    std::vector<OpeningCount> byColour; // most decided by colour first (then most pairs, then by hash)
+};
+
+// The statistics of `pairs`, the starts by colour up to `limit` (those with at least one such pair).
+OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit = 10);
+
+} // namespace headtohead

@@ -1,0 +1,343 @@
+// The endings rule on the forms runners write, the endings the game scan collects from a small file, the
+// same file cut into ranges at every line start against one reader, and the pairs' openings statistics.
+#include "headtohead/endings.h"
+#include "headtohead/gamescan.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using namespace headtohead;
+
+Q_DECLARE_METATYPE(headtohead::Result)
+Q_DECLARE_METATYPE(headtohead::EndingColumn)
+
+namespace {
+
+QByteArray game(const char *white, const char *black, const char *result, const QByteArray &tags,
+                const QByteArray &moves)
+{
+    return QByteArray("[White \"") + white + "\"]\n[Black \"" + black + "\"]\n[Result \"" + result + "\"]\n" + tags +
+           "\n" + moves + "\n\n";
+}
+
+// The ids of `b`'s engines in `a`, by their bytes.
+std::vector<int> idsIn(const Tally &a, const Tally &b)
+{
+    std::vector<int> map;
+    for (const QByteArray &name : b.rawNames()) map.push_back(int(a.rawNames().indexOf(name)));
+    return map;
+}
+
+const EngineEndings &of(const Tally &tally, const char *name)
+{
+    static const EngineEndings none;
+    const EngineEndings *found = tally.endings.engine(int(tally.rawNames().indexOf(QByteArray(name))));
+    return found ? *found : none;
+}
+
+qint64 count(const EngineEndings &e, EndingColumn c) { return e.counts[size_t(c)]; }
+
+// The file split at each of `cuts` (line starts), each part scanned on its own, merged as the ranged scan
+// merges them; null when a cut lies inside a comment (the scan reads such a file again with one reader).
+std::optional<Tally> scannedInParts(const QByteArray &bytes, const std::vector<qsizetype> &cuts, qint64 block)
+{
+    std::vector<RangeResult> parts;
+    qsizetype from = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+        const qsizetype to = i < cuts.size() ? cuts[i] : bytes.size();
+        parts.push_back(scanRange(QByteArrayView(bytes.constData() + from, to - from), block, from == 0));
+        from = to;
+    }
+    std::vector<RangeResult *> order;
+    for (RangeResult &part : parts) order.push_back(&part);
+    RangeResult whole = mergedInOrder(order, 2);
+    if (!whole.exact) return std::nullopt;
+    return finished(std::move(whole));
+}
+
+} // namespace
+
+class TestEndings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rule_data();
+    void rule();
+    void scanOfSmallFile();
+    void rangesAgainstOneReader();
+    void pairsAndOpenings();
+};
+
+void TestEndings::rule_data()
+{
+    QTest::addColumn<QString>("termination"); // "-": no Termination tag
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<Result>("result");
+    QTest::addColumn<EndingColumn>("white");
+    QTest::addColumn<EndingColumn>("black");
+    QTest::addColumn<QString>("words");
+
+    const Result w = Result::WhiteWins, b = Result::BlackWins, d = Result::Draw, none = Result::Other;
+    using C = EndingColumn;
+    QTest::newRow("comment time loss") << "-"
+                                       << ""
+                                       << "White loses on time" << b << C::TimeLoss << C::None << "White loses on time";
+    QTest::newRow("comment disconnect") << "-"
+                                        << ""
+                                        << "Black disconnects" << w << C::None << C::Crash << "Black disconnects";
+    QTest::newRow("illegal move named") << "-"
+                                        << ""
+                                        << "White makes an illegal move: a8e4" << b << C::IllegalMove << C::None
+                                        << "White makes an illegal move: a8e4";
+    QTest::newRow("draw by adjudication")
+        << "-"
+        << ""
+        << "Draw by adjudication" << d << C::AdjudicatedDraw << C::AdjudicatedDraw << "Draw by adjudication";
+    QTest::newRow("gui adjudication") << "-"
+                                      << ""
+                                      << "Black wins by GUI adjudication" << b << C::AdjudicatedLoss
+                                      << C::AdjudicatedWin << "Black wins by GUI adjudication";
+    QTest::newRow("adjudication without result") << "adjudication"
+                                                 << ""
+                                                 << "" << none << C::Other << C::Other << "adjudication";
+    QTest::newRow("tag time forfeit, loser by result") << "time forfeit"
+                                                       << ""
+                                                       << "" << w << C::None << C::TimeLoss << "time forfeit";
+    QTest::newRow("tag time forfeit, no winner") << "time forfeit"
+                                                 << ""
+                                                 << "" << none << C::Other << C::Other << "time forfeit";
+    QTest::newRow("tag and comment, comment names the side")
+        << "illegal move"
+        << ""
+        << "Black makes an illegal move: e1e8" << w << C::None << C::IllegalMove << "Black makes an illegal move: e1e8";
+    QTest::newRow("stalled connection") << "stalled connection"
+                                        << ""
+                                        << "" << b << C::Stalled << C::None << "stalled connection";
+    QTest::newRow("abandoned") << "abandoned"
+                               << ""
+                               << "" << w << C::None << C::Crash << "abandoned";
+    QTest::newRow("unterminated") << "unterminated"
+                                  << ""
+                                  << "" << none << C::Other << C::Other << "unterminated";
+    QTest::newRow("rules infraction") << "rules infraction"
+                                      << ""
+                                      << "" << w << C::None << C::IllegalMove << "rules infraction";
+    QTest::newRow("normal with mate") << "normal"
+                                      << ""
+                                      << "White mates" << w << C::None << C::None << "";
+    QTest::newRow("unknown termination") << "Frobnicated"
+                                         << ""
+                                         << "" << w << C::Other << C::Other << "Frobnicated";
+    QTest::newRow("unknown comment decides nothing") << "-"
+                                                     << ""
+                                                     << "+0.35/20 1.2s" << w << C::None << C::None << "";
+    QTest::newRow("mixed case") << "-"
+                                << ""
+                                << "wHITE LOSES ON TIME" << b << C::TimeLoss << C::None << "wHITE LOSES ON TIME";
+    QTest::newRow("winner named") << "-"
+                                  << ""
+                                  << "White wins on time" << w << C::None << C::TimeLoss << "White wins on time";
+    QTest::newRow("details first") << "abandoned"
+                                   << "White disconnects"
+                                   << "" << b << C::Crash << C::None << "White disconnects";
+    QTest::newRow("details without words, tag decides")
+        << "adjudication"
+        << "TB position"
+        << "" << w << C::AdjudicatedWin << C::AdjudicatedLoss << "adjudication";
+    QTest::newRow("eval and ending in one comment")
+        << "-"
+        << ""
+        << "-3.20/15 0.4s, Black stalls" << w << C::None << C::Stalled << "-3.20/15 0.4s, Black stalls";
+    QTest::newRow("neither") << "-"
+                             << ""
+                             << "" << d << C::None << C::None << "";
+    QTest::newRow("crash on a draw, no side") << "-"
+                                              << ""
+                                              << "engine crashed" << d << C::Other << C::Other << "engine crashed";
+}
+
+void TestEndings::rule()
+{
+    QFETCH(QString, termination);
+    QFETCH(QString, details);
+    QFETCH(QString, comment);
+    QFETCH(Result, result);
+    QFETCH(EndingColumn, white);
+    QFETCH(EndingColumn, black);
+    QFETCH(QString, words);
+    const std::string t = termination == "-" ? std::string() : termination.toStdString();
+    const std::string de = details.toStdString();
+    const std::string c = comment.toStdString();
+    const Ending ending = classifyEnding(GameEnd{t, termination != "-", de, c, result});
+    QCOMPARE(int(ending.white), int(white));
+    QCOMPARE(int(ending.black), int(black));
+    QCOMPARE(QString::fromStdString(std::string(ending.words)), words);
+}
+
+namespace {
+
+// Nine games of three engines: a time loss named in the last comment, one in a comment that is not the
+// last one, a disconnect in a comment over two lines, an adjudication by tag, an illegal move by tag
+// whose loser is the result's, a crash left unfinished (not rated), an unknown Termination, and two
+// normal games from the same FEN with the colours reversed, each won by White.
+QByteArray smallFile()
+{
+    return game("A", "B", "0-1", "[Round \"1\"]\n", "1. e4 {+0.1/20 1s} e5 2. Nf3 {White loses on time} 0-1") +
+           game("B", "A", "1-0", "[Round \"2\"]\n", "1. d4 {White loses on time} d5 2. c4 {book} e6 3. Nc3 1-0") +
+           game("A", "C", "1-0", "[Round \"3\"]\n", "1. e4 c5 2. Nf3 d6 3. d4 cxd4 {Black\ndisconnects} 1-0") +
+           game("C", "B", "1/2-1/2", "[Round \"4\"]\n[Termination \"adjudication\"]\n", "1. c4 c5 1/2-1/2") +
+           game("B", "C", "1-0", "[Round \"5\"]\n[Termination \"illegal move\"]\n", "1. e4 e5 2. Qh5 1-0") +
+           game("C", "A", "*", "[Round \"6\"]\n[Termination \"abandoned\"]\n", "1. e4 {White crashes} *") +
+           game("A", "B", "1-0", "[Round \"7\"]\n[Termination \"Zapped\"]\n", "1. g3 g6 1-0") +
+           game("A", "C", "1-0", "[Round \"8\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n", "1. Kb1 Kd1 2. Kc1 1-0") +
+           game("C", "A", "1-0", "[Round \"9\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n", "1. Kb1 Kd1 2. Kc1 1-0");
+}
+
+} // namespace
+
+void TestEndings::scanOfSmallFile()
+{
+    const QByteArray bytes = smallFile();
+    for (const qint64 block : {qint64(1), qint64(7), qint64(4096)}) {
+        const Tally tally = finished(scanRange(bytes, block));
+        QCOMPARE(tally.endings.games, 9);
+        const EngineEndings &a = of(tally, "A");
+        const EngineEndings &b = of(tally, "B");
+        const EngineEndings &c = of(tally, "C");
+        QCOMPARE(a.games, 6);
+        QCOMPARE(b.games, 5);
+        QCOMPARE(c.games, 5);
+        QCOMPARE(count(a, EndingColumn::TimeLoss), 1);
+        QCOMPARE(count(b, EndingColumn::TimeLoss), 0);
+        QCOMPARE(count(c, EndingColumn::Crash), 2); // the disconnect, and the crash of an unrated game
+        QCOMPARE(count(a, EndingColumn::Crash), 0);
+        QCOMPARE(count(c, EndingColumn::AdjudicatedDraw), 1);
+        QCOMPARE(count(b, EndingColumn::AdjudicatedDraw), 1);
+        QCOMPARE(count(c, EndingColumn::IllegalMove), 1);
+        QCOMPARE(count(a, EndingColumn::Other), 1);
+        QCOMPARE(count(b, EndingColumn::Other), 1);
+        QCOMPARE(a.normal, 3);
+        QCOMPARE(b.normal, 1);
+        QCOMPARE(c.normal, 2);
+        // Last move numbers: A's games 2, 3, 3, 1, 2, 2; the unrated one is not a rated game's length.
+        QCOMPARE(a.timed, 6);
+        QCOMPARE(a.moves, 2 + 3 + 3 + 1 + 2 + 2);
+
+        QCOMPARE(tally.endings.ended.size(), size_t(6));
+        const EndedGame &third = tally.endings.ended[1];
+        QCOMPARE(third.number, 3);
+        QCOMPARE(tally.endings.round(third), std::string_view("3"));
+        QCOMPARE(tally.endings.words(third), std::string_view("Black disconnects"));
+        QCOMPARE(tally.names().at(third.black), QStringLiteral("C"));
+        const EndedGame &sixth = tally.endings.ended[4];
+        QCOMPARE(sixth.number, 6);
+        QCOMPARE(tally.endings.words(sixth), std::string_view("White crashes"));
+        QCOMPARE(tally.endings.words(tally.endings.ended[5]), std::string_view("Zapped"));
+
+        // Rated games, their starts: the FEN where there is one, else the first moves of the first line.
+        QCOMPARE(tally.endings.openings.size(), size_t(8));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings[0].opening), std::string_view("e4 e5 Nf3"));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings[6].opening),
+                 std::string_view("8/8/8/8/8/8/8/K1k5 w - - 0 1"));
+        const OpeningStats stats = openingStats(pairGames(tally.endings.openings));
+        QCOMPARE(stats.pairs, 1);
+        QCOMPARE(stats.whiteTwice, 1);
+        QCOMPARE(stats.byColour.size(), size_t(1));
+        QCOMPARE(stats.byColour[0].byColour, 1);
+    }
+}
+
+void TestEndings::rangesAgainstOneReader()
+{
+    // A generated file of endings in every form, the ranges cut at line starts chosen at random (every
+    // line start for the small file), against one reader of the whole.
+    QRandomGenerator random(34);
+    const char *names[] = {"Alpha", "Beta", "Gamma", "Delta"};
+    const char *results[] = {"1-0", "0-1", "1/2-1/2", "*"};
+    const QByteArray endings[] = {"[Termination \"time forfeit\"]\n",
+                                  "[Termination \"adjudication\"]\n",
+                                  "[Termination \"Zapped\"]\n",
+                                  "[TerminationDetails \"White disconnects\"]\n",
+                                  "",
+                                  "[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n"};
+    const QByteArray comments[] = {
+        "{Black loses on time}", "{+1.0/9 1s}", "{Draw by adjudication}", "{White makes\nan illegal move: a1a8}", "",
+        "{book} {Black stalls}"};
+    QByteArray file = smallFile();
+    for (int g = 0; g < 300; ++g) {
+        const int w = int(random.bounded(4));
+        const int b = (w + 1 + int(random.bounded(3))) % 4;
+        file += game(names[w], names[b], results[random.bounded(4)],
+                     "[Round \"" + QByteArray::number(g) + "\"]\n" + endings[random.bounded(6)],
+                     "1. e4 e5 2. Nf3 " + comments[random.bounded(6)] + " Nc6\n" + QByteArray::number(3 + g % 50) +
+                         ". a3 " + comments[random.bounded(6)] + " 1-0");
+    }
+    const Tally whole = finished(scanRange(file, 4096));
+    QCOMPARE(whole.endings.games, 309);
+
+    std::vector<qsizetype> lineStarts;
+    for (qsizetype i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == '\n') lineStarts.push_back(i + 1);
+    const QByteArray small = smallFile();
+    for (qsizetype cut = 1; cut < small.size(); ++cut) {
+        if (small[cut - 1] != '\n') continue;
+        const std::optional<Tally> parts = scannedInParts(small, {cut}, 5);
+        if (!parts) continue;
+        const Tally one = finished(scanRange(small, 4096));
+        QVERIFY2(one.endings.same(parts->endings, idsIn(one, *parts)), qPrintable(QString::number(cut)));
+    }
+    int exact = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<qsizetype> cuts;
+        const int n = 1 + int(random.bounded(12));
+        for (int i = 0; i < n; ++i) cuts.push_back(lineStarts[random.bounded(int(lineStarts.size()))]);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        const std::optional<Tally> parts = scannedInParts(file, cuts, 1 + random.bounded(300));
+        if (!parts) continue;
+        ++exact;
+        QVERIFY2(whole.endings.same(parts->endings, idsIn(whole, *parts)), qPrintable(QString::number(trial)));
+        QCOMPARE(parts->counted, whole.counted);
+    }
+    QVERIFY(exact >= 5);
+}
+
+void TestEndings::pairsAndOpenings()
+{
+    const Result w = Result::WhiteWins, b = Result::BlackWins, d = Result::Draw;
+    // Engines 0, 1, 2; openings 0 to 3.
+    const std::vector<OpeningGame> games = {
+        {0, 1, w, 0}, {1, 0, w, 0}, // opening 0: White twice
+        {0, 2, w, 1}, {2, 0, b, 1}, // opening 1: engine 0 twice
+        {1, 2, b, 2}, {0, 1, d, 3}, // the second plays other engines: 1-2 waits
+        {2, 1, b, 2},               // 1-2 paired: Black twice, opening 2
+        {1, 0, d, 0},               // 0-1 from opening 3 waits; this one is another start: it waits instead
+        {0, 1, w, 0},               // paired with it: a draw and a win, decided by neither
+        {1, 0, b, 0},               // waits, never paired
+        {0, 2, w, 1}, {2, 0, w, 1}, // opening 1: White twice
+        {0, 2, w, 1}, {2, 0, w, 1}, // again
+    };
+    const std::vector<GamePair> pairs = pairGames(games);
+    QCOMPARE(pairs.size(), size_t(6));
+    const OpeningStats stats = openingStats(pairs);
+    QCOMPARE(stats.pairs, 6);
+    QCOMPARE(stats.whiteTwice, 3);
+    QCOMPARE(stats.blackTwice, 1);
+    QCOMPARE(stats.engineTwice, 1);
+    QCOMPARE(stats.byColour.size(), size_t(3));
+    QCOMPARE(stats.byColour[0].opening, quint64(1));
+    QCOMPARE(stats.byColour[0].byColour, 2);
+    QCOMPARE(stats.byColour[0].pairs, 3);
+    QCOMPARE(stats.byColour[1].opening, quint64(0)); // one by colour, two pairs
+    QCOMPARE(stats.byColour[2].opening, quint64(2));
+    QCOMPARE(openingStats(pairs, 1).byColour.size(), size_t(1));
+    QCOMPARE(openingStats({}).pairs, 0);
+}
+
+QTEST_GUILESS_MAIN(TestEndings)
+#include "tst_endings.moc"
