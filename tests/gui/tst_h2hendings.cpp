@@ -1,6 +1,7 @@
 // The head-to-head window's "Endings" tab on a small file: its counts per engine against what the file
 // holds, the warning colour and the games in a cell's tooltip, Enter and a double-click copying them, the
 // summary line, the pairs' openings, the two CSV exports and the texts in another language.
+#include "support/endingsfixture.h"
 #include "support/testwindow.h"
 
 #include "headtohead/h2hwindow.h"
@@ -20,29 +21,6 @@
 
 namespace {
 
-QByteArray game(const char *white, const char *black, const char *result, const QByteArray &tags,
-                const QByteArray &moves)
-{
-    return QByteArray("[White \"") + white + "\"]\n[Black \"" + black + "\"]\n[Result \"" + result + "\"]\n" + tags +
-           "\n" + moves + "\n\n";
-}
-
-// A time loss named by the last comment (and one by a comment that is not the last), a disconnect over
-// two lines, an adjudicated draw, an illegal move charged to the loser, an unfinished crash, an unknown
-// Termination and a pair from one FEN won by White twice.
-QByteArray endingsFile()
-{
-    return game("A", "B", "0-1", "[Round \"1\"]\n", "1. e4 {+0.1/20 1s} e5 2. Nf3 {White loses on time} 0-1") +
-           game("B", "A", "1-0", "[Round \"2\"]\n", "1. d4 {White loses on time} d5 2. c4 {book} e6 3. Nc3 1-0") +
-           game("A", "C", "1-0", "[Round \"3\"]\n", "1. e4 c5 2. Nf3 d6 3. d4 cxd4 {Black\ndisconnects} 1-0") +
-           game("C", "B", "1/2-1/2", "[Round \"4\"]\n[Termination \"adjudication\"]\n", "1. c4 c5 1/2-1/2") +
-           game("B", "C", "1-0", "[Round \"5\"]\n[Termination \"illegal move\"]\n", "1. e4 e5 2. Qh5 1-0") +
-           game("C", "A", "*", "[Round \"6\"]\n[Termination \"abandoned\"]\n", "1. e4 {White crashes} *") +
-           game("A", "B", "1-0", "[Round \"7\"]\n[Termination \"Zapped\"]\n", "1. g3 g6 1-0") +
-           game("A", "C", "1-0", "[Round \"8\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n", "1. Kb1 Kd1 2. Kc1 1-0") +
-           game("C", "A", "1-0", "[Round \"9\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n", "1. Kb1 Kd1 2. Kc1 1-0");
-}
-
 bool settle(HeadToHeadWindow *h)
 {
     return h && QTest::qWaitFor([h] { return !h->busy(); }, 30000);
@@ -56,7 +34,7 @@ struct Fixture {
     Fixture()
     {
         pgn = dir.filePath(QStringLiteral("games.pgn"));
-        writeFile(pgn, endingsFile());
+        writeFile(pgn, endingsfixture::smallFile());
         w.field("pgn")->setText(pgn);
         w.field("elsko")->setText(QStringLiteral(KELLMARK_ELSKO_REF));
         w.field("out_txt")->setText(dir.filePath(QStringLiteral("rating.txt")));
