@@ -37,4 +37,5 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/h2hkeys.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/h2hkeys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hintervals.cpp)
