@@ -16,7 +16,12 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/matchtest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/llrpath.h
   ${CMAKE_CURRENT_LIST_DIR}/llrpath.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ratingcovariance.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ratingcovariance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ratingcovariancedetail.h
+  ${CMAKE_CURRENT_LIST_DIR}/ratingcovarianceenvelope.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ratingcovarianceblocked.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ratingcovariancesparse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ratingcovariancesandwich.cpp)
 list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hmodels.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hmodels.cpp
@@ -37,4 +42,6 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hendingstab.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hendingstab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.h
-  ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hkeys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hintervals.cpp)
