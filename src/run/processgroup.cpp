@@ -124,6 +124,9 @@ struct ProcessGroup::Platform {
     unsigned long long leaderStart = 0;
     std::set<pid_t> terminated; // asked to end already
 #endif
+    // The group's signals sent so far: each goes to the group once, a second one would only interrupt
+    // again whatever a member does about the first.
+    std::set<int> groupSignalled;
 
     ~Platform() { forget(); }
 
@@ -168,13 +171,14 @@ struct ProcessGroup::Platform {
     }
 #endif
 
-    // Sends `sig` (none when 0) to every live process of the run, SIGTERM once to each; reaps the
+    // Sends `sig` (none when 0) to every live process of the run, the group and SIGTERM once; reaps the
     // adopted ones that have ended. Whether a live one is left; true when /proc cannot tell. Members
     // that have ended but await their reaping count as gone: an orphan that was not adopted here is
     // reaped by whoever adopted it, and some init processes (in containers) never do.
     bool sweep(int sig)
     {
-        if (sig != 0) ::kill(-leader, sig);
+        const bool groupSent = sig != 0 && groupSignalled.insert(sig).second;
+        if (groupSent) ::kill(-leader, sig);
 #ifdef Q_OS_LINUX
         std::vector<ProcInfo> all;
         if (!listProcesses(all)) return true;
@@ -187,7 +191,9 @@ struct ProcessGroup::Platform {
                 continue;
             }
             live = true;
-            if (sig == SIGKILL || (sig == SIGTERM && terminated.insert(p->pid).second)) ::kill(p->pid, sig);
+            // A member of the group that the group's signal has just reached needs no second one.
+            const bool reached = groupSent && p->pgrp == leader;
+            if (sig == SIGKILL || (sig == SIGTERM && terminated.insert(p->pid).second && !reached)) ::kill(p->pid, sig);
         }
         return live;
 #else

@@ -15,6 +15,7 @@
 namespace {
 
 const QString WRAPPER = QStringLiteral(KELLMARK_FIXTURES "/tools/elsko-wrapper");
+const QString TERMCOUNT = QStringLiteral(KELLMARK_FIXTURES "/tools/elsko-termcount");
 
 pid_t pidIn(const QString &path)
 {
@@ -92,6 +93,31 @@ private slots:
         touch(out + QStringLiteral(".go"));
         QTest::qWait(300);
         QVERIFY(!QFile::exists(out + QStringLiteral(".marker")));
+    }
+
+    // The group is asked to end once: a member that ignores SIGTERM is not sent another one on every look
+    // during the grace. The member notes each TERM it handles; two sent at nearly the same moment may be
+    // handled as one, so only exactly one sent gives a count of 1 for sure, and many give far more.
+    void asksTheGroupOnce()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("rating.txt"));
+        QProcess process;
+        ProcessGroup group;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        group.prepare(process);
+        process.start(TERMCOUNT, {QStringLiteral("-o"), out});
+        QVERIFY(process.waitForStarted(30000));
+        group.started(process);
+        QByteArray output;
+        while (!output.contains("child started") && process.waitForReadyRead(30000)) output += process.readAll();
+        QVERIFY(output.contains("child started"));
+        const pid_t child = pidIn(out + QStringLiteral(".child"));
+        group.end(process, 1000);
+        QVERIFY(gone(child));
+        QFile terms(out + QStringLiteral(".terms"));
+        QVERIFY(terms.open(QIODevice::ReadOnly));
+        QCOMPARE(terms.readAll().trimmed(), QByteArray("1"));
     }
 
     // A child that ended by itself leaves nothing to end: end() returns at once.
