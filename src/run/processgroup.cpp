@@ -144,8 +144,11 @@ struct ProcessGroup::Platform {
     // The run's processes among `all`: the calculator's group, the tree below the calculator, and the
     // trees below the children of this process that came after the calculator in groups of their own:
     // processes of the run that left the group (setsid) and lost their parent, which the subreaper
-    // adopted. A child that shares this process's group is not one of them: it was started here.
-    std::vector<const ProcInfo *> members(const std::vector<ProcInfo> &all) const
+    // adopted. A child that shares this process's group is not one of them: it was started here. The
+    // calculator's pid stands for the run only while `leaderLive` (not reaped yet, so the number cannot
+    // have gone to another process); after that, what is left of the run is below this process's
+    // children, and a process or group with that number is someone else's.
+    std::vector<const ProcInfo *> members(const std::vector<ProcInfo> &all, bool leaderLive) const
     {
         const pid_t self = ::getpid();
         const pid_t ownGroup = ::getpgrp();
@@ -157,7 +160,8 @@ struct ProcessGroup::Platform {
         for (const ProcInfo &p : all) {
             const bool orphan =
                 p.ppid == self && p.pgrp != ownGroup && p.start >= leaderStart && !isOtherLeader(p.pid, leader);
-            if (p.pid == leader || p.pgrp == leader || orphan) todo.push_back(&p);
+            const bool ofLeader = leaderLive && ((p.pid == leader && p.start == leaderStart) || p.pgrp == leader);
+            if (ofLeader || orphan) todo.push_back(&p);
         }
         while (!todo.empty()) {
             const ProcInfo *p = todo.back();
@@ -174,20 +178,21 @@ struct ProcessGroup::Platform {
     // Sends `sig` (none when 0) to every live process of the run, the group and SIGTERM once; reaps the
     // adopted ones that have ended. Whether a live one is left; true when /proc cannot tell. Members
     // that have ended but await their reaping count as gone: an orphan that was not adopted here is
-    // reaped by whoever adopted it, and some init processes (in containers) never do.
-    bool sweep(int sig)
+    // reaped by whoever adopted it, and some init processes (in containers) never do. `leaderLive`: the
+    // calculator is not reaped yet, so its pid is still the group's id.
+    bool sweep(int sig, bool leaderLive)
     {
-        const bool groupSent = sig != 0 && groupSignalled.insert(sig).second;
+        const bool groupSent = sig != 0 && leaderLive && groupSignalled.insert(sig).second;
         if (groupSent) ::kill(-leader, sig);
 #ifdef Q_OS_LINUX
         std::vector<ProcInfo> all;
         if (!listProcesses(all)) return true;
         const pid_t self = ::getpid();
         bool live = false;
-        for (const ProcInfo *p : members(all)) {
+        for (const ProcInfo *p : members(all, leaderLive)) {
             if (p->state == 'Z' || p->state == 'X') {
                 // The calculator itself is its QProcess's to reap.
-                if (p->ppid == self && p->pid != leader) ::waitpid(p->pid, nullptr, WNOHANG);
+                if (p->ppid == self && !(leaderLive && p->pid == leader)) ::waitpid(p->pid, nullptr, WNOHANG);
                 continue;
             }
             live = true;
@@ -197,7 +202,8 @@ struct ProcessGroup::Platform {
         }
         return live;
 #else
-        return !(::kill(-leader, 0) != 0 && errno == ESRCH);
+        // Without /proc only the group can be seen, and only while its id is the calculator's.
+        return leaderLive && !(::kill(-leader, 0) != 0 && errno == ESRCH);
 #endif
     }
 };
@@ -246,31 +252,32 @@ void ProcessGroup::end(QProcess &process, int graceMs)
         process.waitForFinished(-1);
         return;
     }
-    platform->sweep(SIGTERM);
+    const auto running = [&process] { return process.state() != QProcess::NotRunning; };
+    platform->sweep(SIGTERM, running());
     const QDeadlineTimer deadline(graceMs);
     // The leader is reaped by the waits below; until then its pid holds the group's id, so the group
-    // cannot be mistaken for another that reuses the number. Processes that appear during the grace
-    // are asked to end as they are found.
+    // cannot be mistaken for another that reuses the number; after that the number is not used at all.
+    // Processes that appear during the grace are asked to end as they are found.
     bool live = true;
     while (!deadline.hasExpired()) {
         if (process.state() != QProcess::NotRunning) {
             process.waitForFinished(POLL_MS);
         } else {
-            live = platform->sweep(SIGTERM);
+            live = platform->sweep(SIGTERM, false);
             if (!live) break;
             QThread::msleep(POLL_MS);
         }
     }
     if (process.state() == QProcess::NotRunning && !live) return;
-    platform->sweep(SIGKILL);
+    platform->sweep(SIGKILL, running());
     process.waitForFinished(-1);
     // A kill takes effect a moment after it is sent; the end returns once it has, within a bound. What
     // a killed process started meanwhile is killed as it is found.
     const QDeadlineTimer killed(KILL_WAIT_MS);
-    while (platform->sweep(SIGKILL) && !killed.hasExpired()) QThread::msleep(POLL_MS / 4);
+    while (platform->sweep(SIGKILL, false) && !killed.hasExpired()) QThread::msleep(POLL_MS / 4);
     // The last sweep reaped what had ended; once more for what the last kills ended.
     QThread::msleep(POLL_MS / 4);
-    platform->sweep(0);
+    platform->sweep(0, false);
 }
 
 #elif defined(Q_OS_WIN)

@@ -120,6 +120,43 @@ private slots:
         QCOMPARE(terms.readAll().trimmed(), QByteArray("1"));
     }
 
+    // Once QProcess has reaped the calculator its pid is free: an unrelated process that gets it (here made
+    // to, through the kernel's last pid, where that can be written) is none of the run's.
+    void leavesAProcessThatReusesTheLeadersPid()
+    {
+        QFile lastPid(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+        if (!lastPid.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            QSKIP("the kernel's last pid cannot be set here (it needs root)");
+        QProcess process;
+        ProcessGroup group;
+        group.prepare(process);
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
+        QVERIFY(process.waitForStarted(30000));
+        group.started(process);
+        const pid_t leader = pid_t(process.processId());
+        QVERIFY(process.waitForFinished(30000));
+
+        // Other processes of the machine may take the number first: tried a few times.
+        QProcess unrelated;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            lastPid.write(QByteArray::number(qint64(leader) - 1));
+            unrelated.start(QStringLiteral("cat"), QStringList());
+            QVERIFY(unrelated.waitForStarted(30000));
+            if (pid_t(unrelated.processId()) == leader) break;
+            unrelated.kill();
+            unrelated.waitForFinished(30000);
+        }
+        if (pid_t(unrelated.processId()) != leader) QSKIP("the leader's pid could not be had again");
+
+        group.end(process, 200);
+        // A signal sent to it has taken effect by now: its end of input lets it exit of its own accord only
+        // when none came.
+        unrelated.closeWriteChannel();
+        QVERIFY(unrelated.waitForFinished(30000));
+        QCOMPARE(unrelated.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(unrelated.exitCode(), 0);
+    }
+
     // A child that ended by itself leaves nothing to end: end() returns at once.
     void endAfterTheChildEnded()
     {
