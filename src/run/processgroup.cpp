@@ -13,6 +13,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -25,7 +26,6 @@
 #include <mutex>
 #include <set>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <vector>
 #endif
 #ifdef Q_OS_WIN
@@ -99,6 +99,50 @@ bool listProcesses(std::vector<ProcInfo> &out)
     return true;
 }
 
+// Whether /proc shows this process's own PID namespace: one mounted from another (a container given the
+// host's /proc) names other processes by these numbers, and nothing read from it may be acted on.
+bool procIsOwn()
+{
+    const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[32];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    buffer[n] = '\0';
+    return std::strtol(buffer, nullptr, 10) == long(::getpid());
+}
+
+// The processes of ended runs that were killed here and may still have to be reaped here: one slower to
+// die than the end waits for stays a zombie until a later end reaps it. Each with its start time, so
+// that a number that went to another process is never waited for.
+std::mutex killedMutex;
+std::map<pid_t, unsigned long long> &killedMembers()
+{
+    static std::map<pid_t, unsigned long long> killed;
+    return killed;
+}
+
+// Reaps those of them that have ended as this process's children; forgets those that are gone or were
+// reaped by someone else. No calculator is among them: they are the processes it started.
+void reapKilled()
+{
+    const std::lock_guard<std::mutex> lock(killedMutex);
+    const pid_t self = ::getpid();
+    for (auto it = killedMembers().begin(); it != killedMembers().end();) {
+        ProcInfo info;
+        const QByteArray pid = QByteArray::number(qint64(it->first));
+        if (!readProc(pid.constData(), info) || info.start != it->second) {
+            it = killedMembers().erase(it);
+        } else if (info.state == 'Z' || info.state == 'X') {
+            if (info.ppid == self) ::waitpid(it->first, nullptr, WNOHANG);
+            it = killedMembers().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // The calculators of every group that is running: another run's processes are never this run's orphans.
 std::mutex leadersMutex;
 std::set<pid_t> &liveLeaders()
@@ -121,12 +165,14 @@ bool isOtherLeader(pid_t pid, pid_t own)
 struct ProcessGroup::Platform {
     pid_t leader = 0; // the group's id: the leader's pid
 #ifdef Q_OS_LINUX
+    bool ownProc = false; // /proc is this PID namespace's, so what it shows can be trusted
     unsigned long long leaderStart = 0;
     std::set<pid_t> terminated; // asked to end already
 #endif
     // The group's signals sent so far: each goes to the group once, a second one would only interrupt
     // again whatever a member does about the first.
     std::set<int> groupSignalled;
+    bool groupGone = false; // seen without a member after the calculator was reaped
 
     ~Platform() { forget(); }
 
@@ -182,9 +228,10 @@ struct ProcessGroup::Platform {
     // calculator is not reaped yet, so its pid is still the group's id.
     bool sweep(int sig, bool leaderLive)
     {
+#ifdef Q_OS_LINUX
+        if (!ownProc) return sweepGroup(sig, leaderLive);
         const bool groupSent = sig != 0 && leaderLive && groupSignalled.insert(sig).second;
         if (groupSent) ::kill(-leader, sig);
-#ifdef Q_OS_LINUX
         std::vector<ProcInfo> all;
         if (!listProcesses(all)) return true;
         const pid_t self = ::getpid();
@@ -199,12 +246,35 @@ struct ProcessGroup::Platform {
             // A member of the group that the group's signal has just reached needs no second one.
             const bool reached = groupSent && p->pgrp == leader;
             if (sig == SIGKILL || (sig == SIGTERM && terminated.insert(p->pid).second && !reached)) ::kill(p->pid, sig);
+            if (sig == SIGKILL && !(leaderLive && p->pid == leader)) {
+                const std::lock_guard<std::mutex> lock(killedMutex);
+                killedMembers().emplace(p->pid, p->start);
+            }
         }
         return live;
 #else
-        // Without /proc only the group can be seen, and only while its id is the calculator's.
-        return leaderLive && !(::kill(-leader, 0) != 0 && errno == ESRCH);
+        return sweepGroup(sig, leaderLive);
 #endif
+    }
+
+    // Without /proc only the group can be seen. Its id is the calculator's pid while the calculator is
+    // not reaped, and after that while the group keeps a member, as no process gets the number of a
+    // group that exists; once the group has been seen empty, the number may be anyone's. Members that
+    // were adopted here and have ended are reaped first, or the group would never be empty; none of them
+    // is a calculator once this one is reaped, as another run's leads a group of its own.
+    bool sweepGroup(int sig, bool leaderLive)
+    {
+        const auto empty = [this, leaderLive] {
+            if (!leaderLive)
+                while (::waitpid(-leader, nullptr, WNOHANG) > 0) {
+                }
+            return ::kill(-leader, 0) != 0 && errno == ESRCH;
+        };
+        if (!leaderLive && !groupGone && empty()) groupGone = true;
+        if (groupGone) return false;
+        if (sig != 0 && groupSignalled.insert(sig).second) ::kill(-leader, sig);
+        groupGone = !leaderLive && empty();
+        return !empty();
     }
 };
 
@@ -237,9 +307,10 @@ void ProcessGroup::started(QProcess &process)
 {
     platform->leader = pid_t(process.processId());
 #ifdef Q_OS_LINUX
+    platform->ownProc = procIsOwn();
     ProcInfo info;
     const QByteArray pid = QByteArray::number(qint64(platform->leader));
-    if (readProc(pid.constData(), info)) platform->leaderStart = info.start;
+    if (platform->ownProc && readProc(pid.constData(), info)) platform->leaderStart = info.start;
     const std::lock_guard<std::mutex> lock(leadersMutex);
     liveLeaders().insert(platform->leader);
 #endif
@@ -252,6 +323,10 @@ void ProcessGroup::end(QProcess &process, int graceMs)
         process.waitForFinished(-1);
         return;
     }
+#ifdef Q_OS_LINUX
+    // What an earlier end killed and could not wait for has ended by now, as a rule.
+    if (platform->ownProc) reapKilled();
+#endif
     const auto running = [&process] { return process.state() != QProcess::NotRunning; };
     platform->sweep(SIGTERM, running());
     const QDeadlineTimer deadline(graceMs);

@@ -2,6 +2,7 @@
 // marker file later. Real processes, as the run starts them.
 #include "run/processgroup.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -43,6 +44,35 @@ void touch(const QString &path)
 
 class TestProcessGroup : public QObject {
     Q_OBJECT
+
+private:
+    // In the new namespace: /proc is the machine's, so its pids are not this namespace's.
+    void endsTheGroupAlone()
+    {
+        QFile self(QStringLiteral("/proc/self/stat"));
+        QVERIFY(self.open(QIODevice::ReadOnly));
+        if (self.readAll().split(' ').value(0).toLongLong() == qint64(::getpid()))
+            QSKIP("/proc is this namespace's own");
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("rating.txt"));
+        QProcess process;
+        ProcessGroup group;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        group.prepare(process);
+        process.start(WRAPPER, {QStringLiteral("-o"), out});
+        QVERIFY(process.waitForStarted(30000));
+        group.started(process);
+        QByteArray output;
+        while (!output.contains("child started") && process.waitForReadyRead(30000)) output += process.readAll();
+        QVERIFY(output.contains("child started"));
+        const int grace = 5000;
+        QElapsedTimer clock;
+        clock.start();
+        group.end(process, grace);
+        QCOMPARE(process.state(), QProcess::NotRunning);
+        QVERIFY(QFile::exists(out + QStringLiteral(".term")));
+        QVERIFY2(clock.elapsed() < grace, "waited out the grace for processes that are not the run's");
+    }
 
 private slots:
     void endsTheWholeGroup_data()
@@ -155,6 +185,31 @@ private slots:
         QVERIFY(unrelated.waitForFinished(30000));
         QCOMPARE(unrelated.exitStatus(), QProcess::NormalExit);
         QCOMPARE(unrelated.exitCode(), 0);
+    }
+
+    // A /proc of another PID namespace (here the machine's, seen from a new namespace where this test
+    // runs again) names other processes: the end relies on the group alone, and one that went on reading
+    // it would take that namespace's processes for the run's and wait out the grace for them.
+    void foreignProcIsNotTrusted()
+    {
+        if (qEnvironmentVariableIsSet("KELLMARK_TEST_FOREIGN_PROC")) {
+            endsTheGroupAlone();
+            return;
+        }
+        QProcess inner;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELLMARK_TEST_FOREIGN_PROC"), QStringLiteral("1"));
+        inner.setProcessEnvironment(env);
+        inner.setProcessChannelMode(QProcess::MergedChannels);
+        inner.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--pid"), QStringLiteral("--fork"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("foreignProcIsNotTrusted")});
+        if (!inner.waitForStarted(30000)) QSKIP("unshare cannot be run here");
+        QVERIFY(inner.waitForFinished(60000));
+        const QByteArray output = inner.readAll();
+        if (!output.contains("Start testing")) QSKIP("no PID namespace can be made here (it needs root)");
+        QVERIFY2(inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestProcessGroup::foreignProcIsNotTrusted()"), output.constData());
     }
 
     // A child that ended by itself leaves nothing to end: end() returns at once.
