@@ -2,7 +2,7 @@
 // real window, offscreen. For an endless flood (yes) stopped after each of the given seconds: the
 // resident memory as the flood goes on, how long Stop takes to end the run and until the console is
 // settled, and the worst stall of the event loop; the same for one that ignores SIGTERM and so prints
-// throughout the grace. Then 2,500,000 lines followed by a ranking: the times
+// throughout the grace; and for one line that never ends. Then 2,500,000 lines followed by a ranking: the times
 // from Calculate to the first line on the console, to the ranking shown and to the console settled, the
 // worst stall, and whether the console's last lines are the last lines printed, in order.
 //   bench_console_flood [--seconds 1,3,10] [--lines 2500000]
@@ -163,6 +163,9 @@ int main(int argc, char **argv)
     const QString out = dir.filePath(QStringLiteral("rating.txt"));
     writeScript(dir.filePath(QStringLiteral("games.pgn")), "[White \"A\"]\n");
     const QString yes = writeScript(dir.filePath(QStringLiteral("yes")), "#!/bin/sh\nexec yes\n");
+    // One line that never ends.
+    const QString noEnd =
+        writeScript(dir.filePath(QStringLiteral("noend")), "#!/bin/sh\nexec tr -d '\\n' </dev/zero\n");
     // Killed only after the grace, all of which it spends printing.
     const QString stubborn =
         writeScript(dir.filePath(QStringLiteral("stubborn")), "#!/bin/sh\ntrap '' TERM\nexec yes\n");
@@ -179,5 +182,6 @@ int main(int argc, char **argv)
     manyLines(window, many, lines);
     for (const int s : seconds) endless(window, yes, s);
     for (const int s : seconds) endless(window, stubborn, s, "yes ignoring SIGTERM");
+    for (const int s : seconds) endless(window, noEnd, s, "no line end");
     return 0;
 }

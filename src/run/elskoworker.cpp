@@ -46,10 +46,12 @@ bool reachesFileSizeLimit(qint64 size)
 }
 } // namespace
 
-ElskoWorker::ElskoWorker(const QStringList &command, const QString &resultPath, QObject *parent)
+ElskoWorker::ElskoWorker(const QStringList &command, const QString &resultPath, qsizetype lineCharacters,
+                         QObject *parent)
     : QThread(parent)
     , cmd(command)
     , out_txt(resultPath)
+    , longestLine(lineCharacters)
     , before(fileidentity::of(resultPath))
 {
 }
@@ -73,11 +75,11 @@ void ElskoWorker::run()
     }
     group.started(process);
 
-    LineSplitter splitter;
+    LineSplitter splitter(longestLine);
     const auto emitLines = [this](const QList<LineSplitter::Line> &lines) {
         for (const LineSplitter::Line &line : lines) {
             if (isInterruptionRequested()) return;
-            if (line.isLine()) emit log(line.text());
+            if (line.isLine()) emit log(line.text(), line.textLeftOut());
         }
     };
     // Once the processes are being ended, nothing they print is shown: it is let go of as it is read (the
