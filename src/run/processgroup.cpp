@@ -331,7 +331,8 @@ void ProcessGroup::end(QProcess &process, int graceMs)
     platform->sweep(SIGTERM, running());
     const QDeadlineTimer deadline(graceMs);
     // The leader is reaped by the waits below; until then its pid holds the group's id, so the group
-    // cannot be mistaken for another that reuses the number; after that the number is not used at all.
+    // cannot be mistaken for another that reuses the number. After that the run's processes are those
+    // below this process's children (without a /proc to read, the group while it keeps a member).
     // Processes that appear during the grace are asked to end as they are found.
     bool live = true;
     while (!deadline.hasExpired()) {
