@@ -212,6 +212,51 @@ private slots:
         QVERIFY2(output.contains("PASS   : TestProcessGroup::foreignProcIsNotTrusted()"), output.constData());
     }
 
+    // A process of the run that dies later than the end waits for (here one held under ptrace, which
+    // becomes a zombie only its tracer may reap until the tracer goes) is reaped by the next end, not left
+    // a zombie for as long as the window lives.
+    void reapsALateDeathAtTheNextEnd()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("rating.txt"));
+        touch(out + QStringLiteral(".leave"));
+        QProcess process;
+        ProcessGroup group;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        group.prepare(process);
+        process.start(WRAPPER, {QStringLiteral("-o"), out});
+        QVERIFY(process.waitForStarted(30000));
+        group.started(process);
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY(process.readAll().contains("wrapper left its child"));
+        const pid_t child = pidIn(out + QStringLiteral(".child"));
+        const QString childProc = QStringLiteral("/proc/%1").arg(child);
+
+        QProcess tracer;
+        tracer.setProcessChannelMode(QProcess::MergedChannels);
+        tracer.start(QStringLiteral(KELLMARK_FIXTURES "/tools/ptrace-hold"), {QString::number(child)});
+        if (!tracer.waitForStarted(30000)) QSKIP("python3 cannot be run here");
+        QByteArray said;
+        while (!said.contains('\n') && tracer.waitForReadyRead(30000)) said += tracer.readAll();
+        if (!said.startsWith("attached")) QSKIP(qPrintable("no ptrace here: " + QString::fromUtf8(said)));
+
+        group.end(process, 200);
+        QVERIFY(gone(child));
+        QVERIFY(QFile::exists(childProc)); // a zombie, the tracer's to reap
+        tracer.closeWriteChannel();
+        QVERIFY(tracer.waitForFinished(30000));
+        QVERIFY(QFile::exists(childProc)); // now this process's
+
+        QProcess next;
+        ProcessGroup nextGroup;
+        nextGroup.prepare(next);
+        next.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
+        QVERIFY(next.waitForStarted(30000));
+        nextGroup.started(next);
+        nextGroup.end(next);
+        QVERIFY(!QFile::exists(childProc));
+    }
+
     // A child that ended by itself leaves nothing to end: end() returns at once.
     void endAfterTheChildEnded()
     {
