@@ -1,7 +1,8 @@
 // The console under a calculator that prints without end or prints a great deal, through real runs of the
 // real window, offscreen. For an endless flood (yes) stopped after each of the given seconds: the
 // resident memory as the flood goes on, how long Stop takes to end the run and until the console is
-// settled, and the worst stall of the event loop. Then 2,500,000 lines followed by a ranking: the times
+// settled, and the worst stall of the event loop; the same for one that ignores SIGTERM and so prints
+// throughout the grace; and for one line that never ends. Then 2,500,000 lines followed by a ranking: the times
 // from Calculate to the first line on the console, to the ranking shown and to the console settled, the
 // worst stall, and whether the console's last lines are the last lines printed, in order.
 //   bench_console_flood [--seconds 1,3,10] [--lines 2500000]
@@ -69,7 +70,7 @@ bool loopUntil(const std::function<bool()> &done, qint64 limitMs, qint64 &worstS
     return ok;
 }
 
-void endless(ElskoGUI &window, const QString &tool, int seconds)
+void endless(ElskoGUI &window, const QString &tool, int seconds, const char *name = "yes")
 {
     window._fle.value(QStringLiteral("elsko"))->setText(tool);
     qint64 stall = 0;
@@ -77,7 +78,7 @@ void endless(ElskoGUI &window, const QString &tool, int seconds)
     int nextSample = 1;
     QElapsedTimer flood;
     flood.start();
-    std::printf("yes, stopped after %2d s: RSS", seconds);
+    std::printf("%s, stopped after %2d s: RSS", name, seconds);
     loopUntil([&] { return flood.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000, stall,
               [&](qint64 now) {
                   if (now >= nextSample * 1000) {
@@ -162,6 +163,12 @@ int main(int argc, char **argv)
     const QString out = dir.filePath(QStringLiteral("rating.txt"));
     writeScript(dir.filePath(QStringLiteral("games.pgn")), "[White \"A\"]\n");
     const QString yes = writeScript(dir.filePath(QStringLiteral("yes")), "#!/bin/sh\nexec yes\n");
+    // One line that never ends.
+    const QString noEnd =
+        writeScript(dir.filePath(QStringLiteral("noend")), "#!/bin/sh\nexec tr -d '\\n' </dev/zero\n");
+    // Killed only after the grace, all of which it spends printing.
+    const QString stubborn =
+        writeScript(dir.filePath(QStringLiteral("stubborn")), "#!/bin/sh\ntrap '' TERM\nexec yes\n");
     const QString many = writeScript(dir.filePath(QStringLiteral("many")),
                                      "#!/bin/sh\nseq 1 " + QByteArray::number(lines) +
                                          "\nprintf '   1 A : 2900.0 6.0 10 60%%\\n   2 B : 2800.0 4.0 10 40%%\\n' > " +
@@ -174,5 +181,7 @@ int main(int argc, char **argv)
     std::printf("start: RSS %.0f MB\n", mb("VmRSS:"));
     manyLines(window, many, lines);
     for (const int s : seconds) endless(window, yes, s);
+    for (const int s : seconds) endless(window, stubborn, s, "yes ignoring SIGTERM");
+    for (const int s : seconds) endless(window, noEnd, s, "no line end");
     return 0;
 }

@@ -95,7 +95,8 @@ QString missingDisplay(const QStringList &arguments, const QProcessEnvironment &
     // The toolkit's own choice, in its order: its default, the session type, the variable, the option.
     QString platform = QStringLiteral("xcb");
     const QString session = environment.value(QStringLiteral("XDG_SESSION_TYPE"));
-    if (session == QLatin1String("wayland")) platform = QStringLiteral("wayland");
+    // A Wayland session tries Wayland first and falls back to X11 when no Wayland display can be had.
+    if (session == QLatin1String("wayland")) platform = QStringLiteral("wayland;xcb");
     if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
         platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
     QString display = environment.value(QStringLiteral("DISPLAY"));

@@ -63,13 +63,13 @@ ConsolePane::ConsolePane(QWidget *parent)
 {
 }
 
-void ConsolePane::enqueue(const QString &line)
+void ConsolePane::enqueue(const QString &line, qint64 leftOut)
 {
-    if (line.size() <= bounds.lineCharacters) {
+    if (leftOut == 0 && line.size() <= bounds.lineCharacters) {
         queued.append({line});
     } else {
         const qsizetype shown = consolesplit::shownLength(line, bounds.lineCharacters);
-        queued.append({line.first(shown), line.size() - shown});
+        queued.append({shown < line.size() ? line.first(shown) : line, line.size() - shown + leftOut});
     }
     queuedCharacters += queued.last().text.size();
 }
@@ -81,7 +81,7 @@ void ConsolePane::queueLine(const QString &line)
     scheduleFlush();
 }
 
-void ConsolePane::queueLines(const QList<QString> &lines, qint64 skipped)
+void ConsolePane::queueLines(const QList<QString> &lines, qint64 skipped, const QList<qint64> &leftOut)
 {
     // Only the newest lines that the queue can hold are worth taking in; the rest, and whatever waits
     // before them, would be trimmed away unseen.
@@ -91,7 +91,7 @@ void ConsolePane::queueLines(const QList<QString> &lines, qint64 skipped)
         droppedLines += skipped + from;
         gap = true;
     }
-    for (qsizetype i = from; i < lines.size(); ++i) enqueue(lines.at(i));
+    for (qsizetype i = from; i < lines.size(); ++i) enqueue(lines.at(i), leftOut.value(i));
     bound(bounds.queuedLines(), bounds.queuedCharacters());
     if (hasQueued()) scheduleFlush();
 }

@@ -25,7 +25,8 @@ public:
     void queueLine(const QString &line);
     // The same for lines in order, after `skipped` lines that never reached the console: those, and with
     // them everything shown or queued before them, count among the earlier lines no longer shown.
-    void queueLines(const QList<QString> &lines, qint64 skipped = 0);
+    // `leftOut`, where given: for each line, its characters that were let go of before it came here.
+    void queueLines(const QList<QString> &lines, qint64 skipped = 0, const QList<qint64> &leftOut = {});
     // Inserts every queued line now; called before anything else writes to the console.
     void flush();
     // Forgets the queued lines; called whenever the console is cleared.
@@ -56,7 +57,7 @@ private:
         bool plain = false;    // appendPlain's text: one edit whatever its length, never dropped
     };
 
-    void enqueue(const QString &line);
+    void enqueue(const QString &line, qint64 leftOut = 0);
     // Past the queue's bounds, lets go of the oldest lines (never a text of appendPlain).
     void bound(qsizetype lines, qsizetype characters);
     // Lets go of the first queued entry, counting it among the lines no longer shown.

@@ -46,10 +46,12 @@ bool reachesFileSizeLimit(qint64 size)
 }
 } // namespace
 
-ElskoWorker::ElskoWorker(const QStringList &command, const QString &resultPath, QObject *parent)
+ElskoWorker::ElskoWorker(const QStringList &command, const QString &resultPath, qsizetype lineCharacters,
+                         QObject *parent)
     : QThread(parent)
     , cmd(command)
     , out_txt(resultPath)
+    , longestLine(lineCharacters)
     , before(fileidentity::of(resultPath))
 {
 }
@@ -73,16 +75,22 @@ void ElskoWorker::run()
     }
     group.started(process);
 
-    LineSplitter splitter;
+    LineSplitter splitter(longestLine);
     const auto emitLines = [this](const QList<LineSplitter::Line> &lines) {
         for (const LineSplitter::Line &line : lines) {
             if (isInterruptionRequested()) return;
-            if (line.isLine()) emit log(line.text());
+            if (line.isLine()) emit log(line.text(), line.textLeftOut());
         }
     };
-    const auto stopped = [this, &process, &group] {
-        if (!isInterruptionRequested()) return false;
+    // Once the processes are being ended, nothing they print is shown: it is let go of as it is read (the
+    // pipe stays drained), or one that floods its output throughout the grace would fill memory.
+    const auto endGroup = [&process, &group] {
+        process.closeReadChannel(QProcess::StandardOutput);
         group.end(process);
+    };
+    const auto stopped = [this, &endGroup] {
+        if (!isInterruptionRequested()) return false;
+        endGroup();
         return true;
     };
 
@@ -97,9 +105,9 @@ void ElskoWorker::run()
     // calculator (a process it left behind, or another program).
     const fileidentity::Identity left = fileidentity::of(out_txt);
     // What Elsko started and left running belongs to the run, which is over: it must not write files
-    // later. Returns at once when nothing is left.
-    group.end(process);
+    // later. Returns at once when nothing is left. Elsko's own output is all read by now.
     emitLines(splitter.feed(process.readAll()));
+    endGroup();
     emitLines(splitter.finish());
     if (isInterruptionRequested()) return;
 

@@ -10,7 +10,9 @@ class ElskoWorker : public QThread {
     Q_OBJECT
 
 public:
-    ElskoWorker(const QStringList &cmd, const QString &out_txt, QObject *parent = nullptr);
+    // `lineCharacters`: of an output line longer than that, only the start is kept (0: every line whole).
+    ElskoWorker(const QStringList &cmd, const QString &out_txt, qsizetype lineCharacters = 0,
+                QObject *parent = nullptr);
 
     const QStringList cmd;
     const QString out_txt;
@@ -23,7 +25,8 @@ public:
     const fileidentity::Identity &resultIdentity() const { return ended; }
 
 signals:
-    void log(const QString &line);
+    // One output line; `leftOut`: the characters of a cut line after `line`.
+    void log(const QString &line, qint64 leftOut = 0);
     // The worker's own completion; distinct from QThread::finished, which it hides by name.
     void finished(const QString &text);
     void error(const QString &msg);
@@ -37,6 +40,7 @@ protected:
     void run() override;
 
 private:
+    const qsizetype longestLine;
     const fileidentity::Identity before;
     fileidentity::Identity ended;
 };

@@ -10,8 +10,9 @@
 
 class LineBuffer {
 public:
-    // At most `lines` lines and `characters` characters are held (a line counting no more than
-    // `lineCharacters`, as the console shows no more of it); past either, the oldest go.
+    // At most `lines` lines and `characters` characters are held; past either, the oldest go. Of a line
+    // longer than `lineCharacters` only the start that the console shows is held, with the count of the
+    // characters left out.
     struct Bounds {
         qsizetype lines = 0;
         qsizetype characters = 0;
@@ -20,12 +21,14 @@ public:
 
     explicit LineBuffer(const Bounds &bounds);
 
-    // Any thread. True when the buffer was empty before: the taker has to be told that lines wait.
-    bool push(const QString &line);
+    // Any thread. `leftOut`: characters of the line after `line` that were let go of already. True when
+    // the buffer was empty before: the taker has to be told that lines wait.
+    bool push(const QString &line, qint64 leftOut = 0);
 
     struct Batch {
         qint64 skipped = 0; // lines let go of since the last take, all older than `lines`
         QList<QString> lines;
+        QList<qint64> leftOut; // for each of `lines`, the characters of it left out
     };
     // Any thread: everything held, oldest first; the buffer is then empty.
     Batch take();
@@ -34,6 +37,7 @@ private:
     const Bounds bounds;
     std::mutex mutex;
     QList<QString> held;
+    QList<qint64> heldLeftOut;
     qsizetype heldCharacters = 0;
     qint64 skipped = 0;
 };

@@ -28,6 +28,11 @@ qsizetype incompleteTail(QByteArrayView bytes)
 
 } // namespace
 
+LineSplitter::LineSplitter(qsizetype longest)
+    : kept(longest > 0 ? longest + 1 : 0)
+{
+}
+
 QString LineSplitter::Line::ending() const
 {
     switch (end) {
@@ -67,9 +72,33 @@ QList<LineSplitter::Line> LineSplitter::finish()
         split(textfile::decodeUtf8(held), out);
         held.clear();
     }
-    if (!partial.isEmpty()) out.append(Line{std::exchange(partial, QString()), End::None});
+    if (!partial.isEmpty()) out.append(take(End::None));
     afterCr = false;
     return out;
+}
+
+void LineSplitter::extend(QStringView more)
+{
+    if (kept == 0 || (partialLeftOut == 0 && partial.size() + more.size() <= kept)) {
+        partial.append(more);
+        return;
+    }
+    const qsizetype room = qBound(qsizetype(0), kept - partial.size(), more.size());
+    partial.append(more.first(room));
+    const QStringView rest = more.sliced(room);
+    if (rest.isEmpty()) return;
+    partialLeftOut += rest.size();
+    qsizetype space = 0;
+    while (space < rest.size() && rest.at(rest.size() - 1 - space).isSpace()) ++space;
+    partialSpace = space == rest.size() ? partialSpace + space : space;
+}
+
+LineSplitter::Line LineSplitter::take(End end)
+{
+    Line line{std::exchange(partial, QString()), end, partialLeftOut, partialSpace};
+    partialLeftOut = 0;
+    partialSpace = 0;
+    return line;
 }
 
 void LineSplitter::split(const QString &chars, QList<Line> &out)
@@ -88,29 +117,26 @@ void LineSplitter::split(const QString &chars, QList<Line> &out)
     for (; i < n; ++i) {
         const char16_t c = p[i].unicode();
         if (c != u'\n' && c != u'\r') continue;
-        QString raw;
-        if (partial.isEmpty()) {
-            raw = chars.mid(start, i - start);
-        } else {
-            raw = std::exchange(partial, QString());
-            raw.append(QStringView(p + start, i - start));
-        }
+        if (partial.isEmpty() && (kept == 0 || i - start <= kept))
+            partial = chars.mid(start, i - start);
+        else
+            extend(QStringView(p + start, i - start));
         if (c == u'\n') {
-            out.append(Line{std::move(raw), End::Lf});
+            out.append(take(End::Lf));
         } else if (i + 1 < n) {
             if (p[i + 1] == u'\n') {
-                out.append(Line{std::move(raw), End::CrLf});
+                out.append(take(End::CrLf));
                 ++i;
             } else {
-                out.append(Line{std::move(raw), End::Cr});
+                out.append(take(End::Cr));
             }
         } else {
             // A CR that ends the read: the line is complete now; an LF at the start of the next read
             // belongs to this line end.
-            out.append(Line{std::move(raw), End::Cr});
+            out.append(take(End::Cr));
             afterCr = true;
         }
         start = i + 1;
     }
-    if (start < n) partial.append(QStringView(p + start, n - start));
+    if (start < n) extend(QStringView(p + start, n - start));
 }

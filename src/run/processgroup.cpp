@@ -13,6 +13,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -25,7 +26,6 @@
 #include <mutex>
 #include <set>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <vector>
 #endif
 #ifdef Q_OS_WIN
@@ -99,6 +99,50 @@ bool listProcesses(std::vector<ProcInfo> &out)
     return true;
 }
 
+// Whether /proc shows this process's own PID namespace: one mounted from another (a container given the
+// host's /proc) names other processes by these numbers, and nothing read from it may be acted on.
+bool procIsOwn()
+{
+    const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[32];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    buffer[n] = '\0';
+    return std::strtol(buffer, nullptr, 10) == long(::getpid());
+}
+
+// The processes of ended runs that were killed here and may still have to be reaped here: one slower to
+// die than the end waits for stays a zombie until a later end reaps it. Each with its start time, so
+// that a number that went to another process is never waited for.
+std::mutex killedMutex;
+std::map<pid_t, unsigned long long> &killedMembers()
+{
+    static std::map<pid_t, unsigned long long> killed;
+    return killed;
+}
+
+// Reaps those of them that have ended as this process's children; forgets those that are gone or were
+// reaped by someone else. No calculator is among them: they are the processes it started.
+void reapKilled()
+{
+    const std::lock_guard<std::mutex> lock(killedMutex);
+    const pid_t self = ::getpid();
+    for (auto it = killedMembers().begin(); it != killedMembers().end();) {
+        ProcInfo info;
+        const QByteArray pid = QByteArray::number(qint64(it->first));
+        if (!readProc(pid.constData(), info) || info.start != it->second) {
+            it = killedMembers().erase(it);
+        } else if (info.state == 'Z' || info.state == 'X') {
+            if (info.ppid == self) ::waitpid(it->first, nullptr, WNOHANG);
+            it = killedMembers().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // The calculators of every group that is running: another run's processes are never this run's orphans.
 std::mutex leadersMutex;
 std::set<pid_t> &liveLeaders()
@@ -121,9 +165,14 @@ bool isOtherLeader(pid_t pid, pid_t own)
 struct ProcessGroup::Platform {
     pid_t leader = 0; // the group's id: the leader's pid
 #ifdef Q_OS_LINUX
+    bool ownProc = false; // /proc is this PID namespace's, so what it shows can be trusted
     unsigned long long leaderStart = 0;
     std::set<pid_t> terminated; // asked to end already
 #endif
+    // The group's signals sent so far: each goes to the group once, a second one would only interrupt
+    // again whatever a member does about the first.
+    std::set<int> groupSignalled;
+    bool groupGone = false; // seen without a member after the calculator was reaped
 
     ~Platform() { forget(); }
 
@@ -141,8 +190,11 @@ struct ProcessGroup::Platform {
     // The run's processes among `all`: the calculator's group, the tree below the calculator, and the
     // trees below the children of this process that came after the calculator in groups of their own:
     // processes of the run that left the group (setsid) and lost their parent, which the subreaper
-    // adopted. A child that shares this process's group is not one of them: it was started here.
-    std::vector<const ProcInfo *> members(const std::vector<ProcInfo> &all) const
+    // adopted. A child that shares this process's group is not one of them: it was started here. The
+    // calculator's pid stands for the run only while `leaderLive` (not reaped yet, so the number cannot
+    // have gone to another process); after that, what is left of the run is below this process's
+    // children, and a process or group with that number is someone else's.
+    std::vector<const ProcInfo *> members(const std::vector<ProcInfo> &all, bool leaderLive) const
     {
         const pid_t self = ::getpid();
         const pid_t ownGroup = ::getpgrp();
@@ -154,7 +206,8 @@ struct ProcessGroup::Platform {
         for (const ProcInfo &p : all) {
             const bool orphan =
                 p.ppid == self && p.pgrp != ownGroup && p.start >= leaderStart && !isOtherLeader(p.pid, leader);
-            if (p.pid == leader || p.pgrp == leader || orphan) todo.push_back(&p);
+            const bool ofLeader = leaderLive && ((p.pid == leader && p.start == leaderStart) || p.pgrp == leader);
+            if (ofLeader || orphan) todo.push_back(&p);
         }
         while (!todo.empty()) {
             const ProcInfo *p = todo.back();
@@ -168,31 +221,60 @@ struct ProcessGroup::Platform {
     }
 #endif
 
-    // Sends `sig` (none when 0) to every live process of the run, SIGTERM once to each; reaps the
+    // Sends `sig` (none when 0) to every live process of the run, the group and SIGTERM once; reaps the
     // adopted ones that have ended. Whether a live one is left; true when /proc cannot tell. Members
     // that have ended but await their reaping count as gone: an orphan that was not adopted here is
-    // reaped by whoever adopted it, and some init processes (in containers) never do.
-    bool sweep(int sig)
+    // reaped by whoever adopted it, and some init processes (in containers) never do. `leaderLive`: the
+    // calculator is not reaped yet, so its pid is still the group's id.
+    bool sweep(int sig, bool leaderLive)
     {
-        if (sig != 0) ::kill(-leader, sig);
 #ifdef Q_OS_LINUX
+        if (!ownProc) return sweepGroup(sig, leaderLive);
+        const bool groupSent = sig != 0 && leaderLive && groupSignalled.insert(sig).second;
+        if (groupSent) ::kill(-leader, sig);
         std::vector<ProcInfo> all;
         if (!listProcesses(all)) return true;
         const pid_t self = ::getpid();
         bool live = false;
-        for (const ProcInfo *p : members(all)) {
+        for (const ProcInfo *p : members(all, leaderLive)) {
             if (p->state == 'Z' || p->state == 'X') {
                 // The calculator itself is its QProcess's to reap.
-                if (p->ppid == self && p->pid != leader) ::waitpid(p->pid, nullptr, WNOHANG);
+                if (p->ppid == self && !(leaderLive && p->pid == leader)) ::waitpid(p->pid, nullptr, WNOHANG);
                 continue;
             }
             live = true;
-            if (sig == SIGKILL || (sig == SIGTERM && terminated.insert(p->pid).second)) ::kill(p->pid, sig);
+            // A member of the group that the group's signal has just reached needs no second one.
+            const bool reached = groupSent && p->pgrp == leader;
+            if (sig == SIGKILL || (sig == SIGTERM && terminated.insert(p->pid).second && !reached)) ::kill(p->pid, sig);
+            if (sig == SIGKILL && !(leaderLive && p->pid == leader)) {
+                const std::lock_guard<std::mutex> lock(killedMutex);
+                killedMembers().emplace(p->pid, p->start);
+            }
         }
         return live;
 #else
-        return !(::kill(-leader, 0) != 0 && errno == ESRCH);
+        return sweepGroup(sig, leaderLive);
 #endif
+    }
+
+    // Without /proc only the group can be seen. Its id is the calculator's pid while the calculator is
+    // not reaped, and after that while the group keeps a member, as no process gets the number of a
+    // group that exists; once the group has been seen empty, the number may be anyone's. Members that
+    // were adopted here and have ended are reaped first, or the group would never be empty; none of them
+    // is a calculator once this one is reaped, as another run's leads a group of its own.
+    bool sweepGroup(int sig, bool leaderLive)
+    {
+        const auto empty = [this, leaderLive] {
+            if (!leaderLive)
+                while (::waitpid(-leader, nullptr, WNOHANG) > 0) {
+                }
+            return ::kill(-leader, 0) != 0 && errno == ESRCH;
+        };
+        if (!leaderLive && !groupGone && empty()) groupGone = true;
+        if (groupGone) return false;
+        if (sig != 0 && groupSignalled.insert(sig).second) ::kill(-leader, sig);
+        groupGone = !leaderLive && empty();
+        return !empty();
     }
 };
 
@@ -225,9 +307,10 @@ void ProcessGroup::started(QProcess &process)
 {
     platform->leader = pid_t(process.processId());
 #ifdef Q_OS_LINUX
+    platform->ownProc = procIsOwn();
     ProcInfo info;
     const QByteArray pid = QByteArray::number(qint64(platform->leader));
-    if (readProc(pid.constData(), info)) platform->leaderStart = info.start;
+    if (platform->ownProc && readProc(pid.constData(), info)) platform->leaderStart = info.start;
     const std::lock_guard<std::mutex> lock(leadersMutex);
     liveLeaders().insert(platform->leader);
 #endif
@@ -240,31 +323,37 @@ void ProcessGroup::end(QProcess &process, int graceMs)
         process.waitForFinished(-1);
         return;
     }
-    platform->sweep(SIGTERM);
+#ifdef Q_OS_LINUX
+    // What an earlier end killed and could not wait for has ended by now, as a rule.
+    if (platform->ownProc) reapKilled();
+#endif
+    const auto running = [&process] { return process.state() != QProcess::NotRunning; };
+    platform->sweep(SIGTERM, running());
     const QDeadlineTimer deadline(graceMs);
     // The leader is reaped by the waits below; until then its pid holds the group's id, so the group
-    // cannot be mistaken for another that reuses the number. Processes that appear during the grace
-    // are asked to end as they are found.
+    // cannot be mistaken for another that reuses the number. After that the run's processes are those
+    // below this process's children (without a /proc to read, the group while it keeps a member).
+    // Processes that appear during the grace are asked to end as they are found.
     bool live = true;
     while (!deadline.hasExpired()) {
         if (process.state() != QProcess::NotRunning) {
             process.waitForFinished(POLL_MS);
         } else {
-            live = platform->sweep(SIGTERM);
+            live = platform->sweep(SIGTERM, false);
             if (!live) break;
             QThread::msleep(POLL_MS);
         }
     }
     if (process.state() == QProcess::NotRunning && !live) return;
-    platform->sweep(SIGKILL);
+    platform->sweep(SIGKILL, running());
     process.waitForFinished(-1);
     // A kill takes effect a moment after it is sent; the end returns once it has, within a bound. What
     // a killed process started meanwhile is killed as it is found.
     const QDeadlineTimer killed(KILL_WAIT_MS);
-    while (platform->sweep(SIGKILL) && !killed.hasExpired()) QThread::msleep(POLL_MS / 4);
+    while (platform->sweep(SIGKILL, false) && !killed.hasExpired()) QThread::msleep(POLL_MS / 4);
     // The last sweep reaped what had ended; once more for what the last kills ended.
     QThread::msleep(POLL_MS / 4);
-    platform->sweep(0);
+    platform->sweep(0, false);
 }
 
 #elif defined(Q_OS_WIN)

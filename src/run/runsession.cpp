@@ -23,7 +23,7 @@ ElskoWorker *RunSession::start(const QStringList &cmd, const QString &resultPath
         connect(previous, &QThread::finished, previous, &QObject::deleteLater);
         if (previous->isFinished()) previous->deleteLater();
     }
-    auto *worker = new ElskoWorker(cmd, resultPath, this);
+    auto *worker = new ElskoWorker(cmd, resultPath, bounds.lineCharacters, this);
     current = worker;
     currentAnchorsTmp = anchorsTmp;
     active = true;
@@ -35,8 +35,8 @@ ElskoWorker *RunSession::start(const QStringList &cmd, const QString &resultPath
     lines = buffer;
     connect(
         worker, &ElskoWorker::log, this,
-        [this, worker, buffer](const QString &line) {
-            if (buffer->push(line))
+        [this, worker, buffer](const QString &line, qint64 leftOut) {
+            if (buffer->push(line, leftOut))
                 QMetaObject::invokeMethod(
                     this, [this, worker] { deliver(worker); }, Qt::QueuedConnection);
         },
@@ -107,5 +107,5 @@ void RunSession::deliver(const ElskoWorker *worker)
 {
     if (!isLive(worker) || !lines) return;
     LineBuffer::Batch batch = lines->take();
-    if (!batch.lines.isEmpty() || batch.skipped > 0) emit output(batch.lines, batch.skipped);
+    if (!batch.lines.isEmpty() || batch.skipped > 0) emit output(batch.lines, batch.skipped, batch.leftOut);
 }

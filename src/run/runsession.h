@@ -47,7 +47,7 @@ signals:
     // The live run's output lines that came since the last, in order, after `skipped` lines that the
     // buffer let go of because they came faster than they were taken. Every line is handed over before
     // the run's end.
-    void output(const QList<QString> &lines, qint64 skipped);
+    void output(const QList<QString> &lines, qint64 skipped, const QList<qint64> &leftOut);
     // Once per run, last: `detail` is the rating text (Success) or the message (Error), for Stopped the
     // message that the result file was left incomplete (empty when the run did not touch it), else
     // empty; `anchorsTmp` is the run's anchors temporary path (empty when it had none).

@@ -1,6 +1,9 @@
 // Elsko's output stream as lines: decoding across reads, the three line ends, trailing white space,
-// and the property that the entries give back exactly the decoded stream.
+// and the property that the entries give back exactly the decoded stream (but for the lines cut at a
+// bound, which keep their start and count the rest).
 #include "run/linesplitter.h"
+
+#include "run/consolesplit.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -36,6 +39,13 @@ QStringList texts(const QList<Line> &entries)
     return out;
 }
 
+// How the console shows a line: its start, at most `max` characters, and how many it leaves out.
+QPair<QString, qint64> shown(const QString &text, qint64 leftOut, qsizetype max)
+{
+    const qsizetype n = consolesplit::shownLength(text, max);
+    return {text.first(n), text.size() - n + leftOut};
+}
+
 QString rejoin(const QList<Line> &entries)
 {
     QString out;
@@ -49,6 +59,57 @@ class TestLineSplitter : public QObject {
     Q_OBJECT
 
 private slots:
+    // A line longer than the bound keeps only its start, in any reads (the stream's unfinished last line
+    // too), and the console shows of it exactly what it shows of the whole line: the same start and the
+    // same count of characters left out, white space at the line's end stripped as before.
+    void cutLines_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<qsizetype>("longest");
+        const QByteArray pair("\xf0\x9f\x98\x80");
+        QTest::newRow("300,000 letters") << QByteArray(300000, 'x') + "\n" << qsizetype(100000);
+        QTest::newRow("3,000,000 letters, no line end") << QByteArray(3000000, 'x') << qsizetype(100000);
+        QTest::newRow("no line end, short") << QByteArray("abcdefghijklmnop") << qsizetype(10);
+        QTest::newRow("exactly the bound") << QByteArray("abcdefghij\n") << qsizetype(10);
+        QTest::newRow("one more than the bound") << QByteArray("abcdefghijk\r\nz") << qsizetype(10);
+        QTest::newRow("white space at the end, past the bound") << QByteArray("abcdefghijklmn   \t\n") << qsizetype(10);
+        QTest::newRow("white space from the bound on") << QByteArray("abcdefgh       \n") << qsizetype(10);
+        QTest::newRow("white space, then more") << QByteArray("abcdefghijkl  m  \rz\n") << qsizetype(10);
+        QTest::newRow("a pair across the cut") << "aaaaaaaaa" + pair + pair + pair + "\n" << qsizetype(10);
+        QTest::newRow("a pair ending at the cut") << "aaaaaaaa" + pair + pair + "\n" << qsizetype(10);
+        QTest::newRow("several lines") << QByteArray("short\n") + QByteArray(50, 'y') + "\nok\n" + QByteArray(30, 'z')
+                                       << qsizetype(10);
+    }
+    void cutLines()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(qsizetype, longest);
+        for (const qsizetype read : {qsizetype(1), qsizetype(7), qsizetype(65536)}) {
+            if (read == 1 && stream.size() > 100000) continue;
+            LineSplitter whole;
+            LineSplitter cut(longest);
+            QList<Line> wholeLines;
+            QList<Line> cutLines;
+            for (qsizetype at = 0; at < stream.size(); at += read) {
+                wholeLines += whole.feed(stream.mid(at, read));
+                cutLines += cut.feed(stream.mid(at, read));
+            }
+            wholeLines += whole.finish();
+            cutLines += cut.finish();
+            QCOMPARE(cutLines.size(), wholeLines.size());
+            for (qsizetype i = 0; i < cutLines.size(); ++i) {
+                const Line &c = cutLines.at(i);
+                const Line &w = wholeLines.at(i);
+                QCOMPARE(c.end, w.end);
+                QVERIFY(c.raw.size() <= longest + 1);
+                QCOMPARE(c.raw.size() + c.leftOut, w.raw.size());
+                QVERIFY(w.raw.startsWith(c.raw));
+                QCOMPARE(w.textLeftOut(), qint64(0));
+                QCOMPARE(shown(c.text(), c.textLeftOut(), longest), shown(w.text(), 0, longest));
+            }
+        }
+    }
+
     void lines_data()
     {
         QTest::addColumn<QList<QByteArray>>("reads");

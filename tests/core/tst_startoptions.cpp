@@ -111,6 +111,9 @@ private slots:
             << QStringList{"kellmark"} << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=@runtime"} << false;
         QTest::newRow("a Wayland session, nothing to reach")
             << QStringList{"kellmark"} << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=/nowhere"} << true;
+        QTest::newRow("a Wayland session without its display falls back to X11")
+            << QStringList{"kellmark"}
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=/nowhere", "DISPLAY=:0"} << false;
         QTest::newRow("a list: the second can be had")
             << QStringList{"kellmark"} << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:0"} << false;
         QTest::newRow("a list: neither") << QStringList{"kellmark"} << QStringList{"QT_QPA_PLATFORM=wayland;xcb"}

@@ -228,7 +228,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("step");
         QTest::addColumn<QString>("line");
+        QTest::newRow("300,000 letters") << QByteArray("longline 300000") << QString(300000, u'x');
         QTest::newRow("a million letters") << QByteArray("longline 1048576") << QString(1 << 20, u'x');
+        QTest::newRow("3,000,000 letters") << QByteArray("longline 3000000") << QString(3000000, u'x');
+        QTest::newRow("white space at its end") << QByteArray("longspaced 300000") << QString(300000, u'x');
         QString emoji = QStringLiteral("a");
         for (int i = 0; i < 100000; ++i) emoji += QString::fromUtf8("\xf0\x9f\x98\x80");
         QTest::newRow("emoji after an odd start") << QByteArray("longemoji 100000") << emoji;

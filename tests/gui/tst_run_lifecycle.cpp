@@ -230,6 +230,23 @@ private slots:
         for (int i = 0; i < lines.size(); ++i) QCOMPARE(lines.at(i), QString::number(first + i));
     }
 
+    // Stop with a calculator that ignores SIGTERM and prints without end: killed after the grace, all of
+    // which it spends printing (what it prints then is let go of), and the console ends on the stop.
+    void stopEndsAFloodThatIgnoresTerm()
+    {
+        Run run;
+        writeFile(run.pgn + QStringLiteral(".steps"), "stubbornflood\n");
+        run.field("elsko")->setText(STEPS_TOOL);
+        run.w->_run();
+        QVERIFY(QTest::qWaitFor([&] { return !run.w->console->document()->isEmpty(); }, RUN_TIMEOUT_MS));
+        run.w->stop_btn->click();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.w->status->currentMessage(), i18n::tr("status_stopped"));
+        const QStringList lines = consoleLines(run.w);
+        QCOMPARE(lines.last(), i18n::tr("console_stopped"));
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("y"));
+    }
+
     // Esc presses Stop while a run is active, from wherever the focus is; otherwise it is left alone, and an
     // open drop-down list takes it first, to close.
     void escapeStopsARun_data()
