@@ -7,7 +7,7 @@
 namespace endingsfixture {
 
 inline QByteArray game(const char *white, const char *black, const char *result, const QByteArray &tags,
-                const QByteArray &moves)
+                       const QByteArray &moves)
 {
     return QByteArray("[White \"") + white + "\"]\n[Black \"" + black + "\"]\n[Result \"" + result + "\"]\n" + tags +
            "\n" + moves + "\n\n";
