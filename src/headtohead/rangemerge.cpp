@@ -79,9 +79,10 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 bool isResultToken(std::string_view t) { return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*"; }
 
 // Up to 8 half-moves of the move text [b, e): comments, move numbers, results and annotations left out.
-std::string firstMoves(const char *b, const char *e)
+// Into `out`, whose room a game's start takes over from the one before.
+void firstMoves(const char *b, const char *e, std::string &out)
 {
-    std::string out;
+    out.clear();
     int plies = 0;
     const char *p = b;
     while (p < e && plies < 8) {
@@ -111,14 +112,13 @@ std::string firstMoves(const char *b, const char *e)
         out.append(token);
         ++plies;
     }
-    return out;
 }
 
 } // namespace
 
 void GameMoves::read(const MoveLine &line)
 {
-    if (!any) start = firstMoves(line.from, line.open);
+    if (!any) firstMoves(line.from, line.open, start);
     any = true;
     if (lastOwned)
         std::swap(before, last);
