@@ -4,6 +4,8 @@
 
 #include "headtohead/rangemerge.h"
 
+#include "common/parallel.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -58,12 +60,24 @@ constexpr Words WORDS[] = {
     {"wins"sv, Cause::Normal},
 };
 
+// The fewest ASCII letters of a word of the table.
+constexpr size_t MIN_LETTERS = [] {
+    size_t fewest = ~size_t(0);
+    for (const Words &w : WORDS) {
+        size_t letters = 0;
+        for (const char c : w.text) letters += (c >= 'a' && c <= 'z') ? 1 : 0;
+        fewest = std::min(fewest, letters);
+    }
+    return fewest;
+}();
+
 // Words longer than this are cut before they are looked through: endings are short.
 constexpr size_t LOOKED_AT = 256;
 
 struct Lowered {
     char text[LOOKED_AT];
     size_t size = 0;
+    size_t letters = 0; // ASCII letters: every word of the table has at least four
     std::string_view view() const { return {text, size}; }
 };
 
@@ -74,13 +88,17 @@ Lowered lowered(std::string_view words)
     for (size_t i = 0; i < out.size; ++i) {
         const char c = words[i];
         out.text[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        out.letters += (out.text[i] >= 'a' && out.text[i] <= 'z') ? 1 : 0;
     }
     return out;
 }
 
 // The first cause whose words occur, if any.
-bool causeOf(std::string_view lower, Cause &cause)
+bool causeOf(const Lowered &lowered, Cause &cause)
 {
+    // An evaluation comment ("+0.35/21 1.2s"), the closing comment of most games, holds none of them.
+    if (lowered.letters < MIN_LETTERS) return false;
+    const std::string_view lower = lowered.view();
     for (const Words &w : WORDS) {
         if (lower.find(w.text) != std::string_view::npos) {
             cause = w.cause;
@@ -161,7 +179,7 @@ Ending classifyEnding(const GameEnd &game)
         if (words.empty()) continue;
         const Lowered lower = lowered(words);
         Cause cause;
-        if (causeOf(lower.view(), cause)) return endingOf(cause, words, lower.view(), game.result);
+        if (causeOf(lower, cause)) return endingOf(cause, words, lower.view(), game.result);
     }
     if (game.hasTermination && !game.termination.empty()) return otherForBoth(game.termination);
     return Ending();
@@ -328,17 +346,80 @@ void EndingTally::absorb(EndingTally &&later, const std::vector<int> &map)
         game.black = id(game.black);
         ended.push_back(std::move(game));
     }
-    std::vector<EndedGame>().swap(later.ended);
+    EndedGames().swap(later.ended);
     openings.reserve(openings.size() + later.openings.size());
     for (OpeningGame game : later.openings) {
         game.white = id(game.white);
         game.black = id(game.black);
         openings.push_back(game);
     }
-    std::vector<OpeningGame>().swap(later.openings);
+    OpeningGames().swap(later.openings);
     // The texts stay where they were made; a tally that has none of its own writes into the next one's.
     openingTexts.insert(openingTexts.begin(), later.openingTexts.begin(), later.openingTexts.end());
     games += later.games;
+}
+
+EndingTally EndingTally::joined(const std::vector<Part> &parts, int threads)
+{
+    struct Place {
+        qint64 games = 0;
+        size_t ended = 0;
+        size_t openings = 0;
+        size_t texts = 0;
+    };
+    EndingTally out;
+    std::vector<Place> places(parts.size());
+    Place total;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const EndingTally &part = *parts[k].tally;
+        const std::vector<int> *map = parts[k].map;
+        places[k] = total;
+        total.games += part.games;
+        total.ended += part.ended.size();
+        total.openings += part.openings.size();
+        total.texts += part.texts.size();
+        for (size_t i = 0; i < part.engines.size(); ++i) {
+            const EngineEndings &from = part.engines[i];
+            EngineEndings &to = out.engineAt(map ? (*map)[i] : int(i));
+            for (size_t c = 0; c < from.counts.size(); ++c) to.counts[c] += from.counts[c];
+            to.games += from.games;
+            to.normal += from.normal;
+            to.moves += from.moves;
+            to.timed += from.timed;
+        }
+        // In the order absorb() leaves them: a later part's texts first.
+        out.openingTexts.insert(out.openingTexts.begin(), part.openingTexts.begin(), part.openingTexts.end());
+    }
+    out.games = total.games;
+    out.ended.resize(total.ended);
+    out.openings.resize(total.openings);
+    out.texts.resize(total.texts);
+    parallel::forEach(parts.size(), threads, [&](size_t k) {
+        EndingTally &part = *parts[k].tally;
+        const std::vector<int> *map = parts[k].map;
+        const Place &at = places[k];
+        const auto id = [map](int i) { return i >= 0 && map ? (*map)[size_t(i)] : i; };
+        const quint32 shift = quint32(at.texts);
+        EndedGame *ended = out.ended.data() + at.ended;
+        for (const EndedGame &from : part.ended) {
+            EndedGame game = from;
+            game.number += at.games;
+            game.roundAt += shift;
+            game.wordsAt += shift;
+            game.white = id(game.white);
+            game.black = id(game.black);
+            *ended++ = game;
+        }
+        OpeningGame *openings = out.openings.data() + at.openings;
+        for (OpeningGame game : part.openings) {
+            game.white = id(game.white);
+            game.black = id(game.black);
+            *openings++ = game;
+        }
+        if (!part.texts.empty()) std::memcpy(&out.texts[at.texts], part.texts.data(), part.texts.size());
+        part = EndingTally();
+    });
+    return out;
 }
 
 void EndingTally::prepend(EndingTally &&front)
@@ -401,12 +482,12 @@ bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) co
 
 // --- pairs and openings ------------------------------------------------------------------------------------
 
-std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games)
+std::vector<GamePair> pairGames(const OpeningGame *games, size_t count)
 {
     std::vector<GamePair> pairs;
     // The game waiting for its second, by the two engines (lower id first).
     QHash<quint64, size_t> waiting;
-    for (size_t i = 0; i < games.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const OpeningGame &game = games[i];
         const quint64 key =
             quint64(quint32(std::min(game.white, game.black))) << 32 | quint32(std::max(game.white, game.black));

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace headtohead {
@@ -127,13 +128,31 @@ struct OpeningTexts {
     bool find(quint64 hash, std::string_view &text) const;
 };
 
+// The allocator of a tally's records: a record made without a value is left unwritten (records are
+// plain data), so that EndingTally::joined() sizes them at once and each part's thread writes, and
+// faults in, its own place. Every record made so must be written before it is read.
+template <typename T> struct RecordAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = RecordAllocator<U>;
+    };
+    RecordAllocator() = default;
+    template <typename U> RecordAllocator(const RecordAllocator<U> &) noexcept {}
+    template <typename U> void construct(U *) noexcept {}
+    template <typename U, typename... Args> void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using EndedGames = std::vector<EndedGame, RecordAllocator<EndedGame>>;
+using OpeningGames = std::vector<OpeningGame, RecordAllocator<OpeningGame>>;
+
 // The endings of the games scanned so far, engines by the ids of the tally that holds them.
 class EndingTally {
 public:
     qint64 games = 0;                   // games ended, every game with a tag
     std::vector<EngineEndings> engines; // by engine id; an engine of no game with two engines may be absent
-    std::vector<EndedGame> ended;       // in file order
-    std::vector<OpeningGame> openings;  // rated games in file order
+    EndedGames ended;                   // in file order
+    OpeningGames openings;              // rated games in file order
     // The text of an opening: its FEN, or its first moves (empty when unknown).
     std::string_view openingKey(quint64 hash) const;
 
@@ -146,6 +165,16 @@ public:
     void absorb(EndingTally &&later, const std::vector<int> &map);
     // The games of `front`, scanned before these, with the same ids: put first, these numbered after them.
     void prepend(EndingTally &&front);
+    // Consecutive stretches of a file in file order, each with the map of its ids to those of the tally
+    // they go into (empty: the same ids).
+    struct Part {
+        EndingTally *tally;
+        const std::vector<int> *map;
+    };
+    // absorb() of every part one after the other into an empty tally, the parts moved out: their places
+    // are known from their sizes, so each part's games are copied into its own place, on up to `threads`
+    // threads, rather than one part after the other.
+    static EndingTally joined(const std::vector<Part> &parts, int threads);
     const EngineEndings *engine(int id) const;
     std::string_view round(const EndedGame &game) const
     {
@@ -177,7 +206,12 @@ struct GamePair {
 
 // The pairs of `games` in file order: a game pairs with the next game of the same two engines when that
 // one has the colours reversed and the same start, else the next one waits in its place.
-std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games);
+std::vector<GamePair> pairGames(const OpeningGame *games, size_t count);
+inline std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games)
+{
+    return pairGames(games.data(), games.size());
+}
+inline std::vector<GamePair> pairGames(const OpeningGames &games) { return pairGames(games.data(), games.size()); }
 
 struct OpeningCount {
     quint64 opening = 0;

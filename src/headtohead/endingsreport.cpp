@@ -49,7 +49,7 @@ EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringLis
         if (row.counts.abnormal() > 0) ++report.enginesAbnormal;
         report.rows.push_back(std::move(row));
     }
-    const std::vector<EndedGame> &ended = t.endings.ended;
+    const EndedGames &ended = t.endings.ended;
     for (size_t i = 0; i < ended.size(); ++i) {
         const EndedGame &game = ended[i];
         const auto note = [&](int id, EndingColumn column) {
@@ -110,7 +110,7 @@ QString writeEndingsCsv(QIODevice &out, const EndingsReport &report, const std::
 QString writeEndedGamesCsv(QIODevice &out, const EndingsReport &report, const std::atomic<bool> &stop)
 {
     const Tally &t = *report.tally;
-    const std::vector<EndedGame> &ended = t.endings.ended;
+    const EndedGames &ended = t.endings.ended;
     const auto name = [&t](int id) { return id >= 0 ? t.names().at(id) : QString(); };
     return resultsexport::writeRecords(
         out, int(ended.size()) + 1,

@@ -3,6 +3,8 @@
 // those of the ranges before it.
 #include "headtohead/rangemerge.h"
 
+#include "common/parallel.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -77,9 +79,10 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 bool isResultToken(std::string_view t) { return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*"; }
 
 // Up to 8 half-moves of the move text [b, e): comments, move numbers, results and annotations left out.
-std::string firstMoves(const char *b, const char *e)
+// Into `out`, whose room a game's start takes over from the one before.
+void firstMoves(const char *b, const char *e, std::string &out)
 {
-    std::string out;
+    out.clear();
     int plies = 0;
     const char *p = b;
     while (p < e && plies < 8) {
@@ -109,14 +112,13 @@ std::string firstMoves(const char *b, const char *e)
         out.append(token);
         ++plies;
     }
-    return out;
 }
 
 } // namespace
 
 void GameMoves::read(const MoveLine &line)
 {
-    if (!any) start = firstMoves(line.from, line.open);
+    if (!any) firstMoves(line.from, line.open, start);
     any = true;
     if (lastOwned)
         std::swap(before, last);
@@ -405,25 +407,23 @@ RangeResult mergedInOrder(const std::vector<RangeResult *> &parts, int threads)
     // span two parts, then every part's pairs in one table at once.
     RangeResult whole;
     std::vector<std::pair<const Tally *, std::vector<int>>> pairs;
-    size_t ended = 0;
-    size_t openings = 0;
-    for (const RangeResult *part : parts) {
-        ended += part->tally.endings.ended.size();
-        openings += part->tally.endings.openings.size();
-    }
+    std::vector<std::pair<EndingTally, std::vector<int>>> endings;
     for (RangeResult *next : parts) {
         // Taken over rather than copied while nothing is merged yet.
-        if (mergedEmpty(whole, std::move(*next))) {
-            // The endings of all parts go into the first one's.
-            whole.tally.endings.ended.reserve(ended);
-            whole.tally.endings.openings.reserve(openings);
-            continue;
-        }
+        if (mergedEmpty(whole, std::move(*next))) continue;
         std::vector<int> map = whole.tally.absorbNames(next->tally);
+        // The part's endings wait, after those of the games that ended before it (the games that span
+        // the two parts among them).
+        EndingTally later = std::move(next->tally.endings);
+        next->tally.endings = EndingTally();
         joinAfter(whole, std::move(*next), map);
+        endings.emplace_back(std::move(whole.tally.endings), std::vector<int>());
+        whole.tally.endings = EndingTally();
+        endings.emplace_back(std::move(later), map);
         pairs.emplace_back(&next->tally, std::move(map));
     }
     if (whole.exact) whole.tally.absorbPairs(pairs, threads);
+    whole.endingParts = std::move(endings);
     return whole;
 }
 
@@ -440,8 +440,20 @@ Tally finished(RangeResult whole)
         countGame(tally, endings, game);
         game = std::move(whole.last);
     }
-    tally.endings.prepend(std::move(endings));
-    countGame(tally, game);
+    if (whole.endingParts.empty()) {
+        tally.endings.prepend(std::move(endings));
+        countGame(tally, game);
+    } else {
+        // Every part's games copied once, each into its place, rather than put in front of the others;
+        // the last game goes in as a part of its own (added afterwards, it would grow the joined records).
+        EndingTally tail;
+        countGame(tally, tail, game);
+        std::vector<EndingTally::Part> parts{{&endings, nullptr}};
+        for (auto &[part, map] : whole.endingParts) parts.push_back({&part, map.empty() ? nullptr : &map});
+        parts.push_back({&tally.endings, nullptr});
+        parts.push_back({&tail, nullptr});
+        tally.endings = EndingTally::joined(parts, parallel::threadBudget());
+    }
     tally.longLines += whole.longLines;
     return tally;
 }

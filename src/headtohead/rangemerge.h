@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace headtohead {
@@ -112,6 +113,9 @@ struct RangeResult {
     // not what one reader gives, and the file is read again by one reader.
     bool exact = true;
     qint64 longLines = 0;
+    // Left by mergedInOrder(): the endings of the games before those of `tally`, in file order, each with
+    // the map of its ids to this tally's (empty: the same ids). finished() joins them all at once.
+    std::vector<std::pair<EndingTally, std::vector<int>>> endingParts;
 
     bool isEmpty() const { return !read; }
     // A tag line read at the end of the range (a White or Black value is an id of `tally`).
@@ -132,7 +136,8 @@ private:
 RangeResult merged(RangeResult a, const RangeResult &b);
 // merged() over consecutive ranges in file order, each part moved out of `parts`; the pairs of the later
 // parts wait and go into one table at once, on up to `threads` threads (Tally::absorbPairs()), and only
-// when the result is `exact`: one that is not has to be read again anyway.
+// when the result is `exact`: one that is not has to be read again anyway. The parts' endings wait as
+// well (`endingParts`), for finished().
 RangeResult mergedInOrder(const std::vector<RangeResult *> &parts, int threads);
 // The result of the whole file, once every range is merged: the first and last games are counted.
 Tally finished(RangeResult whole);
