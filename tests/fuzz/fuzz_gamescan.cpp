@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 
 #include <QBuffer>
 
@@ -62,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const HeadToHead table = HeadToHead::build(ranged.tally, {});
     if (table.engineCount() > 64) return 0;
+    // Two spellings can decode to one name (invalid bytes, Unicode blanks the calculator keeps): names then
+    // cannot tell their rows apart, and the tallies were compared by their bytes above.
+    const QStringList &spelt = reference.names();
+    if (QSet<QString>(spelt.cbegin(), spelt.cend()).size() != spelt.size()) return 0;
     for (int r = 0; r < table.engineCount(); ++r)
         for (int o = 0; o < table.engineCount(); ++o) {
             const QPair<QString, QString> key{table.names().at(r), table.names().at(o)};
