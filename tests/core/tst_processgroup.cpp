@@ -40,6 +40,25 @@ void touch(const QString &path)
     if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
 }
 
+// Starts `program` as a run starts the calculator: in a group of its own, its output merged.
+bool startInGroup(QProcess &process, ProcessGroup &group, const QString &program, const QStringList &arguments)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    group.prepare(process);
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000)) return false;
+    group.started(process);
+    return true;
+}
+
+// Reads the wrapper's output until its first line says that the child runs with its signal handling in place.
+bool childStarted(QProcess &process)
+{
+    QByteArray output;
+    while (!output.contains("child started") && process.waitForReadyRead(30000)) output += process.readAll();
+    return output.contains("child started");
+}
+
 } // namespace
 
 class TestProcessGroup : public QObject {
@@ -57,14 +76,8 @@ private:
         const QString out = dir.filePath(QStringLiteral("rating.txt"));
         QProcess process;
         ProcessGroup group;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        group.prepare(process);
-        process.start(WRAPPER, {QStringLiteral("-o"), out});
-        QVERIFY(process.waitForStarted(30000));
-        group.started(process);
-        QByteArray output;
-        while (!output.contains("child started") && process.waitForReadyRead(30000)) output += process.readAll();
-        QVERIFY(output.contains("child started"));
+        QVERIFY(startInGroup(process, group, WRAPPER, {QStringLiteral("-o"), out}));
+        QVERIFY(childStarted(process));
         const int grace = 5000;
         QElapsedTimer clock;
         clock.start();
@@ -90,15 +103,8 @@ private slots:
 
         QProcess process;
         ProcessGroup group;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        group.prepare(process);
-        process.start(WRAPPER, {QStringLiteral("-o"), out});
-        QVERIFY(process.waitForStarted(30000));
-        group.started(process);
-        // Its first line says that the child runs with its signal handling in place.
-        QByteArray output;
-        while (!output.contains("child started") && process.waitForReadyRead(30000)) output += process.readAll();
-        QVERIFY(output.contains("child started"));
+        QVERIFY(startInGroup(process, group, WRAPPER, {QStringLiteral("-o"), out}));
+        QVERIFY(childStarted(process));
         const pid_t wrapper = pid_t(process.processId());
         const pid_t child = pidIn(out + QStringLiteral(".child"));
         // The wrapper leads a group of its own, and its child is in it.
@@ -134,14 +140,8 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("rating.txt"));
         QProcess process;
         ProcessGroup group;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        group.prepare(process);
-        process.start(TERMCOUNT, {QStringLiteral("-o"), out});
-        QVERIFY(process.waitForStarted(30000));
-        group.started(process);
-        QByteArray output;
-        while (!output.contains("child started") && process.waitForReadyRead(30000)) output += process.readAll();
-        QVERIFY(output.contains("child started"));
+        QVERIFY(startInGroup(process, group, TERMCOUNT, {QStringLiteral("-o"), out}));
+        QVERIFY(childStarted(process));
         const pid_t child = pidIn(out + QStringLiteral(".child"));
         group.end(process, 1000);
         QVERIFY(gone(child));
@@ -159,10 +159,8 @@ private slots:
             QSKIP("the kernel's last pid cannot be set here (it needs root)");
         QProcess process;
         ProcessGroup group;
-        group.prepare(process);
-        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
-        QVERIFY(process.waitForStarted(30000));
-        group.started(process);
+        QVERIFY(
+            startInGroup(process, group, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}));
         const pid_t leader = pid_t(process.processId());
         QVERIFY(process.waitForFinished(30000));
 
@@ -222,11 +220,7 @@ private slots:
         touch(out + QStringLiteral(".leave"));
         QProcess process;
         ProcessGroup group;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        group.prepare(process);
-        process.start(WRAPPER, {QStringLiteral("-o"), out});
-        QVERIFY(process.waitForStarted(30000));
-        group.started(process);
+        QVERIFY(startInGroup(process, group, WRAPPER, {QStringLiteral("-o"), out}));
         QVERIFY(process.waitForFinished(30000));
         QVERIFY(process.readAll().contains("wrapper left its child"));
         const pid_t child = pidIn(out + QStringLiteral(".child"));
@@ -249,10 +243,8 @@ private slots:
 
         QProcess next;
         ProcessGroup nextGroup;
-        nextGroup.prepare(next);
-        next.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
-        QVERIFY(next.waitForStarted(30000));
-        nextGroup.started(next);
+        QVERIFY(
+            startInGroup(next, nextGroup, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}));
         nextGroup.end(next);
         QVERIFY(!QFile::exists(childProc));
     }
@@ -262,10 +254,8 @@ private slots:
     {
         QProcess process;
         ProcessGroup group;
-        group.prepare(process);
-        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")});
-        QVERIFY(process.waitForStarted(30000));
-        group.started(process);
+        QVERIFY(
+            startInGroup(process, group, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}));
         QVERIFY(process.waitForFinished(30000));
         QElapsedTimer clock;
         clock.start();
