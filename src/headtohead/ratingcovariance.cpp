@@ -47,22 +47,9 @@ void addLink(std::vector<double> &dense, size_t m, int a, int b, double w)
 bool invertPositiveDefinite(std::vector<double> &a, int n, const std::atomic<bool> *stop)
 {
     const size_t N = size_t(n);
-    // Cholesky a = L Lᵀ, L in the lower triangle of `a`; rows are contiguous, so each inner sum is a dot
-    // product of two rows.
+    // Cholesky a = L Lᵀ, L in the lower triangle of `a`.
     for (size_t i = 0; i < N; ++i) {
-        if (stopped(stop)) return false;
-        double *ri = &a[i * N];
-        for (size_t j = 0; j <= i; ++j) {
-            const double *rj = &a[j * N];
-            double sum = ri[j];
-            for (size_t k = 0; k < j; ++k) sum -= ri[k] * rj[k];
-            if (j == i) {
-                if (!(sum > 0.0) || !std::isfinite(sum)) return false;
-                ri[i] = std::sqrt(sum);
-            } else {
-                ri[j] = sum / rj[j];
-            }
-        }
+        if (stopped(stop) || !choleskyRow(a.data(), N, i)) return false;
     }
     // U = L⁻ᵀ, upper triangular, row by row from the last: Lᵀ U = I read from the bottom gives row i of U
     // from the rows below it, U_i = (e_i − Σ_{k>i} L_ki U_k) / L_ii, and L_ki for k > i is column i of L,

@@ -61,19 +61,8 @@ void transposeTile(const double *a, double *out)
 bool factorTile(double *a)
 {
     for (size_t i = 0; i < TILE; ++i) {
-        double *ri = a + i * TILE;
-        for (size_t j = 0; j <= i; ++j) {
-            const double *rj = a + j * TILE;
-            double sum = ri[j];
-            for (size_t k = 0; k < j; ++k) sum -= ri[k] * rj[k];
-            if (j == i) {
-                if (!(sum > 0.0) || !std::isfinite(sum)) return false;
-                ri[i] = std::sqrt(sum);
-            } else {
-                ri[j] = sum / rj[j];
-            }
-        }
-        std::fill(ri + i + 1, ri + TILE, 0.0);
+        if (!choleskyRow(a, TILE, i)) return false;
+        std::fill(a + i * TILE + i + 1, a + (i + 1) * TILE, 0.0);
     }
     return true;
 }
