@@ -9,6 +9,7 @@
 // A second argument picks the cases: any of "flood", "many", "lines", "line" and "close", joined by commas
 // (all of them by default). Each figure is printed as soon as it is measured.
 #include "app/elskogui.h"
+#include "benchapp.h"
 #include "run/elskoworker.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -45,15 +46,7 @@ struct Figures {
     qint64 heightPx = 0;   // of the console's document at the end
 };
 
-QString writeScript(const QString &path, const QByteArray &body)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-    f.write(body);
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
+using benchapp::writeScript;
 
 // Runs `tool` to its end; `check` then looks at the console's document.
 Figures runTool(ElskoGUI &window, const QString &tool, const std::function<bool(const QTextDocument *)> &check)

@@ -28,15 +28,7 @@
 
 namespace {
 
-QString writeScript(const QString &path, const QByteArray &body)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-    f.write(body);
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
+using benchapp::writeScript;
 
 double mb(const char *field) { return double(procstatus::statusKb(field)) / 1024; }
 

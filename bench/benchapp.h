@@ -1,6 +1,6 @@
 // What the benchmarks that drive the windows share: the offscreen platform (unless one is named) and a
-// settings folder of their own, set before the application object exists; times in milliseconds; and
-// dialogs that answer by themselves.
+// settings folder of their own, set before the application object exists; times in milliseconds; scripts
+// for stand-in calculators; and dialogs that answer by themselves.
 #pragma once
 
 #include "ui/dialogs.h"
@@ -21,6 +21,17 @@ inline void isolate(const QString &configDir)
 }
 
 inline double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Writes `body` to `path` as a script only its owner may run; the path.
+inline QString writeScript(const QString &path, const QByteArray &body)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    f.write(body);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
 
 // Answers each file dialog with the next path queued (none left: cancelled) and keeps the last message,
 // so that the real exports run unattended.
