@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 bool settle(HeadToHeadWindow *h)
@@ -172,30 +174,35 @@ void TestH2hEndings::exportsCsv()
     auto *tab = h->findChild<HeadToHeadEndingsTab *>(QStringLiteral("h2h_endings_tab"));
     h->tabs->setCurrentWidget(tab);
     QVERIFY(h->btn_csv->isEnabled());
-    const QString out = f.dir.filePath("endings-out.csv");
-    f.w.dialogs->fileAnswers << out;
-    QTest::mouseClick(h->btn_csv, Qt::LeftButton);
-    QVERIFY(settle(h));
-    QCOMPARE(f.w.dialogs->of(ScriptedDialogs::Kind::Save).last().dir, f.dir.filePath("endings.csv"));
-    QCOMPARE(readBytes(out), QByteArray("engine,games,time_losses,illegal_moves,crashes,stalled,other_abnormal,"
-                                        "adjudicated_wins,adjudicated_losses,adjudicated_draws,decided_normally,"
-                                        "average_moves\r\n"
-                                        "A,6,1,0,0,0,1,0,0,0,3,2.2\r\n"
-                                        "B,5,0,0,0,0,1,0,0,1,1,1.8\r\n"
-                                        "C,5,0,1,2,0,0,0,0,1,2,2.0\r\n"));
+    // A click on `button` answered with a file of the fixture's folder: whether it settled, the path proposed
+    // and the bytes saved.
+    const auto save = [&](QAbstractButton *button, const QString &answer) {
+        const QString out = f.dir.filePath(answer);
+        f.w.dialogs->fileAnswers << out;
+        QTest::mouseClick(button, Qt::LeftButton);
+        const bool settled = settle(h);
+        return std::make_tuple(settled, f.w.dialogs->of(ScriptedDialogs::Kind::Save).last().dir, readBytes(out));
+    };
+    const auto [tableSettled, tableProposed, table] = save(h->btn_csv, "endings-out.csv");
+    QVERIFY(tableSettled);
+    QCOMPARE(tableProposed, f.dir.filePath("endings.csv"));
+    QCOMPARE(table, QByteArray("engine,games,time_losses,illegal_moves,crashes,stalled,other_abnormal,"
+                               "adjudicated_wins,adjudicated_losses,adjudicated_draws,decided_normally,"
+                               "average_moves\r\n"
+                               "A,6,1,0,0,0,1,0,0,0,3,2.2\r\n"
+                               "B,5,0,0,0,0,1,0,0,1,1,1.8\r\n"
+                               "C,5,0,1,2,0,0,0,0,1,2,2.0\r\n"));
 
-    const QString games = f.dir.filePath("games-out.csv");
-    f.w.dialogs->fileAnswers << games;
-    QTest::mouseClick(tab->h2h_endings_games_csv, Qt::LeftButton);
-    QVERIFY(settle(h));
-    QCOMPARE(f.w.dialogs->of(ScriptedDialogs::Kind::Save).last().dir, f.dir.filePath("abnormal_games.csv"));
-    QCOMPARE(readBytes(games), QByteArray("game,white,black,result,round,ending\r\n"
-                                          "1,A,B,0-1,1,White loses on time\r\n"
-                                          "3,A,C,1-0,3,Black disconnects\r\n"
-                                          "4,C,B,1/2-1/2,4,adjudication\r\n"
-                                          "5,B,C,1-0,5,illegal move\r\n"
-                                          "6,C,A,*,6,White crashes\r\n"
-                                          "7,A,B,1-0,7,Zapped\r\n"));
+    const auto [gamesSettled, gamesProposed, games] = save(tab->h2h_endings_games_csv, "games-out.csv");
+    QVERIFY(gamesSettled);
+    QCOMPARE(gamesProposed, f.dir.filePath("abnormal_games.csv"));
+    QCOMPARE(games, QByteArray("game,white,black,result,round,ending\r\n"
+                               "1,A,B,0-1,1,White loses on time\r\n"
+                               "3,A,C,1-0,3,Black disconnects\r\n"
+                               "4,C,B,1/2-1/2,4,adjudication\r\n"
+                               "5,B,C,1-0,5,illegal move\r\n"
+                               "6,C,A,*,6,White crashes\r\n"
+                               "7,A,B,1-0,7,Zapped\r\n"));
     QCOMPARE(f.w.dialogs->messageCount(), 0);
 }
 
