@@ -105,9 +105,6 @@ public:
     bool _elsko_replaceable() const;
     // Puts `path` into the result field as a proposal, one that a PGN in another folder replaces.
     void _propose_result(const QString &path);
-    // When a PGN is set, the Elsko field is empty and nothing beside the PGN was detected: fills the field
-    // with the calculator that comes with Kellmark, when there is one, and says so in the status bar.
-    void _propose_bundled_elsko();
     // A PGN named on the command line or dropped on the window: it becomes the PGN path as if browsed
     // (made absolute). A name without the .pgn extension, or a file that does not exist, is refused
     // with a warning and changes nothing. True when taken.

@@ -66,8 +66,6 @@ void ElskoGUI::_auto_detect_elsko(const QString &pgn) { _file_panel->detectFor(p
 
 void ElskoGUI::_propose_result(const QString &path) { _file_panel->proposeResult(path); }
 
-void ElskoGUI::_propose_bundled_elsko() { _file_panel->proposeBundledElsko(); }
-
 namespace {
 // Null until a test sets a folder: then the program's own folder is used.
 QString &programFolderOverride()

@@ -50,12 +50,7 @@ void ElskoGUI::_on_run_ended(RunOutcome outcome, const QString &detail, const QS
     // a stopped one was asked to end it.
     if (outcome == RunOutcome::Error || outcome == RunOutcome::Stopped) follow_btn->setChecked(false);
     switch (outcome) {
-    case RunOutcome::Success:
-        if (_parse_txt(detail).isEmpty())
-            _on_none_ranked(anchors_tmp);
-        else
-            _on_finished(detail, anchors_tmp);
-        return;
+    case RunOutcome::Success: _on_finished(detail, anchors_tmp); return;
     case RunOutcome::Error: _on_error(detail); return;
     case RunOutcome::Stopped: _on_stopped(anchors_tmp, detail); return;
     case RunOutcome::NoResult: _on_no_result(anchors_tmp); return;
@@ -186,6 +181,13 @@ void ElskoGUI::_delete_anchors_tmp(const QString &anchors_tmp)
 
 void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
 {
+    // Read once for the table, the engine choices, the anchors' check and the history.
+    const QList<ResultRecord> records = _parse_txt(text);
+    // A calculator that ranked no engine has not succeeded, whatever its exit code.
+    if (records.isEmpty()) {
+        _on_none_ranked(anchors_tmp);
+        return;
+    }
     btn_run->setEnabled(true);
     _delete_anchors_tmp(anchors_tmp);
     // The list is filled from the rating text the result field names now. While that is the file the
@@ -199,7 +201,6 @@ void ElskoGUI::_on_finished(const QString &text, const QString &anchors_tmp)
             _load_from_rating_file(result);
         }
     }
-    const QList<ResultRecord> records = _parse_txt(text);
     _display_records(records, ratingtext::notes(text));
     // Engines that joined the ranking (new entrants of a tournament being followed) can be picked as
     // anchors at once.

@@ -33,7 +33,6 @@ Guard setAsideIfTooLarge(const QString &path, qint64 limit)
     if (path.isEmpty()) return guard;
     const QFileInfo info(path);
     if (!info.isFile() || info.size() <= limit) return guard;
-    guard.size = info.size();
     guard.tooLarge = true;
     const QString base = path + QStringLiteral(".too-large");
     for (int n = 0; n < 100; ++n) {

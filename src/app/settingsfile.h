@@ -16,7 +16,6 @@ QString storePath(const QString &org, const QString &app);
 
 struct Guard {
     QString path; // the store, as storePath() gave it; empty when there is none to guard
-    qint64 size = 0;
     bool tooLarge = false;
     QString aside; // where a store past the limit went; empty when it could not be moved
     // The file to open the store on: `path`, or empty (a store in memory, saved nowhere) when a store

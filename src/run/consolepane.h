@@ -31,8 +31,6 @@ public:
     void flush();
     // Forgets the queued lines; called whenever the console is cleared.
     void dropQueued();
-    // Forgets the queued lines; for the window's close, which must not wait for them.
-    void abandon();
     // Keeps of the queued lines only as many as one pass inserts, the newest: after a stop, the console
     // shows the last lines of the output at once, and the earlier ones count among those no longer shown.
     void dropBacklog();
