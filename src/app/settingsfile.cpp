@@ -1,6 +1,8 @@
 // The settings store's file: its place, the size guard and the test of whether it can be saved.
 #include "app/settingsfile.h"
 
+#include "common/paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,13 +37,8 @@ Guard setAsideIfTooLarge(const QString &path, qint64 limit)
     if (!info.isFile() || info.size() <= limit) return guard;
     guard.tooLarge = true;
     const QString base = path + QStringLiteral(".too-large");
-    for (int n = 0; n < 100; ++n) {
-        const QString aside = n == 0 ? base : base + u'.' + QString::number(n);
-        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) continue;
-        // rename() never replaces: a name taken meanwhile fails and the next is tried.
-        if (QFile::rename(path, aside)) guard.aside = aside;
-        break;
-    }
+    guard.aside = paths::setAside(
+        path, [&base](int n) { return n == 0 ? base : base + u'.' + QString::number(n); }, 100);
     return guard;
 }
 

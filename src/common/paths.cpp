@@ -120,4 +120,15 @@ bool sameFile(const QString &a, const QString &b)
     return second.exists && second.inode == first.inode && second.device == first.device;
 }
 
+QString setAside(const QString &path, const std::function<QString(int)> &nameFor, int tries)
+{
+    for (int n = 0; n < tries; ++n) {
+        const QString aside = nameFor(n);
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) continue;
+        // rename() never replaces: a name taken meanwhile fails, and the file stays where it was.
+        return QFile::rename(path, aside) ? aside : QString();
+    }
+    return QString();
+}
+
 } // namespace paths

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace paths {
 
 // Path texts split at the platform's separators: '/' everywhere, and '\\' too on Windows.
@@ -31,5 +33,10 @@ bool sameFile(const QString &a, const QString &b);
 // What stands at `path`, links followed: for a message that says why it cannot be read as a file.
 enum class Kind { Missing, File, Folder, Fifo, Other };
 Kind kindOf(const QString &path);
+
+// Renames the file at `path` to the first of nameFor(0), nameFor(1), … (up to `tries`) that nothing
+// stands at, not even a dangling link, and never over another file; the new name, or a null string when
+// no name was free or the rename failed.
+QString setAside(const QString &path, const std::function<QString(int)> &nameFor, int tries);
 
 } // namespace paths

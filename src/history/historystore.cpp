@@ -85,12 +85,12 @@ Store::ReadOutcome Store::readFile(const QString &file, const QString &key)
         return outcome;
     }
     // Set aside under a free name beside it, never removed: the user may want to look at it.
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = file + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
-        if (QFileInfo::exists(aside)) continue;
-        if (QFile::rename(file, aside)) outcome.aside = aside;
-        break;
-    }
+    outcome.aside = paths::setAside(
+        file,
+        [&file](int n) {
+            return file + (n == 0 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n + 1));
+        },
+        999);
     return outcome;
 }
 
