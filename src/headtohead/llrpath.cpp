@@ -28,7 +28,8 @@ LlrPath llrPath(const std::vector<MatchGame> &games, const QString &a, const QSt
 {
     LlrPath path;
     path.bounds = sprtBounds(alpha, beta);
-    path.validBounds = alpha > 0.0 && beta > 0.0 && alpha + beta < 1.0;
+    // The bounds the match table takes: those it refuses give no crossing either.
+    path.validBounds = inputProblems(elo0, elo1, alpha, beta).empty();
     path.byPair = countMatch(games, a, b).pairs() > 0;
     const size_t n = games.size();
     if (n == 0) return path;
