@@ -51,6 +51,16 @@ bool close(double got, double want, double relative = 1e-9)
                                                   .arg((got), 0, 'g', 15)                                              \
                                                   .arg((want), 0, 'g', 15)))
 
+// A row for each way a pool's covariance can be computed, forced.
+void addMethodRows()
+{
+    QTest::addColumn<RatingCovariance::Method>("method");
+    QTest::newRow("whole") << RatingCovariance::Method::Whole;
+    QTest::newRow("sparse solves") << RatingCovariance::Method::Solves;
+    QTest::newRow("envelope factor") << RatingCovariance::Method::Envelope;
+    QTest::newRow("blocked factor") << RatingCovariance::Method::Blocked;
+}
+
 } // namespace
 
 class TestRatingCovariance : public QObject {
@@ -156,14 +166,7 @@ private slots:
 
     // On a random pool (a ladder plus random games, Elo far apart), the covariance C is the sandwich
     // L⁺ B L⁺: L C L = B and C 1 = 0, L and B (each pair's own dispersion) built here from the games.
-    void pseudoInverseOfRandomPool_data()
-    {
-        QTest::addColumn<RatingCovariance::Method>("method");
-        QTest::newRow("whole") << RatingCovariance::Method::Whole;
-        QTest::newRow("sparse solves") << RatingCovariance::Method::Solves;
-        QTest::newRow("envelope factor") << RatingCovariance::Method::Envelope;
-        QTest::newRow("blocked factor") << RatingCovariance::Method::Blocked;
-    }
+    void pseudoInverseOfRandomPool_data() { addMethodRows(); }
 
     void pseudoInverseOfRandomPool()
     {
@@ -592,14 +595,7 @@ private slots:
     // Anchored rankings, in closed form in each way: with one engine of two anchored, the other's variance is
     // its own measurement's, no mean; in the chain A – B – C with A anchored, B carries the first link and C
     // both; with A and C anchored, B is measured by both links at once: (φ1 w1 + φ2 w2) / (w1 + w2)².
-    void anchoredInClosedForm_data()
-    {
-        QTest::addColumn<RatingCovariance::Method>("method");
-        QTest::newRow("whole") << RatingCovariance::Method::Whole;
-        QTest::newRow("sparse solves") << RatingCovariance::Method::Solves;
-        QTest::newRow("envelope factor") << RatingCovariance::Method::Envelope;
-        QTest::newRow("blocked factor") << RatingCovariance::Method::Blocked;
-    }
+    void anchoredInClosedForm_data() { addMethodRows(); }
 
     void anchoredInClosedForm()
     {

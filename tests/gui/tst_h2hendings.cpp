@@ -23,11 +23,6 @@
 
 namespace {
 
-bool settle(HeadToHeadWindow *h)
-{
-    return h && QTest::qWaitFor([h] { return !h->busy(); }, 30000);
-}
-
 struct Fixture {
     QTemporaryDir dir;
     TestWindow w;

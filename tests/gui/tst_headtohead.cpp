@@ -105,12 +105,6 @@ QStringList headers(const QTableView *view)
     return texts;
 }
 
-// Waits until the window shows the tables of its last request and has no export in progress.
-bool settle(HeadToHeadWindow *h)
-{
-    return h && QTest::qWaitFor([h] { return !h->busy(); }, 30000);
-}
-
 // n rated engines, each meeting its next and its seventh neighbour four times: one pool, its intervals
 // computed on the window's thread.
 struct RingField {

@@ -30,11 +30,6 @@
 
 namespace {
 
-bool settle(HeadToHeadWindow *h)
-{
-    return h && QTest::qWaitFor([h] { return !h->busy(); }, 30000);
-}
-
 // Fourteen engines, each pair meeting twice with the colours reversed, the results varied by the pair:
 // more engines than the chart shows by default.
 QByteArray fourteenEngines()

@@ -357,7 +357,8 @@ private slots:
                      qPrintable(run.w->status->currentMessage()));
         }
         QCOMPARE(run.w->table->rowCount(), rows);
-        QTest::qWait(2500);
+        // Its one writer is gone: what it sent has arrived once the posted events are delivered.
+        deliverPosted();
         QVERIFY(!readBytes(run.out).contains("EVIL"));
         QCOMPARE(run.w->table->rowCount(), rows);
         for (int row = 0; row < rows; ++row) QVERIFY(run.w->table->item(row, 1)->text() != QStringLiteral("EVIL"));

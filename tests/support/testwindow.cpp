@@ -2,6 +2,7 @@
 #include "support/testwindow.h"
 
 #include "anchors/anchorrow.h"
+#include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "ui/theme.h"
 
@@ -104,6 +105,11 @@ void deliverPosted()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+bool settle(HeadToHeadWindow *h)
+{
+    return h && QTest::qWaitFor([h] { return !h->busy(); }, 30000);
 }
 
 QByteArray readBytes(const QString &path)

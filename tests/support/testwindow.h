@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class HeadToHeadWindow;
+
 class AnchorRow;
 
 struct TestWindow {
@@ -44,6 +46,8 @@ QString writeFile(const QString &path, const QByteArray &bytes);
 // might still come has ended, everything it sent has arrived when this returns: a check that nothing
 // more arrives needs no wait of a fixed length.
 void deliverPosted();
+// Waits until the head-to-head window has no work in progress (30 s at most); false when it still has.
+bool settle(HeadToHeadWindow *h);
 // A file's bytes; "<unreadable>" when it cannot be read, so that a missing file never passes for an
 // empty one.
 QByteArray readBytes(const QString &path);
