@@ -11,6 +11,7 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/job.cpp
   ${CMAKE_CURRENT_LIST_DIR}/novalue.h
   ${CMAKE_CURRENT_LIST_DIR}/elomodel.h
+  ${CMAKE_CURRENT_LIST_DIR}/byteshash.h
   ${CMAKE_CURRENT_LIST_DIR}/fileidentity.h
   ${CMAKE_CURRENT_LIST_DIR}/fileidentity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csvguard.cpp)

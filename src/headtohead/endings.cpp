@@ -4,6 +4,7 @@
 
 #include "headtohead/rangemerge.h"
 
+#include "common/byteshash.h"
 #include "common/parallel.h"
 
 #include <QHash>
@@ -207,26 +208,7 @@ const EngineEndings *EndingTally::engine(int id) const
 
 namespace {
 
-quint64 textHash(std::string_view text)
-{
-    quint64 h = 0x9E3779B97F4A7C15ull ^ text.size();
-    size_t at = 0;
-    const auto mix = [&h](quint64 word) {
-        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    };
-    for (; at + 8 <= text.size(); at += 8) {
-        quint64 word;
-        std::memcpy(&word, text.data() + at, 8);
-        mix(word);
-    }
-    if (at < text.size()) {
-        quint64 word = 0;
-        std::memcpy(&word, text.data() + at, text.size() - at);
-        mix(word);
-    }
-    return h * 0xC4CEB9FE1A85EC53ull;
-}
+quint64 textHash(std::string_view text) { return byteshash::of(text.data(), text.size()); }
 
 } // namespace
 

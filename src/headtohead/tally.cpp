@@ -2,6 +2,7 @@
 // bytes, and the tally that holds both.
 #include "headtohead/tally.h"
 
+#include "common/byteshash.h"
 #include "common/parallel.h"
 #include "common/textfile.h"
 
@@ -215,28 +216,7 @@ QString engineName(QByteArrayView raw)
 
 // --- Tally -------------------------------------------------------------------------------------------
 
-quint32 Tally::nameHash(const char *bytes, size_t size)
-{
-    // Eight bytes at a time, each word mixed by a multiply; the tail read as a shorter word.
-    quint64 h = 0x9E3779B97F4A7C15ull ^ size;
-    const auto mix = [&h](quint64 word) {
-        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    };
-    size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes + at, 8);
-        mix(word);
-    }
-    if (at < size) {
-        quint64 word = 0;
-        std::memcpy(&word, bytes + at, size - at);
-        mix(word);
-    }
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return quint32(h >> 32);
-}
+quint32 Tally::nameHash(const char *bytes, size_t size) { return quint32(byteshash::of(bytes, size) >> 32); }
 
 void Tally::placeName(quint32 hash, int id)
 {
