@@ -188,6 +188,16 @@ Ending classifyEnding(const GameEnd &game)
 
 // --- the endings per engine ----------------------------------------------------------------------------
 
+EngineEndings &EngineEndings::operator+=(const EngineEndings &other)
+{
+    for (size_t c = 0; c < counts.size(); ++c) counts[c] += other.counts[c];
+    games += other.games;
+    normal += other.normal;
+    moves += other.moves;
+    timed += other.timed;
+    return *this;
+}
+
 qint64 EngineEndings::abnormal() const
 {
     qint64 n = 0;
@@ -310,11 +320,7 @@ void EndingTally::absorb(EndingTally &&later, const std::vector<int> &map)
     for (size_t i = 0; i < later.engines.size(); ++i) {
         const EngineEndings &from = later.engines[i];
         EngineEndings &to = engineAt(id(int(i)));
-        for (size_t c = 0; c < from.counts.size(); ++c) to.counts[c] += from.counts[c];
-        to.games += from.games;
-        to.normal += from.normal;
-        to.moves += from.moves;
-        to.timed += from.timed;
+        to += from;
     }
     ended.reserve(ended.size() + later.ended.size());
     const quint32 shift = quint32(texts.size());
@@ -363,11 +369,7 @@ EndingTally EndingTally::joined(const std::vector<Part> &parts, int threads)
         for (size_t i = 0; i < part.engines.size(); ++i) {
             const EngineEndings &from = part.engines[i];
             EngineEndings &to = out.engineAt(map ? (*map)[i] : int(i));
-            for (size_t c = 0; c < from.counts.size(); ++c) to.counts[c] += from.counts[c];
-            to.games += from.games;
-            to.normal += from.normal;
-            to.moves += from.moves;
-            to.timed += from.timed;
+            to += from;
         }
         // In the order absorb() leaves them: a later part's texts first.
         out.openingTexts.insert(out.openingTexts.begin(), part.openingTexts.begin(), part.openingTexts.end());
@@ -409,11 +411,7 @@ void EndingTally::prepend(EndingTally &&front)
     for (size_t i = 0; i < front.engines.size(); ++i) {
         const EngineEndings &from = front.engines[i];
         EngineEndings &to = engineAt(int(i));
-        for (size_t c = 0; c < from.counts.size(); ++c) to.counts[c] += from.counts[c];
-        to.games += from.games;
-        to.normal += from.normal;
-        to.moves += from.moves;
-        to.timed += from.timed;
+        to += from;
     }
     const quint32 shift = quint32(front.texts.size());
     for (EndedGame &game : ended) {

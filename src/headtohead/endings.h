@@ -84,6 +84,8 @@ struct EngineEndings {
 
     double averageMoves() const { return timed > 0 ? double(moves) / double(timed) : 0.0; }
     qint64 abnormal() const;
+    // Adds another part's games of the same engine.
+    EngineEndings &operator+=(const EngineEndings &other);
 };
 
 // A game that did not end normally.
