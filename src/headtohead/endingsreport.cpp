@@ -1,6 +1,8 @@
 // The endings tab's rows and summary from a scan's endings, the pairs' statistics, and the CSV exports.
 #include "headtohead/endingsreport.h"
 
+#include "headtohead/h2hstats.h"
+
 #include "headtohead/rangemerge.h"
 #include "results/resultsexport.h"
 
@@ -72,9 +74,13 @@ EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringLis
 namespace {
 
 QString number(qint64 n) { return QString::number(n); }
-QString text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+QString text(std::string_view bytes) { return bytesText(bytes); }
 
 } // namespace
+
+QString bytesText(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
+QString averageMovesText(const EngineEndings &counts) { return oneDecimal(counts.averageMoves()); }
 
 QString writeEndingsCsv(QIODevice &out, const EndingsReport &report, const std::atomic<bool> &stop)
 {
@@ -100,8 +106,7 @@ QString writeEndingsCsv(QIODevice &out, const EndingsReport &report, const std::
             const EndingsRow &row = report.rows[size_t(i - 1)];
             QStringList fields{row.name, number(row.counts.games)};
             for (int c = 0; c < ENDING_COLUMNS; ++c) fields << number(row.counts.counts[size_t(c)]);
-            fields << number(row.counts.normal)
-                   << (row.counts.timed > 0 ? QString::number(row.counts.averageMoves(), 'f', 1) : QString());
+            fields << number(row.counts.normal) << (row.counts.timed > 0 ? averageMovesText(row.counts) : QString());
             bytes += resultsexport::csvRecord(fields);
         },
         stop);

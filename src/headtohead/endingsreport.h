@@ -64,6 +64,10 @@ EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringLis
 
 // "1-0", "0-1", "1/2-1/2" or "*".
 QString resultText(Result result);
+// The UTF-8 bytes a tally keeps of a game's round or ending, as text.
+QString bytesText(std::string_view bytes);
+// An engine's average game length as the tab and the CSV show it: one decimal.
+QString averageMovesText(const EngineEndings &counts);
 
 // The table: engine,games,time_losses,illegal_moves,crashes,stalled,other_abnormal,adjudicated_wins,
 // adjudicated_losses,adjudicated_draws,decided_normally,average_moves (one decimal, empty when no game has

@@ -30,7 +30,7 @@ static_assert(std::size(kColumnKeys) == size_t(EndingsColumn::Count), "a heading
 
 constexpr const char *kSummaryKeys[] = {"end_n_time", "end_n_illegal", "end_n_crash", "end_n_stalled", "end_n_other"};
 
-QString text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+QString text(std::string_view bytes) { return headtohead::bytesText(bytes); }
 
 QTableWidgetItem *numberItem(double value, const QString &text)
 {
@@ -162,9 +162,8 @@ void HeadToHeadEndingsTab::fill()
             }
             put(EndingsColumn::Normal, numberItem(double(row.counts.normal), QString::number(row.counts.normal)));
             put(EndingsColumn::AverageMoves,
-                row.counts.timed > 0
-                    ? numberItem(row.counts.averageMoves(), QString::number(row.counts.averageMoves(), 'f', 1))
-                    : numberItem(-1, novalue::TEXT));
+                row.counts.timed > 0 ? numberItem(row.counts.averageMoves(), headtohead::averageMovesText(row.counts))
+                                     : numberItem(-1, novalue::TEXT));
         }
     }
     if (sorted) h2h_endings->setSortingEnabled(true);
