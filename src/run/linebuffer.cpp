@@ -28,6 +28,7 @@ bool LineBuffer::push(const QString &line, qint64 leftOut)
         heldLeftOut.removeFirst();
         ++skipped;
     }
+    pushedCount.fetch_add(1, std::memory_order_release);
     return wasEmpty;
 }
 

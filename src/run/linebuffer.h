@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 
 class LineBuffer {
@@ -32,6 +33,8 @@ public:
     };
     // Any thread: everything held, oldest first; the buffer is then empty.
     Batch take();
+    // Any thread: the lines pushed since the buffer was made, those let go of included.
+    qint64 pushed() const { return pushedCount.load(std::memory_order_acquire); }
 
 private:
     const Bounds bounds;
@@ -40,4 +43,5 @@ private:
     QList<qint64> heldLeftOut;
     qsizetype heldCharacters = 0;
     qint64 skipped = 0;
+    std::atomic<qint64> pushedCount{0};
 };

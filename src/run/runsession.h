@@ -41,6 +41,9 @@ public:
     bool isActive() const { return active; }
     bool isStopping() const { return active && stopping; }
     ElskoWorker *worker() const { return current; }
+    // The lines of the live run's output that reached its buffer so far (0 without a live run): what
+    // tells that the worker has read the calculator's output, delivered or not.
+    qint64 linesReceived() const { return active && lines ? lines->pushed() : 0; }
 
 signals:
     void started();

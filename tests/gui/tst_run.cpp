@@ -6,6 +6,7 @@
 #include "i18n/catalogue.h"
 #include "run/commandline.h"
 #include "run/elskoworker.h"
+#include "run/runsession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -408,9 +409,8 @@ private slots:
         // backlog and one pass inserts the start of it.
         QElapsedTimer held;
         held.start();
-        while (!QFile::exists(run.pgn + QStringLiteral(".marked")) && held.elapsed() < RUN_TIMEOUT_MS)
-            QThread::msleep(10);
-        QThread::msleep(300);
+        while (run.w->_runs().linesReceived() < 30000 && held.elapsed() < RUN_TIMEOUT_MS) QThread::msleep(5);
+        QCOMPARE(run.w->_runs().linesReceived(), qint64(30000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QVERIFY(run.w->console->hasQueued());

@@ -6,6 +6,7 @@
 #include "i18n/catalogue.h"
 #include "run/elapsedlabel.h"
 #include "run/elskoworker.h"
+#include "run/runsession.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,9 +212,8 @@ private slots:
         // The window is held until the worker has all of the output: it then arrives as one backlog.
         QElapsedTimer held;
         held.start();
-        while (!QFile::exists(run.pgn + QStringLiteral(".marked")) && held.elapsed() < RUN_TIMEOUT_MS)
-            QThread::msleep(10);
-        QThread::msleep(300);
+        while (run.w->_runs().linesReceived() < 30001 && held.elapsed() < RUN_TIMEOUT_MS) QThread::msleep(5);
+        QCOMPARE(run.w->_runs().linesReceived(), qint64(30001));
         run.w->stop_btn->click();
         QVERIFY(run.waitForEnd());
         QVERIFY(!run.w->console->hasQueued());
