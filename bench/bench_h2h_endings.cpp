@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,12 +138,10 @@ int main(int argc, char **argv)
     h->repaint();
     print("fill", fill, "report made and shown, the tab current");
 
-    QHeaderView *header = tab->h2h_endings->horizontalHeader();
     const int crashColumn = int(headtohead::EndingsColumn::Crash);
     const Waited sorted = runUntil(
         app,
         [&] {
-            header->sectionClicked(crashColumn);
             tab->h2h_endings->sortByColumn(crashColumn, Qt::DescendingOrder);
             h->repaint();
         },
