@@ -73,8 +73,7 @@ void HeadToHeadEndingsModel::retranslate()
     headings.clear();
     for (const char *key : kColumnKeys) headings << i18n::tr(key);
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ToolTipRole});
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ToolTipRole});
 }
 
 std::vector<int> HeadToHeadEndingsModel::measureColumns(const headtohead::EndingsReport &report, const QFont &font)
