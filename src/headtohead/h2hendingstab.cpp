@@ -121,6 +121,8 @@ void HeadToHeadEndingsTab::start()
     h2h_endings_progress->setValue(0);
     h2h_endings_progress->show();
     progressTimer->start();
+    // The style sheet's font, which the view takes once polished, is the one its cells are shown in.
+    h2h_endings->ensurePolished();
     job.start(
         [games = askedGames, names = askedNames, progress = progress,
          font = h2h_endings->font()](const BackgroundJob::Stop &stop) {

@@ -5,6 +5,7 @@
 #include "support/endingsfixture.h"
 #include "support/testwindow.h"
 
+#include "headtohead/h2hcolumns.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "ui/theme.h"
@@ -103,6 +104,8 @@ private slots:
     void sortsWithTiesInCrosstableOrder_data();
     void sortsWithTiesInCrosstableOrder();
     void tooltipListsAtMostTwentyGames();
+    void nameColumnFitsEveryRow_data();
+    void nameColumnFitsEveryRow();
     void reportShownOnlyWhole_data();
     void reportShownOnlyWhole();
     void exportsCsv();
@@ -260,6 +263,36 @@ void TestH2hEndings::tooltipListsAtMostTwentyGames()
     const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(copied.size(), 23);
     QCOMPARE(copied.last(), QStringLiteral("23\tB"));
+}
+
+void TestH2hEndings::nameColumnFitsEveryRow_data()
+{
+    QTest::addColumn<QByteArray>("last");
+    QTest::newRow("a long name") << QByteArray("zz an engine of a longer name");
+    QTest::newRow("a name past the most") << QByteArray("zz ").append(QByteArray(120, 'w'));
+}
+
+void TestH2hEndings::nameColumnFitsEveryRow()
+{
+    QFETCH(QByteArray, last);
+    // A ring of short names with the long one after all of them, in the file and by name: more rows than a
+    // view measures by itself.
+    QByteArray games;
+    const auto name = [&](int i) { return i == 1200 ? last : "E" + QByteArray::number(10000 + i); };
+    for (int i = 0; i < 1200; ++i)
+        games += endingsfixture::game(name(i).constData(), name(i + 1).constData(), "1-0", QByteArray(), "1. e4 1-0");
+    Fixture f(games);
+    HeadToHeadWindow *h = f.open();
+    QVERIFY(h);
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    h->tabs->setCurrentWidget(tab);
+    QTableView *table = tab->h2h_endings;
+    QCOMPARE(table->model()->rowCount(), 1201);
+    QVERIFY(rowOf(table, QString::fromLatin1(last)) > 1000);
+    const int advance = table->fontMetrics().horizontalAdvance(QString::fromLatin1(last));
+    // As wide as the name, or as the crosstable's engine column at most.
+    QCOMPARE(table->horizontalHeader()->sectionSize(0),
+             std::min(advance + headtohead::ColumnFit::PAD, headtohead::ColumnFit::NAME_MOST));
 }
 
 void TestH2hEndings::reportShownOnlyWhole_data()
