@@ -34,7 +34,8 @@ QString resultText(Result result)
     }
 }
 
-EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringList &names, const std::atomic<bool> *stop)
+EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringList &names, const std::atomic<bool> *stop,
+                            std::atomic<int> *progress)
 {
     EndingsReport report;
     report.tally = std::move(tally);
@@ -65,7 +66,10 @@ EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringLis
         if (whiteAbnormal) ++report.abnormalGames[size_t(game.whiteColumn)];
         if (blackAbnormal && (!whiteAbnormal || game.blackColumn != game.whiteColumn))
             ++report.abnormalGames[size_t(game.blackColumn)];
-        if (stop && (i & 0xFFF) == 0 && stop->load(std::memory_order_relaxed)) return report;
+        if ((i & 0xFFF) == 0) {
+            if (stop && stop->load(std::memory_order_relaxed)) return report;
+            if (progress) progress->store(int(qint64(i) * PROGRESS_WHOLE / qint64(ended.size())));
+        }
     }
     report.openings = openingStats(pairGames(t.endings.openings));
     return report;

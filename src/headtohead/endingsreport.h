@@ -57,10 +57,13 @@ struct EndingsReport {
     QString openingText(quint64 opening) const;
 };
 
+// How far a report is made, in thousandths of its games gone through, for a progress bar.
+inline constexpr int PROGRESS_WHOLE = 1000;
+
 // The report of `tally`'s games for the engines `names` in that order (the crosstable's). Gives an
-// incomplete report once `stop` is set.
+// incomplete report once `stop` is set. `progress`, when given, is raised as the games are gone through.
 EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringList &names,
-                            const std::atomic<bool> *stop = nullptr);
+                            const std::atomic<bool> *stop = nullptr, std::atomic<int> *progress = nullptr);
 
 // "1-0", "0-1", "1/2-1/2" or "*".
 QString resultText(Result result);

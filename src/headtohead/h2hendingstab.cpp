@@ -1,36 +1,37 @@
-// The endings tab: its table filled from the report made on a worker, a cell's games in its tooltip and
-// on the clipboard, the summary line and the openings that decided pairs.
+// The endings tab: the report made on a worker with its progress shown, its table's cells copied to the
+// clipboard, the summary line and the openings that decided pairs.
 #include "headtohead/h2hendingstab.h"
 
-#include "common/novalue.h"
+#include "headtohead/h2hcolumns.h"
 #include "i18n/catalogue.h"
 #include "results/numericitem.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+// A report and its columns' widths, from the worker.
+struct HeadToHeadEndingsTab::Built {
+    std::shared_ptr<const headtohead::EndingsReport> report;
+    std::vector<int> widest;
+};
 
 namespace {
 
 using headtohead::EndingColumn;
 using headtohead::EndingsColumn;
 
-constexpr int ROW_ROLE = Qt::UserRole + 1; // the report's row of an item, whatever the order shown
-
-constexpr const char *kColumnKeys[] = {"col_engine",       "col_end_games",    "col_end_time",   "col_end_illegal",
-                                       "col_end_crash",    "col_end_stalled",  "col_end_other",  "col_end_adj_win",
-                                       "col_end_adj_loss", "col_end_adj_draw", "col_end_normal", "col_end_moves"};
-static_assert(std::size(kColumnKeys) == size_t(EndingsColumn::Count), "a heading per column");
-
 constexpr const char *kSummaryKeys[] = {"end_n_time", "end_n_illegal", "end_n_crash", "end_n_stalled", "end_n_other"};
-
-QString text(std::string_view bytes) { return headtohead::bytesText(bytes); }
 
 QTableWidgetItem *numberItem(double value, const QString &text)
 {
@@ -52,22 +53,39 @@ HeadToHeadEndingsTab::HeadToHeadEndingsTab(QWidget *parent)
     h2h_endings_summary = new QLabel(this);
     h2h_endings_summary->setObjectName(QStringLiteral("h2h_endings_summary"));
     h2h_endings_summary->setWordWrap(true);
+    h2h_endings_progress = new QProgressBar(this);
+    h2h_endings_progress->setObjectName(QStringLiteral("h2h_endings_progress"));
+    h2h_endings_progress->setRange(0, headtohead::PROGRESS_WHOLE);
+    h2h_endings_progress->setTextVisible(false);
+    h2h_endings_progress->setMaximumWidth(160);
+    // Its place stays when hidden, so that the button does not jump when a report starts or ends.
+    QSizePolicy keep = h2h_endings_progress->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    h2h_endings_progress->setSizePolicy(keep);
+    h2h_endings_progress->hide();
+    progressTimer = new QTimer(this);
+    progressTimer->setInterval(50);
     h2h_endings_games_csv = new QPushButton(this);
     h2h_endings_games_csv->setObjectName(QStringLiteral("h2h_endings_games_csv"));
     top->addWidget(h2h_endings_summary, 1);
+    top->addWidget(h2h_endings_progress);
     top->addWidget(h2h_endings_games_csv);
     layout->addLayout(top);
 
-    h2h_endings = new QTableWidget(0, int(EndingsColumn::Count), this);
+    endingsModel = new HeadToHeadEndingsModel(this);
+    h2h_endings = new QTableView(this);
     h2h_endings->setObjectName(QStringLiteral("h2h_endings"));
+    h2h_endings->setModel(endingsModel);
     h2h_endings->setEditTriggers(QAbstractItemView::NoEditTriggers);
     h2h_endings->setSelectionMode(QAbstractItemView::SingleSelection);
     h2h_endings->setSelectionBehavior(QAbstractItemView::SelectItems);
+    h2h_endings->setWordWrap(false);
     h2h_endings->verticalHeader()->hide();
-    // The crosstable's order until a heading is clicked; sorted by that column from then on.
+    // The crosstable's order until a heading is clicked; sorted by that column from then on, a new report too.
     h2h_endings->horizontalHeader()->setSectionsClickable(true);
     h2h_endings->horizontalHeader()->setSortIndicatorShown(true);
     h2h_endings->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    h2h_endings->setSortingEnabled(true);
     layout->addWidget(h2h_endings, 3);
 
     h2h_endings_pairs = new QLabel(this);
@@ -82,99 +100,96 @@ HeadToHeadEndingsTab::HeadToHeadEndingsTab(QWidget *parent)
     layout->addWidget(h2h_openings, 1);
 
     // Enter and a double-click both activate a cell.
-    connect(h2h_endings, &QTableWidget::itemActivated, this, &HeadToHeadEndingsTab::copyCell);
-    connect(h2h_endings->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] {
-        if (!h2h_endings->isSortingEnabled()) h2h_endings->setSortingEnabled(true);
-    });
+    connect(h2h_endings, &QAbstractItemView::activated, this, &HeadToHeadEndingsTab::copyCell);
     connect(h2h_endings_games_csv, &QPushButton::clicked, this, &HeadToHeadEndingsTab::saveGamesRequested);
+    connect(progressTimer, &QTimer::timeout, this, &HeadToHeadEndingsTab::showProgress);
     retranslate();
 }
 
 void HeadToHeadEndingsTab::setGames(std::shared_ptr<const headtohead::Tally> games, const QStringList &names)
 {
     if (!games) return;
+    askedGames = std::move(games);
+    askedNames = names;
+    start();
+}
+
+void HeadToHeadEndingsTab::start()
+{
+    progress = std::make_shared<std::atomic<int>>(0);
     h2h_endings_summary->setText(i18n::tr("lbl_end_computing"));
-    job.start([games = std::move(games),
-               names](const BackgroundJob::Stop &stop) { return headtohead::endingsReport(games, names, &stop); },
-              [this](headtohead::EndingsReport report) { take(std::move(report)); });
+    h2h_endings_progress->setValue(0);
+    h2h_endings_progress->show();
+    progressTimer->start();
+    // The style sheet's font, which the view takes once polished, is the one its cells are shown in.
+    h2h_endings->ensurePolished();
+    job.start(
+        [games = askedGames, names = askedNames, progress = progress,
+         font = h2h_endings->font()](const BackgroundJob::Stop &stop) {
+            Built built;
+            // Built whole here and never changed after: the model and the exports share it as it is.
+            built.report = std::make_shared<const headtohead::EndingsReport>(
+                headtohead::endingsReport(games, names, &stop, progress.get()));
+            if (!stop) built.widest = HeadToHeadEndingsModel::measureColumns(*built.report, font);
+            return built;
+        },
+        [this](Built built) { take(std::move(built)); });
 }
 
 void HeadToHeadEndingsTab::stop()
 {
     if (!job.active()) return;
     job.stop();
+    hideProgress();
     updateSummary();
 }
 
-void HeadToHeadEndingsTab::take(headtohead::EndingsReport report)
+void HeadToHeadEndingsTab::resume()
 {
-    shown = std::move(report);
-    fill();
+    if (askedGames && !job.active()) start();
 }
 
-QString HeadToHeadEndingsTab::tooltipOf(const headtohead::EndingsRow &row, EndingColumn column) const
+void HeadToHeadEndingsTab::take(Built built)
 {
-    const std::vector<int> &games = row.games[size_t(column)];
-    QStringList lines;
-    const headtohead::Tally &tally = *shown->tally;
-    for (size_t i = 0; i < games.size() && i < size_t(TOOLTIP_GAMES); ++i) {
-        const headtohead::EndedGame &game = shown->game(games[i]);
-        const bool white = game.white == row.id;
-        const int opponent = white ? game.black : game.white;
-        lines << i18n::tr("tip_end_game", {{"n", game.number},
-                                           {"opponent", opponent >= 0 ? tally.names().at(opponent) : QString()},
-                                           {"colour", i18n::tr(white ? "end_white" : "end_black")},
-                                           {"round", text(tally.endings.round(game))},
-                                           {"words", text(tally.endings.words(game))}});
-    }
-    if (games.size() > size_t(TOOLTIP_GAMES))
-        lines << i18n::tr("tip_end_more", {{"n", qint64(games.size()) - TOOLTIP_GAMES}});
-    lines << i18n::tr("tip_end_copy");
-    return lines.join(u'\n');
-}
-
-void HeadToHeadEndingsTab::fill()
-{
-    const bool sorted = h2h_endings->isSortingEnabled();
-    h2h_endings->setSortingEnabled(false);
-    h2h_endings->clearContents();
-    h2h_endings->setRowCount(shown ? int(shown->rows.size()) : 0);
-    if (shown) {
-        for (int r = 0; r < int(shown->rows.size()); ++r) {
-            const headtohead::EndingsRow &row = shown->rows[size_t(r)];
-            auto *name = new QTableWidgetItem(row.name);
-            name->setData(ROW_ROLE, r);
-            h2h_endings->setItem(r, int(EndingsColumn::Engine), name);
-            const auto put = [&](EndingsColumn c, QTableWidgetItem *item) {
-                item->setData(ROW_ROLE, r);
-                h2h_endings->setItem(r, int(c), item);
-            };
-            put(EndingsColumn::Games, numberItem(double(row.counts.games), QString::number(row.counts.games)));
-            for (int c = int(EndingsColumn::TimeLoss); c <= int(EndingsColumn::AdjudicatedDraw); ++c) {
-                const EndingColumn ending = headtohead::endingOfColumn(EndingsColumn(c));
-                const qint64 n = row.counts.counts[size_t(ending)];
-                QTableWidgetItem *item = numberItem(double(n), QString::number(n));
-                if (n > 0) {
-                    if (headtohead::isAbnormal(ending)) item->setForeground(QColor(theme::WARN));
-                    item->setToolTip(tooltipOf(row, ending));
-                }
-                put(EndingsColumn(c), item);
-            }
-            put(EndingsColumn::Normal, numberItem(double(row.counts.normal), QString::number(row.counts.normal)));
-            put(EndingsColumn::AverageMoves,
-                row.counts.timed > 0 ? numberItem(row.counts.averageMoves(), headtohead::averageMovesText(row.counts))
-                                     : numberItem(-1, novalue::TEXT));
-        }
-    }
-    if (sorted) h2h_endings->setSortingEnabled(true);
-    h2h_endings->resizeColumnsToContents();
+    askedGames.reset();
+    askedNames.clear();
+    hideProgress();
+    widest = std::move(built.widest);
+    endingsModel->setReport(std::move(built.report));
+    fitColumns();
     fillOpenings();
     updateSummary();
+}
+
+void HeadToHeadEndingsTab::hideProgress()
+{
+    progressTimer->stop();
+    h2h_endings_progress->hide();
+    progress.reset();
+}
+
+void HeadToHeadEndingsTab::showProgress()
+{
+    if (progress) h2h_endings_progress->setValue(progress->load(std::memory_order_relaxed));
+}
+
+void HeadToHeadEndingsTab::fitColumns()
+{
+    // Each column as wide as its widest cell, measured on the worker, or its heading; a long name is cut
+    // as in the crosstable.
+    QHeaderView *header = h2h_endings->horizontalHeader();
+    for (int c = 0; c < int(widest.size()) && c < header->count(); ++c) {
+        const int heading = header->sectionSizeHint(c);
+        int width = widest[size_t(c)] + headtohead::ColumnFit::PAD;
+        if (c == int(EndingsColumn::Engine)) width = std::min(width, headtohead::ColumnFit::NAME_MOST);
+        header->resizeSection(c, std::max(width, heading));
+    }
 }
 
 void HeadToHeadEndingsTab::fillOpenings()
 {
     h2h_openings->clearContents();
+    const std::shared_ptr<const headtohead::EndingsReport> &shown = report();
     if (!shown) {
         h2h_openings->setRowCount(0);
         h2h_endings_pairs->clear();
@@ -199,6 +214,7 @@ void HeadToHeadEndingsTab::fillOpenings()
 
 void HeadToHeadEndingsTab::updateSummary()
 {
+    const std::shared_ptr<const headtohead::EndingsReport> &shown = report();
     if (!shown) {
         h2h_endings_summary->clear();
         return;
@@ -214,12 +230,13 @@ void HeadToHeadEndingsTab::updateSummary()
     h2h_endings_pairs->setAccessibleName(h2h_endings_pairs->text());
 }
 
-void HeadToHeadEndingsTab::copyCell(QTableWidgetItem *item)
+void HeadToHeadEndingsTab::copyCell(const QModelIndex &index)
 {
-    if (!shown || !item) return;
-    const EndingColumn column = headtohead::endingOfColumn(EndingsColumn(item->column()));
+    const std::shared_ptr<const headtohead::EndingsReport> &shown = report();
+    if (!shown || !index.isValid()) return;
+    const EndingColumn column = headtohead::endingOfColumn(EndingsColumn(index.column()));
     if (column == EndingColumn::None) return;
-    const headtohead::EndingsRow &row = shown->rows[size_t(item->data(ROW_ROLE).toInt())];
+    const headtohead::EndingsRow &row = endingsModel->rowAt(index.row());
     const std::vector<int> &games = row.games[size_t(column)];
     if (games.empty()) return;
     QStringList lines;
@@ -235,15 +252,21 @@ void HeadToHeadEndingsTab::copyCell(QTableWidgetItem *item)
 
 void HeadToHeadEndingsTab::retranslate()
 {
-    QStringList headings;
-    for (const char *key : kColumnKeys) headings << i18n::tr(key);
-    h2h_endings->setHorizontalHeaderLabels(headings);
+    endingsModel->retranslate();
     h2h_openings->setHorizontalHeaderLabels(
         {i18n::tr("col_open_start"), i18n::tr("col_open_pairs"), i18n::tr("col_open_colour")});
     h2h_endings_games_csv->setText(i18n::tr("btn_end_games_csv"));
     h2h_endings_games_csv->setAccessibleName(h2h_endings_games_csv->text());
     h2h_endings->setAccessibleName(i18n::tr("tab_h2h_endings"));
     h2h_openings->setAccessibleName(i18n::tr("col_open_start"));
-    // The tooltips and the summary are in the language too.
-    if (shown) fill();
+    h2h_endings_progress->setAccessibleName(i18n::tr("lbl_end_computing"));
+    // The summary and the pairs' line are in the language too; a report being made keeps saying so.
+    if (report()) {
+        fitColumns();
+        fillOpenings();
+    }
+    if (computing())
+        h2h_endings_summary->setText(i18n::tr("lbl_end_computing"));
+    else
+        updateSummary();
 }

@@ -401,6 +401,7 @@ void HeadToHeadWindow::request(bool interactive, bool force)
     cancelRequest();
     // The covariance of the table shown would be dropped with it: the new request has the threads.
     stopCovariance();
+    endingsTab->stop();
     job = newJob;
     h2h_progress->setRange(0, newJob->size > 0 ? 1000 : 0);
     h2h_progress->setValue(0);
@@ -466,6 +467,7 @@ void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
         if (!everShown) hide();
         // The tables shown stay: their intervals, stopped for this request, are computed again.
         if (everShown && !current->hasCovariance() && current->ratedCount() >= ASYNC_FROM) startCovariance(current);
+        endingsTab->resume();
         return;
     }
     if (!prepared->path.isNull()) {
@@ -624,9 +626,8 @@ void HeadToHeadWindow::saveCsv()
             this, i18n::tr("dlg_h2h_save_csv"), paths::joinPath(paths::dirName(pgnPath), QStringLiteral("endings.csv")),
             QStringLiteral("CSV (*.csv)"));
         if (path.isEmpty()) return;
-        // The worker holds the report shown, whatever the tab shows next.
-        startExport(path, [report = std::make_shared<const headtohead::EndingsReport>(*endingsTab->report())](
-                              QIODevice &out, const std::atomic<bool> &stop) {
+        // The worker shares the report shown, whatever the tab shows next.
+        startExport(path, [report = endingsTab->report()](QIODevice &out, const std::atomic<bool> &stop) {
             return headtohead::writeEndingsCsv(out, *report, stop);
         });
         return;
@@ -674,8 +675,7 @@ void HeadToHeadWindow::saveEndedGames()
         this, i18n::tr("dlg_end_save_games"),
         paths::joinPath(paths::dirName(pgnPath), QStringLiteral("abnormal_games.csv")), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) return;
-    startExport(path, [report = std::make_shared<const headtohead::EndingsReport>(*endingsTab->report())](
-                          QIODevice &out, const std::atomic<bool> &stop) {
+    startExport(path, [report = endingsTab->report()](QIODevice &out, const std::atomic<bool> &stop) {
         return headtohead::writeEndedGamesCsv(out, *report, stop);
     });
 }

@@ -39,6 +39,8 @@ list(APPEND KELLMARK_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorymodel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hhistorytab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/h2hendingsmodel.h
+  ${CMAKE_CURRENT_LIST_DIR}/h2hendingsmodel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hendingstab.h
   ${CMAKE_CURRENT_LIST_DIR}/h2hendingstab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hwindow.h

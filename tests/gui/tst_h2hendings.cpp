@@ -1,9 +1,11 @@
 // The head-to-head window's "Endings" tab on a small file: its counts per engine against what the file
 // holds, the warning colour and the games in a cell's tooltip, Enter and a double-click copying them, the
-// summary line, the pairs' openings, the two CSV exports and the texts in another language.
+// summary line, the pairs' openings, the sort, the report made on a worker and shown whole, the two CSV
+// exports and the texts in another language.
 #include "support/endingsfixture.h"
 #include "support/testwindow.h"
 
+#include "headtohead/h2hcolumns.h"
 #include "headtohead/h2hwindow.h"
 #include "i18n/catalogue.h"
 #include "ui/theme.h"
@@ -13,11 +15,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <tuple>
 
@@ -28,10 +34,10 @@ struct Fixture {
     TestWindow w;
     QString pgn;
 
-    Fixture()
+    explicit Fixture(const QByteArray &games = endingsfixture::smallFile())
     {
         pgn = dir.filePath(QStringLiteral("games.pgn"));
-        writeFile(pgn, endingsfixture::smallFile());
+        writeFile(pgn, games);
         w.field("pgn")->setText(pgn);
         w.field("elsko")->setText(QStringLiteral(KELLMARK_ELSKO_REF));
         w.field("out_txt")->setText(dir.filePath(QStringLiteral("rating.txt")));
@@ -48,18 +54,40 @@ struct Fixture {
     }
 };
 
-QStringList rowTexts(const QTableWidget *table, int row)
+QModelIndex cell(const QTableView *table, int row, int column) { return table->model()->index(row, column); }
+
+QString textOf(const QTableView *table, int row, int column) { return cell(table, row, column).data().toString(); }
+
+QString tipOf(const QTableView *table, int row, int column)
+{
+    return cell(table, row, column).data(Qt::ToolTipRole).toString();
+}
+
+QColor colourOf(const QTableView *table, int row, int column)
+{
+    return cell(table, row, column).data(Qt::ForegroundRole).value<QBrush>().color();
+}
+
+QStringList rowTexts(const QTableView *table, int row)
 {
     QStringList texts;
-    for (int c = 0; c < table->columnCount(); ++c) texts << table->item(row, c)->text();
+    for (int c = 0; c < table->model()->columnCount(); ++c) texts << textOf(table, row, c);
     return texts;
 }
 
-int rowOf(const QTableWidget *table, const QString &name)
+// The engines in the order shown.
+QStringList engines(const QTableView *table)
 {
-    for (int r = 0; r < table->rowCount(); ++r)
-        if (table->item(r, 0)->text() == name) return r;
-    return -1;
+    QStringList names;
+    for (int r = 0; r < table->model()->rowCount(); ++r) names << textOf(table, r, 0);
+    return names;
+}
+
+int rowOf(const QTableView *table, const QString &name) { return int(engines(table).indexOf(name)); }
+
+HeadToHeadEndingsTab *endingsTabOf(HeadToHeadWindow *h)
+{
+    return h->findChild<HeadToHeadEndingsTab *>(QStringLiteral("h2h_endings_tab"));
 }
 
 // The columns of the table, by place.
@@ -73,6 +101,13 @@ class TestH2hEndings : public QObject {
 private slots:
     void countsColoursAndTooltips();
     void copiesByKeyboardAndDoubleClick();
+    void sortsWithTiesInCrosstableOrder_data();
+    void sortsWithTiesInCrosstableOrder();
+    void tooltipListsAtMostTwentyGames();
+    void nameColumnFitsEveryRow_data();
+    void nameColumnFitsEveryRow();
+    void reportShownOnlyWhole_data();
+    void reportShownOnlyWhole();
     void exportsCsv();
     void otherLanguage();
 };
@@ -87,9 +122,9 @@ void TestH2hEndings::countsColoursAndTooltips()
     QVERIFY(tab);
     QCOMPARE(h->tabs->indexOf(tab), 5);
     QCOMPARE(h->tabs->tabText(h->tabs->indexOf(tab)), QStringLiteral("Endings"));
-    auto *table = h->findChild<QTableWidget *>(QStringLiteral("h2h_endings"));
+    auto *table = h->findChild<QTableView *>(QStringLiteral("h2h_endings"));
     QVERIFY(table);
-    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->model()->rowCount(), 3);
     QCOMPARE(rowTexts(table, 0), (QStringList{"A", "6", "1", "0", "0", "0", "1", "0", "0", "0", "3", "2.2"}));
     QCOMPARE(rowTexts(table, 1), (QStringList{"B", "5", "0", "0", "0", "0", "1", "0", "0", "1", "1", "1.8"}));
     QCOMPARE(rowTexts(table, 2), (QStringList{"C", "5", "0", "1", "2", "0", "0", "0", "0", "1", "2", "2.0"}));
@@ -99,27 +134,25 @@ void TestH2hEndings::countsColoursAndTooltips()
 
     // Abnormal cells warn; an adjudication lists its games without the warning; an empty cell is plain.
     const QColor warn(theme::WARN);
-    QCOMPARE(table->item(2, Crash)->foreground().color(), warn);
-    QCOMPARE(table->item(0, TimeLoss)->foreground().color(), warn);
-    QVERIFY(table->item(2, AdjDraw)->foreground().color() != warn);
-    QVERIFY(!table->item(2, AdjDraw)->toolTip().isEmpty());
-    QVERIFY(table->item(1, TimeLoss)->toolTip().isEmpty());
-    QVERIFY(table->item(1, TimeLoss)->foreground().color() != warn);
-    QCOMPARE(table->item(2, Crash)->toolTip(),
-             QStringLiteral("Game 3 against A as Black, round 3: Black disconnects\n"
-                            "Game 6 against A as White, round 6: White crashes\n"
-                            "Enter or double-click: copy these games (number and opponent)"));
-    QCOMPARE(table->item(2, Illegal)->toolTip().section(u'\n', 0, 0),
+    QCOMPARE(colourOf(table, 2, Crash), warn);
+    QCOMPARE(colourOf(table, 0, TimeLoss), warn);
+    QVERIFY(colourOf(table, 2, AdjDraw) != warn);
+    QVERIFY(!tipOf(table, 2, AdjDraw).isEmpty());
+    QVERIFY(tipOf(table, 1, TimeLoss).isEmpty());
+    QVERIFY(colourOf(table, 1, TimeLoss) != warn);
+    QCOMPARE(tipOf(table, 2, Crash), QStringLiteral("Game 3 against A as Black, round 3: Black disconnects\n"
+                                                    "Game 6 against A as White, round 6: White crashes\n"
+                                                    "Enter or double-click: copy these games (number and opponent)"));
+    QCOMPARE(tipOf(table, 2, Illegal).section(u'\n', 0, 0),
              QStringLiteral("Game 5 against B as Black, round 5: illegal move"));
-    QCOMPARE(table->item(0, Other)->toolTip().section(u'\n', 0, 0),
-             QStringLiteral("Game 7 against B as White, round 7: Zapped"));
+    QCOMPARE(tipOf(table, 0, Other).section(u'\n', 0, 0), QStringLiteral("Game 7 against B as White, round 7: Zapped"));
 
     // Sortable: by games, the counts move with their engine.
     table->sortByColumn(Games, Qt::DescendingOrder);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("A"));
+    QCOMPARE(textOf(table, 0, 0), QStringLiteral("A"));
     table->sortByColumn(Crash, Qt::DescendingOrder);
     QCOMPARE(rowTexts(table, 0).at(Crash), QStringLiteral("2"));
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("C"));
+    QCOMPARE(textOf(table, 0, 0), QStringLiteral("C"));
 
     // The pair from one FEN, won by White twice.
     QCOMPARE(tab->h2h_endings_pairs->text(),
@@ -137,28 +170,191 @@ void TestH2hEndings::copiesByKeyboardAndDoubleClick()
     QVERIFY(h);
     auto *tab = h->findChild<HeadToHeadEndingsTab *>(QStringLiteral("h2h_endings_tab"));
     h->tabs->setCurrentWidget(tab);
-    QTableWidget *table = tab->h2h_endings;
+    QTableView *table = tab->h2h_endings;
     // Sorted first: the copy follows the engine of the row shown.
     table->sortByColumn(Games, Qt::AscendingOrder);
     const int c = rowOf(table, "C");
     table->setFocus();
-    table->setCurrentCell(c, Crash);
+    table->setCurrentIndex(cell(table, c, Crash));
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(table, Qt::Key_Return);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("3\tA\n6\tA\n"));
     QCOMPARE(h->lbl_status->text(), QStringLiteral("2 game(s) copied to the clipboard."));
 
     const int a = rowOf(table, "A");
-    table->scrollToItem(table->item(a, TimeLoss));
-    const QRect rect = table->visualItemRect(table->item(a, TimeLoss));
+    table->scrollTo(cell(table, a, TimeLoss));
+    const QRect rect = table->visualRect(cell(table, a, TimeLoss));
     // A double-click as the system sends it: a click, then the second press as a double-click.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1\tB\n"));
     // A cell without games, or one of a plain number, copies nothing.
-    table->setCurrentCell(a, Games);
+    table->setCurrentIndex(cell(table, a, Games));
     QTest::keyClick(table, Qt::Key_Enter);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1\tB\n"));
+}
+
+void TestH2hEndings::sortsWithTiesInCrosstableOrder_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("expected");
+    // A has 6 games, B and C 5 each; crashes: A 0, B 0, C 2; average lengths 2.2, 1.8, 2.0.
+    QTest::newRow("games ascending, a tie") << int(Games) << Qt::AscendingOrder << QStringList{"B", "C", "A"};
+    QTest::newRow("games descending, a tie") << int(Games) << Qt::DescendingOrder << QStringList{"A", "B", "C"};
+    QTest::newRow("crashes descending, a tie") << int(Crash) << Qt::DescendingOrder << QStringList{"C", "A", "B"};
+    QTest::newRow("names descending") << 0 << Qt::DescendingOrder << QStringList{"C", "B", "A"};
+    QTest::newRow("average length") << int(Moves) << Qt::AscendingOrder << QStringList{"B", "C", "A"};
+    QTest::newRow("no column: the crosstable's order") << -1 << Qt::AscendingOrder << QStringList{"A", "B", "C"};
+}
+
+void TestH2hEndings::sortsWithTiesInCrosstableOrder()
+{
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    HeadToHeadWindow *h = f.open();
+    QVERIFY(h);
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    h->tabs->setCurrentWidget(tab);
+    QTableView *table = tab->h2h_endings;
+    // Sorted by another column before, so that the ties cannot keep an order left by that one by chance.
+    table->sortByColumn(0, Qt::DescendingOrder);
+    table->setCurrentIndex(cell(table, rowOf(table, "A"), Crash));
+    table->sortByColumn(column, order);
+    QCOMPARE(engines(table), expected);
+    // The current cell stays on its engine.
+    QCOMPARE(table->currentIndex().column(), int(Crash));
+    QCOMPARE(textOf(table, table->currentIndex().row(), 0), QStringLiteral("A"));
+
+    // A new report comes sorted as the table is.
+    tab->setGames(tab->report()->tally, h->table().names());
+    QVERIFY(settle(h));
+    QCOMPARE(engines(table), expected);
+    QCOMPARE(rowTexts(table, rowOf(table, "C")),
+             (QStringList{"C", "5", "0", "1", "2", "0", "0", "0", "0", "1", "2", "2.0"}));
+}
+
+void TestH2hEndings::tooltipListsAtMostTwentyGames()
+{
+    // A loses on time with White in 23 games.
+    QByteArray games;
+    for (int i = 1; i <= 23; ++i)
+        games += endingsfixture::game("A", "B", "0-1", "[Round \"" + QByteArray::number(i) + "\"]\n",
+                                      "1. e4 {White loses on time} 0-1");
+    Fixture f(games);
+    HeadToHeadWindow *h = f.open();
+    QVERIFY(h);
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    h->tabs->setCurrentWidget(tab);
+    QTableView *table = tab->h2h_endings;
+    const int a = rowOf(table, "A");
+    QVERIFY(a >= 0);
+    QCOMPARE(textOf(table, a, TimeLoss), QStringLiteral("23"));
+    const QStringList lines = tipOf(table, a, TimeLoss).split(u'\n');
+    QCOMPARE(lines.size(), HeadToHeadEndingsTab::TOOLTIP_GAMES + 2);
+    QCOMPARE(lines.at(19), QStringLiteral("Game 20 against B as White, round 20: White loses on time"));
+    QCOMPARE(lines.at(20), QStringLiteral("… and 3 more"));
+    // The copy holds every game, not only those of the tooltip.
+    table->setFocus();
+    table->setCurrentIndex(cell(table, a, TimeLoss));
+    QTest::keyClick(table, Qt::Key_Return);
+    const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(copied.size(), 23);
+    QCOMPARE(copied.last(), QStringLiteral("23\tB"));
+}
+
+void TestH2hEndings::nameColumnFitsEveryRow_data()
+{
+    QTest::addColumn<QByteArray>("last");
+    QTest::newRow("a long name") << QByteArray("zz an engine of a longer name");
+    QTest::newRow("a name past the most") << QByteArray("zz ").append(QByteArray(120, 'w'));
+}
+
+void TestH2hEndings::nameColumnFitsEveryRow()
+{
+    QFETCH(QByteArray, last);
+    // A ring of short names with the long one after all of them, in the file and by name: more rows than a
+    // view measures by itself.
+    QByteArray games;
+    const auto name = [&](int i) { return i == 1200 ? last : "E" + QByteArray::number(10000 + i); };
+    for (int i = 0; i < 1200; ++i)
+        games += endingsfixture::game(name(i).constData(), name(i + 1).constData(), "1-0", QByteArray(), "1. e4 1-0");
+    Fixture f(games);
+    HeadToHeadWindow *h = f.open();
+    QVERIFY(h);
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    h->tabs->setCurrentWidget(tab);
+    QTableView *table = tab->h2h_endings;
+    QCOMPARE(table->model()->rowCount(), 1201);
+    QVERIFY(rowOf(table, QString::fromLatin1(last)) > 1000);
+    const int advance = table->fontMetrics().horizontalAdvance(QString::fromLatin1(last));
+    // As wide as the name, or as the crosstable's engine column at most.
+    QCOMPARE(table->horizontalHeader()->sectionSize(0),
+             std::min(advance + headtohead::ColumnFit::PAD, headtohead::ColumnFit::NAME_MOST));
+}
+
+void TestH2hEndings::reportShownOnlyWhole_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("left to end") << QString() << true;
+    QTest::newRow("window closed") << "close" << false;
+    QTest::newRow("newer games") << "games" << true;
+    QTest::newRow("new request") << "request" << true;
+    QTest::newRow("stopped, then resumed") << "resume" << true;
+}
+
+void TestH2hEndings::reportShownOnlyWhole()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, shown);
+    Fixture f;
+    HeadToHeadWindow *h = f.open();
+    QVERIFY(h);
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    h->tabs->setCurrentWidget(tab);
+    const std::shared_ptr<const headtohead::EndingsReport> before = tab->report();
+    QVERIFY(before);
+    const QString summary = tab->h2h_endings_summary->text();
+    QSignalSpy resets(tab->model(), &QAbstractItemModel::modelReset);
+
+    tab->setGames(before->tally, h->table().names());
+    // Made on a worker: its progress shows, the report shown stays until the new one is whole.
+    QVERIFY(tab->computing());
+    QVERIFY(!tab->h2h_endings_progress->isHidden());
+    QVERIFY(!tab->h2h_endings_progress->accessibleName().isEmpty());
+    QCOMPARE(tab->h2h_endings_summary->text(), QStringLiteral("Counting the endings…"));
+    QCOMPARE(tab->report(), before);
+    if (then == "close") {
+        h->close();
+    } else if (then == "games") {
+        tab->setGames(before->tally, h->table().names());
+    } else if (then == "request") {
+        h->refresh();
+    } else if (then == "resume") {
+        tab->stop();
+        tab->resume();
+    }
+    // A close or a new request drops the report at once, before anything is delivered.
+    if (then == "close" || then == "request") {
+        QVERIFY(!tab->computing());
+        QVERIFY(tab->h2h_endings_progress->isHidden());
+        QCOMPARE(tab->h2h_endings_summary->text(), summary);
+    }
+    QVERIFY(settle(h));
+    // The dropped workers have handed back too: nothing they made is shown.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    deliverPosted();
+    QVERIFY(!tab->computing());
+    QVERIFY(tab->h2h_endings_progress->isHidden());
+    QCOMPARE(resets.count(), shown ? 1 : 0);
+    QCOMPARE(tab->report() != before, shown);
+    QCOMPARE(tab->report()->rows.size(), size_t(3));
+    QCOMPARE(rowTexts(tab->h2h_endings, 0),
+             (QStringList{"A", "6", "1", "0", "0", "0", "1", "0", "0", "0", "3", "2.2"}));
+    QCOMPARE(tab->h2h_endings_summary->text(), summary);
 }
 
 void TestH2hEndings::exportsCsv()
@@ -209,9 +405,10 @@ void TestH2hEndings::otherLanguage()
     auto *tab = h->findChild<HeadToHeadEndingsTab *>(QStringLiteral("h2h_endings_tab"));
     f.w->_set_lang("de");
     QCOMPARE(h->tabs->tabText(h->tabs->indexOf(tab)), QStringLiteral("Partieenden"));
-    QCOMPARE(tab->h2h_endings->horizontalHeaderItem(TimeLoss)->text(), QStringLiteral("Zeitverluste"));
+    QCOMPARE(tab->h2h_endings->model()->headerData(TimeLoss, Qt::Horizontal).toString(),
+             QStringLiteral("Zeitverluste"));
     QVERIFY(tab->h2h_endings_summary->text().startsWith(QStringLiteral("3 Engine(s) mit abnormalen Enden: ")));
-    QVERIFY(tab->h2h_endings->item(0, TimeLoss)->toolTip().startsWith(QStringLiteral("Partie 1 gegen B mit Weiß")));
+    QVERIFY(tipOf(tab->h2h_endings, 0, TimeLoss).startsWith(QStringLiteral("Partie 1 gegen B mit Weiß")));
     QCOMPARE(tab->h2h_endings_games_csv->accessibleName(), tab->h2h_endings_games_csv->text());
 }
 
