@@ -214,21 +214,19 @@ FollowRead readOnce(const QString &path, const std::shared_ptr<const HeldScan> &
         out.error = upTo.error;
         return out;
     }
+    // The games that ended after the old resume point (by ids of their own) and the game open at the new
+    // one; a whole read settles the file's start at once.
     Tally games;
+    Tally ended;
     GameTags open;
     bool inComment = false;
     if (tail) {
-        games = *held->games;
-        takeSuffixOut(games, *held);
         inComment = upTo.result.isEmpty() ? held->inComment : upTo.result.inComment;
-        RangeResult after = merged(openAfter(games, held->open), upTo.result);
+        RangeResult after = merged(openAfter(*held->games, held->open), upTo.result);
         upTo.result = RangeResult();
-        const std::vector<int> ids = games.absorb(after.tally);
-        games.endings.absorb(std::move(after.tally.endings), ids);
-        games.longLines += after.longLines;
+        ended = std::move(after.tally);
+        ended.longLines += after.longLines;
         open = std::move(after.last);
-        open.white = mappedId(open.white, ids);
-        open.black = mappedId(open.black, ids);
     } else {
         inComment = upTo.result.inComment;
         games = settledAt(std::move(upTo.result), open);
@@ -242,11 +240,32 @@ FollowRead readOnce(const QString &path, const std::shared_ptr<const HeldScan> &
         return out;
     }
     auto state = std::make_shared<HeldScan>();
-    state->suffix = finished(merged(openAfter(games, open), rest.result));
+    const Tally &openNames = tail ? ended : games;
+    state->suffix = finished(merged(openAfter(openNames, open), rest.result));
+    // Both put after the games held in one go: the records of a large file are copied once more, not
+    // once for each.
+    const int endedNames = int(ended.names().size());
+    const size_t endedEngines = ended.endings.engines.size();
+    const std::vector<int> suffixInEnded = ended.absorb(state->suffix);
+    ended.endings.absorb(state->suffix.endings, suffixInEnded);
+    if (tail) {
+        games = *held->games;
+        takeSuffixOut(games, *held);
+    } else {
+        // The open game's names, as openAfter() took them.
+        if (open.white >= 0) open.white = ended.idOf(games.rawNames().at(open.white));
+        if (open.black >= 0) open.black = ended.idOf(games.rawNames().at(open.black));
+    }
     state->namesAtResume = int(games.names().size());
     state->enginesAtResume = games.endings.engines.size();
-    state->suffixIds = games.absorb(state->suffix);
-    games.endings.absorb(state->suffix.endings, state->suffixIds);
+    const std::vector<int> ids = games.absorb(ended);
+    games.endings.absorb(std::move(ended.endings), ids);
+    for (int i = 0; i < endedNames; ++i) state->namesAtResume = std::max(state->namesAtResume, ids[size_t(i)] + 1);
+    for (size_t i = 0; i < endedEngines; ++i)
+        state->enginesAtResume = std::max(state->enginesAtResume, size_t(ids[i]) + 1);
+    for (const int id : suffixInEnded) state->suffixIds.push_back(ids[size_t(id)]);
+    open.white = mappedId(open.white, ids);
+    open.black = mappedId(open.black, ids);
 
     state->identity = now;
     state->inComment = inComment;

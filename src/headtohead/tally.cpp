@@ -154,6 +154,10 @@ PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
     // slots before its place stay taken, as one insertion after the other leaves them.
     for (const std::vector<Slot> &stretch : spilled)
         for (const Slot &slot : stretch) out[slot.key] += slot.score;
+    // Sized for every source's keys, most of them the same pairs: a table far larger than its keys would
+    // cost its memory, and a copy of it, for as long as it is held.
+    const size_t fit = capacityFor(0, out.used);
+    if (fit * 4 <= out.cells.size()) out.rehash(fit);
     return out;
 }
 
