@@ -249,6 +249,11 @@ FollowRead readOnce(const QString &path, const std::shared_ptr<const HeldScan> &
     const std::vector<int> suffixInEnded = ended.absorb(state->suffix);
     ended.endings.absorb(state->suffix.endings, suffixInEnded);
     if (tail) {
+        // Assigned into room made first, the records are copied once and the new ones fit after them.
+        const EndingTally &from = held->games->endings;
+        const EndingTally &taken = held->suffix.endings;
+        games.endings.openings.reserve(from.openings.size() - taken.openings.size() + ended.endings.openings.size());
+        games.endings.ended.reserve(from.ended.size() - taken.ended.size() + ended.endings.ended.size());
         games = *held->games;
         takeSuffixOut(games, *held);
     } else {
