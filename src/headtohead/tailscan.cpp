@@ -133,7 +133,7 @@ bool blockHashes(QFile &file, qint64 resume, quint64 &first, quint64 &last)
 
 ReadKind kindOfRead(const HeldScan *held, const fileidentity::Identity &now, QFile &file)
 {
-    if (!held || held->resume < 0) return ReadKind::Whole;
+    if (!held || held->resume < 0 || held->tailReads >= HeldScan::MOST_TAIL_READS) return ReadKind::Whole;
     if (now.device != held->identity.device || now.inode != held->identity.inode) return ReadKind::Replaced;
     if (now.size < held->identity.size) return ReadKind::Truncated;
     quint64 first = 0, last = 0;
@@ -272,6 +272,7 @@ FollowRead readOnce(const QString &path, const std::shared_ptr<const HeldScan> &
     open.white = mappedId(open.white, ids);
     open.black = mappedId(open.black, ids);
 
+    state->tailReads = tail ? held->tailReads + 1 : 0;
     state->identity = now;
     state->inComment = inComment;
     state->open = std::move(open);

@@ -29,10 +29,14 @@ struct HeldScan {
     // The number of bytes, at the start of the file and before the resume point, whose hash must be the
     // same for the file to be taken as the one read with bytes appended.
     static constexpr qint64 CHECKED_BLOCK = 64 * 1024;
+    // Each read of appended bytes leaves the endings a small table of opening texts of its own, which
+    // only a whole read joins again: after this many in a row, the next read is whole.
+    static constexpr int MOST_TAIL_READS = 1000;
 
     fileidentity::Identity identity; // the file as read: `size` is the bytes read
     qint64 resume = -1;              // a line start, the bytes from here on read again; -1: none to go on from
     bool inComment = false;          // a { } comment is open at `resume`
+    int tailReads = 0;               // reads of appended bytes since the last whole read
     quint64 firstHash = 0;           // of [0, min(CHECKED_BLOCK, resume))
     quint64 lastHash = 0;            // of [max(0, resume - CHECKED_BLOCK), resume)
     std::shared_ptr<const Tally> games;

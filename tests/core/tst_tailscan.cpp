@@ -256,6 +256,28 @@ private slots:
         compareWithWholeRead(path, *again.held, options);
     }
 
+    // Past the number of reads of appended bytes in a row, the next read is whole (and counts anew).
+    void manyTailReadsEndInAWholeRead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("live.pgn"));
+        QVERIFY(write(path, opening()));
+        const FollowRead first = readFollowing(path, nullptr);
+        QVERIFY(first.ok() && first.held);
+        QVERIFY(write(path, game("D", "A", "1-0"), QIODevice::Append));
+        auto worn = std::make_shared<HeldScan>(*first.held);
+        worn->tailReads = HeldScan::MOST_TAIL_READS - 1;
+        const FollowRead last = readFollowing(path, worn);
+        QCOMPARE(kindName(last.kind), kindName(ReadKind::Tail));
+        QCOMPARE(last.held->tailReads, HeldScan::MOST_TAIL_READS);
+        QVERIFY(write(path, game("A", "D", "0-1"), QIODevice::Append));
+        const FollowRead whole = readFollowing(path, last.held);
+        QCOMPARE(kindName(whole.kind), kindName(ReadKind::Whole));
+        QCOMPARE(whole.held->tailReads, 0);
+        compareWithWholeRead(path, *whole.held, {});
+    }
+
     // A file that changes while it is read twice in a row is given as read, with nothing to go on from:
     // the next read is whole. A file that cannot be opened is a failure, the state held left alone.
     void changingOrMissingFileIsReadWhole()
