@@ -13,6 +13,7 @@
 #include "headtohead/h2hmatchtab.h"
 #include "headtohead/h2htable.h"
 #include "headtohead/h2hwindow.h"
+#include "headtohead/ratingcovariance.h"
 #include "headtohead/tailscan.h"
 #include "ui/theme.h"
 
@@ -191,6 +192,13 @@ int main(int argc, char **argv)
             const headtohead::EndingsReport report = headtohead::endingsReport(tail.held->games, table.names());
             Q_UNUSED(report);
         });
+        const headtohead::RatingInput input = h->table().ratingInput();
+        const double covarianceMs = timed([&] {
+            const headtohead::RatingCovariance covariance =
+                headtohead::RatingCovariance::compute(input, headtohead::RatingCovariance::Limits());
+            Q_UNUSED(covariance);
+        });
+        std::printf("covariance of the %d rated engines %.1f ms\n", h->table().ratedCount(), covarianceMs);
         std::printf("steps: read of the appended bytes %.1f ms (of which a copy of the tally %.1f ms), tables "
                     "%.1f ms, endings report %.1f ms; %lld games held, %lld openings\n",
                     readMs, copyMs, buildMs, endingsMs, qlonglong(tally.counted + tally.leftOut),
