@@ -4,8 +4,9 @@
 // old way (the whole PGN read again, as the window's click reads it) and the new one (only the bytes
 // appended) side by side, three times each; then the steps of the new way apart: the read of the appended
 // bytes, the tables, the endings report, and when each of the window's jobs ended.
-//   bench_follow_tail [--sizes-mb 1024,2048]
+//   bench_follow_tail [--sizes-mb 1024,2048] [--repetitions 3]
 // Runs on the offscreen platform with a settings folder of its own.
+#include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
 #include "benchapp.h"
 #include "headtohead/endingsreport.h"
@@ -125,8 +126,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setStyleSheet(theme::QSS);
     QList<qint64> sizes{1024, 2048};
+    int reps = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QStringLiteral("--repetitions")) reps = args.at(i + 1).toInt();
         if (args.at(i) != QStringLiteral("--sizes-mb")) continue;
         sizes.clear();
         for (const QString &s : args.at(i + 1).split(u',')) sizes << s.toLongLong();
@@ -152,9 +155,11 @@ int main(int argc, char **argv)
         gui->_btn_h2h->click();
         HeadToHeadWindow *h = gui->_h2h;
         if (!h) return 1;
-        std::printf("window opened and idle in %.0f ms\n", waitIdle(app, h, t).all);
-        std::printf("%-6s %-24s %10s %10s %10s %10s\n", "rep", "way", "idle ms", "request", "match tab", "endings");
-        for (int rep = 1; rep <= 3; ++rep) {
+        std::printf("window opened and idle in %.0f ms, resident %lld MB\n", waitIdle(app, h, t).all,
+                    qlonglong(procstatus::statusKb("VmRSS:") >> 10));
+        std::printf("%-6s %-24s %10s %10s %10s %10s %8s\n", "rep", "way", "idle ms", "request", "match tab", "endings",
+                    "RSS MB");
+        for (int rep = 1; rep <= reps; ++rep) {
             for (const bool whole : {true, false}) {
                 append(pgn, games++);
                 t.restart();
@@ -164,13 +169,14 @@ int main(int argc, char **argv)
                 else
                     gui->_display(ratingText(rep * 0.1));
                 const Idle idle = waitIdle(app, h, t);
-                std::printf("%-6d %-24s %10.1f %10.1f %10.1f %10.1f\n", rep,
+                std::printf("%-6d %-24s %10.1f %10.1f %10.1f %10.1f %8lld\n", rep,
                             whole ? "whole read (old)" : "appended bytes (new)", idle.all, idle.request, idle.match,
-                            idle.endings);
+                            idle.endings, qlonglong(procstatus::statusKb("VmRSS:") >> 10));
                 std::fflush(stdout);
             }
         }
 
+        std::printf("resident after the steps %lld MB\n", qlonglong(procstatus::statusKb("VmRSS:") >> 10));
         // The new way's steps apart, on this thread.
         std::shared_ptr<const headtohead::HeldScan> held = headtohead::readFollowing(pgn, nullptr).held;
         if (!held) return 1;
