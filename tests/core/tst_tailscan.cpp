@@ -152,6 +152,21 @@ private slots:
             {"no line end yet, after a byte-order mark",
              {"\xEF\xBB\xBF[White \"A\"]", "\xEF\xBB\xBF[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1-0\n"},
              {tail}},
+            {"a game from a position cut in its moves",
+             {start +
+                  "[White \"D\"]\n[Black \"A\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n[Result \"1-0\"]\n\n1. Kb1",
+              start +
+                  "[White \"D\"]\n[Black \"A\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n[Result \"1-0\"]\n\n1. Kb1 "
+                  "Kd1 2. Kc1 1-0\n\n" +
+                  next},
+             {tail}},
+            // Before any move text a repeated tag opens a game: the file's first games are settled at once.
+            {"tags repeated before the first move text",
+             {"[White \"A\"]\n[White \"B\"]\n[Black \"C\"]\n",
+              "[White \"A\"]\n[White \"B\"]\n[Black \"C\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n[White \"A\"]\n",
+              "[White \"A\"]\n[White \"B\"]\n[Black \"C\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n[White \"A\"]\n" + next},
+             {tail, tail}},
+            {"move text before the first tag", {"1. e4 e5\n", "1. e4 e5\n" + start}, {tail}},
             {"an empty file grows", {QByteArray(), start, start + next}, {tail, tail}},
             // Its name counted at the end goes once the line grows too long to be read.
             {"a last line that grows too long",
