@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -251,6 +252,66 @@ Outcome scanFile(const QString &path, const Factory &make, const Options &option
     outcome.error = scanSequential(file, *outcome.parts.front(), options.blockSize, options.stop);
     if (!outcome.ok()) outcome.parts.clear();
     return outcome;
+}
+
+namespace {
+// The bytes [begin, end) of a file as a source of their own, read by offset; elsewhere than on Unix,
+// one read at a time.
+class SpanSource : public Source {
+public:
+    SpanSource(QFile &file, qint64 begin, qint64 end)
+        : file(file)
+        , begin(begin)
+        , end(end)
+    {
+    }
+    qint64 readAt(qint64 offset, uchar *out, qint64 size, QString &error) override
+    {
+        size = std::min(size, end - begin - offset);
+        if (size <= 0) return 0;
+#ifdef Q_OS_UNIX
+        FileSource whole(file.handle());
+        return whole.readAt(begin + offset, out, size, error);
+#else
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!file.seek(begin + offset)) {
+            error = file.errorString();
+            return -1;
+        }
+        const qint64 n = file.read(reinterpret_cast<char *>(out), size);
+        if (n < 0) error = file.errorString();
+        return n;
+#endif
+    }
+
+private:
+    QFile &file;
+    qint64 begin;
+    qint64 end;
+#ifndef Q_OS_UNIX
+    std::mutex mutex;
+#endif
+};
+} // namespace
+
+Outcome scanFileSpan(const QString &path, qint64 begin, qint64 end, const Factory &make, const Options &options)
+{
+    Outcome outcome;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        outcome.error = file.errorString();
+        return outcome;
+    }
+    const qint64 size = std::max<qint64>(end - begin, 0);
+    const int threads = options.threads > 0 ? options.threads : parallel::threadBudget();
+    int ranges = options.ranges > 0 ? options.ranges : 1;
+#ifdef Q_OS_UNIX
+    if (options.ranges == 0 && threads > 1 && size >= PARALLEL_MIN_SIZE &&
+        cachedShare(file.handle(), begin + size) >= PARALLEL_MIN_CACHED)
+        ranges = int(std::clamp<qint64>(size / MIN_RANGE, 1, qint64(threads) * 4));
+#endif
+    SpanSource source(file, begin, begin + size);
+    return scanRanges(source, size, make, ranges, ranges > 1 ? threads : 1, options.blockSize, options.stop);
 }
 
 qint64 MemorySource::readAt(qint64 offset, uchar *out, qint64 size, QString &)

@@ -99,6 +99,12 @@ struct Outcome {
 // from the outcome, so every part holds bytes that were in the file, contiguous from offset 0.
 Outcome scanFile(const QString &path, const Factory &make, const Options &options = {});
 
+// scanFile() over the bytes [begin, end) of a regular file alone, as if they were a file of their own:
+// the first range begins at `begin` and the last one ends at `end` (bytes appended after it are left).
+// The ranges are chosen as scanFile() chooses them for that many bytes. A file that is shorter than
+// `end` ends the scan early, as in scanFile().
+Outcome scanFileSpan(const QString &path, qint64 begin, qint64 end, const Factory &make, const Options &options = {});
+
 // The ranged scan of `size` bytes of `source` (scanFile() without its choices, for the tests and the
 // fuzz targets): `ranges` nominal ranges of equal size, each cut moved on to the next line start.
 Outcome scanRanges(Source &source, qint64 size, const Factory &make, int ranges, int threads,

@@ -257,9 +257,10 @@ int GameScanner::State::nameId(const uchar *b, const uchar *e)
     return out.tally.idOf(QByteArrayView(b, e - b));
 }
 
-GameScanner::GameScanner(bool fileStart)
+GameScanner::GameScanner(bool fileStart, bool inComment)
     : state(new State(fileStart))
 {
+    state->rule.inComment = inComment;
 }
 
 GameScanner::~GameScanner() { delete state; }

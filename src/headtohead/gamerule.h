@@ -36,8 +36,9 @@ namespace headtohead {
 // cut by a block end, at most pgn::MAX_LINE bytes.
 class GameScanner {
 public:
-    // `fileStart`: the range begins the file, so a byte-order mark may open its first line.
-    explicit GameScanner(bool fileStart = true);
+    // `fileStart`: the range begins the file, so a byte-order mark may open its first line. `inComment`:
+    // the range begins inside a { } comment that an earlier line opened.
+    explicit GameScanner(bool fileStart = true, bool inComment = false);
     ~GameScanner();
     GameScanner(const GameScanner &) = delete;
     GameScanner &operator=(const GameScanner &) = delete;

@@ -117,6 +117,8 @@ struct HeadToHeadWindow::Job {
     headtohead::ScanControl control;
     qint64 size = 0;  // the bytes to scan; 0 when the games held are used
     QString scanPath; // the PGN to read, or null to use the games held
+    // The last read of the same PGN, to read only what was appended since; null reads it whole.
+    std::shared_ptr<const headtohead::HeldScan> followFrom;
     std::shared_ptr<const headtohead::Tally> held;
     QList<RankingRecord> shown;
     bool interactive = false;
@@ -133,7 +135,9 @@ struct HeadToHeadWindow::Prepared {
     QDateTime modified;
     QString error;         // a read failure; null on success
     bool changing = false; // the PGN changed while it was read, twice
+    headtohead::ReadKind kind = headtohead::ReadKind::Whole;
     bool interactive = false;
+    std::shared_ptr<const headtohead::HeldScan> held;
     std::shared_ptr<const headtohead::Tally> games;
     // Its previous Elo is attached on the GUI thread; its covariance here when few engines are rated, else
     // on a thread of the window's own once the table is shown.
@@ -390,6 +394,9 @@ void HeadToHeadWindow::request(bool interactive, bool force)
         if (force || !games || path != pgnPath || info.size() != pgnSize || info.lastModified() != pgnModified) {
             newJob->scanPath = path;
             newJob->size = info.size();
+            // A refresh of the same PGN reads only what was appended, where the file allows it; the
+            // click reads it whole.
+            if (!force && path == pgnPath) newJob->followFrom = held;
         }
     }
     newJob->held = games ? games : std::make_shared<const headtohead::Tally>();
@@ -423,14 +430,17 @@ std::shared_ptr<HeadToHeadWindow::Prepared> HeadToHeadWindow::prepare(Job &job, 
         const QFileInfo info(job.scanPath);
         prepared->size = info.size();
         prepared->modified = info.lastModified();
-        headtohead::ScanOutcome scan = headtohead::scanGamesSettled(job.scanPath, rangescan::Options(), job.control);
+        headtohead::FollowRead read =
+            headtohead::readFollowing(job.scanPath, job.followFrom, rangescan::Options(), job.control);
         if (stopped) return prepared;
-        if (scan.ok()) {
+        if (read.ok()) {
             prepared->path = job.scanPath;
-            prepared->changing = scan.changing;
-            prepared->games = std::make_shared<const headtohead::Tally>(std::move(scan.tally));
+            prepared->changing = read.changing;
+            prepared->kind = read.kind;
+            prepared->held = std::move(read.held);
+            prepared->games = prepared->held->games;
         } else {
-            prepared->error = scan.error;
+            prepared->error = read.error;
         }
     }
     if (!prepared->error.isNull() && job.interactive) return prepared;
@@ -475,8 +485,13 @@ void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
         pgnSize = prepared->size;
         pgnModified = prepared->modified;
         setWindowTitle(i18n::tr("dlg_h2h_title", {{"file", paths::baseName(pgnPath)}}));
-        // What the counts cannot say: a file rewritten while it was read, lines too long to be read.
+        // What the counts cannot say: a file changed so that it was read whole again, a file rewritten
+        // while it was read, lines too long to be read.
+        held = prepared->held;
         QStringList notes;
+        if (prepared->kind == headtohead::ReadKind::Truncated) notes << i18n::tr("status_h2h_read_truncated");
+        if (prepared->kind == headtohead::ReadKind::Replaced) notes << i18n::tr("status_h2h_read_replaced");
+        if (prepared->kind == headtohead::ReadKind::Rewritten) notes << i18n::tr("status_h2h_read_rewritten");
         if (prepared->changing) notes << i18n::tr("status_h2h_changing");
         if (prepared->games->longLines > 0) notes << i18n::tr("status_long_lines", {{"n", prepared->games->longLines}});
         readNotes = notes.join(u' ');

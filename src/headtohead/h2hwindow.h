@@ -13,6 +13,7 @@
 #include "headtohead/h2hmatchtab.h"
 #include "headtohead/h2htable.h"
 #include "headtohead/matchtest.h"
+#include "headtohead/tailscan.h"
 #include "results/rankingrecord.h"
 
 #include <QDateTime>
@@ -181,6 +182,8 @@ private:
     qint64 pgnSize = -1;
     QDateTime pgnModified;
     std::shared_ptr<const headtohead::Tally> games;
+    // What the last read of the PGN holds for the next one to read only the bytes appended since.
+    std::shared_ptr<const headtohead::HeldScan> held;
     QList<RankingRecord> ranking;
     QString readNotes;        // what the status says of the last PGN read (changing, long lines); empty if nothing
     std::shared_ptr<Job> job; // how far the request in progress got, null when none

@@ -458,4 +458,37 @@ Tally finished(RangeResult whole)
     return tally;
 }
 
+Tally settledAt(RangeResult whole, GameTags &open)
+{
+    Tally tally = std::move(whole.tally);
+    EndingTally endings;
+    GameTags game;
+    for (const TagLine &tag : whole.head) tagInto(game, tally, endings, tag.name, tag.kind, tag.value, tag.text);
+    game.moves.add(whole.headMoves);
+    if (whole.moved && whole.started) {
+        countGame(tally, endings, game);
+        game = std::move(whole.last);
+    } else {
+        // Its move text came after its last tag: the next tag line opens a game.
+        game.afterMoves = whole.moved;
+    }
+    std::vector<EndingTally::Part> parts{{&endings, nullptr}};
+    for (auto &[part, map] : whole.endingParts) parts.push_back({&part, map.empty() ? nullptr : &map});
+    parts.push_back({&tally.endings, nullptr});
+    tally.endings = EndingTally::joined(parts, parallel::threadBudget());
+    tally.longLines += whole.longLines;
+    open = std::move(game);
+    return tally;
+}
+
+void joinEndings(RangeResult &result)
+{
+    if (result.endingParts.empty()) return;
+    std::vector<EndingTally::Part> parts;
+    for (auto &[part, map] : result.endingParts) parts.push_back({&part, map.empty() ? nullptr : &map});
+    parts.push_back({&result.tally.endings, nullptr});
+    result.tally.endings = EndingTally::joined(parts, parallel::threadBudget());
+    result.endingParts.clear();
+}
+
 } // namespace headtohead

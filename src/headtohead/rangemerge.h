@@ -141,5 +141,13 @@ RangeResult merged(RangeResult a, const RangeResult &b);
 RangeResult mergedInOrder(const std::vector<RangeResult *> &parts, int threads);
 // The result of the whole file, once every range is merged: the first and last games are counted.
 Tally finished(RangeResult whole);
+// The result of the file from its start up to a line start that more bytes may follow: the games that
+// certainly ended there counted as finished() counts them, in file order, and the game still being read
+// left in `open` (its ids those of the tally given back; empty when none has a tag yet). The open game
+// counted at the end of the tally gives what finished() gives.
+Tally settledAt(RangeResult whole, GameTags &open);
+// The endings that mergedInOrder() left waiting joined into the result's tally, in file order (the
+// games of its head, not counted yet, still come before them).
+void joinEndings(RangeResult &result);
 
 } // namespace headtohead

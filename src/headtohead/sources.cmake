@@ -11,6 +11,8 @@ list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gamerule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gamescan.h
   ${CMAKE_CURRENT_LIST_DIR}/gamescan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tailscan.h
+  ${CMAKE_CURRENT_LIST_DIR}/tailscan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2hstats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/h2htable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/matchtest.cpp

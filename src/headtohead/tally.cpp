@@ -49,6 +49,27 @@ const Score *PairTable::find(quint64 key) const
     }
 }
 
+void PairTable::erase(quint64 key)
+{
+    if (cells.empty()) return;
+    const size_t mask = cells.size() - 1;
+    size_t hole = home(key);
+    while (cells[hole].key != key) {
+        if (cells[hole].key == EMPTY) return;
+        hole = (hole + 1) & mask;
+    }
+    // Each key further along the run moves into the hole when the hole lies on its probe from its home.
+    for (size_t i = (hole + 1) & mask; cells[i].key != EMPTY; i = (i + 1) & mask) {
+        const size_t start = home(cells[i].key);
+        const bool reaches = hole <= i ? (start <= hole || start > i) : (start <= hole && start > i);
+        if (!reaches) continue;
+        cells[hole] = cells[i];
+        hole = i;
+    }
+    cells[hole] = Slot{EMPTY, Score()};
+    --used;
+}
+
 PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
 {
     qsizetype total = 0;
@@ -133,6 +154,10 @@ PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
     // slots before its place stay taken, as one insertion after the other leaves them.
     for (const std::vector<Slot> &stretch : spilled)
         for (const Slot &slot : stretch) out[slot.key] += slot.score;
+    // Sized for every source's keys, most of them the same pairs: a table far larger than its keys would
+    // cost its memory, and a copy of it, for as long as it is held.
+    const size_t fit = capacityFor(0, out.used);
+    if (fit * 4 <= out.cells.size()) out.rehash(fit);
     return out;
 }
 
@@ -253,6 +278,26 @@ int Tally::idOf(QByteArrayView raw)
 }
 
 void Tally::addScore(int white, int black, const Score &score) { pairScores[pairKey(white, black)] += score; }
+
+void Tally::takeScore(int white, int black, const Score &score)
+{
+    const quint64 key = pairKey(white, black);
+    Score &left = pairScores[key];
+    left.wins -= score.wins;
+    left.draws -= score.draws;
+    left.losses -= score.losses;
+    if (left.games() == 0) pairScores.erase(key);
+}
+
+void Tally::keepNames(int count)
+{
+    if (count >= engineNames.size()) return;
+    engineNames.resize(count);
+    engineBytes.resize(count);
+    hashes.resize(size_t(count));
+    std::fill(ids.begin(), ids.end(), NameCell{0, -1});
+    for (size_t known = 0; known < hashes.size(); ++known) placeName(hashes[known], int(known));
+}
 
 std::vector<int> Tally::absorb(const Tally &other)
 {

@@ -93,6 +93,9 @@ public:
     // The score of `key`, inserted as zero when new.
     Score &operator[](quint64 key);
     const Score *find(quint64 key) const;
+    // Takes `key` out, if present: the keys after it in its probe run move back, as if it had never
+    // been inserted.
+    void erase(quint64 key);
     // Room for `count` keys without growing.
     void reserve(qsizetype count);
     qsizetype size() const { return used; }
@@ -172,6 +175,10 @@ public:
     EndingTally endings;
 
     void addScore(int white, int black, const Score &score);
+    // Takes back `score` that addScore() added; a pair left without games is gone, as if never met.
+    void takeScore(int white, int black, const Score &score);
+    // Forgets the names from id `count` on, which no game held may name any more.
+    void keepNames(int count);
     // Adds `other`'s games; returns, for each id of `other`, its id here.
     std::vector<int> absorb(const Tally &other);
     // absorb() in two steps, for many tallies at once: the names and counts of `other` (the map to the

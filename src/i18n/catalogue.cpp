@@ -293,6 +293,9 @@ const auto &frenchTable()
         {"col_open_colour", "Décidées par la couleur"},
         {"btn_end_games_csv", "Enregistrer les parties anormales (CSV)"},
         {"dlg_end_save_games", "Enregistrer les parties anormales"},
+        {"status_h2h_read_truncated", "Le PGN est plus court qu'à sa dernière lecture : il a été relu en entier."},
+        {"status_h2h_read_replaced", "Le PGN a été remplacé par un autre fichier : il a été relu en entier."},
+        {"status_h2h_read_rewritten", "Le PGN a été réécrit : il a été relu en entier."},
     };
     return table;
 }
@@ -556,6 +559,9 @@ const auto &englishTable()
         {"col_open_colour", "Decided by colour"},
         {"btn_end_games_csv", "Save abnormal games (CSV)"},
         {"dlg_end_save_games", "Save the abnormal games"},
+        {"status_h2h_read_truncated", "The PGN is shorter than when it was last read: it was read again whole."},
+        {"status_h2h_read_replaced", "The PGN was replaced by another file: it was read again whole."},
+        {"status_h2h_read_rewritten", "The PGN was rewritten: it was read again whole."},
     };
     return table;
 }
@@ -819,6 +825,9 @@ const auto &spanishTable()
         {"col_open_colour", "Decididas por el color"},
         {"btn_end_games_csv", "Guardar partidas anómalas (CSV)"},
         {"dlg_end_save_games", "Guardar las partidas anómalas"},
+        {"status_h2h_read_truncated", "El PGN es más corto que en su última lectura: se ha vuelto a leer entero."},
+        {"status_h2h_read_replaced", "El PGN ha sido reemplazado por otro archivo: se ha vuelto a leer entero."},
+        {"status_h2h_read_rewritten", "El PGN ha sido reescrito: se ha vuelto a leer entero."},
     };
     return table;
 }
@@ -1082,6 +1091,9 @@ const auto &dutchTable()
         {"col_open_colour", "Beslist door de kleur"},
         {"btn_end_games_csv", "Abnormale partijen opslaan (CSV)"},
         {"dlg_end_save_games", "De abnormale partijen opslaan"},
+        {"status_h2h_read_truncated", "De PGN is korter dan toen hij voor het laatst werd gelezen: hij is opnieuw helemaal gelezen."},
+        {"status_h2h_read_replaced", "De PGN is vervangen door een ander bestand: hij is opnieuw helemaal gelezen."},
+        {"status_h2h_read_rewritten", "De PGN is herschreven: hij is opnieuw helemaal gelezen."},
     };
     return table;
 }
@@ -1345,6 +1357,9 @@ const auto &germanTable()
         {"col_open_colour", "Durch die Farbe entschieden"},
         {"btn_end_games_csv", "Abnormale Partien speichern (CSV)"},
         {"dlg_end_save_games", "Die abnormalen Partien speichern"},
+        {"status_h2h_read_truncated", "Die PGN ist kürzer als beim letzten Lesen: sie wurde wieder ganz gelesen."},
+        {"status_h2h_read_replaced", "Die PGN wurde durch eine andere Datei ersetzt: sie wurde wieder ganz gelesen."},
+        {"status_h2h_read_rewritten", "Die PGN wurde neu geschrieben: sie wurde wieder ganz gelesen."},
     };
     return table;
 }

@@ -637,6 +637,37 @@ private slots:
         QVERIFY(!PairTable().find(0));
     }
 
+    // Keys taken out of a small table whose probe runs are long and wrap around its end: what is left is
+    // found, what was taken is not, and scores taken back down to no games leave no pair.
+    void pairTableEraseKeepsTheOthersFound()
+    {
+        PairTable table;
+        QHash<quint64, Score> expected;
+        quint64 seed = 7;
+        for (int round = 0; round < 4000; ++round) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            const quint64 key = Tally::pairKey(int(seed >> 58), int((seed >> 40) % 3));
+            if (seed >> 63 && expected.contains(key)) {
+                table.erase(key);
+                expected.remove(key);
+            } else {
+                table[key] += Score{1, 0, 0};
+                expected[key] += Score{1, 0, 0};
+            }
+        }
+        compareScores(table, expected);
+        table.erase(Tally::pairKey(1000, 1000)); // never there
+        compareScores(table, expected);
+
+        Tally tally;
+        const int a = tally.idOf("A"), b = tally.idOf("B");
+        tally.addScore(a, b, Score{1, 1, 0});
+        tally.takeScore(a, b, Score{1, 0, 0});
+        QCOMPARE(*tally.pairs().find(Tally::pairKey(a, b)), (Score{0, 1, 0}));
+        tally.takeScore(a, b, Score{0, 1, 0});
+        QVERIFY(tally.pairs().isEmpty());
+    }
+
     void joinedTablesAddUp_data()
     {
         QTest::addColumn<int>("keys");

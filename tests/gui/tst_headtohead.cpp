@@ -344,6 +344,56 @@ private slots:
         QCOMPARE(h->lbl_status->text(), i18n::tr("status_long_lines", {{"n", 1}}));
     }
 
+    // A refresh after the PGN changed on disk: games appended are read on their own and shown with the
+    // others, nothing said of it; a file changed otherwise is read whole again, and the status says why.
+    void refreshAfterThePgnChanged_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("replace"); // a new file renamed over the old one
+        QTest::addColumn<QString>("note"); // the status note's key; empty: none
+        QTest::addColumn<QStringList>("engines");
+        QTest::addColumn<int>("counted");
+        const QByteArray delta = "\n[White \"Delta\"]\n[Black \"Alpha\"]\n[Result \"0-1\"]\n\n1. f4 0-1\n";
+        const QStringList all{"Alpha", "Beta", "Delta", "Gamma"};
+        QTest::newRow("appended") << kThreeGames + delta << false << QString() << all << 3;
+        QTest::newRow("rewritten") << QByteArray(kThreeGames).replace("White \"Alpha", "White \"Omega") + delta << false
+                                   << QStringLiteral("status_h2h_read_rewritten")
+                                   << QStringList{"Alpha", "Beta", "Delta", "Gamma", "Omega"} << 3;
+        QTest::newRow("truncated") << kThreeGames.left(kThreeGames.indexOf("[White \"Beta")) << false
+                                   << QStringLiteral("status_h2h_read_truncated") << QStringList{"Alpha", "Beta"} << 1;
+        QTest::newRow("replaced") << kThreeGames + delta << true << QStringLiteral("status_h2h_read_replaced") << all
+                                  << 3;
+    }
+
+    void refreshAfterThePgnChanged()
+    {
+        QFETCH(QByteArray, after);
+        QFETCH(bool, replace);
+        QFETCH(QString, note);
+        QFETCH(QStringList, engines);
+        QFETCH(int, counted);
+        Fixture f(kThreeGames);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QCOMPARE(h->lbl_status->text(), QString());
+        if (replace) {
+            const QString fresh = writeFile(f.dir.filePath(QStringLiteral("fresh.pgn")), after);
+            QVERIFY(QFile::remove(f.pgn));
+            QVERIFY(QFile::rename(fresh, f.pgn));
+        } else if (after.startsWith(kThreeGames)) {
+            QFile pgn(f.pgn);
+            QVERIFY(pgn.open(QIODevice::Append));
+            QCOMPARE(pgn.write(after.mid(kThreeGames.size())), after.size() - kThreeGames.size());
+        } else {
+            writeFile(f.pgn, after);
+        }
+        h->refresh();
+        QVERIFY(settle(h));
+        QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), engines);
+        QCOMPARE(h->lbl_counted->text(), i18n::tr("lbl_h2h_counted", {{"n", counted}}));
+        QCOMPARE(h->lbl_status->text(), note.isEmpty() ? QString() : i18n::tr(note));
+    }
+
     void refreshAfterRunAndResultLoad()
     {
         Fixture f(kThreeGames);
