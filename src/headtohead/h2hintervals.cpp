@@ -32,9 +32,12 @@ void HeadToHeadWindow::startCovariance(std::shared_ptr<const headtohead::HeadToH
 void HeadToHeadWindow::takeCovariance(std::shared_ptr<const headtohead::HeadToHead> withCovariance)
 {
     lbl_status->setText(readNotes);
-    // The same rows: the choices take the new table without a reset, and the one before is let go.
+    // The same rows: the choices take the new table without a reset, and the one before is let go, on a
+    // worker.
+    std::shared_ptr<const headtohead::HeadToHead> shownBefore = current;
     matchTab->swapTable(withCovariance);
     showTable(std::move(withCovariance));
+    releaseOnPool(std::move(shownBefore));
 }
 
 void HeadToHeadWindow::stopCovariance()

@@ -458,6 +458,9 @@ void HeadToHeadWindow::showProgress()
 
 void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
 {
+    // What was shown before goes last on a worker: a large field's tables take longer to free than a frame.
+    std::shared_ptr<const headtohead::HeadToHead> shownBefore = current;
+    std::shared_ptr<const headtohead::Tally> gamesBefore = games;
     job.reset();
     progressTimer->stop();
     h2h_progress->hide();
@@ -494,6 +497,7 @@ void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
     endingsTab->setGames(games, current->names());
     everShown = true;
     emit dataReady(current);
+    releaseOnPool(std::move(shownBefore), std::move(gamesBefore));
 }
 
 void HeadToHeadWindow::showTable(std::shared_ptr<const headtohead::HeadToHead> table)
