@@ -1,5 +1,6 @@
 // The intervals of a large field, computed on a worker of the head-to-head window's own once the table is
-// shown without them: started, taken into the shown table, stopped.
+// shown without them: started, taken into the shown table, stopped, and let go of while the window is
+// hidden.
 #include "headtohead/h2hwindow.h"
 
 #include "i18n/catalogue.h"
@@ -37,6 +38,17 @@ void HeadToHeadWindow::takeCovariance(std::shared_ptr<const headtohead::HeadToHe
     std::shared_ptr<const headtohead::HeadToHead> shownBefore = current;
     matchTab->swapTable(withCovariance);
     showTable(std::move(withCovariance));
+    releaseOnPool(std::move(shownBefore));
+}
+
+void HeadToHeadWindow::dropCovariance()
+{
+    if (!current->hasCovariance() || current->ratedCount() < ASYNC_FROM) return;
+    auto without = std::make_shared<headtohead::HeadToHead>(*current);
+    without->setCovariance(nullptr);
+    std::shared_ptr<const headtohead::HeadToHead> shownBefore = current;
+    matchTab->swapTable(without);
+    showTable(std::move(without));
     releaseOnPool(std::move(shownBefore));
 }
 

@@ -309,9 +309,11 @@ void HeadToHeadWindow::cancelRequest()
 
 void HeadToHeadWindow::closeEvent(QCloseEvent *event)
 {
-    // Opening it again reads the PGN anew.
+    // Opening it again reads the PGN anew. The tables stay for a read that fails then, but a large field's
+    // covariance, the most of what the window holds, goes: that read computes it again.
     cancelRequest();
     stopCovariance();
+    dropCovariance();
     matchTab->stopRead();
     endingsTab->stop();
     QWidget::closeEvent(event);

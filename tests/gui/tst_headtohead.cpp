@@ -1319,6 +1319,40 @@ private slots:
         QCOMPARE(h->match_a->itemData(0).toString(), h->table().names().at(0));
     }
 
+    // A closed window keeps its tables but lets a large field's covariance go (a small field's costs little
+    // and stays); opened again, the intervals are computed anew.
+    void closedWindowLetsALargeCovarianceGo_data()
+    {
+        QTest::addColumn<int>("engines");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("large field: let go") << HeadToHeadWindow::ASYNC_FROM + 50 << false;
+        QTest::newRow("small field: kept") << 12 << true;
+    }
+
+    void closedWindowLetsALargeCovarianceGo()
+    {
+        QFETCH(int, engines);
+        QFETCH(bool, kept);
+        const RingField ring(engines);
+        Fixture f(ring.games);
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QVERIFY(h->table().hasCovariance());
+        const int interval = col(headtohead::CrossColumn::Interval);
+        QVERIFY(cell(h->crosstable, 0, interval).startsWith(u'±'));
+        h->close();
+        QCOMPARE(h->table().engineCount(), engines);
+        QCOMPARE(h->table().hasCovariance(), kept);
+        QCOMPARE(cell(h->crosstable, 0, interval).startsWith(u'±'), kept);
+        QVERIFY(settle(h));
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QVERIFY(h->table().hasCovariance());
+        QVERIFY(cell(h->crosstable, 0, interval).startsWith(u'±'));
+    }
+
     void longNamesCutInHeadings()
     {
         const QString longName =
