@@ -15,6 +15,11 @@
 #include <type_traits>
 #include <utility>
 
+// Gives the pages that the heap holds free back to the system: the C library keeps much of what its
+// arenas had (a large field's structures freed by many threads), and the resident memory would not show
+// that it went. Tens of milliseconds after a large free: for workers, never the GUI thread.
+void returnFreedMemory();
+
 // Lets go of `held` on the shared pool: where these are the last owners, what they own is freed on a worker
 // rather than on the calling thread (freeing a large field's tables holds a thread for longer than the GUI
 // thread may be held).
@@ -22,6 +27,7 @@ template <class... T> void releaseOnPool(std::shared_ptr<T>... held)
 {
     QThreadPool::globalInstance()->start([all = std::make_tuple(std::move(held)...)]() mutable {
         std::apply([](auto &...p) { (p.reset(), ...); }, all);
+        returnFreedMemory();
     });
 }
 

@@ -19,6 +19,8 @@ void HeadToHeadWindow::startCovariance(std::shared_ptr<const headtohead::HeadToH
             auto covariance =
                 std::make_shared<const headtohead::RatingCovariance>(headtohead::RatingCovariance::compute(
                     table->ratingInput(), headtohead::RatingCovariance::Limits(), &stop));
+            // What the computation used on its way (hundreds of MB in a large field) goes back.
+            returnFreedMemory();
             if (stop) return withCovariance;
             auto copy = std::make_shared<headtohead::HeadToHead>(*table);
             copy->setCovariance(std::move(covariance));
