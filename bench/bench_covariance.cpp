@@ -55,7 +55,9 @@ template <typename T> double pageMs(const T &cov, int engines, bool whole)
 {
     std::vector<int> rows, columns;
     for (int i = 0; i < 30; ++i) rows.push_back(int((long long)(i)*7919 % engines));
-    for (int j = 0; j < 24; ++j) columns.push_back(int((long long)(j)*104729 % engines));
+    // The page in one call takes other opponents than the one cell by cell: columns that a covariance
+    // keeps from the first would make the second look free.
+    for (int j = 0; j < 24; ++j) columns.push_back(int(((long long)(j)*104729 + (whole ? 1 : 0)) % engines));
     const Clock::time_point start = Clock::now();
     int filled = 0;
     if constexpr (HasPage<T>::value) {

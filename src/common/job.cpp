@@ -1,5 +1,17 @@
-// The bookkeeping of a background job on the GUI thread: which job is the newest, and its stop token.
+// The bookkeeping of a background job on the GUI thread: which job is the newest, and its stop token; and
+// the heap's free pages given back.
 #include "common/job.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 BackgroundJob::BackgroundJob(QObject *context)
     : state(std::make_shared<State>())

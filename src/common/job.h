@@ -1,5 +1,6 @@
 // One kind of background job of a context object: run on the shared pool with a stop token, its result
-// handed to the context on the GUI thread, and only if it is still the newest job of its kind.
+// handed to the context on the GUI thread, and only if it is still the newest job of its kind; and large
+// results let go of on the pool.
 #pragma once
 
 #include <QCoreApplication>
@@ -10,8 +11,25 @@
 
 #include <atomic>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+
+// Gives the pages that the heap holds free back to the system: the C library keeps much of what its
+// arenas had (a large field's structures freed by many threads), and the resident memory would not show
+// that it went. Tens of milliseconds after a large free: for workers, never the GUI thread.
+void returnFreedMemory();
+
+// Lets go of `held` on the shared pool: where these are the last owners, what they own is freed on a worker
+// rather than on the calling thread (freeing a large field's tables holds a thread for longer than the GUI
+// thread may be held).
+template <class... T> void releaseOnPool(std::shared_ptr<T>... held)
+{
+    QThreadPool::globalInstance()->start([all = std::make_tuple(std::move(held)...)]() mutable {
+        std::apply([](auto &...p) { (p.reset(), ...); }, all);
+        returnFreedMemory();
+    });
+}
 
 // Starting a job stops the one before it, as does stop(), the destruction of the context or of this
 // object. A stopped job runs on until its work returns (the work should read the token and return early)
@@ -75,7 +93,10 @@ template <class Work, class Deliver> void BackgroundJob::start(std::shared_ptr<S
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [weak, stop, result, deliver = std::move(deliver)]() mutable {
-                if (handedBack(weak.lock(), *stop)) deliver(std::move(*result));
+                if (handedBack(weak.lock(), *stop))
+                    deliver(std::move(*result));
+                else
+                    releaseOnPool(std::move(result)); // a dropped result can be a large one
             },
             Qt::QueuedConnection);
     });

@@ -13,7 +13,6 @@
 #include <QBrush>
 #include <QColor>
 #include <QMetaObject>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <numeric>
@@ -23,11 +22,8 @@ namespace {
 const QColor kSureBackground(QStringLiteral("#2a2410"));
 const QColor kUnlikelyBackground(QStringLiteral("#1e3050"));
 const QColor kUnlikelyText(QStringLiteral("#a0c0e0"));
-// Shown in a likelihood cell whose solve has not come back yet.
+// Shown in a likelihood cell whose page has not come back yet.
 const QString kPending = QStringLiteral("…");
-// Cells asked for and not computed yet beyond this are dropped, oldest first: the view asks again for
-// what it still shows.
-constexpr size_t kQueueLimit = 4096;
 
 // Sort keys: empty cells after every other, numbers before names (a column holds one kind).
 bool keyLess(const QVariant &a, const QVariant &b)
@@ -45,18 +41,10 @@ HeadToHeadModel::HeadToHeadModel(Kind kind, QObject *parent)
     , kind(kind)
     , table(std::make_shared<headtohead::HeadToHead>())
 {
-    pool.setMaxThreadCount(1);
 }
 
-HeadToHeadModel::~HeadToHeadModel()
-{
-    stopping = true;
-    {
-        QMutexLocker lock(&queueLock);
-        queue.clear();
-    }
-    pool.waitForDone();
-}
+// A page still computing holds its own table and stops as the job goes.
+HeadToHeadModel::~HeadToHeadModel() = default;
 
 void HeadToHeadModel::setTable(std::shared_ptr<const headtohead::HeadToHead> newTable)
 {
@@ -65,12 +53,12 @@ void HeadToHeadModel::setTable(std::shared_ptr<const headtohead::HeadToHead> new
     headerTexts = kind == Kind::Crosstable ? table->crossHeaders() : table->losHeaders();
     opponentHeadings.clear();
     cache.clear();
-    {
-        QMutexLocker lock(&queueLock);
-        queue.clear();
-        queued.clear();
-        queueTable = table;
-    }
+    pageJob.stop();
+    pageRows.clear();
+    pageColumns.clear();
+    askedRows.clear();
+    askedColumns.clear();
+    askedNew = false;
     order.clear();
     applySort();
     endResetModel();
@@ -167,82 +155,66 @@ int HeadToHeadModel::columnCount(const QModelIndex &parent) const
     return kind == Kind::Crosstable ? table->crossColumnCount() : table->losColumnCount();
 }
 
-bool HeadToHeadModel::computing() const
-{
-    QMutexLocker lock(&queueLock);
-    return workerRunning || !queue.empty();
-}
+bool HeadToHeadModel::computing() const { return pageJob.active() || pagePosted; }
 
 std::optional<double> HeadToHeadModel::likelihood(int row, int opponent, bool *pending) const
 {
     if (pending) *pending = false;
     if (row == opponent) return std::nullopt;
     if (table->losIsCheap(row)) return table->los(row, opponent);
-    const quint64 key = headtohead::Tally::pairKey(row, opponent);
-    const auto found = cache.constFind(key);
+    const auto found = cache.constFind(headtohead::Tally::pairKey(row, opponent));
     if (found != cache.cend()) return *found;
-    if (pending) *pending = true;
-    {
-        QMutexLocker lock(&queueLock);
-        if (!queued.contains(key)) {
-            queued.insert(key, true);
-            queue.push_back(key);
-            while (queue.size() > kQueueLimit) {
-                queued.remove(queue.front());
-                queue.pop_front();
-            }
-        }
-        if (workerRunning) return std::nullopt;
-        workerRunning = true;
+    if (!pending) return std::nullopt;
+    *pending = true;
+    askedRows.insert(row);
+    askedColumns.insert(opponent);
+    // A repaint of the page in progress asks again for what it computes already.
+    if (!pageJob.active() || !pageRows.contains(row) || !pageColumns.contains(opponent)) askedNew = true;
+    if (!pagePosted) {
+        pagePosted = true;
+        QMetaObject::invokeMethod(const_cast<HeadToHeadModel *>(this), &HeadToHeadModel::startPage,
+                                  Qt::QueuedConnection);
     }
-    startWorker();
     return std::nullopt;
 }
 
-void HeadToHeadModel::startWorker() const
+void HeadToHeadModel::startPage()
 {
-    auto *self = const_cast<HeadToHeadModel *>(this);
-    pool.start([self] {
-        for (;;) {
-            quint64 key = 0;
-            std::shared_ptr<const headtohead::HeadToHead> snapshot;
-            {
-                QMutexLocker lock(&self->queueLock);
-                if (self->queue.empty() || self->stopping) {
-                    self->workerRunning = false;
-                    return;
-                }
-                // The newest first: what the view shows now.
-                key = self->queue.back();
-                self->queue.pop_back();
-                snapshot = self->queueTable;
-            }
-            const int row = int(key >> 32), opponent = int(key & 0xFFFFFFFFu);
-            const std::optional<double> value = snapshot->los(row, opponent);
-            QMetaObject::invokeMethod(
-                self, [self, snapshot, key, value] { self->arrived(snapshot.get(), key, value); },
-                Qt::QueuedConnection);
-        }
-    });
+    pagePosted = false;
+    const bool fresh = askedNew;
+    askedNew = false;
+    QSet<int> rowSet, columnSet;
+    rowSet.swap(askedRows);
+    columnSet.swap(askedColumns);
+    if (!fresh) return;
+    // What the view shows now replaces the page before it, which is stopped: one solve per opponent, the
+    // rows at no extra cost.
+    pageRows = rowSet;
+    pageColumns = columnSet;
+    std::vector<int> rows(rowSet.cbegin(), rowSet.cend()), columns(columnSet.cbegin(), columnSet.cend());
+    std::sort(rows.begin(), rows.end());
+    std::sort(columns.begin(), columns.end());
+    pageJob.start(
+        [held = table, rows, columns](const BackgroundJob::Stop &stop) {
+            const headtohead::RatingCovariance *covariance = held->covariance();
+            return covariance ? covariance->superiorities(rows, columns, &stop)
+                              : std::vector<std::optional<double>>(rows.size() * columns.size());
+        },
+        [this, rows, columns](const std::vector<std::optional<double>> &values) { arrived(rows, columns, values); });
 }
 
-void HeadToHeadModel::arrived(const headtohead::HeadToHead *from, quint64 key, std::optional<double> value)
+void HeadToHeadModel::arrived(const std::vector<int> &rows, const std::vector<int> &columns,
+                              const std::vector<std::optional<double>> &values)
 {
-    if (from != table.get()) return;
-    cache.insert(key, value);
-    {
-        QMutexLocker lock(&queueLock);
-        queued.remove(key);
-    }
-    const int row = int(key >> 32), opponent = int(key & 0xFFFFFFFFu);
-    // Shown where the sort has put them.
-    int shownRow = row, shownColumn = opponent;
-    if (!order.empty()) {
-        shownRow = int(std::find(order.begin(), order.end(), row) - order.begin());
-        shownColumn = int(std::find(order.begin(), order.end(), opponent) - order.begin());
-    }
-    const QModelIndex at = index(shownRow, fixedColumns() + shownColumn);
-    emit dataChanged(at, at);
+    pageRows.clear();
+    pageColumns.clear();
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (rows[r] != columns[c])
+                cache.insert(headtohead::Tally::pairKey(rows[r], columns[c]), values[r * columns.size() + c]);
+    // The page at once: the view repaints what it shows of the opponent columns.
+    if (rowCount() > 0 && columnCount() > fixedColumns())
+        emit dataChanged(index(0, fixedColumns()), index(rowCount() - 1, columnCount() - 1));
 }
 
 QVariant HeadToHeadModel::data(const QModelIndex &index, int role) const

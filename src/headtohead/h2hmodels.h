@@ -1,20 +1,20 @@
 // The crosstable and likelihood-of-superiority tabs as table models over one HeadToHead: cells are made
 // when the view asks for them, so a table of hundreds of engines opens at once. A header click sorts the
 // rows, and the opponent columns follow the row order, so that the diagonal stays a diagonal. Likelihoods
-// of a pool too large to hold its covariance whole cost a solve each: those are computed on a thread of the
-// model's own for the cells the view asks for, and shown when they arrive.
+// of a pool too large to hold its covariance whole cost a solve per opponent column: the cells that the view
+// asks for in one turn of the event loop (its visible page) are computed together on a worker and shown
+// together when they arrive; a page asked for later (scrolled to) stops the one before.
 #pragma once
 
+#include "common/job.h"
 #include "headtohead/h2htable.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QMutex>
+#include <QSet>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,7 +51,7 @@ public:
     CsvSource csvSource() const;
     // The table's row shown at `displayRow`.
     int tableRow(int displayRow) const { return order.empty() ? displayRow : order[size_t(displayRow)]; }
-    // Likelihood cells still being computed.
+    // Likelihood cells asked for and still being computed.
     bool computing() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -66,12 +66,16 @@ private:
     // The table's column behind the shown `column`.
     int tableColumn(int column) const;
     void applySort();
-    // The likelihood of (row, opponent), table rows: direct when cheap, else from the cache or queued.
+    // The likelihood of (row, opponent), table rows: direct when cheap, else from the cache; with `pending`,
+    // a cell not computed yet is asked for (for the page of this turn of the event loop).
     std::optional<double> likelihood(int row, int opponent, bool *pending) const;
     // The likelihoods an export writes: the cheap ones, and those of a large pool computed so far.
     std::function<std::optional<double>(int, int)> exportedLikelihood() const;
-    void startWorker() const;
-    void arrived(const headtohead::HeadToHead *from, quint64 key, std::optional<double> value);
+    // The cells asked for since the last page: computed together, unless the page in progress holds them.
+    void startPage();
+    // A page's likelihoods, row by row over its columns.
+    void arrived(const std::vector<int> &rows, const std::vector<int> &columns,
+                 const std::vector<std::optional<double>> &values);
 
     Kind kind;
     std::shared_ptr<const headtohead::HeadToHead> table;
@@ -81,12 +85,13 @@ private:
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
 
-    mutable QHash<quint64, std::optional<double>> cache;
-    mutable QMutex queueLock;
-    mutable std::deque<quint64> queue; // newest last; guarded by queueLock
-    mutable QHash<quint64, bool> queued;
-    mutable bool workerRunning = false;                       // guarded by queueLock
-    std::shared_ptr<const headtohead::HeadToHead> queueTable; // guarded by queueLock
-    mutable QThreadPool pool;
-    std::atomic<bool> stopping{false};
+    QHash<quint64, std::optional<double>> cache;
+    // Asked for in this turn of the event loop (table rows and opponents), and whether a cell among them is
+    // neither computed nor in the page in progress; startPage() is posted once per turn.
+    mutable QSet<int> askedRows, askedColumns;
+    mutable bool askedNew = false;
+    mutable bool pagePosted = false;
+    // The page in progress: its rows and columns.
+    QSet<int> pageRows, pageColumns;
+    BackgroundJob pageJob{this};
 };

@@ -159,14 +159,14 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     // Sorted and joined in place, each row within its own stretch, the rows shared among threads; the
     // coloured games of each row as White written at their place on the way.
     h.rowEnd.assign(rows, 0);
-    h.colouredGames.resize(size_t(colouredFrom[rows]));
+    std::vector<ColouredScore> colouredGames(static_cast<size_t>(colouredFrom[rows]));
     std::vector<qint64> most(workers, 0);
     const auto sortRows = [&](size_t w) {
         qint64 &mostHere = most[w];
         for (size_t r = rows * w / workers; r < rows * (w + 1) / workers; ++r) {
             Meeting *first = placed.data() + fill[r], *last = placed.data() + fill[r + 1];
             std::sort(first, last, [](const Meeting &a, const Meeting &b) { return a.opponent < b.opponent; });
-            ColouredScore *coloured = h.colouredGames.data() + colouredFrom[r];
+            ColouredScore *coloured = colouredGames.data() + colouredFrom[r];
             Meeting *out = first;
             for (Meeting *it = first; it != last; ++it) {
                 const int opponent = it->opponent / 2;
@@ -184,7 +184,8 @@ HeadToHead HeadToHead::build(const Tally &tally, const QList<RankingRecord> &ran
     };
     inParallel(sortRows);
     h.rowStart.assign(fill.begin(), fill.end());
-    h.meetings = std::move(placed);
+    h.meetings = std::make_shared<const std::vector<Meeting>>(std::move(placed));
+    h.colouredGames = std::make_shared<const std::vector<ColouredScore>>(std::move(colouredGames));
     for (const qint64 m : most) h.mostGames = std::max(h.mostGames, m);
     return h;
 }
@@ -210,7 +211,7 @@ std::optional<double> HeadToHead::halfWidth(int row) const
 const HeadToHead::Meeting *HeadToHead::meeting(int row, int opponent) const
 {
     if (row < 0 || size_t(row) >= rowEnd.size()) return nullptr;
-    const auto from = meetings.begin() + rowStart[size_t(row)], to = meetings.begin() + rowEnd[size_t(row)];
+    const auto from = meetings->begin() + rowStart[size_t(row)], to = meetings->begin() + rowEnd[size_t(row)];
     const auto it =
         std::lower_bound(from, to, opponent, [](const Meeting &m, int opponent) { return m.opponent < opponent; });
     return it != to && it->opponent == opponent ? &*it : nullptr;
@@ -244,7 +245,7 @@ RatingInput HeadToHead::ratingInput() const
         input.elo[size_t(r)] = ratedElo(r);
         if (anchoredRows[size_t(r)]) input.anchors.push_back(r);
     }
-    input.games = colouredGames; // in (white, black) order, as build() makes them
+    input.games = *colouredGames; // in (white, black) order, as build() makes them
     input.whiteAdvantage = whiteAdvantage;
     return input;
 }
@@ -508,7 +509,7 @@ QStringList HeadToHead::crossCsvRow(int row, const std::vector<int> &position) c
     cells.reserve(fixed + engineCount());
     for (int i = 0; i < engineCount(); ++i) cells << QString();
     for (qint64 m = rowStart[size_t(row)]; m < rowEnd[size_t(row)]; ++m) {
-        const Meeting &meeting = meetings[size_t(m)];
+        const Meeting &meeting = (*meetings)[size_t(m)];
         if (meeting.opponent == row) continue;
         const int at = position.empty() ? meeting.opponent : position[size_t(meeting.opponent)];
         cells[fixed + at] = plain(meeting.score.points(), 1);
@@ -602,8 +603,8 @@ void HeadToHead::appendCrossCsvRecord(QByteArray &out, const CsvLayout &layout, 
     }
     // The opponents met, each at its shown place, written in room made once for the row: one comma per
     // opponent column and the cells. The meetings are in the table's order; a shown order sorts the row's.
-    const Meeting *first = meetings.data() + rowStart[size_t(row)];
-    const Meeting *last = meetings.data() + rowEnd[size_t(row)];
+    const Meeting *first = meetings->data() + rowStart[size_t(row)];
+    const Meeting *last = meetings->data() + rowEnd[size_t(row)];
     const qsizetype start = out.size();
     out.resize(start + engineCount() + (last - first) * kPointsRoom + 2);
     char *to = out.data() + start;
@@ -674,7 +675,7 @@ QStringList HeadToHead::crossRow(int row) const
     for (int c = 0; c < CROSS_FIXED; ++c) cells << crossCell(row, c);
     for (int i = 0; i < engineCount(); ++i) cells << QString();
     for (qint64 m = rowStart[size_t(row)]; m < rowEnd[size_t(row)]; ++m)
-        cells[CROSS_FIXED + meetings[size_t(m)].opponent] = opponentCross(meetings[size_t(m)].score);
+        cells[CROSS_FIXED + (*meetings)[size_t(m)].opponent] = opponentCross((*meetings)[size_t(m)].score);
     cells[CROSS_FIXED + row] = novalue::TEXT;
     return cells;
 }

@@ -232,13 +232,16 @@ private:
     std::vector<char> anchoredRows;                  // of the ranked rows
     double whiteAdvantage = 0.0;                     // the ranking's
     int rankedCount = 0;
-    std::vector<ColouredScore> colouredGames; // in (white, black) order
+    // The games by pair and by row are the bulk of a large field's table, and a copy (the same table with its
+    // covariance) holds the same: shared between copies, never changed once built.
+    std::shared_ptr<const std::vector<ColouredScore>> colouredGames =
+        std::make_shared<const std::vector<ColouredScore>>(); // in (white, black) order
     std::shared_ptr<const RatingCovariance> cov;
     std::vector<Score> totals;
     // Per row, the opponents it met in increasing order: meetings[rowStart[r], rowEnd[r]).
     std::vector<qint64> rowStart;
     std::vector<qint64> rowEnd;
-    std::vector<Meeting> meetings;
+    std::shared_ptr<const std::vector<Meeting>> meetings = std::make_shared<const std::vector<Meeting>>();
     qint64 countedGames = 0;
     qint64 leftOutGames = 0;
     qint64 mostGames = 0;

@@ -313,9 +313,11 @@ void HeadToHeadWindow::cancelRequest()
 
 void HeadToHeadWindow::closeEvent(QCloseEvent *event)
 {
-    // Opening it again reads the PGN anew.
+    // Opening it again reads the PGN anew. The tables stay for a read that fails then, but a large field's
+    // covariance, the most of what the window holds, goes: that read computes it again.
     cancelRequest();
     stopCovariance();
+    dropCovariance();
     matchTab->stopRead();
     endingsTab->stop();
     QWidget::closeEvent(event);
@@ -469,6 +471,9 @@ void HeadToHeadWindow::showProgress()
 
 void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
 {
+    // What was shown before goes last on a worker: a large field's tables take longer to free than a frame.
+    std::shared_ptr<const headtohead::HeadToHead> shownBefore = current;
+    std::shared_ptr<const headtohead::Tally> gamesBefore = games;
     job.reset();
     progressTimer->stop();
     h2h_progress->hide();
@@ -511,6 +516,7 @@ void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
     endingsTab->setGames(games, current->names());
     everShown = true;
     emit dataReady(current);
+    releaseOnPool(std::move(shownBefore), std::move(gamesBefore));
 }
 
 void HeadToHeadWindow::showTable(std::shared_ptr<const headtohead::HeadToHead> table)

@@ -173,6 +173,8 @@ private:
     void takeCovariance(std::shared_ptr<const headtohead::HeadToHead> withCovariance);
     // Stops the covariance being computed, if any: its result is dropped.
     void stopCovariance();
+    // Shows the tables without a large field's covariance, which is let go of on a worker.
+    void dropCovariance();
     void showTable(std::shared_ptr<const headtohead::HeadToHead> table);
 
     Dialogs &dialogs() const;

@@ -133,7 +133,7 @@ RatingCovariance RatingCovariance::compute(const RatingInput &input, const Limit
         std::vector<Link> merged = mergedLinks(links[p]);
         out.setScatter(pool, merged);
         if (int(pool.members.size()) > sparseFrom) {
-            out.solveSparse(pool, merged, limits, stop);
+            out.solveSparse(pool, std::move(merged), limits, stop);
         } else {
             const size_t m = pool.members.size();
             pool.dense.assign(m * m, 0.0);
@@ -204,7 +204,13 @@ void RatingCovariance::findPools(const RatingInput &input)
 
 std::vector<std::vector<RatingCovariance::Link>> RatingCovariance::addInformation(const RatingInput &input)
 {
+    // Each pool's links counted first and held at their size: a large field's run into hundreds of MB, and a
+    // vector grown by doubling would hold up to twice that, and three times while it moves.
+    std::vector<size_t> counts(pools.size(), 0);
+    for (const ColouredScore &g : input.games)
+        if (usable(g)) ++counts[size_t(poolIndex[size_t(g.white)])];
     std::vector<std::vector<Link>> links(pools.size());
+    for (size_t p = 0; p < pools.size(); ++p) links[p].reserve(counts[p]);
     Dispersion &d = spread;
     for (const ColouredScore &g : input.games) {
         if (!usable(g)) continue;
@@ -294,17 +300,19 @@ std::vector<RatingCovariance::Link> RatingCovariance::mergedLinks(std::vector<Li
 {
     std::sort(links.begin(), links.end(),
               [](const Link &x, const Link &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-    std::vector<Link> merged;
-    for (const Link &l : links) {
-        if (!merged.empty() && merged.back().a == l.a && merged.back().b == l.b) {
-            merged.back().w += l.w;
-            merged.back().residual += l.residual;
-            merged.back().expected += l.expected;
+    // Added up in place: a second vector would hold the field's links twice.
+    size_t merged = 0;
+    for (size_t k = 0; k < links.size(); ++k) {
+        const Link &l = links[k];
+        if (merged > 0 && links[merged - 1].a == l.a && links[merged - 1].b == l.b) {
+            links[merged - 1].w += l.w;
+            links[merged - 1].residual += l.residual;
+            links[merged - 1].expected += l.expected;
         } else
-            merged.push_back(l);
+            links[merged++] = l;
     }
-    links = {};
-    return merged;
+    links.resize(merged);
+    return std::move(links);
 }
 
 RatingCovariance::Method RatingCovariance::poolMethod(int pool) const { return pools[size_t(pool)].method; }
@@ -386,10 +394,12 @@ std::optional<double> RatingCovariance::superiority(int a, int b) const
 }
 
 std::vector<std::optional<double>> RatingCovariance::superiorities(const std::vector<int> &rows,
-                                                                   const std::vector<int> &columns) const
+                                                                   const std::vector<int> &columns,
+                                                                   const std::atomic<bool> *stop) const
 {
     std::vector<std::optional<double>> out(rows.size() * columns.size());
     parallel::forEach(columns.size(), parallel::threadBudget(), [&](size_t c) {
+        if (stopped(stop)) return;
         const int b = columns[c];
         const int p = poolOf(b);
         const auto cell = [&](size_t row) -> std::optional<double> & { return out[row * columns.size() + c]; };
@@ -403,9 +413,17 @@ std::vector<std::optional<double>> RatingCovariance::superiorities(const std::ve
         // z = A⁺ B A⁺ (e_b − 1/m), whose a-th entry is C_ab.
         const size_t m = pool.members.size();
         const size_t sb = size_t(slot[size_t(b)]);
-        std::vector<double> rhs(m, -1.0 / double(m)), z;
-        rhs[sb] += 1.0;
-        if (!sandwichColumn(pool, rhs, z)) return;
+        // The blocked way keeps its columns: a page scrolled down asks for the same opponents again.
+        std::shared_ptr<const std::vector<double>> column;
+        if (!pool.inverseFactor.empty()) {
+            column = blockedColumn(pool, int(sb));
+        } else {
+            std::vector<double> rhs(m, -1.0 / double(m)), solved;
+            rhs[sb] += 1.0;
+            if (!sandwichColumn(pool, rhs, solved)) return;
+            column = std::make_shared<const std::vector<double>>(std::move(solved));
+        }
+        const std::vector<double> &z = *column;
         const bool anchored = !pool.anchorSlots.empty();
         const std::vector<double> &variances = anchored ? pool.fixedVariances : pool.variances;
         for (size_t row = 0; row < rows.size(); ++row) {

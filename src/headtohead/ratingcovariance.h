@@ -151,8 +151,9 @@ public:
     std::optional<double> superiority(int a, int b) const;
     // The superiority of each of `rows` over each of `columns`, row by row: what a page of a table shows.
     // One solve per column engine, whatever the number of rows, and the columns shared among the threads.
-    std::vector<std::optional<double>> superiorities(const std::vector<int> &rows,
-                                                     const std::vector<int> &columns) const;
+    // `stop`, when given, is read before each column: once true, the columns left stay empty.
+    std::vector<std::optional<double>> superiorities(const std::vector<int> &rows, const std::vector<int> &columns,
+                                                     const std::atomic<bool> *stop = nullptr) const;
 
 private:
     struct Pool {
@@ -213,7 +214,7 @@ private:
     // The dense pool's sandwich covariance about its mean in place of its information, and its A⁺; false,
     // and `pool.dense` empty, when the information is not positive definite in floating point.
     static bool invertDense(Pool &pool, const std::atomic<bool> *stop);
-    // The links of each pair added up, in (a, b) order; `links` is emptied.
+    // The links of each pair added up, in (a, b) order, in the place of `links`.
     static std::vector<Link> mergedLinks(std::vector<Link> &links);
     // The sparse pool's rows and diagonal from its merged links.
     static void fillRows(Pool &pool, const std::vector<Link> &merged);
@@ -221,9 +222,9 @@ private:
     // or one does not converge (`failed`): what each thread of the parallel solves runs.
     void solveVariancesFrom(Pool &pool, std::atomic<size_t> &next, std::atomic<bool> &failed,
                             const std::atomic<bool> *stop) const;
-    // The covariance of a pool above `sparseFrom` engines from its links: solves, else the dense inverse
-    // or the envelope factor.
-    void solveSparse(Pool &pool, const std::vector<Link> &merged, const Limits &limits, const std::atomic<bool> *stop);
+    // The covariance of a pool above `sparseFrom` engines from its links (let go of once the rows hold
+    // them): solves, else the blocked or the envelope factor.
+    void solveSparse(Pool &pool, std::vector<Link> merged, const Limits &limits, const std::atomic<bool> *stop);
     // Solves L x = b (b summing to zero) for the sparse pool, x with mean zero; false without convergence
     // within `sweeps` (−1: the limit's iterations), or when `stop` turns true, read at each sweep. The
     // sweeps taken go to `swept`.
@@ -237,8 +238,9 @@ private:
     // envelope is over `envelopeLimit` or the matrix is not positive definite in floating point. The
     // variances are the sandwich's, from the factor of A − tB carried with its derivative.
     static bool factorPool(Pool &pool, qint64 envelopeLimit, const std::atomic<bool> *stop);
-    // The blocked way for the pool, from its merged links; false when not positive definite or on `stop`.
-    bool factorBlocked(Pool &pool, const std::vector<Link> &merged, const std::atomic<bool> *stop) const;
+    // The blocked way for the pool, from its rows (freed once the tiles hold them); false when not positive
+    // definite or on `stop`.
+    bool factorBlocked(Pool &pool, const std::atomic<bool> *stop) const;
     // Frees the pool's rows once the factor holds the matrix.
     static void dropRows(Pool &pool);
     // Leaves the pool without rows, factor or variances: false, for factorPool() to return.
@@ -270,8 +272,8 @@ private:
     std::vector<int> slot;      // by engine; its place in its pool
     std::vector<Pool> pools;
     // The blocked way's columns of the sandwich, each two products with the factor's inverse (m² operations),
-    // kept for the calls that follow: a page of the superiority tab asks for its column engines cell by
-    // cell. Shared by copies, which hold the same covariance.
+    // kept for the calls that follow: the pages of the superiority tab ask for the same opponents again as
+    // it scrolls down. Shared by copies, which hold the same covariance.
     struct ColumnCache {
         std::mutex lock;
         std::unordered_map<quint64, std::shared_ptr<const std::vector<double>>> columns;

@@ -154,7 +154,7 @@ bool invertTiled(std::vector<double> &t, size_t tiles, int threads, const std::a
 
 } // namespace
 
-bool RatingCovariance::factorBlocked(Pool &pool, const std::vector<Link> &merged, const std::atomic<bool> *stop) const
+bool RatingCovariance::factorBlocked(Pool &pool, const std::atomic<bool> *stop) const
 {
     // The information with the last place held fixed, M (r × r), padded to whole tiles; W = L⁻¹ for
     // M = L Lᵀ, so that G = M⁻¹ = Wᵀ W: G_ij is the dot product of W's columns i and j.
@@ -164,12 +164,15 @@ bool RatingCovariance::factorBlocked(Pool &pool, const std::vector<Link> &merged
     const int threads = parallel::threadBudget();
     std::vector<double> &t = pool.inverseFactor;
     t.assign(tileIndex(tiles, 0), 0.0);
-    for (const Link &l : merged)
-        if (size_t(l.b) < r)
-            t[tileIndex(size_t(l.b) / TILE, size_t(l.a) / TILE) + (size_t(l.b) % TILE) * TILE + size_t(l.a) % TILE] -=
-                l.w;
+    // The lower triangle from the rows, which are not needed once the tiles hold them.
+    for (size_t i = 0; i < r; ++i)
+        for (int k = pool.rowStart[i]; k < pool.rowStart[i + 1]; ++k) {
+            const size_t j = size_t(pool.column[size_t(k)]);
+            if (j < i) t[tileIndex(i / TILE, j / TILE) + (i % TILE) * TILE + j % TILE] += pool.entry[size_t(k)];
+        }
     for (size_t i = 0; i < tiles * TILE; ++i)
         t[tileIndex(i / TILE, i / TILE) + (i % TILE) * (TILE + 1)] = i < r ? pool.diagonal[i] : 1.0;
+    dropRows(pool);
     pool.tiles = int(tiles);
     if (!choleskyTiled(t, tiles, threads, stop) || !invertTiled(t, tiles, threads, stop)) {
         t = {};

@@ -66,10 +66,11 @@ void RatingCovariance::solveVariancesFrom(Pool &pool, std::atomic<size_t> &next,
     }
 }
 
-void RatingCovariance::solveSparse(Pool &pool, const std::vector<Link> &merged, const Limits &limits,
+void RatingCovariance::solveSparse(Pool &pool, std::vector<Link> merged, const Limits &limits,
                                    const std::atomic<bool> *stop)
 {
     fillRows(pool, merged);
+    merged = {};
     const size_t m = pool.members.size();
     const double r = double(m - 1);
     const int threads = parallel::threadBudget();
@@ -149,7 +150,7 @@ void RatingCovariance::solveSparse(Pool &pool, const std::vector<Link> &merged, 
     pool.position = {};
     pool.first = {};
     pool.offset = {};
-    if (int(m) <= limits.denseLimit) pool.ok = factorBlocked(pool, merged, stop);
+    if (int(m) <= limits.denseLimit) pool.ok = factorBlocked(pool, stop);
     dropRows(pool);
     if (pool.ok) pool.method = Method::Blocked;
 }

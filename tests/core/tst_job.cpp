@@ -1,5 +1,6 @@
 // The background-job helper: the newest job's result reaches its context on the GUI thread; an older
-// one, a stopped one and one whose context is gone are dropped, and their work is told to stop.
+// one, a stopped one and one whose context is gone are dropped, and their work is told to stop; what is
+// let go of on the pool, a dropped result among it, is freed there.
 #include "common/job.h"
 
 #include <QSemaphore>
@@ -173,6 +174,54 @@ private slots:
         QCOMPARE(got, std::vector<int>{2});
         QCOMPARE(job.pending(), 0);
         QVERIFY(!job.active());
+    }
+
+    // Freed on a worker, never on the calling thread: handed over by its last owners, or a stopped job's
+    // result that nobody takes.
+    void freedOnThePool_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("let go of by its owners") << false;
+        QTest::newRow("a stopped job's result") << true;
+    }
+
+    void freedOnThePool()
+    {
+        QFETCH(bool, dropped);
+        auto freedOn = std::make_shared<std::atomic<Qt::HANDLE>>(nullptr);
+        const auto tracked = [freedOn] {
+            return std::shared_ptr<int>(new int(5), [freedOn](int *p) {
+                *freedOn = QThread::currentThreadId();
+                delete p;
+            });
+        };
+        QObject context;
+        BackgroundJob job(&context);
+        if (dropped) {
+            auto held = std::make_shared<Held>();
+            const Opener opener{*held};
+            bool delivered = false;
+            job.start(
+                [held, tracked](const BackgroundJob::Stop &) {
+                    held->gate.acquire();
+                    return tracked();
+                },
+                [&delivered](const std::shared_ptr<int> &) { delivered = true; });
+            job.stop();
+            held->gate.release();
+            QThreadPool::globalInstance()->waitForDone();
+            QCOMPARE(freedOn->load(), Qt::HANDLE(nullptr)); // the result waits for its hand-back
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(!delivered);
+        } else {
+            std::shared_ptr<int> first = tracked();
+            std::shared_ptr<int> second = first;
+            releaseOnPool(std::move(first), std::move(second));
+            QVERIFY(!first && !second);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(freedOn->load() != nullptr);
+        QVERIFY(freedOn->load() != QThread::currentThreadId());
     }
 };
 

@@ -3,7 +3,7 @@
 // way, each way chosen or forced on chains, ladders, stars and random fields against the whole inverse, a
 // stop in each way, a chain beyond the dense limit in closed form, a ladder through the envelope factor,
 // the pools and who gets an interval, the dispersion rule for draws and tiny samples, the superiority per
-// pair, and anchored pools in closed form in each way.
+// pair and by pages, and anchored pools in closed form in each way.
 #include "headtohead/ratingcovariance.h"
 
 #include <QTest>
@@ -373,6 +373,12 @@ private slots:
                 QVERIFY(std::fabs(*cov.superiority(a, b) - *whole.superiority(a, b)) < 1e-9);
                 QVERIFY(cell && std::fabs(*cell - *whole.superiority(a, b)) < 1e-9);
             }
+        // Asked for again (the blocked way reads the columns it kept), and stopped before it starts.
+        QVERIFY(cov.superiorities(rows, columns) == page);
+        const std::atomic<bool> stop{true};
+        const std::vector<std::optional<double>> stopped = cov.superiorities(rows, columns, &stop);
+        QCOMPARE(stopped.size(), page.size());
+        QVERIFY(std::none_of(stopped.begin(), stopped.end(), [](const std::optional<double> &p) { return bool(p); }));
     }
 
     // A stop ends the computation, and what it leaves has no covariance: asked for before it starts, or

@@ -1220,6 +1220,89 @@ private slots:
         QVERIFY(std::abs(ab + ba - 100) <= 1);
     }
 
+    // A large pool's likelihoods asked for in one turn of the event loop (the page a view paints) come
+    // back together, one change for the page, each at the place where the sort has put its row and its
+    // opponent.
+    void superiorityPageArrivesWhole()
+    {
+        const int n = 600;
+        const RingField ring(n);
+        Fixture f(ring.games);
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QTRY_VERIFY_WITH_TIMEOUT(h->table().hasCovariance(), 60000);
+        QVERIFY(settle(h));
+        auto *model = static_cast<HeadToHeadModel *>(h->los->model());
+        // Names in descending code-point order: shown rows are not table rows.
+        model->sort(int(headtohead::LosColumn::Engine), Qt::DescendingOrder);
+        QVERIFY(model->tableRow(0) != 0);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        const int fixed = headtohead::HeadToHead::LOS_FIXED;
+        const std::vector<int> rows{3, 250, n - 1}, opponents{0, 17, 400, n - 2};
+        for (const int r : rows)
+            for (const int o : opponents) QCOMPARE(cell(h->los, r, fixed + o), QStringLiteral("…"));
+        QVERIFY(h->busy());
+        QVERIFY(settle(h));
+        QCOMPARE(changed.count(), 1);
+        for (const int r : rows)
+            for (const int o : opponents) {
+                const QString want =
+                    headtohead::HeadToHead::losText(h->table().los(model->tableRow(r), model->tableRow(o)));
+                QVERIFY2(want.endsWith(u'%'), qPrintable(want));
+                QCOMPARE(cell(h->los, r, fixed + o), want);
+            }
+    }
+
+    // The page shown replaces one still waiting for its worker: scrolled away from, it is never computed.
+    void superiorityPageScrolledAwayIsStopped()
+    {
+        const int n = 600;
+        const RingField ring(n);
+        Fixture f(ring.games);
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QTRY_VERIFY_WITH_TIMEOUT(h->table().hasCovariance(), 60000);
+        QVERIFY(settle(h));
+        h->tabs->setCurrentIndex(1);
+        QTableView *view = h->los;
+        const int fixed = headtohead::HeadToHead::LOS_FIXED;
+        QVERIFY(view->columnViewportPosition(fixed + 1) >= 0 &&
+                view->columnViewportPosition(fixed + 1) < view->viewport()->width());
+        // Every thread of the pool held: the first page waits behind them.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const auto held = std::make_shared<QSemaphore>();
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i) pool->start([held] { held->acquire(); });
+        // The first page painted and asked for, then the view scrolled to the last page, as a user's
+        // events would come: each in turns of the event loop of its own.
+        view->viewport()->repaint();
+        QTest::qWait(50);
+        QVERIFY(h->busy());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        view->viewport()->repaint();
+        QTest::qWait(50);
+        held->release(threads);
+        QVERIFY(settle(h));
+        // Off the diagonal, which the bottom right corner is.
+        const QModelIndex corner = view->indexAt(QPoint(view->viewport()->width() - 2, view->viewport()->height() - 2));
+        const QModelIndex last = corner.siblingAtRow(corner.row() - 1);
+        QVERIFY(last.row() > 100 && last.column() > fixed + 100);
+        QVERIFY2(cell(view, last.row(), last.column()).endsWith(u'%'),
+                 qPrintable(cell(view, last.row(), last.column())));
+        // The first page's cells, as the export has them: not computed.
+        auto *model = static_cast<HeadToHeadModel *>(view->model());
+        const QList<QStringList> rows = model->csvRows();
+        const int csvFixed = int(model->csvHeaders().size()) - n;
+        QCOMPARE(rows.at(0).at(csvFixed + 1), QString());
+        QCOMPARE(rows.at(last.row()).at(csvFixed + last.column() - fixed),
+                 cell(view, last.row(), last.column()).chopped(1));
+    }
+
     void failedReadKeepsTheIntervals()
     {
         // A click stops the intervals being computed for the tables shown; when its read then fails, the
@@ -1284,6 +1367,40 @@ private slots:
         QTRY_VERIFY(before.expired());
         // The choices still give the names of the rows.
         QCOMPARE(h->match_a->itemData(0).toString(), h->table().names().at(0));
+    }
+
+    // A closed window keeps its tables but lets a large field's covariance go (a small field's costs little
+    // and stays); opened again, the intervals are computed anew.
+    void closedWindowLetsALargeCovarianceGo_data()
+    {
+        QTest::addColumn<int>("engines");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("large field: let go") << HeadToHeadWindow::ASYNC_FROM + 50 << false;
+        QTest::newRow("small field: kept") << 12 << true;
+    }
+
+    void closedWindowLetsALargeCovarianceGo()
+    {
+        QFETCH(int, engines);
+        QFETCH(bool, kept);
+        const RingField ring(engines);
+        Fixture f(ring.games);
+        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
+        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        QVERIFY(h->table().hasCovariance());
+        const int interval = col(headtohead::CrossColumn::Interval);
+        QVERIFY(cell(h->crosstable, 0, interval).startsWith(u'±'));
+        h->close();
+        QCOMPARE(h->table().engineCount(), engines);
+        QCOMPARE(h->table().hasCovariance(), kept);
+        QCOMPARE(cell(h->crosstable, 0, interval).startsWith(u'±'), kept);
+        QVERIFY(settle(h));
+        QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
+        QVERIFY(settle(h));
+        QVERIFY(h->table().hasCovariance());
+        QVERIFY(cell(h->crosstable, 0, interval).startsWith(u'±'));
     }
 
     void longNamesCutInHeadings()
