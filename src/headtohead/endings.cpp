@@ -272,7 +272,7 @@ std::string_view EndingTally::openingKey(quint64 hash) const
 }
 
 void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
-                      std::string_view opening)
+                      bool hasFen, std::string_view fen, std::string_view start)
 {
     ++games;
     if (white < 0 || black < 0 || white == black) return;
@@ -291,10 +291,13 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
                 ++side->timed;
             }
         }
+        const std::string_view opening = hasFen ? fen : start;
         const quint64 hash = textHash(opening);
         if (openingTexts.empty()) openingTexts.push_back(std::make_shared<OpeningTexts>());
         openingTexts.back()->note(hash, opening);
-        openings.push_back(OpeningGame{white, black, end.result, hash});
+        // A FEN's key is the hash of its start (fenKey()), 0 kept for its absence.
+        openings.push_back(
+            OpeningGame{white, black, end.result, hash, roundKey(round), hasFen ? (hash != 0 ? hash : 1) : 0});
     }
     if (!ending.normal()) {
         EndedGame game{games, white, black, end.result, ending.white, ending.black};
@@ -453,8 +456,8 @@ bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) co
     for (size_t i = 0; i < openings.size(); ++i) {
         const OpeningGame &a = openings[i];
         const OpeningGame &b = other.openings[i];
-        if (a.white != id(b.white) || a.black != id(b.black) || a.result != b.result ||
-            openingKey(a.opening) != other.openingKey(b.opening))
+        if (a.white != id(b.white) || a.black != id(b.black) || a.result != b.result || a.round != b.round ||
+            a.fen != b.fen || openingKey(a.opening) != other.openingKey(b.opening))
             return false;
     }
     return true;
@@ -465,24 +468,13 @@ bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) co
 std::vector<GamePair> pairGames(const OpeningGame *games, size_t count)
 {
     std::vector<GamePair> pairs;
-    // The game waiting for its second, by the two engines (lower id first).
-    QHash<quint64, size_t> waiting;
-    for (size_t i = 0; i < count; ++i) {
-        const OpeningGame &game = games[i];
-        const quint64 key =
-            quint64(quint32(std::min(game.white, game.black))) << 32 | quint32(std::max(game.white, game.black));
-        const auto found = waiting.find(key);
-        if (found == waiting.end()) {
-            waiting.insert(key, i);
-            continue;
-        }
-        const OpeningGame &first = games[*found];
-        if (first.white == game.black && first.opening == game.opening) {
-            pairs.push_back(GamePair{first.white, first.black, first.result, game.result, game.opening});
-            waiting.erase(found);
-        } else {
-            *found = i;
-        }
+    const Pairing pairing = pairRecords(games, count);
+    pairs.reserve(pairing.pairs.size());
+    for (const PairedGames &p : pairing.pairs) {
+        const OpeningGame &first = games[p.first];
+        const OpeningGame &second = games[p.second];
+        pairs.push_back(GamePair{first.white, first.black, first.result, second.result, first.opening,
+                                 first.opening == second.opening});
     }
     return pairs;
 }
@@ -493,9 +485,6 @@ OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit)
     QHash<quint64, OpeningCount> byOpening;
     for (const GamePair &pair : pairs) {
         ++stats.pairs;
-        OpeningCount &count = byOpening[pair.opening];
-        count.opening = pair.opening;
-        ++count.pairs;
         const bool whiteTwice = pair.first == Result::WhiteWins && pair.second == Result::WhiteWins;
         const bool blackTwice = pair.first == Result::BlackWins && pair.second == Result::BlackWins;
         // The first game's White wins it as White and the second as Black.
@@ -504,6 +493,10 @@ OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit)
         stats.whiteTwice += whiteTwice;
         stats.blackTwice += blackTwice;
         stats.engineTwice += engineTwice;
+        if (!pair.oneStart) continue;
+        OpeningCount &count = byOpening[pair.opening];
+        count.opening = pair.opening;
+        ++count.pairs;
         if (whiteTwice || blackTwice) ++count.byColour;
     }
     for (const OpeningCount &count : byOpening)

@@ -63,13 +63,22 @@ struct MatchCounts {
 std::optional<QString> pairRound(const std::optional<QString> &round);
 
 // The games between `a` and `b` (either colour) with a decisive or drawn result, paired by what they share
-// wherever they lie in the file. A game's key is its round (pairRound()) and its FEN tag's value, each none
-// when the game lacks it; a game pairs with the nearest earlier unpaired game of its key when that
-// one has the colours reversed. A key that no more than two games hold pairs them for certain; a key held
-// by more (a restarted run's repeated rounds, files without Round tags) pairs its games in their file order
-// as they come (a game with the one just before it, if that one is unpaired and has the colours reversed),
-// and those pairs are guessed. Any other game stays unpaired.
+// wherever they lie in the file (pairRecords(), gamepairing.h): a game's key is its round (pairRound()) and
+// its FEN tag's value, each none when the game lacks it.
 MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, const QString &b);
+// The same over the first `count` records of a scan (rated games), engines `a` and `b` by their ids there.
+MatchCounts countMatch(const OpeningGame *games, size_t count, int a, int b);
+inline MatchCounts countMatch(const std::vector<OpeningGame> &games, int a, int b)
+{
+    return countMatch(games.data(), games.size(), a, b);
+}
+// The records of the games between the engines named `a` and `b` (names(), either colour) in file order,
+// their ids made 0 for `a` and 1 for `b`: what countMatch() and the test's path read of a pair. `stop`,
+// when given, ends it early (with a meaningless outcome).
+std::vector<OpeningGame> matchRecords(const Tally &tally, const QString &a, const QString &b,
+                                      const std::atomic<bool> *stop = nullptr);
+// The records of `games` (the decided ones, a as 0, b as 1) in their order, keyed as the scan keys them.
+std::vector<OpeningGame> matchRecords(const std::vector<MatchGame> &games, const QString &a, const QString &b);
 
 // Outcomes and how often each occurred, the score of each outcome as a fraction of the sample's points.
 struct Sample {

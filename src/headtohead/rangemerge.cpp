@@ -257,8 +257,7 @@ void countGame(Tally &tally, EndingTally &endings, const GameTags &game)
     int lastMove = 0;
     game.moves.closing(comment, lastMove);
     const GameEnd end{game.termination, game.hasTermination, game.details, comment, game.result};
-    endings.add(game.white, game.black, rated, end, lastMove, game.round,
-                game.hasFen ? std::string_view(game.fen) : std::string_view(game.moves.start));
+    endings.add(game.white, game.black, rated, end, lastMove, game.round, game.hasFen, game.fen, game.moves.start);
     if (!rated) {
         ++tally.leftOut;
         return;

@@ -291,30 +291,41 @@ void TestEndings::rangesAgainstOneReader()
 void TestEndings::pairsAndOpenings()
 {
     const Result w = Result::WhiteWins, b = Result::BlackWins, d = Result::Draw;
-    // Engines 0, 1, 2; openings 0 to 3.
+    const quint64 r1 = roundKey("1"), r2 = roundKey("2.1"), r3 = roundKey("3"), r4 = roundKey("4");
+    QCOMPARE(roundKey(" 2.2 "), r2);
+    QCOMPARE(roundKey("?"), quint64(0));
+    // Engines 0, 1, 2; starts 0 to 5; paired as the match test pairs: by engines, round and FEN.
     const std::vector<OpeningGame> games = {
-        {0, 1, w, 0}, {1, 0, w, 0}, // opening 0: White twice
-        {0, 2, w, 1}, {2, 0, b, 1}, // opening 1: engine 0 twice
-        {1, 2, b, 2}, {0, 1, d, 3}, // the second plays other engines: 1-2 waits
-        {2, 1, b, 2},               // 1-2 paired: Black twice, opening 2
-        {1, 0, d, 0},               // 0-1 from opening 3 waits; this one is another start: it waits instead
-        {0, 1, w, 0},               // paired with it: a draw and a win, decided by neither
-        {1, 0, b, 0},               // waits, never paired
-        {0, 2, w, 1}, {2, 0, w, 1}, // opening 1: White twice
-        {0, 2, w, 1}, {2, 0, w, 1}, // again
+        {0, 1, w, 0, r1, 0},                               // round 1 waits while round 2 is played
+        {0, 2, w, 1, r2, 0},          {2, 0, b, 1, r2, 0}, // round 2: engine 0 twice
+        {1, 0, w, 0, r1, 0},                               // round 1 paired, though not next to it: White twice
+        {1, 2, b, 2, r3, 0},          {2, 1, b, 2, r3, 0}, // round 3: Black twice
+        {0, 1, d, 3, r4, 0},          {1, 0, w, 0, r4, 0}, // round 4 from two starts: in the totals, for no start
+        {0, 2, w, 1, 0, 0},           {2, 0, w, 1, 0, 0},  // no round: the file order pairs them, White twice
+        {0, 2, w, 1, 0, 0},                                // never paired: the next one has the same colours
+        {0, 2, b, 1, 0, 0},           {2, 0, w, 1, 0, 0},  // engine 2 twice
+        {0, 1, w, 5, 0, fenKey("x")}, {1, 0, w, 5, 0, fenKey("y")}, // two FENs: two keys
     };
+    const Pairing pairing = pairRecords(games.data(), games.size());
+    QCOMPARE(pairing.unpaired, 3);
+    QCOMPARE(pairing.pairs.size(), size_t(6));
+    QCOMPARE(pairing.pairs[1].first, size_t(0));
+    QCOMPARE(pairing.pairs[1].second, size_t(3));
+    QVERIFY(!pairing.pairs[3].guessed); // two games hold round 4
+    QVERIFY(pairing.pairs[4].guessed);  // five hold no round
     const std::vector<GamePair> pairs = pairGames(games);
     QCOMPARE(pairs.size(), size_t(6));
+    QVERIFY(!pairs[3].oneStart);
     const OpeningStats stats = openingStats(pairs);
     QCOMPARE(stats.pairs, 6);
-    QCOMPARE(stats.whiteTwice, 3);
+    QCOMPARE(stats.whiteTwice, 2);
     QCOMPARE(stats.blackTwice, 1);
-    QCOMPARE(stats.engineTwice, 1);
+    QCOMPARE(stats.engineTwice, 2);
     QCOMPARE(stats.byColour.size(), size_t(3));
     QCOMPARE(stats.byColour[0].opening, quint64(1));
-    QCOMPARE(stats.byColour[0].byColour, 2);
+    QCOMPARE(stats.byColour[0].byColour, 1);
     QCOMPARE(stats.byColour[0].pairs, 3);
-    QCOMPARE(stats.byColour[1].opening, quint64(0)); // one by colour, two pairs
+    QCOMPARE(stats.byColour[1].opening, quint64(0)); // one pair each, by hash
     QCOMPARE(stats.byColour[2].opening, quint64(2));
     QCOMPARE(openingStats(pairs, 1).byColour.size(), size_t(1));
     QCOMPARE(openingStats({}).pairs, 0);
