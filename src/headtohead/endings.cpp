@@ -139,7 +139,7 @@ Ending otherForBoth(std::string_view words)
     return out;
 }
 
-Ending endingOf(Cause cause, std::string_view words, std::string_view lower, Result result)
+Ending endingOf(Cause cause, std::string_view words, Named named, Result result)
 {
     Ending out;
     out.words = words;
@@ -165,10 +165,51 @@ Ending endingOf(Cause cause, std::string_view words, std::string_view lower, Res
                                 : cause == Cause::Stalled ? EndingColumn::Stalled
                                 : cause == Cause::Crash   ? EndingColumn::Crash
                                                           : EndingColumn::TimeLoss;
-    Named side = sideOf(lower);
+    Named side = named;
     if (side == Named::None) side = loserOf(result);
     if (side == Named::None) return otherForBoth(words);
     (side == Named::White ? out.white : out.black) = column;
+    return out;
+}
+
+// What a text's words say, whatever the game's result.
+struct Reading {
+    bool found = false;
+    Cause cause = Cause::Normal;
+    Named side = Named::None;
+};
+
+// Whether the words hold as many ASCII letters as the shortest word of the table: an evaluation comment
+// ("+0.35/21 1.2s"), the closing comment of most games, does not, and is told without lowering it.
+bool enoughLetters(std::string_view words)
+{
+    size_t letters = 0;
+    for (size_t i = 0, n = std::min(words.size(), LOOKED_AT); i < n && letters < MIN_LETTERS; ++i) {
+        const char c = char(words[i] | 0x20);
+        letters += (c >= 'a' && c <= 'z') ? 1 : 0;
+    }
+    return letters >= MIN_LETTERS;
+}
+
+// The words' reading, the last short text read on this thread kept: a file's games mostly end in the
+// same few words ("adjudication", "Draw by adjudication").
+Reading reading(std::string_view words)
+{
+    Reading out;
+    if (!enoughLetters(words)) return out;
+    constexpr size_t KEPT = 64;
+    thread_local char kept[KEPT];
+    thread_local size_t keptSize = KEPT + 1;
+    thread_local Reading keptReading;
+    if (words.size() == keptSize && std::memcmp(words.data(), kept, keptSize) == 0) return keptReading;
+    const Lowered lower = lowered(words);
+    out.found = causeOf(lower, out.cause);
+    if (out.found) out.side = sideOf(lower.view());
+    if (words.size() <= KEPT) {
+        std::memcpy(kept, words.data(), words.size());
+        keptSize = words.size();
+        keptReading = out;
+    }
     return out;
 }
 
@@ -178,9 +219,8 @@ Ending classifyEnding(const GameEnd &game)
 {
     for (const std::string_view words : {game.details, game.comment, game.termination}) {
         if (words.empty()) continue;
-        const Lowered lower = lowered(words);
-        Cause cause;
-        if (causeOf(lower, cause)) return endingOf(cause, words, lower.view(), game.result);
+        const Reading read = reading(words);
+        if (read.found) return endingOf(read.cause, words, read.side, game.result);
     }
     if (game.hasTermination && !game.termination.empty()) return otherForBoth(game.termination);
     return Ending();
@@ -220,6 +260,14 @@ namespace {
 
 quint64 textHash(std::string_view text) { return byteshash::of(text.data(), text.size()); }
 
+// Room for `more` items beyond the size, grown eightfold when short: room reserved and not yet used costs
+// address space rather than pages, where doubling would write each record once more into a fresh copy,
+// page faults and all.
+template <typename Container> void roomFor(Container &c, size_t more)
+{
+    if (c.size() + more > c.capacity()) c.reserve(std::max<size_t>({c.size() + more, c.capacity() * 8, 256}));
+}
+
 } // namespace
 
 void OpeningTexts::note(quint64 hash, std::string_view text)
@@ -230,6 +278,9 @@ void OpeningTexts::note(quint64 hash, std::string_view text)
             if (cells[i].hash == hash) return;
     }
     const int id = int(ends.size());
+    roomFor(bytes, text.size());
+    roomFor(ends, 1);
+    roomFor(hashes, 1);
     bytes.append(text);
     ends.push_back(bytes.size());
     hashes.push_back(hash);
@@ -272,7 +323,7 @@ std::string_view EndingTally::openingKey(quint64 hash) const
 }
 
 void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
-                      bool hasFen, std::string_view fen, std::string_view start)
+                      bool hasFen, std::string_view fen, std::string_view start, quint64 startHash)
 {
     ++games;
     if (white < 0 || black < 0 || white == black) return;
@@ -292,10 +343,11 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
             }
         }
         const std::string_view opening = hasFen ? fen : start;
-        const quint64 hash = textHash(opening);
+        const quint64 hash = hasFen ? textHash(fen) : startHash;
         if (openingTexts.empty()) openingTexts.push_back(std::make_shared<OpeningTexts>());
         openingTexts.back()->note(hash, opening);
         // A FEN's key is the hash of its start (fenKey()), 0 kept for its absence.
+        roomFor(openings, 1);
         openings.push_back(
             OpeningGame{white, black, end.result, hash, roundKey(round), hasFen ? (hash != 0 ? hash : 1) : 0});
     }
@@ -303,10 +355,19 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
         EndedGame game{games, white, black, end.result, ending.white, ending.black};
         game.roundAt = quint32(texts.size());
         game.roundSize = quint32(round.size());
+        roomFor(texts, round.size() + ending.words.size());
         texts.append(round);
-        game.wordsAt = quint32(texts.size());
+        // Words the game before ended in too are not written again: most abnormal games of a file end
+        // in the same words.
+        const EndedGame *before = ended.empty() ? nullptr : &ended.back();
+        if (before && words(*before) == ending.words) {
+            game.wordsAt = before->wordsAt;
+        } else {
+            game.wordsAt = quint32(texts.size());
+            texts.append(ending.words);
+        }
         game.wordsSize = quint32(ending.words.size());
-        texts.append(ending.words);
+        roomFor(ended, 1);
         ended.push_back(game);
     }
 }

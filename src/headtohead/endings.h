@@ -120,6 +120,14 @@ struct OpeningTexts {
 
     // Notes `text` under `hash` when new.
     void note(quint64 hash, std::string_view text);
+    void prefetch(quint64 hash) const
+    {
+#if defined(__GNUC__)
+        if (!cells.empty()) __builtin_prefetch(&cells[size_t(hash) & (cells.size() - 1)]);
+#else
+        (void)hash;
+#endif
+    }
     bool find(quint64 hash, std::string_view &text) const;
 };
 
@@ -152,9 +160,14 @@ public:
     std::string_view openingKey(quint64 hash) const;
 
     // A game that ended (number games + 1): `white`, `black` ids or negative, `rated` as the tally counts;
-    // its Round tag's value, its FEN tag's (`hasFen`) and its first moves.
+    // its Round tag's value, its FEN tag's (`hasFen`) and its first moves with their hash (byteshash::of()).
     void add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round, bool hasFen,
-             std::string_view fen, std::string_view start);
+             std::string_view fen, std::string_view start, quint64 startHash);
+    // Fetches the memory where the opening of `hash` would be looked up, for add() to find it there.
+    void prefetchOpening(quint64 hash) const
+    {
+        if (!openingTexts.empty()) openingTexts.back()->prefetch(hash);
+    }
     // The games of `later`, scanned after these: its ids become map's, its numbers follow these.
     void absorb(const EndingTally &later, const std::vector<int> &map);
     // The same, `later`'s games moved out (it is left empty).

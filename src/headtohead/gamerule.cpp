@@ -164,7 +164,12 @@ template <typename Sink> struct LineRule {
         return true;
     }
 
-    void read(const uchar *b, const uchar *e)
+    // Inlined into line(), as it was before the move text was kept: it runs for every line of the file.
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
+    void
+    read(const uchar *b, const uchar *e)
     {
         if (firstLine) {
             firstLine = false;

@@ -3,6 +3,7 @@
 // those of the ranges before it.
 #include "headtohead/rangemerge.h"
 
+#include "common/byteshash.h"
 #include "common/parallel.h"
 
 #include <algorithm>
@@ -82,6 +83,9 @@ bool isResultToken(std::string_view t) { return t == "1-0" || t == "0-1" || t ==
 // Into `out`, whose room a game's start takes over from the one before.
 void firstMoves(const char *b, const char *e, std::string &out)
 {
+    // Put together on the stack and copied once: eight half-moves are short (longer tokens go on in `out`).
+    char text[256];
+    size_t size = 0;
     out.clear();
     int plies = 0;
     const char *p = b;
@@ -108,28 +112,26 @@ void firstMoves(const char *b, const char *e, std::string &out)
         }
         const std::string_view token(t, size_t(p - t));
         if (token.empty() || token[0] == '$' || isResultToken(token)) continue;
-        if (!out.empty()) out.push_back(' ');
-        out.append(token);
+        if (!out.empty() || size + token.size() + 1 > sizeof text) {
+            if (out.empty()) out.assign(text, size);
+            if (!out.empty()) out.push_back(' ');
+            out.append(token);
+        } else {
+            if (size > 0) text[size++] = ' ';
+            std::memcpy(text + size, token.data(), token.size());
+            size += token.size();
+        }
         ++plies;
     }
+    if (out.empty()) out.assign(text, size);
 }
 
 } // namespace
 
-void GameMoves::read(const MoveLine &line)
+void GameMoves::readStart(const MoveLine &line)
 {
-    if (!any) firstMoves(line.from, line.open, start);
-    any = true;
-    if (lastOwned)
-        std::swap(before, last);
-    else
-        beforeView = lastView;
-    beforeOwned = lastOwned;
-    beforeInComment = lastInComment;
-    lastView = std::string_view(line.begin, size_t(line.end - line.begin));
-    lastOwned = false;
-    lastInComment = line.from > line.begin;
-    lines = std::min(lines + 1, 2);
+    firstMoves(line.from, line.open, start);
+    startHash = byteshash::of(start.data(), start.size());
 }
 
 void GameMoves::materialize()
@@ -147,7 +149,10 @@ void GameMoves::materialize()
 void GameMoves::add(const GameMoves &later)
 {
     if (!later.any) return;
-    if (!any) start = later.start;
+    if (!any) {
+        start = later.start;
+        startHash = later.startHash;
+    }
     if (later.lines >= 2) {
         before.assign(later.beforeText());
         beforeInComment = later.beforeInComment;
@@ -170,6 +175,7 @@ void GameMoves::add(const GameMoves &later)
 void GameMoves::clear()
 {
     start.clear();
+    startHash = 0;
     beforeOwned = lastOwned = false;
     beforeInComment = lastInComment = false;
     lines = 0;
@@ -257,7 +263,8 @@ void countGame(Tally &tally, EndingTally &endings, const GameTags &game)
     int lastMove = 0;
     game.moves.closing(comment, lastMove);
     const GameEnd end{game.termination, game.hasTermination, game.details, comment, game.result};
-    endings.add(game.white, game.black, rated, end, lastMove, game.round, game.hasFen, game.fen, game.moves.start);
+    endings.add(game.white, game.black, rated, end, lastMove, game.round, game.hasFen, game.fen, game.moves.start,
+                game.moves.startHash);
     if (!rated) {
         ++tally.leftOut;
         return;
@@ -362,22 +369,6 @@ void RangeResult::tagLine(std::string_view name, TagLine::Kind kind, int value, 
         return;
     }
     tagInto(last, tally, tally.endings, name, kind, value, text);
-}
-
-void RangeResult::noteMoves()
-{
-    if (!moved)
-        moved = true;
-    else if (started)
-        last.afterMoves = true;
-}
-
-void RangeResult::moveText(const MoveLine &line)
-{
-    // A game with a FEN tag needs no first moves.
-    if (started && last.hasFen) last.moves.any = true;
-    (started ? last.moves : headMoves).read(line);
-    noteMoves();
 }
 
 void RangeResult::materialize()

@@ -45,13 +45,29 @@ struct MoveLine {
 // scan pays one copy of a line per line rather than a look through each.
 struct GameMoves {
     std::string start;            // up to 8 half-moves of the first move text line, outside comments
+    quint64 startHash = 0;        // of `start`, once read
     bool beforeInComment = false; // the line before the last one began inside a comment
     bool lastInComment = false;   // the last line began inside a comment
     int lines = 0;                // lines kept: 0, 1 or 2
     bool any = false;             // move text was read
 
-    // Keeps the line as a view of the bytes being fed: materialize() copies it before they go.
-    void read(const MoveLine &line);
+    // Keeps the line as a view of the bytes being fed: materialize() copies it before they go. Inline:
+    // it runs for every move text line of the file.
+    void read(const MoveLine &line)
+    {
+        if (!any) readStart(line);
+        any = true;
+        if (lastOwned)
+            std::swap(before, last);
+        else
+            beforeView = lastView;
+        beforeOwned = lastOwned;
+        beforeInComment = lastInComment;
+        lastView = std::string_view(line.begin, size_t(line.end - line.begin));
+        lastOwned = false;
+        lastInComment = line.from > line.begin;
+        lines = lines < 2 ? lines + 1 : 2;
+    }
     // The move text of `later` (materialized) after this one's.
     void add(const GameMoves &later);
     void clear();
@@ -61,6 +77,7 @@ struct GameMoves {
     void closing(std::string &comment, int &lastMove) const;
 
 private:
+    void readStart(const MoveLine &line);
     std::string_view beforeText() const { return beforeOwned ? std::string_view(before) : beforeView; }
     std::string_view lastText() const { return lastOwned ? std::string_view(last) : lastView; }
     std::string before; // the lines, once copied
@@ -121,14 +138,30 @@ struct RangeResult {
     // A tag line read at the end of the range (a White or Black value is an id of `tally`).
     void tagLine(std::string_view name, TagLine::Kind kind, int value, std::string_view text = {});
     // Move text read at the end of the range.
-    void moveText(const MoveLine &line);
+    void moveText(const MoveLine &line)
+    {
+        // A game with a FEN tag needs no first moves.
+        if (started && last.hasFen) last.moves.any = true;
+        GameMoves &moves = started ? last.moves : headMoves;
+        const bool first = !moves.any;
+        moves.read(line);
+        // Its start is looked up when the game ends, some lines later: the lookup's memory is fetched now.
+        if (first && started) tally.endings.prefetchOpening(moves.startHash);
+        noteMoves();
+    }
     // The move text of a later range's head game read at the end of this one.
     void moveText(const GameMoves &moves);
     // The move text kept of the games being read copied, before the bytes fed go.
     void materialize();
 
 private:
-    void noteMoves();
+    void noteMoves()
+    {
+        if (!moved)
+            moved = true;
+        else if (started)
+            last.afterMoves = true;
+    }
 };
 
 // `a` followed directly by `b` (the range after it): exactly what one scan of both ranges gives, when
