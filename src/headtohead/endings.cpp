@@ -272,10 +272,11 @@ template <typename Container> void roomFor(Container &c, size_t more)
 
 void OpeningTexts::note(quint64 hash, std::string_view text)
 {
+    const quint32 high = quint32(hash >> 32);
     if (!cells.empty()) {
         const size_t mask = cells.size() - 1;
         for (size_t i = size_t(hash) & mask; cells[i].id >= 0; i = (i + 1) & mask)
-            if (cells[i].hash == hash) return;
+            if (cells[i].high == high && hashes[size_t(cells[i].id)] == hash) return;
     }
     const int id = int(ends.size());
     roomFor(bytes, text.size());
@@ -290,13 +291,13 @@ void OpeningTexts::note(quint64 hash, std::string_view text)
         for (size_t k = 0; k < hashes.size(); ++k) {
             size_t i = size_t(hashes[k]) & mask;
             while (cells[i].id >= 0) i = (i + 1) & mask;
-            cells[i] = Cell{hashes[k], int(k)};
+            cells[i] = Cell{quint32(hashes[k] >> 32), int(k)};
         }
     } else {
         const size_t mask = cells.size() - 1;
         size_t i = size_t(hash) & mask;
         while (cells[i].id >= 0) i = (i + 1) & mask;
-        cells[i] = Cell{hash, id};
+        cells[i] = Cell{high, id};
     }
 }
 
@@ -305,8 +306,8 @@ bool OpeningTexts::find(quint64 hash, std::string_view &text) const
     if (cells.empty()) return false;
     const size_t mask = cells.size() - 1;
     for (size_t i = size_t(hash) & mask; cells[i].id >= 0; i = (i + 1) & mask) {
-        if (cells[i].hash != hash) continue;
         const size_t id = size_t(cells[i].id);
+        if (cells[i].high != quint32(hash >> 32) || hashes[id] != hash) continue;
         const size_t from = id > 0 ? ends[id - 1] : 0;
         text = std::string_view(bytes).substr(from, ends[id] - from);
         return true;
@@ -346,10 +347,8 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
         const quint64 hash = hasFen ? textHash(fen) : startHash;
         if (openingTexts.empty()) openingTexts.push_back(std::make_shared<OpeningTexts>());
         openingTexts.back()->note(hash, opening);
-        // A FEN's key is the hash of its start (fenKey()), 0 kept for its absence.
         roomFor(openings, 1);
-        openings.push_back(
-            OpeningGame{white, black, end.result, hash, roundKey(round), hasFen ? (hash != 0 ? hash : 1) : 0});
+        openings.push_back(OpeningGame{white, black, end.result, hasFen, hash, roundKey(round)});
     }
     if (!ending.normal()) {
         EndedGame game{games, white, black, end.result, ending.white, ending.black};
@@ -518,7 +517,7 @@ bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) co
         const OpeningGame &a = openings[i];
         const OpeningGame &b = other.openings[i];
         if (a.white != id(b.white) || a.black != id(b.black) || a.result != b.result || a.round != b.round ||
-            a.fen != b.fen || openingKey(a.opening) != other.openingKey(b.opening))
+            a.hasFen != b.hasFen || openingKey(a.opening) != other.openingKey(b.opening))
             return false;
     }
     return true;

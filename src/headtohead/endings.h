@@ -109,9 +109,10 @@ struct EndedGame {
 // The texts of the openings one scan met, by their hashes: open addressing over (hash, place) cells, kept
 // at most half full, the texts one after the other without allocating each.
 struct OpeningTexts {
+    // Half a hash beside its place: most cells are told apart without a look at `hashes`.
     struct Cell {
-        quint64 hash;
-        int id; // -1: empty
+        quint32 high; // the hash's upper half
+        int id;       // -1: empty
     };
     std::vector<Cell> cells;
     std::vector<quint64> hashes; // by place

@@ -59,7 +59,9 @@ Pairing pairRecords(const OpeningGame *games, size_t count)
         const OpeningGame &game = games[i];
         const quint64 engines =
             quint64(quint32(std::min(game.white, game.black))) << 32 | quint32(std::max(game.white, game.black));
-        const auto [it, added] = groupOf.try_emplace(Key{engines, game.round, game.fen}, quint32(groupSize.size()));
+        // A game without a FEN tag keys apart from every FEN, whatever its start's hash.
+        const Key key{engines | (game.hasFen ? quint64(1) << 31 : 0), game.round, game.hasFen ? game.opening : 0};
+        const auto [it, added] = groupOf.try_emplace(key, quint32(groupSize.size()));
         if (added) groupSize.push_back(0);
         ++groupSize[it->second];
         group[i] = it->second;

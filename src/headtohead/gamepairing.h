@@ -13,18 +13,18 @@ namespace headtohead {
 enum class Result : quint8; // rangemerge.h
 
 // A rated game as the pairing and the opening statistics read it: its engines, its result, its start (a
-// 64-bit hash of its FEN or first moves: two starts whose hashes agree count as one) and its pair key's
-// parts, each a 64-bit hash of bytes, 0 when the game lacks it.
+// 64-bit hash of its FEN or first moves: two starts whose hashes agree count as one) and its pair key:
+// its round and, with `hasFen`, its FEN (the start then).
 struct OpeningGame {
     int white = -1;
     int black = -1;
     Result result{};
+    bool hasFen = false; // the game has a FEN tag: `opening` is its value's hash
     quint64 opening = 0;
-    quint64 round = 0; // roundKey() of its Round tag's value
-    quint64 fen = 0;   // fenKey() of its FEN tag's value; 0: no FEN tag
+    quint64 round = 0; // roundKey() of its Round tag's value, 0: none
 };
 
-// The hash of a pair key's part: never 0, which stands for its absence.
+// The hash of a round: never 0, which stands for its absence.
 quint64 keyHash(std::string_view bytes);
 // The round of a Round tag's value (trimmed as the game rule trims), as a pair's key takes it: without a
 // trailing sub-round ("3.1" and "3.2" give "3"); "?", "-" and an empty value are no round (0).
@@ -34,7 +34,6 @@ inline quint64 roundKey(std::string_view value)
     const std::string_view round = roundOf(value);
     return round.empty() ? 0 : keyHash(round);
 }
-inline quint64 fenKey(std::string_view value) { return keyHash(value); }
 
 // Two games paired, by their places in the records; `guessed` when their key held more than two games.
 struct PairedGames {

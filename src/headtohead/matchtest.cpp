@@ -177,9 +177,9 @@ std::vector<OpeningGame> matchRecords(const std::vector<MatchGame> &games, const
         const bool aWhite = game.white == a && game.black == b;
         if (!aWhite && !(game.white == b && game.black == a)) continue;
         if (pointsForA(game, aWhite) < 0.0) continue;
-        OpeningGame record{aWhite ? 0 : 1, aWhite ? 1 : 0, game.result, 0, 0, 0};
+        OpeningGame record{aWhite ? 0 : 1, aWhite ? 1 : 0, game.result, bool(game.fen), 0, 0};
         if (const std::optional<QStringView> round = roundView(game.round)) record.round = textKey(*round);
-        if (game.fen) record.fen = textKey(*game.fen);
+        if (game.fen) record.opening = textKey(*game.fen);
         out.push_back(record);
     }
     return out;

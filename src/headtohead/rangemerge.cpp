@@ -134,16 +134,17 @@ void GameMoves::readStart(const MoveLine &line)
     startHash = byteshash::of(start.data(), start.size());
 }
 
+void GameMoves::own(Kept &line, const Kept *other)
+{
+    const qint8 to = other && other->copy == 0 ? 1 : 0;
+    copies[size_t(to)].assign(line.view);
+    line.copy = to;
+}
+
 void GameMoves::materialize()
 {
-    if (lines >= 1 && !lastOwned) {
-        last.assign(lastView);
-        lastOwned = true;
-    }
-    if (lines >= 2 && !beforeOwned) {
-        before.assign(beforeView);
-        beforeOwned = true;
-    }
+    if (lines >= 1 && lastLine.copy < 0) own(lastLine, lines >= 2 ? &beforeLine : nullptr);
+    if (lines >= 2 && beforeLine.copy < 0) own(beforeLine, &lastLine);
 }
 
 void GameMoves::add(const GameMoves &later)
@@ -153,21 +154,25 @@ void GameMoves::add(const GameMoves &later)
         start = later.start;
         startHash = later.startHash;
     }
+    // The last two lines of both, put together apart first: either side's may lie in this object's copies.
+    Kept before = beforeLine, last = lastLine;
+    std::string beforeBytes(lines >= 2 ? beforeText() : std::string_view());
+    std::string lastBytes(lines >= 1 ? lastText() : std::string_view());
     if (later.lines >= 2) {
-        before.assign(later.beforeText());
-        beforeInComment = later.beforeInComment;
+        beforeBytes.assign(later.beforeText());
+        before.inComment = later.beforeLine.inComment;
     } else if (later.lines == 1) {
-        if (lines >= 1) before.assign(lastText());
-        beforeInComment = lastInComment;
+        if (lines >= 1) beforeBytes.assign(lastText());
+        before.inComment = lastLine.inComment;
     }
-    beforeOwned = true;
     if (later.lines >= 1) {
-        last.assign(later.lastText());
-        lastInComment = later.lastInComment;
-    } else if (lines >= 1) {
-        last.assign(lastText());
+        lastBytes.assign(later.lastText());
+        last.inComment = later.lastLine.inComment;
     }
-    lastOwned = true;
+    copies[0].swap(beforeBytes);
+    copies[1].swap(lastBytes);
+    beforeLine = Kept{{}, before.inComment, 0};
+    lastLine = Kept{{}, last.inComment, 1};
     lines = std::min(lines + later.lines, 2);
     any = true;
 }
@@ -176,8 +181,7 @@ void GameMoves::clear()
 {
     start.clear();
     startHash = 0;
-    beforeOwned = lastOwned = false;
-    beforeInComment = lastInComment = false;
+    beforeLine = lastLine = Kept();
     lines = 0;
     any = false;
 }
@@ -237,15 +241,15 @@ void GameMoves::closing(std::string &comment, int &lastMove) const
     lastMove = 0;
     std::optional<std::string> open;
     // The last line alone, when it holds both a comment and a move number (as it mostly does).
-    if (lines >= 1 && !lastInComment) {
+    if (lines >= 1 && !lastLine.inComment) {
         readClosing(lastText(), false, comment, open, lastMove);
         if (!open && lastMove > 0 && !comment.empty()) return;
         comment.clear();
         lastMove = 0;
         open.reset();
     }
-    if (lines >= 2) readClosing(beforeText(), beforeInComment, comment, open, lastMove);
-    if (lines >= 1) readClosing(lastText(), lastInComment, comment, open, lastMove);
+    if (lines >= 2) readClosing(beforeText(), beforeLine.inComment, comment, open, lastMove);
+    if (lines >= 1) readClosing(lastText(), lastLine.inComment, comment, open, lastMove);
     // A comment left open at the end of the game's move text.
     if (open) comment = std::move(*open);
 }

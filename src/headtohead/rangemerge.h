@@ -44,29 +44,20 @@ struct MoveLine {
 // and the last move number outside comments. Only those two lines are read for the end, so that the
 // scan pays one copy of a line per line rather than a look through each.
 struct GameMoves {
-    std::string start;            // up to 8 half-moves of the first move text line, outside comments
-    quint64 startHash = 0;        // of `start`, once read
-    bool beforeInComment = false; // the line before the last one began inside a comment
-    bool lastInComment = false;   // the last line began inside a comment
-    int lines = 0;                // lines kept: 0, 1 or 2
-    bool any = false;             // move text was read
+    std::string start;     // up to 8 half-moves of the first move text line, outside comments
+    quint64 startHash = 0; // of `start`, once read
+    int lines = 0;         // lines kept: 0, 1 or 2
+    bool any = false;      // move text was read
 
-    // Keeps the line as a view of the bytes being fed: materialize() copies it before they go. Inline:
-    // it runs for every move text line of the file.
+    // Keeps the line as a view of the bytes being fed: materialize() copies it before they go. Inline and
+    // a few stores: it runs for every move text line of the file.
     void read(const MoveLine &line)
     {
         if (!any) readStart(line);
         any = true;
-        if (lastOwned)
-            std::swap(before, last);
-        else
-            beforeView = lastView;
-        beforeOwned = lastOwned;
-        beforeInComment = lastInComment;
-        lastView = std::string_view(line.begin, size_t(line.end - line.begin));
-        lastOwned = false;
-        lastInComment = line.from > line.begin;
-        lines = lines < 2 ? lines + 1 : 2;
+        beforeLine = lastLine;
+        lastLine = Kept{std::string_view(line.begin, size_t(line.end - line.begin)), line.from > line.begin, -1};
+        lines += lines < 2 ? 1 : 0;
     }
     // The move text of `later` (materialized) after this one's.
     void add(const GameMoves &later);
@@ -77,15 +68,25 @@ struct GameMoves {
     void closing(std::string &comment, int &lastMove) const;
 
 private:
+    // A line kept: a view of the bytes fed, or of one of `copies` once copied (so that a copy of the
+    // object holds its own).
+    struct Kept {
+        std::string_view view;
+        bool inComment = false; // the line began inside a comment
+        qint8 copy = -1;        // the copy holding it, or -1
+    };
     void readStart(const MoveLine &line);
-    std::string_view beforeText() const { return beforeOwned ? std::string_view(before) : beforeView; }
-    std::string_view lastText() const { return lastOwned ? std::string_view(last) : lastView; }
-    std::string before; // the lines, once copied
-    std::string last;
-    std::string_view beforeView; // the lines while they are views of the bytes fed
-    std::string_view lastView;
-    bool beforeOwned = false;
-    bool lastOwned = false;
+    std::string_view text(const Kept &line) const
+    {
+        return line.copy < 0 ? line.view : std::string_view(copies[size_t(line.copy)]);
+    }
+    std::string_view beforeText() const { return text(beforeLine); }
+    std::string_view lastText() const { return text(lastLine); }
+    // Copies `line` into the copy that `other` does not hold.
+    void own(Kept &line, const Kept *other);
+    Kept beforeLine; // the line before the last one, with lines == 2
+    Kept lastLine;   // with lines >= 1
+    std::string copies[2];
 };
 
 // The game being read: its White, Black and Result, and the names of all its tags so far.

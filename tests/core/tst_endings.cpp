@@ -225,6 +225,12 @@ void TestEndings::scanOfSmallFile()
         QCOMPARE(tally.endings.openingKey(tally.endings.openings[0].opening), std::string_view("e4 e5 Nf3"));
         QCOMPARE(tally.endings.openingKey(tally.endings.openings[6].opening),
                  std::string_view("8/8/8/8/8/8/8/K1k5 w - - 0 1"));
+        // And what pairs them: the round without its sub-round, the FEN told apart from the first moves.
+        QCOMPARE(tally.endings.openings[0].round, roundKey("1"));
+        QVERIFY(!tally.endings.openings[0].hasFen);
+        QCOMPARE(tally.endings.openings[6].round, roundKey("8"));
+        QCOMPARE(tally.endings.openings[7].round, roundKey("8"));
+        QVERIFY(tally.endings.openings[7].hasFen);
         const OpeningStats stats = openingStats(pairGames(tally.endings.openings));
         QCOMPARE(stats.pairs, 1);
         QCOMPARE(stats.whiteTwice, 1);
@@ -294,20 +300,25 @@ void TestEndings::pairsAndOpenings()
     const quint64 r1 = roundKey("1"), r2 = roundKey("2.1"), r3 = roundKey("3"), r4 = roundKey("4");
     QCOMPARE(roundKey(" 2.2 "), r2);
     QCOMPARE(roundKey("?"), quint64(0));
-    // Engines 0, 1, 2; starts 0 to 5; paired as the match test pairs: by engines, round and FEN.
+    // A rated game: engines, result, start, round, and whether the start is a FEN.
+    const auto g = [](int white, int black, Result result, quint64 start, quint64 round, bool fen = false) {
+        return OpeningGame{white, black, result, fen, start, round};
+    };
+    // Engines 0, 1, 2; starts 0 to 6; paired as the match test pairs: by engines, round and FEN.
     const std::vector<OpeningGame> games = {
-        {0, 1, w, 0, r1, 0},                               // round 1 waits while round 2 is played
-        {0, 2, w, 1, r2, 0},          {2, 0, b, 1, r2, 0}, // round 2: engine 0 twice
-        {1, 0, w, 0, r1, 0},                               // round 1 paired, though not next to it: White twice
-        {1, 2, b, 2, r3, 0},          {2, 1, b, 2, r3, 0}, // round 3: Black twice
-        {0, 1, d, 3, r4, 0},          {1, 0, w, 0, r4, 0}, // round 4 from two starts: in the totals, for no start
-        {0, 2, w, 1, 0, 0},           {2, 0, w, 1, 0, 0},  // no round: the file order pairs them, White twice
-        {0, 2, w, 1, 0, 0},                                // never paired: the next one has the same colours
-        {0, 2, b, 1, 0, 0},           {2, 0, w, 1, 0, 0},  // engine 2 twice
-        {0, 1, w, 5, 0, fenKey("x")}, {1, 0, w, 5, 0, fenKey("y")}, // two FENs: two keys
+        g(0, 1, w, 0, r1),                              // round 1 waits while round 2 is played
+        g(0, 2, w, 1, r2),      g(2, 0, b, 1, r2),      // round 2: engine 0 twice
+        g(1, 0, w, 0, r1),                              // round 1 paired, though not next to it: White twice
+        g(1, 2, b, 2, r3),      g(2, 1, b, 2, r3),      // round 3: Black twice
+        g(0, 1, d, 3, r4),      g(1, 0, w, 0, r4),      // round 4 from two starts: in the totals, for no start
+        g(0, 2, w, 1, 0),       g(2, 0, w, 1, 0),       // no round: the file order pairs them, White twice
+        g(0, 2, w, 1, 0),                               // never paired: the next one has the same colours
+        g(0, 2, b, 1, 0),       g(2, 0, w, 1, 0),       // engine 2 twice
+        g(0, 1, w, 5, 0, true), g(1, 0, w, 6, 0, true), // two FENs: two keys
+        g(1, 0, w, 5, 0),                               // the first one's start, no FEN: a key of its own
     };
     const Pairing pairing = pairRecords(games.data(), games.size());
-    QCOMPARE(pairing.unpaired, 3);
+    QCOMPARE(pairing.unpaired, 4);
     QCOMPARE(pairing.pairs.size(), size_t(6));
     QCOMPARE(pairing.pairs[1].first, size_t(0));
     QCOMPARE(pairing.pairs[1].second, size_t(3));
