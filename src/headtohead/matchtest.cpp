@@ -2,12 +2,8 @@
 #include "headtohead/matchtest.h"
 
 #include "common/novalue.h"
-#include "common/rangescan.h"
-#include "common/textfile.h"
 #include "headtohead/h2hstats.h"
 
-#include <QHash>
-#include <QIODevice>
 #include <QStringList>
 
 #include <algorithm>
@@ -88,49 +84,6 @@ double phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 double eloOfScore(double mu) { return -400.0 * std::log10(1.0 / mu - 1.0); }
 
 } // namespace
-
-MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize,
-                                 const std::atomic<bool> *stop)
-{
-    MatchGamesOutcome out;
-    // Each spelling is decoded once: a file of a million games holds a few thousand names.
-    QHash<QByteArray, QString> decoded;
-    const auto name = [&decoded](const QByteArray &raw) {
-        auto it = decoded.constFind(raw);
-        if (it == decoded.cend()) it = decoded.insert(raw, engineName(raw));
-        return *it;
-    };
-    GameReader reader([&](const RuleGame &game) {
-        if (!game.white || !game.black || game.result == Result::Absent) return;
-        if (game.white->isEmpty() || game.black->isEmpty() || *game.white == *game.black) return;
-        QString white = name(*game.white);
-        QString black = name(*game.black);
-        if (!((white == a && black == b) || (white == b && black == a))) return;
-        std::optional<QString> fen, round;
-        if (game.fen) fen = textfile::decodeUtf8(*game.fen);
-        if (game.round) round = textfile::decodeUtf8(*game.round);
-        out.games.push_back(
-            MatchGame{std::move(white), std::move(black), game.result, std::move(fen), std::move(round)});
-    });
-    class Feed : public rangescan::RangeScanner {
-    public:
-        explicit Feed(GameReader &reader)
-            : reader(reader)
-        {
-        }
-        void feed(const uchar *data, qsizetype size) override
-        {
-            reader.feed(reinterpret_cast<const char *>(data), size);
-        }
-        void finish() override { reader.finish(); }
-
-    private:
-        GameReader &reader;
-    } feed(reader);
-    out.error = rangescan::scanSequential(device, feed, blockSize, stop);
-    out.longLines = reader.longLines();
-    return out;
-}
 
 qint64 MatchCounts::pairs() const { return std::accumulate(pentanomial.begin(), pentanomial.end(), qint64(0)); }
 

@@ -9,8 +9,6 @@
 
 #include <QString>
 
-class QIODevice;
-
 #include <array>
 #include <atomic>
 #include <optional>
@@ -18,7 +16,8 @@ class QIODevice;
 
 namespace headtohead {
 
-// One game of a PGN, in file order, as the match test reads it.
+// One game of a match by the engines' names, in file order (the records of a scan, OpeningGame, are what
+// the window counts; these are for the tests and the benchmarks).
 struct MatchGame {
     QString white;
     QString black;
@@ -26,21 +25,6 @@ struct MatchGame {
     std::optional<QString> fen;   // the FEN tag's value; none when the game has no FEN tag
     std::optional<QString> round; // the Round tag's value; none when the game has no Round tag
 };
-
-struct MatchGamesOutcome {
-    std::vector<MatchGame> games;
-    QString error;        // the system's description of a read failure; null on success
-    qint64 longLines = 0; // lines longer than pgn::MAX_LINE, skipped
-    bool ok() const { return error.isNull(); }
-};
-
-// The games between `a` and `b` (either colour) of a PGN read from `device` in blocks, in file order, as the
-// game count reads them (GameReader, gamerule.h): the games that have a Result tag, two names that are not
-// empty and not the same bytes, and the names `a` and `b` once decoded (engineName()); the FEN and Round
-// tags' values decoded. A line longer than pgn::MAX_LINE is skipped and counted.
-// `stop`, when given, ends the read between blocks once true (with a meaningless outcome).
-MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b,
-                                 qint64 blockSize = DEFAULT_BLOCK, const std::atomic<bool> *stop = nullptr);
 
 // The games of A against B, from A's side.
 struct MatchCounts {

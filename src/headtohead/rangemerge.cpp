@@ -50,6 +50,8 @@ void GameTags::add(std::string_view tag, TagLine::Kind kind, int value, std::str
     case TagLine::Kind::Fen:
         hasFen = true;
         fen.assign(text);
+        // A game with a FEN tag needs no first moves.
+        moves.any = true;
         break;
     case TagLine::Kind::Other: break;
     }

@@ -141,8 +141,6 @@ struct RangeResult {
     // Move text read at the end of the range.
     void moveText(const MoveLine &line)
     {
-        // A game with a FEN tag needs no first moves.
-        if (started && last.hasFen) last.moves.any = true;
         GameMoves &moves = started ? last.moves : headMoves;
         const bool first = !moves.any;
         moves.read(line);
