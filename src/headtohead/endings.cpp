@@ -272,11 +272,10 @@ template <typename Container> void roomFor(Container &c, size_t more)
 
 void OpeningTexts::note(quint64 hash, std::string_view text)
 {
-    const quint32 high = quint32(hash >> 32);
     if (!cells.empty()) {
         const size_t mask = cells.size() - 1;
         for (size_t i = size_t(hash) & mask; cells[i].id >= 0; i = (i + 1) & mask)
-            if (cells[i].high == high && hashes[size_t(cells[i].id)] == hash) return;
+            if (cells[i].hash == hash) return;
     }
     const int id = int(ends.size());
     roomFor(bytes, text.size());
@@ -291,13 +290,13 @@ void OpeningTexts::note(quint64 hash, std::string_view text)
         for (size_t k = 0; k < hashes.size(); ++k) {
             size_t i = size_t(hashes[k]) & mask;
             while (cells[i].id >= 0) i = (i + 1) & mask;
-            cells[i] = Cell{quint32(hashes[k] >> 32), int(k)};
+            cells[i] = Cell{hashes[k], int(k)};
         }
     } else {
         const size_t mask = cells.size() - 1;
         size_t i = size_t(hash) & mask;
         while (cells[i].id >= 0) i = (i + 1) & mask;
-        cells[i] = Cell{high, id};
+        cells[i] = Cell{hash, id};
     }
 }
 
@@ -306,8 +305,8 @@ bool OpeningTexts::find(quint64 hash, std::string_view &text) const
     if (cells.empty()) return false;
     const size_t mask = cells.size() - 1;
     for (size_t i = size_t(hash) & mask; cells[i].id >= 0; i = (i + 1) & mask) {
+        if (cells[i].hash != hash) continue;
         const size_t id = size_t(cells[i].id);
-        if (cells[i].high != quint32(hash >> 32) || hashes[id] != hash) continue;
         const size_t from = id > 0 ? ends[id - 1] : 0;
         text = std::string_view(bytes).substr(from, ends[id] - from);
         return true;

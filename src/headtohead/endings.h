@@ -109,10 +109,11 @@ struct EndedGame {
 // The texts of the openings one scan met, by their hashes: open addressing over (hash, place) cells, kept
 // at most half full, the texts one after the other without allocating each.
 struct OpeningTexts {
-    // Half a hash beside its place: most cells are told apart without a look at `hashes`.
+    // The whole hash beside its place: a start met again (most are) is told by the cell alone, without a
+    // second look elsewhere in memory.
     struct Cell {
-        quint32 high; // the hash's upper half
-        int id;       // -1: empty
+        quint64 hash;
+        int id; // -1: empty
     };
     std::vector<Cell> cells;
     std::vector<quint64> hashes; // by place
