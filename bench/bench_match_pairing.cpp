@@ -1,4 +1,4 @@
-// Time of the match test's pairing and of the read of one pair's games, on a match of two engines played
+// Time of the match test's pairing and of the scan that holds one pair's games, on a match of two engines played
 // several games at a time (the file in the order the games finished), with a FEN and a Round tag per
 // opening, and without either (every game of one key, paired by the file's order).
 // Usage: bench_match_pairing [pairs, default 500000]
@@ -63,17 +63,18 @@ int main(int argc, char **argv)
         buffer.open(QIODevice::ReadOnly);
         QElapsedTimer timer;
         timer.start();
-        const headtohead::MatchGamesOutcome read = headtohead::readMatchGames(buffer, "A", "B");
+        const headtohead::Tally tally = headtohead::scanGames(buffer).tally;
+        const std::vector<headtohead::OpeningGame> games = headtohead::matchRecords(tally, "A", "B");
         const double readSeconds = double(timer.nsecsElapsed()) / 1e9;
         timer.restart();
-        const headtohead::MatchCounts counts = headtohead::countMatch(read.games, "A", "B");
+        const headtohead::MatchCounts counts = headtohead::countMatch(games, 0, 1);
         const double pairSeconds = double(timer.nsecsElapsed()) / 1e9;
-        std::printf("%-22s %.1f MB: read %lld games in %.3f s, paired in %.3f s: %lld pairs, %lld unpaired, "
-                    "%lld guessed games\n",
-                    tagged ? "FEN and Round" : "neither FEN nor Round", double(pgn.size()) / 1e6,
-                    static_cast<long long>(read.games.size()), readSeconds, pairSeconds,
-                    static_cast<long long>(counts.pairs()), static_cast<long long>(counts.unpaired),
-                    static_cast<long long>(counts.guessed));
+        std::printf(
+            "%-22s %.1f MB: scanned and held %lld games in %.3f s, paired in %.3f s: %lld pairs, %lld unpaired, "
+            "%lld guessed games\n",
+            tagged ? "FEN and Round" : "neither FEN nor Round", double(pgn.size()) / 1e6,
+            static_cast<long long>(games.size()), readSeconds, pairSeconds, static_cast<long long>(counts.pairs()),
+            static_cast<long long>(counts.unpaired), static_cast<long long>(counts.guessed));
     }
     return 0;
 }

@@ -8,6 +8,8 @@
 // The games case times the head-to-head game scan as the window runs it and with one reader, against
 // `cat` and `grep` again, from the page cache.
 // Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
+//        bench_pgn_harvest --write PATH [size in MB] [plain]   writes the file alone and keeps it (`plain`:
+//        without the Termination tags), for timing `--games PATH` of two builds side by side on one file
 #include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
 #include "common/parallel.h"
@@ -93,8 +95,9 @@ QList<QByteArray> engineNames()
 }
 
 // Writes engine games (a tag roster with the usual extra tags, move text with evaluation comments
-// wrapped at 80 columns) until the file reaches `bytes`, with `eol` ending every line.
-bool writePgn(const QString &path, qint64 bytes, const QByteArray &eol)
+// wrapped at 80 columns) until the file reaches `bytes`, with `eol` ending every line; each game with a
+// Termination tag unless `plain`.
+bool writePgn(const QString &path, qint64 bytes, const QByteArray &eol, bool plain = false)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
@@ -128,7 +131,8 @@ bool writePgn(const QString &path, qint64 bytes, const QByteArray &eol)
         out += "[BlackElo \"" + QByteArray::number(3000 + random.next(500)) + "\"]" + eol;
         out += "[ECO \"B" + QByteArray::number(10 + random.next(90)) + "\"]" + eol;
         out += "[TimeControl \"60+0.6\"]" + eol + "[PlyCount \"" + QByteArray::number(plies) + "\"]" + eol;
-        out += "[Termination \"adjudication\"]" + eol + eol;
+        if (!plain) out += "[Termination \"adjudication\"]" + eol;
+        out += eol;
         QByteArray line;
         for (int ply = 0; ply < plies; ++ply) {
             QByteArray token;
@@ -391,6 +395,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1).startsWith(QStringLiteral("--games"))) return gamesChild(args.at(1), args.at(2));
+    if (args.size() >= 3 && args.at(1) == QStringLiteral("--write")) {
+        const qint64 megabytes = args.size() > 3 ? std::max<qint64>(1, args.at(3).toLongLong()) : 1024;
+        const bool plain = args.size() > 4 && args.at(4) == QStringLiteral("plain");
+        return writePgn(args.at(2), megabytes << 20, QByteArray("\n"), plain) ? 0 : 1;
+    }
     if (args.size() == 3 && args.at(1).startsWith(QStringLiteral("--"))) return harvestChild(args.at(1), args.at(2));
 
     const qint64 megabytes = args.size() > 1 ? std::max<qint64>(1, args.at(1).toLongLong()) : 1024;

@@ -1,11 +1,10 @@
-// Peak memory of the PGN scans (the engine names, the head-to-head games, the match test's games) on one line that
+// Peak memory of the PGN scans (the engine names, the head-to-head games) on one line that
 // never ends: `[White "` followed by a run of NUL bytes, written as a sparse file so that it costs no disk, and on the
 // same line followed by a game. Each scan runs in a child process of its own, so that its VmHWM speaks for it alone;
 // the file's own pages (read through the page cache) are not in it. Usage: bench_pgn_longline [size in MB, default
 // 2048]
 #include "../tests/support/procstatus.h"
 #include "headtohead/gamescan.h"
-#include "headtohead/matchtest.h"
 #include "inputs/pgnscan.h"
 
 #include <QCoreApplication>
@@ -28,13 +27,6 @@ int child(const QString &kind, const QString &path)
         const enginenames::Harvest h = enginenames::pgnNamesFromFile(path);
         if (!h.ok()) return 2;
         found = h.names.size();
-    } else if (kind == QStringLiteral("match")) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return 2;
-        const headtohead::MatchGamesOutcome out =
-            headtohead::readMatchGames(file, QStringLiteral("A"), QStringLiteral("B"));
-        if (!out.ok()) return 2;
-        found = qint64(out.games.size());
     } else {
         const headtohead::ScanOutcome out = headtohead::scanGamesFromFile(path);
         if (!out.ok()) return 2;
@@ -66,7 +58,7 @@ int main(int argc, char **argv)
     }
     std::printf("file       [White \" and %lld MB of NUL bytes (sparse), then one game\n",
                 static_cast<long long>(megabytes));
-    for (const char *kind : {"names", "games", "match"}) {
+    for (const char *kind : {"names", "games"}) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(kind), path});
         if (!p.waitForFinished(-1) || p.exitCode() != 0) {

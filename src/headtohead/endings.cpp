@@ -139,7 +139,7 @@ Ending otherForBoth(std::string_view words)
     return out;
 }
 
-Ending endingOf(Cause cause, std::string_view words, std::string_view lower, Result result)
+Ending endingOf(Cause cause, std::string_view words, Named named, Result result)
 {
     Ending out;
     out.words = words;
@@ -165,10 +165,51 @@ Ending endingOf(Cause cause, std::string_view words, std::string_view lower, Res
                                 : cause == Cause::Stalled ? EndingColumn::Stalled
                                 : cause == Cause::Crash   ? EndingColumn::Crash
                                                           : EndingColumn::TimeLoss;
-    Named side = sideOf(lower);
+    Named side = named;
     if (side == Named::None) side = loserOf(result);
     if (side == Named::None) return otherForBoth(words);
     (side == Named::White ? out.white : out.black) = column;
+    return out;
+}
+
+// What a text's words say, whatever the game's result.
+struct Reading {
+    bool found = false;
+    Cause cause = Cause::Normal;
+    Named side = Named::None;
+};
+
+// Whether the words hold as many ASCII letters as the shortest word of the table: an evaluation comment
+// ("+0.35/21 1.2s"), the closing comment of most games, does not, and is told without lowering it.
+bool enoughLetters(std::string_view words)
+{
+    size_t letters = 0;
+    for (size_t i = 0, n = std::min(words.size(), LOOKED_AT); i < n && letters < MIN_LETTERS; ++i) {
+        const char c = char(words[i] | 0x20);
+        letters += (c >= 'a' && c <= 'z') ? 1 : 0;
+    }
+    return letters >= MIN_LETTERS;
+}
+
+// The words' reading, the last short text read on this thread kept: a file's games mostly end in the
+// same few words ("adjudication", "Draw by adjudication").
+Reading reading(std::string_view words)
+{
+    Reading out;
+    if (!enoughLetters(words)) return out;
+    constexpr size_t KEPT = 64;
+    thread_local char kept[KEPT];
+    thread_local size_t keptSize = KEPT + 1;
+    thread_local Reading keptReading;
+    if (words.size() == keptSize && std::memcmp(words.data(), kept, keptSize) == 0) return keptReading;
+    const Lowered lower = lowered(words);
+    out.found = causeOf(lower, out.cause);
+    if (out.found) out.side = sideOf(lower.view());
+    if (words.size() <= KEPT) {
+        std::memcpy(kept, words.data(), words.size());
+        keptSize = words.size();
+        keptReading = out;
+    }
     return out;
 }
 
@@ -178,9 +219,8 @@ Ending classifyEnding(const GameEnd &game)
 {
     for (const std::string_view words : {game.details, game.comment, game.termination}) {
         if (words.empty()) continue;
-        const Lowered lower = lowered(words);
-        Cause cause;
-        if (causeOf(lower, cause)) return endingOf(cause, words, lower.view(), game.result);
+        const Reading read = reading(words);
+        if (read.found) return endingOf(read.cause, words, read.side, game.result);
     }
     if (game.hasTermination && !game.termination.empty()) return otherForBoth(game.termination);
     return Ending();
@@ -220,6 +260,14 @@ namespace {
 
 quint64 textHash(std::string_view text) { return byteshash::of(text.data(), text.size()); }
 
+// Room for `more` items beyond the size, grown eightfold when short: room reserved and not yet used costs
+// address space rather than pages, where doubling would write each record once more into a fresh copy,
+// page faults and all.
+template <typename Container> void roomFor(Container &c, size_t more)
+{
+    if (c.size() + more > c.capacity()) c.reserve(std::max<size_t>({c.size() + more, c.capacity() * 8, 256}));
+}
+
 } // namespace
 
 void OpeningTexts::note(quint64 hash, std::string_view text)
@@ -230,6 +278,9 @@ void OpeningTexts::note(quint64 hash, std::string_view text)
             if (cells[i].hash == hash) return;
     }
     const int id = int(ends.size());
+    roomFor(bytes, text.size());
+    roomFor(ends, 1);
+    roomFor(hashes, 1);
     bytes.append(text);
     ends.push_back(bytes.size());
     hashes.push_back(hash);
@@ -272,7 +323,7 @@ std::string_view EndingTally::openingKey(quint64 hash) const
 }
 
 void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
-                      std::string_view opening)
+                      bool hasFen, std::string_view fen, std::string_view start, quint64 startHash)
 {
     ++games;
     if (white < 0 || black < 0 || white == black) return;
@@ -291,19 +342,30 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
                 ++side->timed;
             }
         }
-        const quint64 hash = textHash(opening);
+        const std::string_view opening = hasFen ? fen : start;
+        const quint64 hash = hasFen ? textHash(fen) : startHash;
         if (openingTexts.empty()) openingTexts.push_back(std::make_shared<OpeningTexts>());
         openingTexts.back()->note(hash, opening);
-        openings.push_back(OpeningGame{white, black, end.result, hash});
+        roomFor(openings, 1);
+        openings.push_back(OpeningGame{white, black, end.result, hasFen, hash, roundKey(round)});
     }
     if (!ending.normal()) {
         EndedGame game{games, white, black, end.result, ending.white, ending.black};
         game.roundAt = quint32(texts.size());
         game.roundSize = quint32(round.size());
+        roomFor(texts, round.size() + ending.words.size());
         texts.append(round);
-        game.wordsAt = quint32(texts.size());
+        // Words the game before ended in too are not written again: most abnormal games of a file end
+        // in the same words.
+        const EndedGame *before = ended.empty() ? nullptr : &ended.back();
+        if (before && words(*before) == ending.words) {
+            game.wordsAt = before->wordsAt;
+        } else {
+            game.wordsAt = quint32(texts.size());
+            texts.append(ending.words);
+        }
         game.wordsSize = quint32(ending.words.size());
-        texts.append(ending.words);
+        roomFor(ended, 1);
         ended.push_back(game);
     }
 }
@@ -453,8 +515,8 @@ bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) co
     for (size_t i = 0; i < openings.size(); ++i) {
         const OpeningGame &a = openings[i];
         const OpeningGame &b = other.openings[i];
-        if (a.white != id(b.white) || a.black != id(b.black) || a.result != b.result ||
-            openingKey(a.opening) != other.openingKey(b.opening))
+        if (a.white != id(b.white) || a.black != id(b.black) || a.result != b.result || a.round != b.round ||
+            a.hasFen != b.hasFen || openingKey(a.opening) != other.openingKey(b.opening))
             return false;
     }
     return true;
@@ -465,24 +527,13 @@ bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) co
 std::vector<GamePair> pairGames(const OpeningGame *games, size_t count)
 {
     std::vector<GamePair> pairs;
-    // The game waiting for its second, by the two engines (lower id first).
-    QHash<quint64, size_t> waiting;
-    for (size_t i = 0; i < count; ++i) {
-        const OpeningGame &game = games[i];
-        const quint64 key =
-            quint64(quint32(std::min(game.white, game.black))) << 32 | quint32(std::max(game.white, game.black));
-        const auto found = waiting.find(key);
-        if (found == waiting.end()) {
-            waiting.insert(key, i);
-            continue;
-        }
-        const OpeningGame &first = games[*found];
-        if (first.white == game.black && first.opening == game.opening) {
-            pairs.push_back(GamePair{first.white, first.black, first.result, game.result, game.opening});
-            waiting.erase(found);
-        } else {
-            *found = i;
-        }
+    const Pairing pairing = pairRecords(games, count);
+    pairs.reserve(pairing.pairs.size());
+    for (const PairedGames &p : pairing.pairs) {
+        const OpeningGame &first = games[p.first];
+        const OpeningGame &second = games[p.second];
+        pairs.push_back(GamePair{first.white, first.black, first.result, second.result, first.opening,
+                                 first.opening == second.opening});
     }
     return pairs;
 }
@@ -493,9 +544,6 @@ OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit)
     QHash<quint64, OpeningCount> byOpening;
     for (const GamePair &pair : pairs) {
         ++stats.pairs;
-        OpeningCount &count = byOpening[pair.opening];
-        count.opening = pair.opening;
-        ++count.pairs;
         const bool whiteTwice = pair.first == Result::WhiteWins && pair.second == Result::WhiteWins;
         const bool blackTwice = pair.first == Result::BlackWins && pair.second == Result::BlackWins;
         // The first game's White wins it as White and the second as Black.
@@ -504,6 +552,10 @@ OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit)
         stats.whiteTwice += whiteTwice;
         stats.blackTwice += blackTwice;
         stats.engineTwice += engineTwice;
+        if (!pair.oneStart) continue;
+        OpeningCount &count = byOpening[pair.opening];
+        count.opening = pair.opening;
+        ++count.pairs;
         if (whiteTwice || blackTwice) ++count.byColour;
     }
     for (const OpeningCount &count : byOpening)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include "headtohead/gamepairing.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -104,18 +106,11 @@ struct EndedGame {
     quint32 wordsSize = 0;
 };
 
-// A rated game as the opening statistics read it: its engines, result and start (a 64-bit hash of its
-// text: two starts whose hashes agree count as one).
-struct OpeningGame {
-    int white = -1;
-    int black = -1;
-    Result result{};
-    quint64 opening = 0;
-};
-
 // The texts of the openings one scan met, by their hashes: open addressing over (hash, place) cells, kept
 // at most half full, the texts one after the other without allocating each.
 struct OpeningTexts {
+    // The whole hash beside its place: a start met again (most are) is told by the cell alone, without a
+    // second look elsewhere in memory.
     struct Cell {
         quint64 hash;
         int id; // -1: empty
@@ -127,6 +122,14 @@ struct OpeningTexts {
 
     // Notes `text` under `hash` when new.
     void note(quint64 hash, std::string_view text);
+    void prefetch(quint64 hash) const
+    {
+#if defined(__GNUC__)
+        if (!cells.empty()) __builtin_prefetch(&cells[size_t(hash) & (cells.size() - 1)]);
+#else
+        (void)hash;
+#endif
+    }
     bool find(quint64 hash, std::string_view &text) const;
 };
 
@@ -158,9 +161,15 @@ public:
     // The text of an opening: its FEN, or its first moves (empty when unknown).
     std::string_view openingKey(quint64 hash) const;
 
-    // A game that ended (number games + 1): `white`, `black` ids or negative, `rated` as the tally counts.
-    void add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
-             std::string_view opening);
+    // A game that ended (number games + 1): `white`, `black` ids or negative, `rated` as the tally counts;
+    // its Round tag's value, its FEN tag's (`hasFen`) and its first moves with their hash (byteshash::of()).
+    void add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round, bool hasFen,
+             std::string_view fen, std::string_view start, quint64 startHash);
+    // Fetches the memory where the opening of `hash` would be looked up, for add() to find it there.
+    void prefetchOpening(quint64 hash) const
+    {
+        if (!openingTexts.empty()) openingTexts.back()->prefetch(hash);
+    }
     // The games of `later`, scanned after these: its ids become map's, its numbers follow these.
     void absorb(const EndingTally &later, const std::vector<int> &map);
     // The same, `later`'s games moved out (it is left empty).
@@ -196,18 +205,17 @@ private:
     std::vector<std::shared_ptr<OpeningTexts>> openingTexts;
 };
 
-// A pair of games between the same two engines from the same start, the colours reversed: `first` had
-// `white` as White.
+// A pair of games between the same two engines, the colours reversed: `first` had `white` as White.
 struct GamePair {
     int white = -1;
     int black = -1;
     Result first{};
     Result second{};
-    quint64 opening = 0;
+    quint64 opening = 0;  // the first game's start
+    bool oneStart = true; // both games began from it (a pair keyed by its round alone may not)
 };
 
-// The pairs of `games` in file order: a game pairs with the next game of the same two engines when that
-// one has the colours reversed and the same start, else the next one waits in its place.
+// The pairs of `games` in file order, as the match test pairs them (pairRecords()).
 std::vector<GamePair> pairGames(const OpeningGame *games, size_t count);
 inline std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games)
 {
@@ -217,7 +225,7 @@ inline std::vector<GamePair> pairGames(const OpeningGames &games) { return pairG
 
 struct OpeningCount {
     quint64 opening = 0;
-    qint64 pairs = 0;    // pairs from it
+    qint64 pairs = 0;    // pairs whose two games began from it
     qint64 byColour = 0; // pairs won twice by the same colour
 };
 
@@ -230,7 +238,8 @@ struct OpeningStats {
     std::vector<OpeningCount> byColour; // most decided by colour first (then most pairs, then by hash)
 };
 
-// The statistics of `pairs`, the starts by colour up to `limit` (those with at least one such pair).
+// The statistics of `pairs`, the starts by colour up to `limit` (those with at least one such pair); a pair
+// whose games began from two starts counts in the totals but for no start.
 OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit = 10);
 
 } // namespace headtohead

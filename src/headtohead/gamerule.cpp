@@ -1,6 +1,5 @@
 // The game rule on bytes: each line of the shared line loop judged on its bytes, only engine names decoded
-// (once per distinct spelling), into one range's games (GameScanner) or a whole file's games one by one
-// (GameReader).
+// (once per distinct spelling), into one range's games (GameScanner).
 #include "headtohead/gamerule.h"
 
 #include "pgn/lineloop.h"
@@ -164,7 +163,12 @@ template <typename Sink> struct LineRule {
         return true;
     }
 
-    void read(const uchar *b, const uchar *e)
+    // Inlined into line(), as it was before the move text was kept: it runs for every line of the file.
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
+    void
+    read(const uchar *b, const uchar *e)
     {
         if (firstLine) {
             firstLine = false;
@@ -280,69 +284,5 @@ RangeResult GameScanner::finish()
     state->out.inComment = state->rule.inComment;
     return std::move(state->out);
 }
-
-// --- the games one by one --------------------------------------------------------------------------
-
-struct GameReader::State {
-    std::function<void(const RuleGame &)> onGame;
-    LineRule<State> rule{*this, true};
-    GameTags tags; // the tag names of the game being read, for the repeated-tag rule
-    RuleGame game;
-    qint64 longLines = 0;
-
-    explicit State(std::function<void(const RuleGame &)> onGame)
-        : onGame(std::move(onGame))
-    {
-    }
-
-    void longLine() { ++longLines; }
-    void read() {}
-    void tag(std::string_view name, const uchar *vb, const uchar *ve)
-    {
-        if (tags.afterMoves || tags.saw(name)) end();
-        tags.add(name, TagLine::Kind::Other, NO_NAME);
-        trim(vb, ve);
-        const QByteArray value(reinterpret_cast<const char *>(vb), ve - vb);
-        if (name == "White")
-            game.white = value;
-        else if (name == "Black")
-            game.black = value;
-        else if (name == "FEN")
-            game.fen = value;
-        else if (name == "Round")
-            game.round = value;
-        else if (name == "Result")
-            game.result = resultOf(view(vb, ve));
-    }
-    void moveText(const uchar *, const uchar *, const uchar *, bool) { tags.afterMoves = true; }
-    void keptLine() {}
-    // Ends the game being read, if it has a tag.
-    void end()
-    {
-        if (tags.any()) onGame(game);
-        tags.reset();
-        game = RuleGame();
-    }
-};
-
-GameReader::GameReader(std::function<void(const RuleGame &)> onGame)
-    : state(new State(std::move(onGame)))
-{
-}
-
-GameReader::~GameReader() { delete state; }
-
-void GameReader::feed(const char *data, qsizetype size)
-{
-    if (size > 0) state->rule.lines.feed(reinterpret_cast<const uchar *>(data), size);
-}
-
-void GameReader::finish()
-{
-    state->rule.lines.finish();
-    state->end();
-}
-
-qint64 GameReader::longLines() const { return state->longLines; }
 
 } // namespace headtohead

@@ -1,14 +1,10 @@
-// The game rule on bytes, pushed in blocks of any size: the scanner that tallies one range's games, and
-// the reader that hands over a whole file's games one by one.
+// The game rule on bytes, pushed in blocks of any size: the scanner that tallies one range's games.
 #pragma once
 
 #include "headtohead/rangemerge.h"
 
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <functional>
-#include <optional>
 
 namespace headtohead {
 
@@ -46,36 +42,6 @@ public:
     void feed(const char *data, qsizetype size);
     // Ends the range: a last line without a line end is read. The scanner is spent afterwards.
     RangeResult finish();
-
-private:
-    struct State;
-    State *state;
-};
-
-// One game as the game rule reads it, with the values of its White, Black, FEN and Round tags as bytes,
-// trimmed as in 10 (none: no such tag).
-struct RuleGame {
-    std::optional<QByteArray> white;
-    std::optional<QByteArray> black;
-    std::optional<QByteArray> fen;
-    std::optional<QByteArray> round;
-    Result result = Result::Absent;
-};
-
-// The games of a whole file one by one, in file order, by the same rule as GameScanner (items 1 to 9):
-// every game that has a tag goes to `onGame` when it ends, rated or not. Pushed bytes in blocks of any
-// size; memory stays at one game's tags plus a line cut by a block end, at most pgn::MAX_LINE bytes.
-class GameReader {
-public:
-    explicit GameReader(std::function<void(const RuleGame &)> onGame);
-    ~GameReader();
-    GameReader(const GameReader &) = delete;
-    GameReader &operator=(const GameReader &) = delete;
-
-    void feed(const char *data, qsizetype size);
-    // The end of the file: a last line without a line end is read and the last game ends.
-    void finish();
-    qint64 longLines() const; // lines longer than pgn::MAX_LINE, skipped
 
 private:
     struct State;

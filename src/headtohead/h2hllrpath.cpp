@@ -33,12 +33,13 @@ LlrPathChart::LlrPathChart(QWidget *parent)
     retranslate();
 }
 
-void LlrPathChart::follow(std::vector<headtohead::MatchGame> games, const QString &a, const QString &b,
+void LlrPathChart::follow(std::shared_ptr<const std::vector<headtohead::OpeningGame>> games, int a, int b,
                           headtohead::MatchModel model, double elo0, double elo1, double alpha, double beta)
 {
+    if (!games) games = std::make_shared<const std::vector<headtohead::OpeningGame>>();
     job.start(
         [games = std::move(games), a, b, model, elo0, elo1, alpha, beta](const BackgroundJob::Stop &stop) {
-            return headtohead::llrPath(games, a, b, model, elo0, elo1, alpha, beta, 400, &stop);
+            return headtohead::llrPath(*games, a, b, model, elo0, elo1, alpha, beta, 400, &stop);
         },
         [this](headtohead::LlrPath path) { take(std::move(path)); });
 }

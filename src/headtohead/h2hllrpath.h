@@ -7,15 +7,18 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class LlrPathChart : public QWidget {
     Q_OBJECT
 
 public:
     explicit LlrPathChart(QWidget *parent);
 
-    // Computes the path of `games` (file order) for `a` against `b` on a worker and shows it when whole;
-    // the path shown until then stays.
-    void follow(std::vector<headtohead::MatchGame> games, const QString &a, const QString &b,
+    // Computes the path of `games` (records in file order, `a` against `b` by their ids) on a worker and
+    // shows it when whole; the path shown until then stays. The games are shared, never copied.
+    void follow(std::shared_ptr<const std::vector<headtohead::OpeningGame>> games, int a, int b,
                 headtohead::MatchModel model, double elo0, double elo1, double alpha, double beta);
     // Shows no path, and drops one being computed.
     void clear();

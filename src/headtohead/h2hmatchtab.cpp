@@ -1,4 +1,4 @@
-// Building the match tab, reading the games of the pair chosen on a worker, showing the test's figures and
+// Building the match tab, counting the games of the pair chosen on a worker, showing the test's figures and
 // writing its report.
 #include "headtohead/h2hmatchtab.h"
 
@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -182,10 +181,10 @@ void HeadToHeadMatchTab::buildTable(QVBoxLayout *layout)
     layout->addLayout(below);
 }
 
-void HeadToHeadMatchTab::setTable(std::shared_ptr<const headtohead::HeadToHead> table, const Source &from,
-                                  bool afterRanking)
+void HeadToHeadMatchTab::setTable(std::shared_ptr<const headtohead::HeadToHead> table,
+                                  std::shared_ptr<const headtohead::Tally> games, bool afterRanking)
 {
-    source = from;
+    held = std::move(games);
     fillChoices(std::move(table));
     updateMatch(afterRanking);
 }
@@ -227,20 +226,20 @@ void HeadToHeadMatchTab::updateMatch(bool afterRanking)
 {
     if (afterRanking) pendingAfterRanking = true;
     const QString a = match_a->currentData().toString(), b = match_b->currentData().toString();
-    if (a.isEmpty() || b.isEmpty() || a == b || source.path.isEmpty()) {
+    if (a.isEmpty() || b.isEmpty() || a == b || !held) {
         stopRead();
         matchResult.reset();
         matchKeyValid = false;
         showMatch(false);
         return;
     }
-    const MatchKey key{source, a, b};
+    const MatchKey key{held, a, b};
     if (matchKeyValid && key == matchKey) {
         showMatch(afterRanking);
         return;
     }
-    // The games of this pair are read on the worker, in file order with colours and start positions; a
-    // read for another pair stops.
+    // The games of this pair are taken from those held on the worker, in file order with colours and pair
+    // keys; a count for another pair stops.
     stopRead();
     matchKey = key;
     matchKeyValid = true;
@@ -251,19 +250,11 @@ void HeadToHeadMatchTab::updateMatch(bool afterRanking)
     // finding them in a match of a million games takes longer than the window may wait.
     read.start(
         [key](const BackgroundJob::Stop &stop) {
-            QFile file(key.source.path);
             PairRead out;
-            if (!file.open(QIODevice::ReadOnly)) {
-                out.error = file.errorString();
-                return out;
-            }
-            headtohead::MatchGamesOutcome outcome =
-                headtohead::readMatchGames(file, key.a, key.b, headtohead::DEFAULT_BLOCK, &stop);
-            out.error = outcome.error;
-            if (outcome.ok() && !stop) {
-                out.counts = headtohead::countMatch(outcome.games, key.a, key.b);
-                out.games = std::move(outcome.games);
-            }
+            auto games = std::make_shared<std::vector<headtohead::OpeningGame>>(
+                headtohead::matchRecords(*key.games, key.a, key.b, &stop));
+            if (!stop) out.counts = headtohead::countMatch(*games, 0, 1);
+            out.games = std::move(games);
             return out;
         },
         [this](PairRead result) { takeGames(std::move(result)); });
@@ -271,11 +262,6 @@ void HeadToHeadMatchTab::updateMatch(bool afterRanking)
 
 void HeadToHeadMatchTab::takeGames(PairRead result)
 {
-    // A failed read says why, shows no figures and is tried again when the pair is asked for next.
-    if (!result.error.isNull()) {
-        emit readFailed(result.error);
-        matchKeyValid = false;
-    }
     matchCounts = result.counts;
     matchGames = std::move(result.games);
     showMatch(pendingAfterRanking);
@@ -285,7 +271,7 @@ void HeadToHeadMatchTab::stopRead()
 {
     if (!read.active()) return;
     read.stop();
-    // The pair's games were never taken: they are read again when asked for.
+    // The pair's games were never taken: they are counted again when asked for.
     matchKeyValid = false;
 }
 
@@ -323,7 +309,7 @@ void HeadToHeadMatchTab::showNote()
 
 void HeadToHeadMatchTab::showMatch(bool afterRanking)
 {
-    // The pair's games are still being read: the figures come with them, with the bounds chosen meanwhile.
+    // The pair's games are still being counted: the figures come with them, with the bounds chosen meanwhile.
     if (read.active()) return;
     pendingAfterRanking = false;
     clearFigures();
@@ -341,8 +327,8 @@ void HeadToHeadMatchTab::showMatch(bool afterRanking)
     const headtohead::MatchReport &m = *matchResult;
     showFigures(m);
     showNote();
-    h2h_llr_path->follow(matchGames, matchKey.a, matchKey.b, model, match_elo0->value(), match_elo1->value(),
-                         match_alpha->value(), match_beta->value());
+    h2h_llr_path->follow(matchGames, 0, 1, model, match_elo0->value(), match_elo1->value(), match_alpha->value(),
+                         match_beta->value());
 
     // A new ranking that turns the verdict from "continue" to a decision says so, once.
     const std::optional<headtohead::Verdict> before = shownVerdict;

@@ -1,12 +1,12 @@
 // The head-to-head window's match tab: two engines of the table, the model and the test's bounds, the
-// sequential test of their games, read from the PGN on a worker for each pair, and its report as text.
+// sequential test of their games, taken from the games the window holds on a worker for each pair, and
+// its report as text.
 #pragma once
 
 #include "common/job.h"
 #include "headtohead/h2htable.h"
 #include "headtohead/matchtest.h"
 
-#include <QDateTime>
 #include <QWidget>
 
 #include <memory>
@@ -45,25 +45,19 @@ public:
         Paired,
         Count
     };
-    // The PGN that the table counts, as it was read: a pair's games are read again when it changes.
-    struct Source {
-        QString path;
-        qint64 size = -1;
-        QDateTime modified;
-        bool operator==(const Source &o) const { return path == o.path && size == o.size && modified == o.modified; }
-    };
-
     explicit HeadToHeadMatchTab(QWidget *parent);
 
-    // A new table of `source`'s games: the choices follow its rows, keeping the names chosen, and the
-    // test is made again; `afterRanking` says that a new ranking brought it.
-    void setTable(std::shared_ptr<const headtohead::HeadToHead> table, const Source &source, bool afterRanking);
+    // A new table of the games held (`games`, those the window scanned, shared): the choices follow its
+    // rows, keeping the names chosen, and the test is made again, from new games when they changed;
+    // `afterRanking` says that a new ranking brought it.
+    void setTable(std::shared_ptr<const headtohead::HeadToHead> table, std::shared_ptr<const headtohead::Tally> games,
+                  bool afterRanking);
     // A table with the same rows (the one shown, with its intervals): nothing the tab shows changes, and
     // the one before is let go.
     void swapTable(std::shared_ptr<const headtohead::HeadToHead> table);
-    // Stops the read of the match games in progress, if any: its games are dropped.
+    // Stops the count of the match games in progress, if any: its games are dropped.
     void stopRead();
-    // A read of a pair's games runs, or a stopped one is still ending.
+    // A count of a pair's games runs, or a stopped one is still ending.
     bool reading() const { return read.pending() > 0; }
     // The match test as last computed; none before its games are read.
     const std::optional<headtohead::MatchReport> &report() const { return matchResult; }
@@ -89,31 +83,29 @@ public:
 signals:
     // The verdict turned from "continue" to a decision after a new ranking.
     void decided(const QString &status);
-    // The games of the pair chosen could not be read: why.
-    void readFailed(const QString &reason);
     // The report went to the clipboard: the status that says so.
     void copied(const QString &status);
 
 private:
     class EngineChoices;
-    // The match games of one pair of one file state.
+    // The match games of one pair of the games held.
     struct MatchKey {
-        Source source;
+        std::shared_ptr<const headtohead::Tally> games;
         QString a;
         QString b;
-        bool operator==(const MatchKey &o) const { return source == o.source && a == o.a && b == o.b; }
+        bool operator==(const MatchKey &o) const { return games == o.games && a == o.a && b == o.b; }
     };
 
     void buildChoices(QVBoxLayout *layout);
     void buildTable(QVBoxLayout *layout);
     void fillChoices(std::shared_ptr<const headtohead::HeadToHead> table);
-    // Reads the games of the chosen pair when they are not at hand, then recomputes the test.
+    // Counts the games of the chosen pair when they are not at hand, then recomputes the test.
     void updateMatch(bool afterRanking);
-    // The pair's games as the worker counted them: the counts, or why the file could not be read.
+    // The pair's games as the worker counted them.
     struct PairRead {
-        QString error; // null on success
         headtohead::MatchCounts counts;
-        std::vector<headtohead::MatchGame> games; // in file order, for the test's path
+        // Their records in file order, the first engine 0 and the second 1, for the test's path.
+        std::shared_ptr<const std::vector<headtohead::OpeningGame>> games;
     };
     void takeGames(PairRead read);
     void showMatch(bool afterRanking);
@@ -124,12 +116,12 @@ private:
     // The note under the table for the test shown, or for the pair that never met.
     void showNote();
 
-    Source source;
+    std::shared_ptr<const headtohead::Tally> held;
     EngineChoices *choiceModel = nullptr;
     MatchKey matchKey;
     bool matchKeyValid = false;
     headtohead::MatchCounts matchCounts;
-    std::vector<headtohead::MatchGame> matchGames;
+    std::shared_ptr<const std::vector<headtohead::OpeningGame>> matchGames;
     bool pendingAfterRanking = false;
     std::optional<headtohead::MatchReport> matchResult;
     std::optional<headtohead::Verdict> shownVerdict;

@@ -282,7 +282,6 @@ void HeadToHeadWindow::connectControls()
     connect(btn_image, &QPushButton::clicked, this, &HeadToHeadWindow::saveImage);
     connect(tabs, &QTabWidget::currentChanged, this, &HeadToHeadWindow::updateButtons);
     connect(matchTab, &HeadToHeadMatchTab::decided, this, &HeadToHeadWindow::matchDecided);
-    connect(matchTab, &HeadToHeadMatchTab::readFailed, lbl_status, &QLabel::setText);
     connect(matchTab, &HeadToHeadMatchTab::copied, lbl_status, &QLabel::setText);
     connect(historyTab, &HeadToHeadHistoryTab::status, lbl_status, &QLabel::setText);
     connect(endingsTab, &HeadToHeadEndingsTab::copied, lbl_status, &QLabel::setText);
@@ -511,7 +510,7 @@ void HeadToHeadWindow::take(const std::shared_ptr<Prepared> &prepared)
     columns = std::move(prepared->columns);
     showTable(prepared->table);
     if (!prepared->covarianceAttached) startCovariance(prepared->table);
-    matchTab->setTable(current, {pgnPath, pgnSize, pgnModified}, !prepared->interactive && latestElos != before);
+    matchTab->setTable(current, games, !prepared->interactive && latestElos != before);
     historyTab->setSource(pgnPath, current->names());
     endingsTab->setGames(games, current->names());
     everShown = true;

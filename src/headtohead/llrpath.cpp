@@ -8,11 +8,10 @@ namespace headtohead {
 namespace {
 
 // The LLR of the first `n` games, in the column the path follows; none where that column has no sample.
-std::optional<LlrPoint> pointAt(const std::vector<MatchGame> &games, size_t n, const QString &a, const QString &b,
-                                bool byPair, MatchModel model, double elo0, double elo1)
+std::optional<LlrPoint> pointAt(const std::vector<OpeningGame> &games, size_t n, int a, int b, bool byPair,
+                                MatchModel model, double elo0, double elo1)
 {
-    const std::vector<MatchGame> prefix(games.begin(), games.begin() + qsizetype(n));
-    const MatchCounts counts = countMatch(prefix, a, b);
+    const MatchCounts counts = countMatch(games.data(), n, a, b);
     const Sample sample = byPair ? pentanomial(counts.pentanomial) : trinomial(counts.total);
     const std::optional<double> llr = logLikelihoodRatio(sample, model, elo0, elo1);
     if (!llr) return std::nullopt;
@@ -26,11 +25,17 @@ bool beyond(double llr, const SprtBounds &bounds) { return llr >= bounds.upper |
 LlrPath llrPath(const std::vector<MatchGame> &games, const QString &a, const QString &b, MatchModel model, double elo0,
                 double elo1, double alpha, double beta, int most, const std::atomic<bool> *stop)
 {
+    return llrPath(matchRecords(games, a, b), 0, 1, model, elo0, elo1, alpha, beta, most, stop);
+}
+
+LlrPath llrPath(const std::vector<OpeningGame> &games, int a, int b, MatchModel model, double elo0, double elo1,
+                double alpha, double beta, int most, const std::atomic<bool> *stop)
+{
     LlrPath path;
     path.bounds = sprtBounds(alpha, beta);
     // The bounds the match table takes: those it refuses give no crossing either.
     path.validBounds = inputProblems(elo0, elo1, alpha, beta).empty();
-    path.byPair = countMatch(games, a, b).pairs() > 0;
+    path.byPair = countMatch(games, a, b).pairsDecide();
     const size_t n = games.size();
     if (n == 0) return path;
     const size_t step = std::max<size_t>(1, (n + size_t(std::max(most, 1)) - 1) / size_t(std::max(most, 1)));

@@ -17,7 +17,7 @@ struct LlrPoint {
 };
 
 struct LlrPath {
-    bool byPair = false; // against pairs, as the verdict of all the games is; else against games
+    bool byPair = false; // against pairs, when they decide the verdict of all the games; else against games
     std::vector<LlrPoint> points;
     SprtBounds bounds;
     bool validBounds = false;
@@ -26,9 +26,13 @@ struct LlrPath {
     std::optional<LlrPoint> crossed;
 };
 
-// The path of `games` (those of `a` against `b`, in file order) in `model` with the bounds `elo0`, `elo1` and
-// the errors `alpha`, `beta`: a point per prefix that has an LLR, at most `most` of them spread evenly over
+// The path of `games` (the records of `a` against `b` by their ids, in file order) in `model` with the bounds
+// `elo0`, `elo1` and the errors `alpha`, `beta`, in the column whose verdict decides the whole
+// (MatchCounts::pairsDecide()): a point per prefix that has an LLR, at most `most` of them spread evenly over
 // the prefixes (the whole always the last). `stop`, when given, ends it early (a meaningless path).
+LlrPath llrPath(const std::vector<OpeningGame> &games, int a, int b, MatchModel model, double elo0, double elo1,
+                double alpha, double beta, int most = 400, const std::atomic<bool> *stop = nullptr);
+// The same for games by name.
 LlrPath llrPath(const std::vector<MatchGame> &games, const QString &a, const QString &b, MatchModel model, double elo0,
                 double elo1, double alpha, double beta, int most = 400, const std::atomic<bool> *stop = nullptr);
 

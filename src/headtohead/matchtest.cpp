@@ -2,12 +2,8 @@
 #include "headtohead/matchtest.h"
 
 #include "common/novalue.h"
-#include "common/rangescan.h"
-#include "common/textfile.h"
 #include "headtohead/h2hstats.h"
 
-#include <QHash>
-#include <QIODevice>
 #include <QStringList>
 
 #include <algorithm>
@@ -89,49 +85,6 @@ double eloOfScore(double mu) { return -400.0 * std::log10(1.0 / mu - 1.0); }
 
 } // namespace
 
-MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b, qint64 blockSize,
-                                 const std::atomic<bool> *stop)
-{
-    MatchGamesOutcome out;
-    // Each spelling is decoded once: a file of a million games holds a few thousand names.
-    QHash<QByteArray, QString> decoded;
-    const auto name = [&decoded](const QByteArray &raw) {
-        auto it = decoded.constFind(raw);
-        if (it == decoded.cend()) it = decoded.insert(raw, engineName(raw));
-        return *it;
-    };
-    GameReader reader([&](const RuleGame &game) {
-        if (!game.white || !game.black || game.result == Result::Absent) return;
-        if (game.white->isEmpty() || game.black->isEmpty() || *game.white == *game.black) return;
-        QString white = name(*game.white);
-        QString black = name(*game.black);
-        if (!((white == a && black == b) || (white == b && black == a))) return;
-        std::optional<QString> fen, round;
-        if (game.fen) fen = textfile::decodeUtf8(*game.fen);
-        if (game.round) round = textfile::decodeUtf8(*game.round);
-        out.games.push_back(
-            MatchGame{std::move(white), std::move(black), game.result, std::move(fen), std::move(round)});
-    });
-    class Feed : public rangescan::RangeScanner {
-    public:
-        explicit Feed(GameReader &reader)
-            : reader(reader)
-        {
-        }
-        void feed(const uchar *data, qsizetype size) override
-        {
-            reader.feed(reinterpret_cast<const char *>(data), size);
-        }
-        void finish() override { reader.finish(); }
-
-    private:
-        GameReader &reader;
-    } feed(reader);
-    out.error = rangescan::scanSequential(device, feed, blockSize, stop);
-    out.longLines = reader.longLines();
-    return out;
-}
-
 qint64 MatchCounts::pairs() const { return std::accumulate(pentanomial.begin(), pentanomial.end(), qint64(0)); }
 
 bool MatchCounts::pairsDecide() const
@@ -154,20 +107,10 @@ std::optional<QStringView> roundView(const std::optional<QString> &round)
     return r;
 }
 
-// A pair key as views into its game, so that a million games are keyed without a copy of their tags.
-struct KeyView {
-    std::optional<QStringView> round;
-    std::optional<QStringView> fen;
-    bool operator==(const KeyView &o) const { return round == o.round && fen == o.fen; }
-};
-
-size_t qHash(const KeyView &key, size_t seed = 0)
+quint64 textKey(QStringView text)
 {
-    // A part's absence hashes apart from its empty value.
-    seed = qHashMulti(seed, key.round.has_value(), key.fen.has_value());
-    if (key.round) seed = qHash(*key.round, seed);
-    if (key.fen) seed = qHash(*key.fen, seed);
-    return seed;
+    const QByteArray bytes = text.toUtf8();
+    return keyHash(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 } // namespace
@@ -179,58 +122,93 @@ std::optional<QString> pairRound(const std::optional<QString> &round)
     return r->toString();
 }
 
-MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, const QString &b)
+std::vector<OpeningGame> matchRecords(const std::vector<MatchGame> &games, const QString &a, const QString &b)
 {
-    MatchCounts counts;
-    if (a == b) return counts;
-    struct Counted {
-        bool aWhite;
-        double points;
-        int group;
-    };
-    // First the games that count with the group of their key, and how many games each key holds.
-    std::vector<Counted> counted;
-    QHash<KeyView, int> groupOf;
-    std::vector<qint64> groupSize;
+    std::vector<OpeningGame> out;
+    if (a == b) return out;
     for (const MatchGame &game : games) {
         const bool aWhite = game.white == a && game.black == b;
         if (!aWhite && !(game.white == b && game.black == a)) continue;
-        const double points = pointsForA(game, aWhite);
-        if (points < 0.0) continue;
-        addPoints(counts.total, points);
-        addPoints(aWhite ? counts.asWhite : counts.asBlack, points);
-        std::optional<QStringView> fen;
-        if (game.fen) fen = QStringView(*game.fen);
-        const KeyView key{roundView(game.round), fen};
-        auto it = groupOf.constFind(key);
-        if (it == groupOf.cend()) {
-            it = groupOf.insert(key, int(groupSize.size()));
-            groupSize.push_back(0);
-        }
-        ++groupSize[size_t(*it)];
-        counted.push_back(Counted{aWhite, points, *it});
+        if (pointsForA(game, aWhite) < 0.0) continue;
+        OpeningGame record{aWhite ? 0 : 1, aWhite ? 1 : 0, game.result, bool(game.fen), 0, 0};
+        if (const std::optional<QStringView> round = roundView(game.round)) record.round = textKey(*round);
+        if (game.fen) record.opening = textKey(*game.fen);
+        out.push_back(record);
     }
-    // Then each game against the unpaired game before it in its group. With two games in a group that one
-    // is the nearest earlier unpaired game of the key; with more, the order of the file pairs them.
-    constexpr size_t NONE = size_t(-1);
-    std::vector<size_t> pending(groupSize.size(), NONE);
-    for (size_t i = 0; i < counted.size(); ++i) {
-        const Counted &game = counted[i];
-        size_t &before = pending[size_t(game.group)];
-        if (before != NONE && counted[before].aWhite != game.aWhite) {
-            const double first = counted[before].points;
-            const double pair = first + game.points;
-            ++counts.pentanomial[size_t(std::lround(pair * 2.0))];
-            if (pair == 1.0) ++(first == 0.5 ? counts.drawDrawPairs : counts.winLossPairs);
-            if (groupSize[size_t(game.group)] > 2) counts.guessed += 2;
-            before = NONE;
+    return out;
+}
+
+std::vector<OpeningGame> matchRecords(const Tally &tally, const QString &a, const QString &b,
+                                      const std::atomic<bool> *stop)
+{
+    std::vector<OpeningGame> out;
+    if (a == b) return out;
+    // Two spellings of a name may decode to the same text: every id of that name is the engine.
+    std::vector<qint8> side(size_t(tally.names().size()), -1);
+    for (qsizetype i = 0; i < tally.names().size(); ++i) {
+        const QString &name = tally.names().at(i);
+        if (name == a)
+            side[size_t(i)] = 0;
+        else if (name == b)
+            side[size_t(i)] = 1;
+    }
+    const OpeningGames &games = tally.endings.openings;
+    for (size_t i = 0; i < games.size(); ++i) {
+        if ((i & 0xFFFF) == 0 && stop && *stop) return out;
+        const OpeningGame &game = games[i];
+        const qint8 white = side[size_t(game.white)];
+        const qint8 black = side[size_t(game.black)];
+        if (white < 0 || black < 0 || white == black) continue;
+        OpeningGame record = game;
+        record.white = white;
+        record.black = black;
+        out.push_back(record);
+    }
+    return out;
+}
+
+MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, const QString &b)
+{
+    return countMatch(matchRecords(games, a, b), 0, 1);
+}
+
+MatchCounts countMatch(const OpeningGame *games, size_t count, int a, int b)
+{
+    MatchCounts counts;
+    if (a == b) return counts;
+    // A's points in each game of the two; the games of the two alone, copied only when others lie among them.
+    std::vector<OpeningGame> theirs;
+    std::vector<double> points;
+    points.reserve(count);
+    bool all = true;
+    for (size_t i = 0; i < count; ++i) {
+        const OpeningGame &game = games[i];
+        const bool aWhite = game.white == a && game.black == b;
+        double p = -1.0;
+        if (aWhite || (game.white == b && game.black == a)) {
+            if (game.result == Result::WhiteWins) p = aWhite ? 1.0 : 0.0;
+            if (game.result == Result::BlackWins) p = aWhite ? 0.0 : 1.0;
+            if (game.result == Result::Draw) p = 0.5;
+        }
+        if (p < 0.0) {
+            if (all) theirs.assign(games, games + i);
+            all = false;
             continue;
         }
-        if (before != NONE) ++counts.unpaired;
-        before = i;
+        addPoints(counts.total, p);
+        addPoints(aWhite ? counts.asWhite : counts.asBlack, p);
+        if (!all) theirs.push_back(game);
+        points.push_back(p);
     }
-    for (size_t before : pending)
-        if (before != NONE) ++counts.unpaired;
+    const Pairing pairing = all ? pairRecords(games, count) : pairRecords(theirs.data(), theirs.size());
+    for (const PairedGames &pair : pairing.pairs) {
+        const double first = points[pair.first];
+        const double both = first + points[pair.second];
+        ++counts.pentanomial[size_t(std::lround(both * 2.0))];
+        if (both == 1.0) ++(first == 0.5 ? counts.drawDrawPairs : counts.winLossPairs);
+        if (pair.guessed) counts.guessed += 2;
+    }
+    counts.unpaired = pairing.unpaired;
     return counts;
 }
 

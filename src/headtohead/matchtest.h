@@ -9,8 +9,6 @@
 
 #include <QString>
 
-class QIODevice;
-
 #include <array>
 #include <atomic>
 #include <optional>
@@ -18,7 +16,8 @@ class QIODevice;
 
 namespace headtohead {
 
-// One game of a PGN, in file order, as the match test reads it.
+// One game of a match by the engines' names, in file order (the records of a scan, OpeningGame, are what
+// the window counts; these are for the tests and the benchmarks).
 struct MatchGame {
     QString white;
     QString black;
@@ -26,21 +25,6 @@ struct MatchGame {
     std::optional<QString> fen;   // the FEN tag's value; none when the game has no FEN tag
     std::optional<QString> round; // the Round tag's value; none when the game has no Round tag
 };
-
-struct MatchGamesOutcome {
-    std::vector<MatchGame> games;
-    QString error;        // the system's description of a read failure; null on success
-    qint64 longLines = 0; // lines longer than pgn::MAX_LINE, skipped
-    bool ok() const { return error.isNull(); }
-};
-
-// The games between `a` and `b` (either colour) of a PGN read from `device` in blocks, in file order, as the
-// game count reads them (GameReader, gamerule.h): the games that have a Result tag, two names that are not
-// empty and not the same bytes, and the names `a` and `b` once decoded (engineName()); the FEN and Round
-// tags' values decoded. A line longer than pgn::MAX_LINE is skipped and counted.
-// `stop`, when given, ends the read between blocks once true (with a meaningless outcome).
-MatchGamesOutcome readMatchGames(QIODevice &device, const QString &a, const QString &b,
-                                 qint64 blockSize = DEFAULT_BLOCK, const std::atomic<bool> *stop = nullptr);
 
 // The games of A against B, from A's side.
 struct MatchCounts {
@@ -63,13 +47,22 @@ struct MatchCounts {
 std::optional<QString> pairRound(const std::optional<QString> &round);
 
 // The games between `a` and `b` (either colour) with a decisive or drawn result, paired by what they share
-// wherever they lie in the file. A game's key is its round (pairRound()) and its FEN tag's value, each none
-// when the game lacks it; a game pairs with the nearest earlier unpaired game of its key when that
-// one has the colours reversed. A key that no more than two games hold pairs them for certain; a key held
-// by more (a restarted run's repeated rounds, files without Round tags) pairs its games in their file order
-// as they come (a game with the one just before it, if that one is unpaired and has the colours reversed),
-// and those pairs are guessed. Any other game stays unpaired.
+// wherever they lie in the file (pairRecords(), gamepairing.h): a game's key is its round (pairRound()) and
+// its FEN tag's value, each none when the game lacks it.
 MatchCounts countMatch(const std::vector<MatchGame> &games, const QString &a, const QString &b);
+// The same over the first `count` records of a scan (rated games), engines `a` and `b` by their ids there.
+MatchCounts countMatch(const OpeningGame *games, size_t count, int a, int b);
+inline MatchCounts countMatch(const std::vector<OpeningGame> &games, int a, int b)
+{
+    return countMatch(games.data(), games.size(), a, b);
+}
+// The records of the games between the engines named `a` and `b` (names(), either colour) in file order,
+// their ids made 0 for `a` and 1 for `b`: what countMatch() and the test's path read of a pair. `stop`,
+// when given, ends it early (with a meaningless outcome).
+std::vector<OpeningGame> matchRecords(const Tally &tally, const QString &a, const QString &b,
+                                      const std::atomic<bool> *stop = nullptr);
+// The records of `games` (the decided ones, a as 0, b as 1) in their order, keyed as the scan keys them.
+std::vector<OpeningGame> matchRecords(const std::vector<MatchGame> &games, const QString &a, const QString &b);
 
 // Outcomes and how often each occurred, the score of each outcome as a fraction of the sample's points.
 struct Sample {

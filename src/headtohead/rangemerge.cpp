@@ -3,6 +3,7 @@
 // those of the ranges before it.
 #include "headtohead/rangemerge.h"
 
+#include "common/byteshash.h"
 #include "common/parallel.h"
 
 #include <algorithm>
@@ -49,6 +50,8 @@ void GameTags::add(std::string_view tag, TagLine::Kind kind, int value, std::str
     case TagLine::Kind::Fen:
         hasFen = true;
         fen.assign(text);
+        // A game with a FEN tag needs no first moves.
+        moves.any = true;
         break;
     case TagLine::Kind::Other: break;
     }
@@ -82,6 +85,9 @@ bool isResultToken(std::string_view t) { return t == "1-0" || t == "0-1" || t ==
 // Into `out`, whose room a game's start takes over from the one before.
 void firstMoves(const char *b, const char *e, std::string &out)
 {
+    // Put together on the stack and copied once: eight half-moves are short (longer tokens go on in `out`).
+    char text[256];
+    size_t size = 0;
     out.clear();
     int plies = 0;
     const char *p = b;
@@ -108,61 +114,67 @@ void firstMoves(const char *b, const char *e, std::string &out)
         }
         const std::string_view token(t, size_t(p - t));
         if (token.empty() || token[0] == '$' || isResultToken(token)) continue;
-        if (!out.empty()) out.push_back(' ');
-        out.append(token);
+        if (!out.empty() || size + token.size() + 1 > sizeof text) {
+            if (out.empty()) out.assign(text, size);
+            if (!out.empty()) out.push_back(' ');
+            out.append(token);
+        } else {
+            if (size > 0) text[size++] = ' ';
+            std::memcpy(text + size, token.data(), token.size());
+            size += token.size();
+        }
         ++plies;
     }
+    if (out.empty()) out.assign(text, size);
 }
 
 } // namespace
 
-void GameMoves::read(const MoveLine &line)
+void GameMoves::readStart(const MoveLine &line)
 {
-    if (!any) firstMoves(line.from, line.open, start);
-    any = true;
-    if (lastOwned)
-        std::swap(before, last);
-    else
-        beforeView = lastView;
-    beforeOwned = lastOwned;
-    beforeInComment = lastInComment;
-    lastView = std::string_view(line.begin, size_t(line.end - line.begin));
-    lastOwned = false;
-    lastInComment = line.from > line.begin;
-    lines = std::min(lines + 1, 2);
+    firstMoves(line.from, line.open, start);
+    startHash = byteshash::of(start.data(), start.size());
+}
+
+void GameMoves::own(Kept &line, const Kept *other)
+{
+    const qint8 to = other && other->copy == 0 ? 1 : 0;
+    copies[size_t(to)].assign(line.view);
+    line.copy = to;
 }
 
 void GameMoves::materialize()
 {
-    if (lines >= 1 && !lastOwned) {
-        last.assign(lastView);
-        lastOwned = true;
-    }
-    if (lines >= 2 && !beforeOwned) {
-        before.assign(beforeView);
-        beforeOwned = true;
-    }
+    if (lines >= 1 && lastLine.copy < 0) own(lastLine, lines >= 2 ? &beforeLine : nullptr);
+    if (lines >= 2 && beforeLine.copy < 0) own(beforeLine, &lastLine);
 }
 
 void GameMoves::add(const GameMoves &later)
 {
     if (!later.any) return;
-    if (!any) start = later.start;
+    if (!any) {
+        start = later.start;
+        startHash = later.startHash;
+    }
+    // The last two lines of both, put together apart first: either side's may lie in this object's copies.
+    Kept before = beforeLine, last = lastLine;
+    std::string beforeBytes(lines >= 2 ? beforeText() : std::string_view());
+    std::string lastBytes(lines >= 1 ? lastText() : std::string_view());
     if (later.lines >= 2) {
-        before.assign(later.beforeText());
-        beforeInComment = later.beforeInComment;
+        beforeBytes.assign(later.beforeText());
+        before.inComment = later.beforeLine.inComment;
     } else if (later.lines == 1) {
-        if (lines >= 1) before.assign(lastText());
-        beforeInComment = lastInComment;
+        if (lines >= 1) beforeBytes.assign(lastText());
+        before.inComment = lastLine.inComment;
     }
-    beforeOwned = true;
     if (later.lines >= 1) {
-        last.assign(later.lastText());
-        lastInComment = later.lastInComment;
-    } else if (lines >= 1) {
-        last.assign(lastText());
+        lastBytes.assign(later.lastText());
+        last.inComment = later.lastLine.inComment;
     }
-    lastOwned = true;
+    copies[0].swap(beforeBytes);
+    copies[1].swap(lastBytes);
+    beforeLine = Kept{{}, before.inComment, 0};
+    lastLine = Kept{{}, last.inComment, 1};
     lines = std::min(lines + later.lines, 2);
     any = true;
 }
@@ -170,8 +182,8 @@ void GameMoves::add(const GameMoves &later)
 void GameMoves::clear()
 {
     start.clear();
-    beforeOwned = lastOwned = false;
-    beforeInComment = lastInComment = false;
+    startHash = 0;
+    beforeLine = lastLine = Kept();
     lines = 0;
     any = false;
 }
@@ -231,15 +243,15 @@ void GameMoves::closing(std::string &comment, int &lastMove) const
     lastMove = 0;
     std::optional<std::string> open;
     // The last line alone, when it holds both a comment and a move number (as it mostly does).
-    if (lines >= 1 && !lastInComment) {
+    if (lines >= 1 && !lastLine.inComment) {
         readClosing(lastText(), false, comment, open, lastMove);
         if (!open && lastMove > 0 && !comment.empty()) return;
         comment.clear();
         lastMove = 0;
         open.reset();
     }
-    if (lines >= 2) readClosing(beforeText(), beforeInComment, comment, open, lastMove);
-    if (lines >= 1) readClosing(lastText(), lastInComment, comment, open, lastMove);
+    if (lines >= 2) readClosing(beforeText(), beforeLine.inComment, comment, open, lastMove);
+    if (lines >= 1) readClosing(lastText(), lastLine.inComment, comment, open, lastMove);
     // A comment left open at the end of the game's move text.
     if (open) comment = std::move(*open);
 }
@@ -257,8 +269,8 @@ void countGame(Tally &tally, EndingTally &endings, const GameTags &game)
     int lastMove = 0;
     game.moves.closing(comment, lastMove);
     const GameEnd end{game.termination, game.hasTermination, game.details, comment, game.result};
-    endings.add(game.white, game.black, rated, end, lastMove, game.round,
-                game.hasFen ? std::string_view(game.fen) : std::string_view(game.moves.start));
+    endings.add(game.white, game.black, rated, end, lastMove, game.round, game.hasFen, game.fen, game.moves.start,
+                game.moves.startHash);
     if (!rated) {
         ++tally.leftOut;
         return;
@@ -363,22 +375,6 @@ void RangeResult::tagLine(std::string_view name, TagLine::Kind kind, int value, 
         return;
     }
     tagInto(last, tally, tally.endings, name, kind, value, text);
-}
-
-void RangeResult::noteMoves()
-{
-    if (!moved)
-        moved = true;
-    else if (started)
-        last.afterMoves = true;
-}
-
-void RangeResult::moveText(const MoveLine &line)
-{
-    // A game with a FEN tag needs no first moves.
-    if (started && last.hasFen) last.moves.any = true;
-    (started ? last.moves : headMoves).read(line);
-    noteMoves();
 }
 
 void RangeResult::materialize()

@@ -44,14 +44,21 @@ struct MoveLine {
 // and the last move number outside comments. Only those two lines are read for the end, so that the
 // scan pays one copy of a line per line rather than a look through each.
 struct GameMoves {
-    std::string start;            // up to 8 half-moves of the first move text line, outside comments
-    bool beforeInComment = false; // the line before the last one began inside a comment
-    bool lastInComment = false;   // the last line began inside a comment
-    int lines = 0;                // lines kept: 0, 1 or 2
-    bool any = false;             // move text was read
+    std::string start;     // up to 8 half-moves of the first move text line, outside comments
+    quint64 startHash = 0; // of `start`, once read
+    int lines = 0;         // lines kept: 0, 1 or 2
+    bool any = false;      // move text was read
 
-    // Keeps the line as a view of the bytes being fed: materialize() copies it before they go.
-    void read(const MoveLine &line);
+    // Keeps the line as a view of the bytes being fed: materialize() copies it before they go. Inline and
+    // a few stores: it runs for every move text line of the file.
+    void read(const MoveLine &line)
+    {
+        if (!any) readStart(line);
+        any = true;
+        beforeLine = lastLine;
+        lastLine = Kept{std::string_view(line.begin, size_t(line.end - line.begin)), line.from > line.begin, -1};
+        lines += lines < 2 ? 1 : 0;
+    }
     // The move text of `later` (materialized) after this one's.
     void add(const GameMoves &later);
     void clear();
@@ -61,14 +68,25 @@ struct GameMoves {
     void closing(std::string &comment, int &lastMove) const;
 
 private:
-    std::string_view beforeText() const { return beforeOwned ? std::string_view(before) : beforeView; }
-    std::string_view lastText() const { return lastOwned ? std::string_view(last) : lastView; }
-    std::string before; // the lines, once copied
-    std::string last;
-    std::string_view beforeView; // the lines while they are views of the bytes fed
-    std::string_view lastView;
-    bool beforeOwned = false;
-    bool lastOwned = false;
+    // A line kept: a view of the bytes fed, or of one of `copies` once copied (so that a copy of the
+    // object holds its own).
+    struct Kept {
+        std::string_view view;
+        bool inComment = false; // the line began inside a comment
+        qint8 copy = -1;        // the copy holding it, or -1
+    };
+    void readStart(const MoveLine &line);
+    std::string_view text(const Kept &line) const
+    {
+        return line.copy < 0 ? line.view : std::string_view(copies[size_t(line.copy)]);
+    }
+    std::string_view beforeText() const { return text(beforeLine); }
+    std::string_view lastText() const { return text(lastLine); }
+    // Copies `line` into the copy that `other` does not hold.
+    void own(Kept &line, const Kept *other);
+    Kept beforeLine; // the line before the last one, with lines == 2
+    Kept lastLine;   // with lines >= 1
+    std::string copies[2];
 };
 
 // The game being read: its White, Black and Result, and the names of all its tags so far.
@@ -121,14 +139,28 @@ struct RangeResult {
     // A tag line read at the end of the range (a White or Black value is an id of `tally`).
     void tagLine(std::string_view name, TagLine::Kind kind, int value, std::string_view text = {});
     // Move text read at the end of the range.
-    void moveText(const MoveLine &line);
+    void moveText(const MoveLine &line)
+    {
+        GameMoves &moves = started ? last.moves : headMoves;
+        const bool first = !moves.any;
+        moves.read(line);
+        // Its start is looked up when the game ends, some lines later: the lookup's memory is fetched now.
+        if (first && started) tally.endings.prefetchOpening(moves.startHash);
+        noteMoves();
+    }
     // The move text of a later range's head game read at the end of this one.
     void moveText(const GameMoves &moves);
     // The move text kept of the games being read copied, before the bytes fed go.
     void materialize();
 
 private:
-    void noteMoves();
+    void noteMoves()
+    {
+        if (!moved)
+            moved = true;
+        else if (started)
+            last.afterMoves = true;
+    }
 };
 
 // `a` followed directly by `b` (the range after it): exactly what one scan of both ranges gives, when

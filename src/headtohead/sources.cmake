@@ -1,6 +1,8 @@
 list(APPEND KELLMARK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/endings.h
   ${CMAKE_CURRENT_LIST_DIR}/endings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gamepairing.h
+  ${CMAKE_CURRENT_LIST_DIR}/gamepairing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/endingsreport.h
   ${CMAKE_CURRENT_LIST_DIR}/endingsreport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tally.h

@@ -225,6 +225,12 @@ void TestEndings::scanOfSmallFile()
         QCOMPARE(tally.endings.openingKey(tally.endings.openings[0].opening), std::string_view("e4 e5 Nf3"));
         QCOMPARE(tally.endings.openingKey(tally.endings.openings[6].opening),
                  std::string_view("8/8/8/8/8/8/8/K1k5 w - - 0 1"));
+        // And what pairs them: the round without its sub-round, the FEN told apart from the first moves.
+        QCOMPARE(tally.endings.openings[0].round, roundKey("1"));
+        QVERIFY(!tally.endings.openings[0].hasFen);
+        QCOMPARE(tally.endings.openings[6].round, roundKey("8"));
+        QCOMPARE(tally.endings.openings[7].round, roundKey("8"));
+        QVERIFY(tally.endings.openings[7].hasFen);
         const OpeningStats stats = openingStats(pairGames(tally.endings.openings));
         QCOMPARE(stats.pairs, 1);
         QCOMPARE(stats.whiteTwice, 1);
@@ -291,30 +297,46 @@ void TestEndings::rangesAgainstOneReader()
 void TestEndings::pairsAndOpenings()
 {
     const Result w = Result::WhiteWins, b = Result::BlackWins, d = Result::Draw;
-    // Engines 0, 1, 2; openings 0 to 3.
-    const std::vector<OpeningGame> games = {
-        {0, 1, w, 0}, {1, 0, w, 0}, // opening 0: White twice
-        {0, 2, w, 1}, {2, 0, b, 1}, // opening 1: engine 0 twice
-        {1, 2, b, 2}, {0, 1, d, 3}, // the second plays other engines: 1-2 waits
-        {2, 1, b, 2},               // 1-2 paired: Black twice, opening 2
-        {1, 0, d, 0},               // 0-1 from opening 3 waits; this one is another start: it waits instead
-        {0, 1, w, 0},               // paired with it: a draw and a win, decided by neither
-        {1, 0, b, 0},               // waits, never paired
-        {0, 2, w, 1}, {2, 0, w, 1}, // opening 1: White twice
-        {0, 2, w, 1}, {2, 0, w, 1}, // again
+    const quint64 r1 = roundKey("1"), r2 = roundKey("2.1"), r3 = roundKey("3"), r4 = roundKey("4");
+    QCOMPARE(roundKey(" 2.2 "), r2);
+    QCOMPARE(roundKey("?"), quint64(0));
+    // A rated game: engines, result, start, round, and whether the start is a FEN.
+    const auto g = [](int white, int black, Result result, quint64 start, quint64 round, bool fen = false) {
+        return OpeningGame{white, black, result, fen, start, round};
     };
+    // Engines 0, 1, 2; starts 0 to 6; paired as the match test pairs: by engines, round and FEN.
+    const std::vector<OpeningGame> games = {
+        g(0, 1, w, 0, r1),                              // round 1 waits while round 2 is played
+        g(0, 2, w, 1, r2),      g(2, 0, b, 1, r2),      // round 2: engine 0 twice
+        g(1, 0, w, 0, r1),                              // round 1 paired, though not next to it: White twice
+        g(1, 2, b, 2, r3),      g(2, 1, b, 2, r3),      // round 3: Black twice
+        g(0, 1, d, 3, r4),      g(1, 0, w, 0, r4),      // round 4 from two starts: in the totals, for no start
+        g(0, 2, w, 1, 0),       g(2, 0, w, 1, 0),       // no round: the file order pairs them, White twice
+        g(0, 2, w, 1, 0),                               // never paired: the next one has the same colours
+        g(0, 2, b, 1, 0),       g(2, 0, w, 1, 0),       // engine 2 twice
+        g(0, 1, w, 5, 0, true), g(1, 0, w, 6, 0, true), // two FENs: two keys
+        g(1, 0, w, 5, 0),                               // the first one's start, no FEN: a key of its own
+    };
+    const Pairing pairing = pairRecords(games.data(), games.size());
+    QCOMPARE(pairing.unpaired, 4);
+    QCOMPARE(pairing.pairs.size(), size_t(6));
+    QCOMPARE(pairing.pairs[1].first, size_t(0));
+    QCOMPARE(pairing.pairs[1].second, size_t(3));
+    QVERIFY(!pairing.pairs[3].guessed); // two games hold round 4
+    QVERIFY(pairing.pairs[4].guessed);  // five hold no round
     const std::vector<GamePair> pairs = pairGames(games);
     QCOMPARE(pairs.size(), size_t(6));
+    QVERIFY(!pairs[3].oneStart);
     const OpeningStats stats = openingStats(pairs);
     QCOMPARE(stats.pairs, 6);
-    QCOMPARE(stats.whiteTwice, 3);
+    QCOMPARE(stats.whiteTwice, 2);
     QCOMPARE(stats.blackTwice, 1);
-    QCOMPARE(stats.engineTwice, 1);
+    QCOMPARE(stats.engineTwice, 2);
     QCOMPARE(stats.byColour.size(), size_t(3));
     QCOMPARE(stats.byColour[0].opening, quint64(1));
-    QCOMPARE(stats.byColour[0].byColour, 2);
+    QCOMPARE(stats.byColour[0].byColour, 1);
     QCOMPARE(stats.byColour[0].pairs, 3);
-    QCOMPARE(stats.byColour[1].opening, quint64(0)); // one by colour, two pairs
+    QCOMPARE(stats.byColour[1].opening, quint64(0)); // one pair each, by hash
     QCOMPARE(stats.byColour[2].opening, quint64(2));
     QCOMPARE(openingStats(pairs, 1).byColour.size(), size_t(1));
     QCOMPARE(openingStats({}).pairs, 0);

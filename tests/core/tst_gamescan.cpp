@@ -154,6 +154,14 @@ ScanOutcome sequentialGames(const QByteArray &bytes, qint64 block = DEFAULT_BLOC
 // Padding move text, so that a line can be moved across a cut.
 QByteArray filler(int length) { return "{" + QByteArray(length, 'x') + "}\n"; }
 
+// The ids of `of`'s engines in `in`, by their bytes.
+std::vector<int> idsIn(const Tally &in, const Tally &of)
+{
+    std::vector<int> map;
+    for (const QByteArray &raw : of.rawNames()) map.push_back(int(in.rawNames().indexOf(raw)));
+    return map;
+}
+
 } // namespace
 
 class TestGameScan : public QObject {
@@ -418,7 +426,10 @@ private slots:
                                           "[Foo]",
                                           "\xef\xbb\xbf",
                                           "[Event \"y\"]",
-                                          "\"\"]"};
+                                          "\"\"]",
+                                          "\n[Round \"",
+                                          "\n[FEN \"",
+                                          "3.1"};
         QRandomGenerator random(20261223);
         for (int round = 0; round < 3000; ++round) {
             QByteArray bytes;
@@ -437,6 +448,8 @@ private slots:
             if (describe(ranged.tally) != describe(one.tally))
                 qWarning() << "input" << bytes.toHex(' ') << "ranges" << ranges << "block" << block;
             QCOMPARE(describe(ranged.tally), describe(one.tally));
+            // The records kept for the pairing and the endings too, round and FEN keys included.
+            QVERIFY(one.tally.endings.same(ranged.tally.endings, idsIn(one.tally, ranged.tally)));
             QCOMPARE(describe(ranged.tally), describe(referenceGames(bytes)));
             elsko::GameData data;
             QCOMPARE(gamesPerEngine(ranged.tally), calculatorGames(bytes, data));
@@ -474,6 +487,9 @@ private slots:
             bytes += "[White \"" + white + "\"]\n";
             if (g % 97 == 0) bytes += "[White \"" + black + "\"]\n"; // opens a game of its own
             bytes += "[Black \"" + black + "\"]\n[Result \"" + results[next(4)] + "\"]\n";
+            // What pairs the games, for the records kept beside the scores.
+            if (g % 3 != 0) bytes += "[Round \"" + QByteArray::number(g / 2) + (g % 2 ? ".2" : ".1") + "\"]\n";
+            if (g % 5 == 0) bytes += "[FEN \"x" + QByteArray::number(next(50)) + "\"]\n";
             bytes += g % 53 == 0 ? "\n% escaped\n1. e4 {a comment} e5 1-0\n\n" : "\n1. e4 e5 1-0\n\n";
         }
         const ScanOutcome one = sequentialGames(bytes);
@@ -486,6 +502,7 @@ private slots:
         QCOMPARE(ranged.tally.counted, one.tally.counted);
         QCOMPARE(ranged.tally.leftOut, one.tally.leftOut);
         compareScores(ranged.tally.pairs(), one.tally.pairs());
+        QVERIFY(one.tally.endings.same(ranged.tally.endings, idsIn(one.tally, ranged.tally)));
     }
 
     // A line that decides the games moved across the cut of two ranges, one byte at a time, from well

@@ -17,8 +17,9 @@ const QString kA = QStringLiteral("A");
 const QString kB = QStringLiteral("B");
 
 // `n` games of A and B with A winning, drawing and losing at the rates given; colours alternate when
-// `alternate`, else A always has White (so that no game pairs).
-std::vector<MatchGame> match(int n, double win, double draw, bool alternate, unsigned seed)
+// `alternate`, each two games of a round when `rounds` (else the pairs are guessed), else A always has
+// White (so that no game pairs).
+std::vector<MatchGame> match(int n, double win, double draw, bool alternate, unsigned seed, bool rounds = true)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -32,6 +33,7 @@ std::vector<MatchGame> match(int n, double win, double draw, bool alternate, uns
         g.black = aWhite ? kB : kA;
         const int whiteScore2 = aWhite ? aScore2 : 2 - aScore2;
         g.result = whiteScore2 == 2 ? Result::WhiteWins : whiteScore2 == 1 ? Result::Draw : Result::BlackWins;
+        if (alternate && rounds) g.round = QString::number(i / 2 + 1);
         games.push_back(g);
     }
     return games;
@@ -98,28 +100,33 @@ private slots:
     void eloModelAtEachPrefix_data()
     {
         QTest::addColumn<bool>("alternate");
+        QTest::addColumn<bool>("rounds");
         QTest::addColumn<double>("win");
         QTest::addColumn<double>("draw");
-        QTest::newRow("pairs, even match") << true << 0.3 << 0.4;
-        QTest::newRow("pairs, A stronger") << true << 0.5 << 0.3;
-        QTest::newRow("games, A weaker") << false << 0.2 << 0.4;
-        QTest::newRow("games, no draws") << false << 0.55 << 0.0;
+        QTest::newRow("pairs, even match") << true << true << 0.3 << 0.4;
+        QTest::newRow("pairs, A stronger") << true << true << 0.5 << 0.3;
+        // Pairs found by the file's order alone do not decide the verdict: the path follows the games.
+        QTest::newRow("pairs guessed, no rounds") << true << false << 0.3 << 0.4;
+        QTest::newRow("games, A weaker") << false << true << 0.2 << 0.4;
+        QTest::newRow("games, no draws") << false << true << 0.55 << 0.0;
     }
 
     void eloModelAtEachPrefix()
     {
         QFETCH(bool, alternate);
+        QFETCH(bool, rounds);
         QFETCH(double, win);
         QFETCH(double, draw);
-        const std::vector<MatchGame> games = match(240, win, draw, alternate, 7);
+        const std::vector<MatchGame> games = match(240, win, draw, alternate, 7, rounds);
         const double elo0 = 0, elo1 = 10;
         const LlrPath path = llrPath(games, kA, kB, MatchModel::Elo, elo0, elo1, 0.05, 0.05);
-        QCOMPARE(path.byPair, alternate);
+        const bool byPair = alternate && rounds;
+        QCOMPARE(path.byPair, byPair);
         QVERIFY(!path.points.empty());
         std::optional<qint64> firstCrossing;
         size_t at = 0;
         for (size_t n = 1; n <= games.size(); ++n) {
-            const std::optional<double> expected = independentLlr(games, n, alternate, elo0, elo1);
+            const std::optional<double> expected = independentLlr(games, n, byPair, elo0, elo1);
             if (!expected) continue;
             if (!firstCrossing && (*expected >= std::log(0.95 / 0.05) || *expected <= std::log(0.05 / 0.95)))
                 firstCrossing = qint64(n);
@@ -127,7 +134,7 @@ private slots:
             // and each game after it.
             QVERIFY2(at < path.points.size(), qPrintable(QString::number(n)));
             QCOMPARE(path.points[at].games, qint64(n));
-            QCOMPARE(path.points[at].samples, qint64(alternate ? n / 2 : n));
+            QCOMPARE(path.points[at].samples, qint64(byPair ? n / 2 : n));
             QVERIFY2(std::abs(path.points[at].llr - *expected) < 1e-6,
                      qPrintable(QStringLiteral("%1: %2 against %3").arg(n).arg(path.points[at].llr).arg(*expected)));
             ++at;

@@ -26,22 +26,30 @@ Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
-MatchGamesOutcome readBytes(QByteArray bytes, const QString &a, const QString &b, qint64 blockSize = 1 << 20)
+// The games of A against B as the window holds them: the bytes scanned in blocks of `blockSize`, and the
+// records of the two.
+struct Held {
+    Tally tally;
+    std::vector<OpeningGame> games;
+};
+
+Held holdBytes(const QByteArray &bytes, qint64 blockSize = 1 << 20)
 {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return readMatchGames(buffer, a, b, blockSize);
+    Held out;
+    out.tally = finished(scanRange(bytes, blockSize));
+    out.games = matchRecords(out.tally, QStringLiteral("A"), QStringLiteral("B"));
+    return out;
 }
 
-// A game read, as "White Black result FEN", the result as 1-0, 0-1, 1/2, * (any other) and the FEN as "-"
-// when there is no tag.
-QString describe(const MatchGame &g)
+// A game held, as "White Black result FEN", the result as 1-0, 0-1, 1/2 and the FEN as "-" when there is
+// no tag.
+QString describe(const Held &held, const OpeningGame &g)
 {
-    const char *result = g.result == Result::WhiteWins   ? "1-0"
-                         : g.result == Result::BlackWins ? "0-1"
-                         : g.result == Result::Draw      ? "1/2"
-                                                         : "*";
-    return QStringList{g.white, g.black, QString::fromLatin1(result), g.fen.value_or(QStringLiteral("-"))}.join(u' ');
+    const char *result = g.result == Result::WhiteWins ? "1-0" : g.result == Result::BlackWins ? "0-1" : "1/2";
+    const std::string_view fen = held.tally.endings.openingKey(g.opening);
+    return QStringList{g.white == 0 ? "A" : "B", g.white == 0 ? "B" : "A", QString::fromLatin1(result),
+                       g.hasFen ? QString::fromUtf8(fen.data(), qsizetype(fen.size())) : QStringLiteral("-")}
+        .join(u' ');
 }
 
 // A game with White, Black, its result, and its FEN and Round tags when given.
@@ -364,60 +372,67 @@ private slots:
         QVERIFY(!pairRound(std::nullopt));
     }
 
-    // The PGN reader keeps the games of the two engines in file order with their FEN tags, whatever the line
-    // ends.
-    void readGames()
+    // The games held keep the rated games of the two engines in file order with their round and FEN,
+    // whatever the line ends.
+    void heldGames()
     {
-        QByteArray pgn = "[Event \"x\"]\r\n[White \"A\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n[Round \" 2.1\"]\r\n"
-                         "[FEN \" 8/8/8/8/8/8/8/K6k w - - 0 1 \"]\r\n\r\n1. e4 1-0\r\n"
-                         "[White \"B\"]\r[Black \"A\"]\r[Result \"1/2-1/2\"]\r[Round \"2\"]\r"
-                         "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\r\r1/2-1/2\r"
-                         "[White \"A\"]\n[Black \"C\"]\n[Result \"0-1\"]\n\n0-1\n"
-                         "[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n*\n"
-                         "[White \"A\"]\n[Black \"B\"]\n\n1. d4\n"
-                         "[White \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n  [FEN \"start\"]\n0-1";
-        QBuffer buffer(&pgn);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
-        const MatchGamesOutcome read = readMatchGames(buffer, "A", "B");
-        QVERIFY(read.ok());
-        QCOMPARE(read.games.size(), size_t(4));
-        QCOMPARE(read.games[0].white, QStringLiteral("A"));
-        QCOMPARE(read.games[0].result, Result::WhiteWins);
-        QCOMPARE(read.games[0].fen, std::optional<QString>(QStringLiteral("8/8/8/8/8/8/8/K6k w - - 0 1")));
-        QCOMPARE(read.games[1].white, QStringLiteral("B"));
-        QCOMPARE(read.games[1].result, Result::Draw);
-        QCOMPARE(read.games[1].fen, read.games[0].fen);
-        QCOMPARE(read.games[2].result, Result::Other);
-        QCOMPARE(read.games[3].fen, std::optional<QString>(QStringLiteral("start")));
-        QCOMPARE(read.games[0].round, std::optional<QString>(QStringLiteral("2.1")));
-        QCOMPARE(read.games[1].round, std::optional<QString>(QStringLiteral("2")));
-        QVERIFY(!read.games[2].round);
-        QCOMPARE(read.games[3].result, Result::BlackWins);
-        const MatchCounts counts = countMatch(read.games, "A", "B");
+        const QByteArray pgn =
+            "[Event \"x\"]\r\n[White \"A\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n[Round \" 2.1\"]\r\n"
+            "[FEN \" 8/8/8/8/8/8/8/K6k w - - 0 1 \"]\r\n\r\n1. e4 1-0\r\n"
+            "[White \"B\"]\r[Black \"A\"]\r[Result \"1/2-1/2\"]\r[Round \"2\"]\r"
+            "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\r\r1/2-1/2\r"
+            "[White \"A\"]\n[Black \"C\"]\n[Result \"0-1\"]\n\n0-1\n"
+            "[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n*\n"
+            "[White \"A\"]\n[Black \"B\"]\n\n1. d4\n"
+            "[White \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n  [FEN \"start\"]\n0-1";
+        const Held held = holdBytes(pgn);
+        // The game of "*" and the one without a result count for neither side: they are not held.
+        QCOMPARE(held.games.size(), size_t(3));
+        QCOMPARE(describe(held, held.games[0]), QStringLiteral("A B 1-0 8/8/8/8/8/8/8/K6k w - - 0 1"));
+        QCOMPARE(describe(held, held.games[1]), QStringLiteral("B A 1/2 8/8/8/8/8/8/8/K6k w - - 0 1"));
+        QCOMPARE(describe(held, held.games[2]), QStringLiteral("B A 0-1 start"));
+        QCOMPARE(held.games[0].round, roundKey("2"));
+        QCOMPARE(held.games[1].round, held.games[0].round);
+        QCOMPARE(held.games[2].round, quint64(0));
+        const MatchCounts counts = countMatch(held.games, 0, 1);
         QCOMPARE(counts.pentanomial, (Penta{0, 0, 0, 1, 0}));
         QCOMPARE(counts.unpaired, qint64(1));
+        // From B's side: the same pair, mirrored.
+        QCOMPARE(countMatch(matchRecords(held.tally, "B", "A"), 0, 1).pentanomial, (Penta{0, 1, 0, 0, 0}));
 
-        // Blocks that cut lines, and a CR from its LF, anywhere read the same games.
+        // Blocks that cut lines, and a CR from its LF, anywhere hold the same games.
         for (qint64 blockSize : {1, 2, 3, 5, 7, 64}) {
-            buffer.seek(0);
-            const MatchGamesOutcome cut = readMatchGames(buffer, "A", "B", blockSize);
-            QCOMPARE(cut.games.size(), read.games.size());
+            const Held cut = holdBytes(pgn, blockSize);
+            QCOMPARE(cut.games.size(), held.games.size());
             for (size_t i = 0; i < cut.games.size(); ++i) {
-                QCOMPARE(cut.games[i].white, read.games[i].white);
-                QCOMPARE(cut.games[i].result, read.games[i].result);
-                QCOMPARE(cut.games[i].fen, read.games[i].fen);
-                QCOMPARE(cut.games[i].round, read.games[i].round);
+                QCOMPARE(describe(cut, cut.games[i]), describe(held, held.games[i]));
+                QCOMPARE(cut.games[i].round, held.games[i].round);
             }
         }
 
-        // A stop asked for ends the read before the next block.
+        // A stop asked for ends the filter at once; a pair named twice has no games.
         const std::atomic<bool> stop{true};
-        buffer.seek(0);
-        QVERIFY(readMatchGames(buffer, "A", "B", 64, &stop).games.empty());
+        QVERIFY(matchRecords(held.tally, "A", "B", &stop).empty());
+        QVERIFY(matchRecords(held.tally, "A", "A").empty());
     }
 
-    // The games are those of the game count's rule, not of a reading of its own.
-    void readRules_data()
+    // Two spellings of a name that decode to the same text are one engine of the match, as the tables
+    // show it.
+    void heldGamesBySpelling()
+    {
+        const QByteArray pgn = "[White \"A\"]\n[Black \"B\"]\n[Round \"1\"]\n[Result \"1-0\"]\n\n1-0\n"
+                               "[White \"B\"]\n[Black \"A \xff\"]\n[Round \"1\"]\n[Result \"1-0\"]\n\n1-0\n"
+                               "[White \"B\"]\n[Black \"A \xfe\"]\n[Round \"1\"]\n[Result \"1-0\"]\n\n1-0\n";
+        const Tally tally = finished(scanRange(pgn));
+        const QString odd = QStringLiteral("A \uFFFD");
+        const std::vector<OpeningGame> games = matchRecords(tally, odd, QStringLiteral("B"));
+        QCOMPARE(games.size(), size_t(2));
+        QCOMPARE(games[0].white, 1);
+        QCOMPARE(matchRecords(tally, QStringLiteral("A"), QStringLiteral("B")).size(), size_t(1));
+    }
+
+    // The games held are those of the game count's rule, not of a reading of its own.
+    void heldRules_data()
     {
         QTest::addColumn<QByteArray>("pgn");
         QTest::addColumn<QStringList>("games");
@@ -445,35 +460,44 @@ private slots:
         QTest::newRow("byte-order mark, blanks as the rule has them")
             << QByteArray("\xef\xbb\xbf[White \"A\"]\n[Black\t\"B\f\"]\n[Result \" 1-0\"]\n[FEN \"\vy \"]\n1-0\n")
             << QStringList{"A B 1-0 y"} << qint64(0);
-        QTest::newRow("other results kept, no result tag left out")
+        QTest::newRow("a result trimmed, no result tag left out")
             << QByteArray("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0 \"]\n*\n[White \"B\"]\n[Black \"A\"]\n*\n")
             << QStringList{"A B 1-0 -"} << qint64(0);
     }
 
-    void readRules()
+    void heldRules()
     {
         QFETCH(QByteArray, pgn);
         QFETCH(QStringList, games);
         QFETCH(qint64, longLines);
         for (qint64 blockSize : {qint64(3), qint64(4096), qint64(1) << 20}) {
-            const MatchGamesOutcome read = readBytes(pgn, QStringLiteral("A"), QStringLiteral("B"), blockSize);
-            QVERIFY(read.ok());
+            const Held held = holdBytes(pgn, blockSize);
             QStringList got;
-            for (const MatchGame &g : read.games) got << describe(g);
+            for (const OpeningGame &g : held.games) got << describe(held, g);
             QCOMPARE(got, games);
-            QCOMPARE(read.longLines, longLines);
+            QCOMPARE(held.tally.longLines, longLines);
         }
     }
 
-    // For random PGNs the games of A against B with a counted result are the game scan's wins, draws and
+    // For random PGNs the games of A against B held for the match are the game count's wins, draws and
     // losses between the two, both colours.
-    void readAgreesWithGameScan()
+    void heldAgreeWithGameCount()
     {
-        const QList<QByteArray> pieces = {
-            "[White \"",     "[Black \"", "[Result \"", "[FEN \"",   "\"]", "1-0",  "0-1", "1/2-1/2", "*",
-            "[Event \"x\"]", " ",         "\t",         "\r",        "\n",  "\r\n", "A",   "B",       "C",
-            "\xc2\xa0",      "\xff",      "1. e4",      "\n\n1-0\n", "{",   "}",    ";",   "%",       "\v",
-            "\xef\xbb\xbf",  "\"\"]"};
+        const QList<QByteArray> pieces = {"[White \"",  "[Black \"",
+                                          "[Result \"", "[FEN \"",
+                                          "\"]",        "1-0",
+                                          "0-1",        "1/2-1/2",
+                                          "*",          "[Event \"x\"]",
+                                          " ",          "\t",
+                                          "\r",         "\n",
+                                          "\r\n",       "A",
+                                          "B",          "C",
+                                          "\xc2\xa0",   "\xff",
+                                          "1. e4",      "\n\n1-0\n",
+                                          "{",          "}",
+                                          ";",          "%",
+                                          "\v",         "\xef\xbb\xbf",
+                                          "\"\"]",      "[Round \"1\"]\n"};
         // Whole tag lines, so that the random texts hold games of A against B.
         const QList<QByteArray> tags = {"[White \"A\"]\n",        "[Black \"B\"]\n",    "[White \"B\"]\r\n",
                                         "[Black \"A\"]\n",        "[Result \"1-0\"]\n", "[Result \"0-1\"]\r",
@@ -489,24 +513,17 @@ private slots:
                     bytes += pieces.at(int(random.bounded(int(pieces.size()))));
             }
             const qint64 block = qint64(random.bounded(1, 9));
-            const MatchGamesOutcome read = readBytes(bytes, QStringLiteral("A"), QStringLiteral("B"), block);
-            QVERIFY(read.ok());
-            const qint64 paired = countMatch(read.games, QStringLiteral("A"), QStringLiteral("B")).total.games();
-
-            QBuffer buffer(&bytes);
-            QVERIFY(buffer.open(QIODevice::ReadOnly));
-            const ScanOutcome scan = scanGames(buffer, block);
-            QVERIFY(scan.ok());
+            const Held held = holdBytes(bytes, block);
+            const MatchCounts counts = countMatch(held.games, 0, 1);
             qint64 scanned = 0;
-            const QStringList &names = scan.tally.names();
-            for (auto it = scan.tally.pairs().cbegin(); it != scan.tally.pairs().cend(); ++it) {
+            const QStringList &names = held.tally.names();
+            for (auto it = held.tally.pairs().cbegin(); it != held.tally.pairs().cend(); ++it) {
                 const QString &white = names.at(qsizetype(it.key() >> 32));
                 const QString &black = names.at(qsizetype(it.key() & 0xFFFFFFFFu));
                 if ((white == u"A" && black == u"B") || (white == u"B" && black == u"A")) scanned += it.value().games();
             }
-            if (paired != scanned) qWarning() << "input" << bytes.toHex(' ') << "block" << block;
-            QCOMPARE(paired, scanned);
-            QCOMPARE(read.longLines, scan.tally.longLines);
+            if (counts.total.games() != scanned) qWarning() << "input" << bytes.toHex(' ') << "block" << block;
+            QCOMPARE(counts.total.games(), scanned);
             total += scanned;
         }
         QVERIFY(total > 300); // the random texts do hold games of A against B

@@ -998,6 +998,43 @@ private slots:
         QCOMPARE(text(HeadToHeadWindow::MatchRow::Wdl, 1), headtohead::wdlText({0, 3, 0}));
     }
 
+    // The match tab counts its pairs from the games the window scanned: with the PGN gone after the window
+    // opened, another pair is counted all the same, paired by its rounds, and no read fails.
+    void matchCountsTheGamesHeld()
+    {
+        QByteArray games;
+        for (int k = 1; k <= 3; ++k) {
+            const QByteArray round = "[Round \"" + QByteArray::number(k) + "\"]\n";
+            games += "[White \"A\"]\n[Black \"B\"]\n" + round + "[Result \"1-0\"]\n\n1-0\n\n";
+            games += "[White \"C\"]\n[Black \"A\"]\n" + round + "[Result \"0-1\"]\n\n0-1\n\n";
+            games += "[White \"A\"]\n[Black \"C\"]\n" + round + "[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+            games += "[White \"B\"]\n[Black \"A\"]\n" + round + "[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+        }
+        Fixture f(games);
+        HeadToHeadWindow *h = f.open();
+        QVERIFY(h);
+        h->match_a->setCurrentText("A");
+        h->match_b->setCurrentText("B");
+        QVERIFY(settle(h));
+        QVERIFY(QFile::remove(f.pgn));
+        const QString status = h->lbl_status->text();
+        h->match_b->setCurrentText("C");
+        QVERIFY(settle(h));
+        const auto text = [h](HeadToHeadWindow::MatchRow row, int c) {
+            return h->match_table->item(int(row), c)->text();
+        };
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Games, 1), QStringLiteral("6"));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Wdl, 1), headtohead::wdlText({3, 3, 0}));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Pentanomial, 2), headtohead::pentanomialText({0, 0, 0, 3, 0}));
+        QCOMPARE(h->lbl_status->text(), status);
+        QVERIFY(h->match());
+        QCOMPARE(h->match()->counts.guessed, qint64(0));
+        // And back to the first pair, from the same games.
+        h->match_b->setCurrentText("B");
+        QVERIFY(settle(h));
+        QCOMPARE(text(HeadToHeadWindow::MatchRow::Pentanomial, 2), headtohead::pentanomialText({0, 0, 0, 3, 0}));
+    }
+
     // "#" and the exports' rank are the ranking's rank whatever the sort: with the ranking shown worst
     // first (so its records come in another order) and the table sorted by ±95 or by name, each engine keeps
     // its rank, in the cells and in the file; sorting by "#" gives the ranking's order back.

@@ -16,7 +16,7 @@ inline QByteArray game(const char *white, const char *black, const char *result,
 // Nine games of three engines: a time loss named in the last comment, one in a comment that is not the
 // last one, a disconnect in a comment over two lines, an adjudication by tag, an illegal move by tag
 // whose loser is the result's, a crash left unfinished (not rated), an unknown Termination, and two
-// normal games from the same FEN with the colours reversed, each won by White.
+// normal games of one round (its sub-rounds) from the same FEN with the colours reversed, each won by White.
 inline QByteArray smallFile()
 {
     return game("A", "B", "0-1", "[Round \"1\"]\n", "1. e4 {+0.1/20 1s} e5 2. Nf3 {White loses on time} 0-1") +
@@ -26,8 +26,8 @@ inline QByteArray smallFile()
            game("B", "C", "1-0", "[Round \"5\"]\n[Termination \"illegal move\"]\n", "1. e4 e5 2. Qh5 1-0") +
            game("C", "A", "*", "[Round \"6\"]\n[Termination \"abandoned\"]\n", "1. e4 {White crashes} *") +
            game("A", "B", "1-0", "[Round \"7\"]\n[Termination \"Zapped\"]\n", "1. g3 g6 1-0") +
-           game("A", "C", "1-0", "[Round \"8\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n", "1. Kb1 Kd1 2. Kc1 1-0") +
-           game("C", "A", "1-0", "[Round \"9\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n", "1. Kb1 Kd1 2. Kc1 1-0");
+           game("A", "C", "1-0", "[Round \"8.1\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n", "1. Kb1 Kd1 2. Kc1 1-0") +
+           game("C", "A", "1-0", "[Round \"8.2\"]\n[FEN \"8/8/8/8/8/8/8/K1k5 w - - 0 1\"]\n", "1. Kb1 Kd1 2. Kc1 1-0");
 }
 
 } // namespace endingsfixture
