@@ -98,7 +98,7 @@ Idle waitIdle(QApplication &app, HeadToHeadWindow *h, const QElapsedTimer &start
     for (;;) {
         app.processEvents(QEventLoop::AllEvents, 2);
         const double now = ms(start);
-        if (h->isBusy()) idle.request = now;
+        if (h->readingOrSaving()) idle.request = now;
         if (h->matchTab->reading()) idle.match = now;
         if (h->endingsTab->computing()) idle.endings = now;
         if (!h->busy()) {

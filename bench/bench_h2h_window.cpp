@@ -219,7 +219,7 @@ int runField(QApplication &app, int engines, int perEngine, QString pgnPath)
         std::fflush(stdout);
     };
     report("open, tables shown",
-           watch.run([&] { gui->_btn_h2h->click(); }, [&] { return gui->_h2h && !gui->_h2h->isBusy(); }));
+           watch.run([&] { gui->_btn_h2h->click(); }, [&] { return gui->_h2h && !gui->_h2h->readingOrSaving(); }));
     h = gui->_h2h;
     if (!h) return 1;
     h->resize(1200, 800);
@@ -256,10 +256,10 @@ int runField(QApplication &app, int engines, int perEngine, QString pgnPath)
                                                 }));
     report("chart tab", watch.run([&] { h->tabs->setCurrentIndex(2); }, [&] { return true; }));
     report("crosstable tab", watch.run([&] { h->tabs->setCurrentIndex(0); }, [&] { return true; }));
-    report("refresh, tables shown", watch.run([&] { h->refresh(); }, [&] { return !h->isBusy(); }));
+    report("refresh, tables shown", watch.run([&] { h->refresh(); }, [&] { return !h->readingOrSaving(); }));
     report("refresh, intervals", watch.run([] {}, [&] { return !h->busy(); }));
     report("close", watch.run([&] { h->close(); }, [&] { return true; }));
-    report("reopen, tables shown", watch.run([&] { gui->_btn_h2h->click(); }, [&] { return !h->isBusy(); }));
+    report("reopen, tables shown", watch.run([&] { gui->_btn_h2h->click(); }, [&] { return !h->readingOrSaving(); }));
     report("reopen, intervals", watch.run([] {}, [&] { return !h->busy(); }));
     report("settled (freeing done)", watch.run([] {},
                                                [] {
@@ -329,7 +329,7 @@ int main(int argc, char **argv)
     HeadToHeadWindow *h = gui->_h2h;
     if (!h) return 1;
     // The tables are made on a worker: open means shown with them.
-    while (h->isBusy()) app.processEvents(QEventLoop::AllEvents, 5);
+    while (h->readingOrSaving()) app.processEvents(QEventLoop::AllEvents, 5);
     h->resize(1200, 800);
     h->repaint();
     const double openMs = ms(timer);
@@ -346,7 +346,7 @@ int main(int argc, char **argv)
 
     timer.restart();
     h->refresh();
-    while (h->isBusy()) app.processEvents(QEventLoop::AllEvents, 5);
+    while (h->readingOrSaving()) app.processEvents(QEventLoop::AllEvents, 5);
     h->repaint();
     std::printf("refresh    %.1f ms  (after a ranking shown, PGN unchanged)\n", ms(timer));
 

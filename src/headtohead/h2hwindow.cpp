@@ -297,7 +297,7 @@ HeadToHeadWindow::~HeadToHeadWindow() = default;
 
 bool HeadToHeadWindow::busy() const
 {
-    return isBusy() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing() ||
+    return readingOrSaving() || covarianceJob.pending() > 0 || matchTab->reading() || losModel->computing() ||
            matchTab->h2h_llr_path->computing() || endingsTab->computing();
 }
 
@@ -382,7 +382,7 @@ void HeadToHeadWindow::refresh()
     request(false);
 }
 
-bool HeadToHeadWindow::isBusy() const { return requestJob.active() || exportJob.active(); }
+bool HeadToHeadWindow::readingOrSaving() const { return requestJob.active() || exportJob.active(); }
 
 void HeadToHeadWindow::request(bool interactive, bool force)
 {

@@ -71,8 +71,9 @@ public:
     void setRanking(const QList<RankingRecord> &ranking);
     void refresh();
     void retranslate();
-    // True while a scan, a build or an export runs.
-    bool isBusy() const;
+    // True while a scan, a build or an export runs (the tables shown may still wait for their intervals
+    // or the match games: busy() tells all of it).
+    bool readingOrSaving() const;
 
     void saveCsv();
     // The match table's figures as CSV.

@@ -1522,7 +1522,7 @@ private slots:
         beta.elo = 2800;
         h->setRanking({gamma});
         QVERIFY(progress->isVisible());
-        QVERIFY(h->isBusy());
+        QVERIFY(h->readingOrSaving());
         // The tables shown meanwhile are the earlier ones, never a part of the new.
         QCOMPARE(column(h->crosstable, col(headtohead::CrossColumn::Engine)), (QStringList{"Alpha", "Beta", "Gamma"}));
         h->setRanking({beta, gamma});
@@ -1549,9 +1549,9 @@ private slots:
         HeadToHeadWindow *h = f.w->_h2h;
         QVERIFY(h);
         QSignalSpy ready(h, &HeadToHeadWindow::dataReady);
-        QVERIFY(h->isBusy());
+        QVERIFY(h->readingOrSaving());
         h->close();
-        QVERIFY(!h->isBusy());
+        QVERIFY(!h->readingOrSaving());
         QVERIFY(h->findChild<QProgressBar *>(QStringLiteral("h2h_progress"))->isHidden());
         QThreadPool::globalInstance()->waitForDone();
         deliverPosted();
@@ -1565,7 +1565,7 @@ private slots:
         QCOMPARE(h->table().engineCount(), 120);
         h->refresh();
         QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
-        QVERIFY(h->isBusy());
+        QVERIFY(h->readingOrSaving());
     }
 
     void newerExportDropsTheOlder()

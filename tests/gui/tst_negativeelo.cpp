@@ -146,7 +146,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         auto *h = w->findChild<HeadToHeadWindow *>(QStringLiteral("h2h_window"));
         QVERIFY(h);
-        QVERIFY(QTest::qWaitFor([h] { return !h->isBusy(); }, 30000));
+        QVERIFY(QTest::qWaitFor([h] { return !h->readingOrSaving(); }, 30000));
         const QAbstractItemModel *cross = h->crosstable->model();
         QCOMPARE(cross->rowCount(), 10);
         for (int r = 0; r < cross->rowCount(); ++r) {
