@@ -350,12 +350,18 @@ template <typename Part> bool mergedEmpty(RangeResult &a, Part &&b)
 {
     if (b.isEmpty()) {
         a.longLines += b.longLines;
+        // Nothing read yet: a first range that began inside a comment is still inside it.
+        if (a.isEmpty()) a.inComment = a.inComment || b.inComment;
         return true;
     }
     if (!a.isEmpty()) return false;
     const qint64 skipped = a.longLines;
+    // A range that read no line but began inside a comment still ends inside it: b, read as if no
+    // comment were open, is not what one reader gives.
+    const bool openComment = a.inComment;
     a = std::forward<Part>(b);
     a.longLines += skipped;
+    if (openComment) a.exact = false;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -97,15 +98,17 @@ bool readAt(QFile &file, qint64 at, qint64 size, QByteArray &out)
     return true;
 }
 
-// The last line start in (from, size] of `file`, or `from` when there is none; -1 on a read failure. A
-// CR at the very end may be the first half of a CR LF pair: the line start is before its line.
-qint64 lastLineStart(QFile &file, qint64 from, qint64 size)
+// The last line start in (from, size] of `file`, or `from` when there is none; -1 on a read failure or
+// once `stop` is set (a file with few line ends is read back a long way). A CR at the very end may be the
+// first half of a CR LF pair: the line start is before its line.
+qint64 lastLineStart(QFile &file, qint64 from, qint64 size, const std::atomic<bool> &stop)
 {
     QByteArray chunk;
     qint64 end = size;
     // The byte after the chunk read before, to tell a lone CR from a pair; -1 at the end of the file.
     int next = -1;
     while (end > from) {
+        if (stop.load(std::memory_order_relaxed)) return -1;
         const qint64 begin = std::max(from, end - HeldScan::CHECKED_BLOCK);
         if (!readAt(file, begin, end - begin, chunk)) return -1;
         for (qint64 k = end - begin - 1; k >= 0; --k) {
@@ -136,6 +139,8 @@ ReadKind kindOfRead(const HeldScan *held, const fileidentity::Identity &now, QFi
     if (!held || held->resume < 0 || held->tailReads >= HeldScan::MOST_TAIL_READS) return ReadKind::Whole;
     if (now.device != held->identity.device || now.inode != held->identity.inode) return ReadKind::Replaced;
     if (now.size < held->identity.size) return ReadKind::Truncated;
+    // Nothing appended, yet written to: an edit in place, which the checked blocks may not see.
+    if (now.size == held->identity.size && now.modifiedNs != held->identity.modifiedNs) return ReadKind::Rewritten;
     quint64 first = 0, last = 0;
     if (!blockHashes(file, held->resume, first, last) || first != held->firstHash || last != held->lastHash)
         return ReadKind::Rewritten;
@@ -201,7 +206,8 @@ FollowRead readOnce(const QString &path, const std::shared_ptr<const HeldScan> &
     const bool tail = out.kind == ReadKind::Tail;
     const qint64 begin = tail ? held->resume : 0;
     const qint64 size = now.size;
-    const qint64 resume = lastLineStart(file, begin, size);
+    const qint64 resume = lastLineStart(file, begin, size, control.stop);
+    if (control.stop) return FollowRead();
     if (resume < 0) {
         out.error = file.errorString();
         return out;

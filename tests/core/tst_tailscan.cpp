@@ -3,6 +3,7 @@
 // sizes and range counts; which way the file was read; and a stopped read leaving the state held usable.
 #include "headtohead/tailscan.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -104,6 +105,8 @@ private slots:
         const QByteArray abnormal =
             game("B", "D", "1-0", "1. e4 {Black disconnects} e5", "[Termination \"abandoned\"]\n");
         const ReadKind tail = ReadKind::Tail;
+        QByteArray large = start;
+        while (large.size() < 4 * HeldScan::CHECKED_BLOCK) large += game("E", "F", "1-0");
         struct Row {
             const char *name;
             QList<QByteArray> versions;
@@ -173,6 +176,10 @@ private slots:
              {start + "[White \"" + QByteArray(70000, 'x') + "\"]",
               start + "[White \"" + QByteArray(70000, 'x') + "\"]" + QByteArray(1100000, 'y') + "\n" + next},
              {tail}},
+            // The line's count taken out again at the next read, which finishes it.
+            {"an unfinished long line finished",
+             {start + QByteArray(1100000, 'y'), start + QByteArray(1100001, 'y') + "\n" + next},
+             {tail}},
             {"the first bytes rewritten",
              {start, QByteArray(start).replace("[White \"A\"]", "[White \"Z\"]") + next},
              {ReadKind::Rewritten}},
@@ -184,6 +191,13 @@ private slots:
              {start, next + start, next + start + abnormal},
              {ReadKind::Rewritten, tail}},
             {"a replaced file", {start, start + next}, {ReadKind::Replaced}, true},
+            // Larger than both checked blocks: a change that only one of them sees.
+            {"a large file's first block rewritten",
+             {large, QByteArray(large).replace(large.indexOf("\"1-0\""), 5, "\"0-1\"") + next},
+             {ReadKind::Rewritten}},
+            {"a large file's block before the resume point rewritten",
+             {large, QByteArray(large).replace(large.lastIndexOf("\"1-0\""), 5, "\"0-1\"") + next},
+             {ReadKind::Rewritten}},
         };
         const QList<std::pair<int, qint64>> ways{{1, 1}, {1, 7}, {3, 7}, {1, 64}, {4, 4096}, {0, DEFAULT_BLOCK}};
         for (const Row &row : rows) {
@@ -295,6 +309,60 @@ private slots:
 
     // A file that changes while it is read twice in a row is given as read, with nothing to go on from:
     // the next read is whole. A file that cannot be opened is a failure, the state held left alone.
+    // Written to in place, its size kept, far from both checked blocks: no append keeps the size, so the
+    // file is read whole.
+    void sameSizeEditIsReadWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.pgn"));
+        QByteArray bytes;
+        while (bytes.size() < 4 * HeldScan::CHECKED_BLOCK) bytes += game("E", "F", "1-0");
+        QVERIFY(write(path, bytes));
+        const FollowRead first = readFollowing(path, nullptr);
+        QVERIFY(first.ok() && first.held);
+        bytes.replace(bytes.indexOf("\"1-0\"", 2 * HeldScan::CHECKED_BLOCK), 5, "\"0-1\"");
+        QVERIFY(write(path, bytes, QIODevice::ReadWrite));
+        // Told apart by its time, which two writes in a row may not change.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+        file.close();
+        const FollowRead next = readFollowing(path, first.held);
+        QVERIFY(next.ok() && next.held);
+        QCOMPARE(next.kind, ReadKind::Rewritten);
+        compareWithWholeRead(path, *next.held, rangescan::Options());
+    }
+
+    // The appended bytes begin inside a comment and their first range holds only a line too long to be
+    // read: the next range, read as if no comment were open, is read again by one reader.
+    void commentOpenOverALongLineInRanges_data()
+    {
+        QTest::addColumn<int>("ranges");
+        QTest::newRow("one reader") << 1;
+        QTest::newRow("two ranges") << 2;
+    }
+    void commentOpenOverALongLineInRanges()
+    {
+        QFETCH(int, ranges);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("live.pgn"));
+        QVERIFY(write(path, opening() + "[White \"A\"]\n[Black \"B\"]\n[Result \"0-1\"]\n\n1. e4 { a comment\n"));
+        rangescan::Options options;
+        options.ranges = ranges;
+        options.threads = 2;
+        const FollowRead first = readFollowing(path, nullptr, options);
+        QVERIFY(first.ok() && first.held && first.held->inComment);
+        const QByteArray longLine = QByteArray(1200000, 'x') + "\n";
+        QByteArray rest = "[White \"Ghost\"]\n[Black \"Phantom\"]\n[Result \"1-0\"]\n\n1. d4 1-0\n";
+        while (rest.size() < longLine.size() - 4000) rest += "still in the comment\n";
+        QVERIFY(write(path, longLine + rest + "} e5 0-1\n\n" + game("C", "D", "1/2-1/2"), QIODevice::Append));
+        const FollowRead next = readFollowing(path, first.held, options);
+        QVERIFY(next.ok() && next.held);
+        QCOMPARE(next.kind, ReadKind::Tail);
+        QVERIFY(!next.held->games->rawNames().contains("Ghost"));
+        compareWithWholeRead(path, *next.held, options);
+    }
+
     void changingOrMissingFileIsReadWhole()
     {
         QTemporaryDir dir;
