@@ -321,7 +321,7 @@ int main(int argc, char **argv)
         const headtohead::RatingInput input = table.ratingInput();
         const double inputMs = ms(t);
         std::printf("phases     %8.1f ms scan and merge, %8.1f ms tables, %8.1f ms rating input (%zu pairs)\n", scanMs,
-                    tablesMs, inputMs, input.games.size());
+                    tablesMs, inputMs, input.allGames().size());
         bestScan = std::min(bestScan, scanMs);
         bestTables = std::min(bestTables, tablesMs);
         bestInput = std::min(bestInput, inputMs);

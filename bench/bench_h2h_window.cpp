@@ -6,7 +6,8 @@
 // times a dense random field instead (every game between two engines drawn at random, each game of about
 // 700 bytes as a tournament writes them), written to `pgn` (kept for the next run when given, read again
 // when it exists): each step's time, the longest the event loop was held during it, the superiority tab's
-// visible page until filled, reopening the window, and the resident memory at its peak against the PGN.
+// visible page until filled, reopening the window, and the resident memory at its peak and once settled against
+// the PGN.
 #include "app/elskogui.h"
 #include "benchapp.h"
 #include "headtohead/h2hchart.h"
@@ -267,8 +268,10 @@ int runField(QApplication &app, int engines, int perEngine, QString pgnPath)
                                                    return QThreadPool::globalInstance()->activeThreadCount() == 0;
                                                }));
     const double peak = statusMb("VmHWM") - base;
-    std::printf("memory     peak +%.0f MB over the window process before opening, %.2f x the PGN (%.0f MB)\n", peak,
-                peak / pgnMb, pgnMb);
+    const double settled = statusMb("VmRSS") - base;
+    std::printf("memory     peak +%.0f MB over the window process before opening, %.2f x the PGN (%.0f MB); "
+                "settled +%.0f MB, %.2f x\n",
+                peak, peak / pgnMb, pgnMb, settled, settled / pgnMb);
     return 0;
 }
 

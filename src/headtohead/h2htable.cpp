@@ -245,7 +245,7 @@ RatingInput HeadToHead::ratingInput() const
         input.elo[size_t(r)] = ratedElo(r);
         if (anchoredRows[size_t(r)]) input.anchors.push_back(r);
     }
-    input.games = *colouredGames; // in (white, black) order, as build() makes them
+    input.sharedGames = colouredGames; // in (white, black) order, as build() makes them; never changed
     input.whiteAdvantage = whiteAdvantage;
     return input;
 }

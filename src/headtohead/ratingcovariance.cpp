@@ -181,7 +181,7 @@ void RatingCovariance::findPools(const RatingInput &input)
     std::vector<int> parent(static_cast<size_t>(n));
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<char> played(size_t(n), 0);
-    for (const ColouredScore &g : input.games) {
+    for (const ColouredScore &g : input.allGames()) {
         if (!usable(g)) continue;
         played[size_t(g.white)] = played[size_t(g.black)] = 1;
         const int a = findRoot(parent, g.white), b = findRoot(parent, g.black);
@@ -207,12 +207,12 @@ std::vector<std::vector<RatingCovariance::Link>> RatingCovariance::addInformatio
     // Each pool's links counted first and held at their size: a large field's run into hundreds of MB, and a
     // vector grown by doubling would hold up to twice that, and three times while it moves.
     std::vector<size_t> counts(pools.size(), 0);
-    for (const ColouredScore &g : input.games)
+    for (const ColouredScore &g : input.allGames())
         if (usable(g)) ++counts[size_t(poolIndex[size_t(g.white)])];
     std::vector<std::vector<Link>> links(pools.size());
     for (size_t p = 0; p < pools.size(); ++p) links[p].reserve(counts[p]);
     Dispersion &d = spread;
-    for (const ColouredScore &g : input.games) {
+    for (const ColouredScore &g : input.allGames()) {
         if (!usable(g)) continue;
         const double e =
             elomodel::logisticScore(rating[size_t(g.white)] - rating[size_t(g.black)] + input.whiteAdvantage);

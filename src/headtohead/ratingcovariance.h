@@ -31,11 +31,17 @@ struct RatingInput {
     // The counted games; several entries of one ordered pair add up. Games with an unrated engine, an index
     // out of range or an engine against itself take no part.
     std::vector<ColouredScore> games;
+    // The same games held by someone else and never changed (a table's, which a large field's worker would
+    // otherwise copy: hundreds of MB); read in place of `games` when set.
+    std::shared_ptr<const std::vector<ColouredScore>> sharedGames;
     // White's advantage in Elo that the ranking was computed with (0 without one).
     double whiteAdvantage = 0.0;
     // The engines whose Elo the ranking held fixed (anchors); indices as in `elo`. A pool that holds one has
     // its covariance relative to its anchors, which have none.
     std::vector<int> anchors;
+
+    // The games the covariance is computed from: `sharedGames` when set, else `games`.
+    const std::vector<ColouredScore> &allGames() const { return sharedGames ? *sharedGames : games; }
 };
 
 // Every ordered pair of `tally` with its score, engines by tally id, in (white, black) order.

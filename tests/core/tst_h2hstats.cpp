@@ -496,12 +496,15 @@ private slots:
         };
         std::sort(expected.begin(), expected.end(), byKey);
         const RatingInput input = h.ratingInput();
-        QCOMPARE(input.games.size(), expected.size());
-        for (size_t i = 1; i < input.games.size(); ++i)
-            QVERIFY(std::pair(input.games[i - 1].white, input.games[i - 1].black) <=
-                    std::pair(input.games[i].white, input.games[i].black));
+        // The table's own games, shared (a copy of the table too) rather than copied.
+        QVERIFY(input.games.empty() && input.sharedGames);
+        QCOMPARE(HeadToHead(h).ratingInput().sharedGames.get(), input.sharedGames.get());
+        const std::vector<ColouredScore> &games = input.allGames();
+        QCOMPARE(games.size(), expected.size());
+        for (size_t i = 1; i < games.size(); ++i)
+            QVERIFY(std::pair(games[i - 1].white, games[i - 1].black) <= std::pair(games[i].white, games[i].black));
         std::vector<Entry> got;
-        for (const ColouredScore &g : input.games) got.push_back({g.white, g.black, g.score});
+        for (const ColouredScore &g : games) got.push_back({g.white, g.black, g.score});
         std::sort(got.begin(), got.end(), byKey); // only entries of one pair may come in either order
         for (size_t i = 0; i < got.size(); ++i) {
             QCOMPARE(got[i].white, expected[i].white);

@@ -99,6 +99,27 @@ private slots:
         QVERIFY(!cov.superiority(0, 0));
     }
 
+    // Games shared with their holder are read in place of the input's own, which they replace whole: the
+    // same results as the games held in the input.
+    void sharedGamesReadInPlaceOfOwn()
+    {
+        RatingInput own;
+        own.elo = {2450.0, 2500.0, 2580.0, std::nullopt};
+        own.whiteAdvantage = 30.0;
+        own.games = {{0, 1, Score{1, 7, 2}}, {1, 2, Score{2, 5, 7}}, {2, 1, Score{6, 4, 2}}, {3, 0, Score{1, 0, 0}}};
+        RatingInput shared = own;
+        shared.sharedGames = std::make_shared<const std::vector<ColouredScore>>(own.games);
+        shared.games = {{0, 2, Score{9, 0, 0}}};
+        const RatingCovariance a = RatingCovariance::compute(own), b = RatingCovariance::compute(shared);
+        QCOMPARE(b.poolCount(), a.poolCount());
+        QCOMPARE(b.dispersion().games, a.dispersion().games);
+        QCOMPARE(b.dispersion().factor, a.dispersion().factor);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(b.variance(i), a.variance(i));
+            for (int j = 0; j < 3; ++j) QCOMPARE(b.covariance(i, j), a.covariance(i, j));
+        }
+    }
+
     // A chain A – B – C with a white advantage: A meets B only as White and mostly draws, B meets C with both
     // colours. The
     // two links are measured independently, d1 = B − A and d2 = C − B, each with its own pair's dispersion
