@@ -155,10 +155,14 @@ void HeadToHeadEndingsTab::take(Built built)
     askedNames.clear();
     hideProgress();
     widest = std::move(built.widest);
+    // The report replaced is often the last owner of the games before (the window lets go of its own):
+    // freed on a worker, a large field's would hold the GUI thread.
+    std::shared_ptr<const headtohead::EndingsReport> before = endingsModel->report();
     endingsModel->setReport(std::move(built.report));
     fitColumns();
     fillOpenings();
     updateSummary();
+    if (before) releaseOnPool(std::move(before));
 }
 
 void HeadToHeadEndingsTab::hideProgress()

@@ -23,8 +23,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <tuple>
 
 namespace {
@@ -108,6 +110,7 @@ private slots:
     void nameColumnFitsEveryRow();
     void reportShownOnlyWhole_data();
     void reportShownOnlyWhole();
+    void replacedGamesFreedOnThePool();
     void exportsCsv();
     void otherLanguage();
 };
@@ -355,6 +358,33 @@ void TestH2hEndings::reportShownOnlyWhole()
     QCOMPARE(rowTexts(tab->h2h_endings, 0),
              (QStringList{"A", "6", "1", "0", "0", "0", "1", "0", "0", "0", "3", "2.2"}));
     QCOMPARE(tab->h2h_endings_summary->text(), summary);
+}
+
+void TestH2hEndings::replacedGamesFreedOnThePool()
+{
+    Fixture f;
+    HeadToHeadWindow *h = f.open();
+    QVERIFY(h);
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    const std::shared_ptr<const headtohead::Tally> games = tab->report()->tally;
+    // A copy of the games whose deleter notes the thread it runs on: once its report is shown, that report
+    // is its last owner.
+    const auto freedOn = std::make_shared<std::atomic<QThread *>>(nullptr);
+    tab->setGames(std::shared_ptr<const headtohead::Tally>(new headtohead::Tally(*games),
+                                                           [freedOn](const headtohead::Tally *tally) {
+                                                               freedOn->store(QThread::currentThread());
+                                                               delete tally;
+                                                           }),
+                  h->table().names());
+    QVERIFY(settle(h));
+    QVERIFY(tab->report()->tally != games);
+    // The next report replaces it: the games it held go on a worker, as a large field's would.
+    tab->setGames(games, h->table().names());
+    QVERIFY(settle(h));
+    QCOMPARE(tab->report()->tally, games);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(freedOn->load() != nullptr);
+    QVERIFY(freedOn->load() != QThread::currentThread());
 }
 
 void TestH2hEndings::exportsCsv()
