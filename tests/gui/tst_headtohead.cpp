@@ -8,6 +8,7 @@
 #include "headtohead/h2hfrozenview.h"
 #include "headtohead/h2hmodels.h"
 #include "headtohead/h2hwindow.h"
+#include "headtohead/ratingcovariance.h"
 #include "i18n/catalogue.h"
 #include "pgn/lineloop.h"
 #include "results/resultsexport.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -44,6 +46,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -1309,20 +1313,74 @@ private slots:
         const int fixed = headtohead::HeadToHead::LOS_FIXED;
         QVERIFY(view->columnViewportPosition(fixed + 1) >= 0 &&
                 view->columnViewportPosition(fixed + 1) < view->viewport()->width());
-        // Every thread of the pool held: the first page waits behind them.
+        // Every thread of the pool held but one, which the first page takes: its columns on that thread
+        // alone, the first of them held until the view has scrolled away.
         QThreadPool *pool = QThreadPool::globalInstance();
-        const auto held = std::make_shared<QSemaphore>();
+        QVERIFY(pool->waitForDone(30000));
         const int threads = pool->maxThreadCount();
-        for (int i = 0; i < threads; ++i) pool->start([held] { held->acquire(); });
+        const auto held = std::make_shared<QSemaphore>();
+        const auto running = std::make_shared<QSemaphore>();
+        for (int i = 1; i < threads; ++i)
+            pool->start([held, running] {
+                running->release();
+                held->acquire();
+            });
+        QVERIFY(running->tryAcquire(threads - 1, 30000));
+        struct Columns {
+            std::mutex mutex;
+            std::vector<const std::atomic<bool> *> tokens; // of each column computed, in turn
+            QSemaphore entered, gate;
+        };
+        const auto columns = std::make_shared<Columns>();
+        headtohead::RatingCovariance::setColumnHook([columns](int, const std::atomic<bool> *stop) {
+            bool first = false;
+            {
+                const std::lock_guard<std::mutex> lock(columns->mutex);
+                first = columns->tokens.empty();
+                columns->tokens.push_back(stop);
+            }
+            if (first) {
+                columns->entered.release();
+                columns->gate.acquire();
+            }
+        });
+        const auto release = qScopeGuard([&] {
+            headtohead::RatingCovariance::setColumnHook(nullptr);
+            columns->gate.release();
+            held->release(threads);
+        });
+        const auto tokensOf = [&columns](const std::atomic<bool> *token) {
+            const std::lock_guard<std::mutex> lock(columns->mutex);
+            return int(std::count(columns->tokens.cbegin(), columns->tokens.cend(), token));
+        };
         // The first page painted and asked for, then the view scrolled to the last page, as a user's
         // events would come: each in turns of the event loop of its own.
         view->viewport()->repaint();
-        QTest::qWait(50);
+        deliverPosted();
+        QVERIFY(columns->entered.tryAcquire(1, 30000));
         QVERIFY(h->busy());
+        const std::atomic<bool> *first = columns->tokens.front();
+        QVERIFY2(first, "the page is computed without a token");
+        QVERIFY(!first->load());
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
         view->viewport()->repaint();
-        QTest::qWait(50);
+        deliverPosted();
+        // The page scrolled away is told to stop, and computes no column after the one it was in: the
+        // last page starts on its thread once it has returned.
+        QVERIFY(first->load());
+        columns->gate.release();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const int all = [&columns] {
+                    const std::lock_guard<std::mutex> lock(columns->mutex);
+                    return int(columns->tokens.size());
+                }();
+                return tokensOf(first) < all;
+            },
+            30000));
+        QCOMPARE(tokensOf(first), 1);
+        headtohead::RatingCovariance::setColumnHook(nullptr);
         held->release(threads);
         QVERIFY(settle(h));
         // Off the diagonal, which the bottom right corner is.
