@@ -111,6 +111,8 @@ private slots:
     void reportShownOnlyWhole_data();
     void reportShownOnlyWhole();
     void replacedGamesFreedOnThePool();
+    void currentCellKeptAcrossNewReport_data();
+    void currentCellKeptAcrossNewReport();
     void exportsCsv();
     void otherLanguage();
 };
@@ -385,6 +387,50 @@ void TestH2hEndings::replacedGamesFreedOnThePool()
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     QVERIFY(freedOn->load() != nullptr);
     QVERIFY(freedOn->load() != QThread::currentThread());
+}
+
+void TestH2hEndings::currentCellKeptAcrossNewReport_data()
+{
+    QTest::addColumn<QByteArray>("games");
+    QTest::addColumn<QString>("copied"); // by Enter afterwards; empty: no current cell
+    QTest::newRow("the same games") << endingsfixture::smallFile() << QStringLiteral("3\tA\n6\tA\n");
+    // Appended: C crashes once more.
+    QTest::newRow("more games") << endingsfixture::smallFile() +
+                                       endingsfixture::game("C", "B", "0-1", QByteArray(), "1. e4 {White crashes} 0-1")
+                                << QStringLiteral("3\tA\n6\tA\n10\tB\n");
+    QTest::newRow("the engine gone") << endingsfixture::game("A", "B", "1-0", QByteArray(), "1. e4 1-0") << QString();
+}
+
+void TestH2hEndings::currentCellKeptAcrossNewReport()
+{
+    QFETCH(QByteArray, games);
+    QFETCH(QString, copied);
+    Fixture f;
+    HeadToHeadWindow *h = f.open();
+    QVERIFY(h);
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    h->tabs->setCurrentWidget(tab);
+    QTableView *table = tab->h2h_endings;
+    table->sortByColumn(Games, Qt::AscendingOrder);
+    table->setFocus();
+    table->setCurrentIndex(cell(table, rowOf(table, "C"), Crash));
+    QVERIFY(table->selectionModel()->isSelected(table->currentIndex()));
+    const std::shared_ptr<const headtohead::EndingsReport> before = tab->report();
+    // Read again, as a refresh of a followed file does: a new report.
+    writeFile(f.pgn, games);
+    QVERIFY(f.open() == h);
+    QVERIFY(tab->report() != before);
+    QGuiApplication::clipboard()->clear();
+    if (copied.isEmpty()) {
+        QVERIFY(!table->currentIndex().isValid());
+        QVERIFY(!table->selectionModel()->hasSelection());
+        return;
+    }
+    QCOMPARE(textOf(table, table->currentIndex().row(), 0), QStringLiteral("C"));
+    QCOMPARE(table->currentIndex().column(), int(Crash));
+    QVERIFY(table->selectionModel()->isSelected(table->currentIndex()));
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
 void TestH2hEndings::exportsCsv()
