@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -155,10 +156,31 @@ void HeadToHeadEndingsTab::take(Built built)
     askedNames.clear();
     hideProgress();
     widest = std::move(built.widest);
+    // The report replaced is often the last owner of the games before (the window lets go of its own):
+    // freed on a worker, a large field's would hold the GUI thread.
+    std::shared_ptr<const headtohead::EndingsReport> before = endingsModel->report();
+    // The model is reset: the current cell, which Enter copies, is found again on its engine and column.
+    QString currentEngine;
+    int currentColumn = -1;
+    bool currentSelected = false;
+    const QModelIndex current = h2h_endings->currentIndex();
+    if (current.isValid()) {
+        currentEngine = endingsModel->rowAt(current.row()).name;
+        currentColumn = current.column();
+        currentSelected = h2h_endings->selectionModel()->isSelected(current);
+    }
     endingsModel->setReport(std::move(built.report));
+    for (int r = 0; currentColumn >= 0 && r < endingsModel->rowCount(); ++r) {
+        if (endingsModel->rowAt(r).name != currentEngine) continue;
+        h2h_endings->selectionModel()->setCurrentIndex(endingsModel->index(r, currentColumn),
+                                                       currentSelected ? QItemSelectionModel::ClearAndSelect
+                                                                       : QItemSelectionModel::NoUpdate);
+        break;
+    }
     fitColumns();
     fillOpenings();
     updateSummary();
+    if (before) releaseOnPool(std::move(before));
 }
 
 void HeadToHeadEndingsTab::hideProgress()

@@ -393,6 +393,36 @@ std::optional<double> RatingCovariance::superiority(int a, int b) const
     return 0.5 * std::erfc(-(rating[size_t(a)] - rating[size_t(b)]) / std::sqrt(2.0 * v));
 }
 
+namespace {
+
+std::mutex columnHookMutex;
+std::atomic<bool> columnHooked{false};
+RatingCovariance::ColumnHook &columnHookSlot()
+{
+    static RatingCovariance::ColumnHook hook;
+    return hook;
+}
+
+void beforeColumn(int engine, const std::atomic<bool> *stop)
+{
+    if (!columnHooked.load(std::memory_order_acquire)) return;
+    RatingCovariance::ColumnHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(columnHookMutex);
+        hook = columnHookSlot();
+    }
+    if (hook) hook(engine, stop);
+}
+
+} // namespace
+
+void RatingCovariance::setColumnHook(ColumnHook hook)
+{
+    const std::lock_guard<std::mutex> lock(columnHookMutex);
+    columnHooked.store(bool(hook), std::memory_order_release);
+    columnHookSlot() = std::move(hook);
+}
+
 std::vector<std::optional<double>> RatingCovariance::superiorities(const std::vector<int> &rows,
                                                                    const std::vector<int> &columns,
                                                                    const std::atomic<bool> *stop) const
@@ -401,6 +431,7 @@ std::vector<std::optional<double>> RatingCovariance::superiorities(const std::ve
     parallel::forEach(columns.size(), parallel::threadBudget(), [&](size_t c) {
         if (stopped(stop)) return;
         const int b = columns[c];
+        beforeColumn(b, stop);
         const int p = poolOf(b);
         const auto cell = [&](size_t row) -> std::optional<double> & { return out[row * columns.size() + c]; };
         if (p < 0 || !pools[size_t(p)].ok) return;

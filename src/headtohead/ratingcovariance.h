@@ -9,6 +9,7 @@
 #include "headtohead/gamescan.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -160,6 +161,11 @@ public:
     // `stop`, when given, is read before each column: once true, the columns left stay empty.
     std::vector<std::optional<double>> superiorities(const std::vector<int> &rows, const std::vector<int> &columns,
                                                      const std::atomic<bool> *stop = nullptr) const;
+    // For the tests: called on its thread before each column that superiorities() computes, with the
+    // column's engine and the token given, so that a test can hold a page and see it stopped. Null (the
+    // default) calls nothing.
+    using ColumnHook = std::function<void(int engine, const std::atomic<bool> *stop)>;
+    static void setColumnHook(ColumnHook hook);
 
 private:
     struct Pool {

@@ -23,8 +23,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <tuple>
 
 namespace {
@@ -108,6 +110,9 @@ private slots:
     void nameColumnFitsEveryRow();
     void reportShownOnlyWhole_data();
     void reportShownOnlyWhole();
+    void replacedGamesFreedOnThePool();
+    void currentCellKeptAcrossNewReport_data();
+    void currentCellKeptAcrossNewReport();
     void exportsCsv();
     void otherLanguage();
 };
@@ -355,6 +360,77 @@ void TestH2hEndings::reportShownOnlyWhole()
     QCOMPARE(rowTexts(tab->h2h_endings, 0),
              (QStringList{"A", "6", "1", "0", "0", "0", "1", "0", "0", "0", "3", "2.2"}));
     QCOMPARE(tab->h2h_endings_summary->text(), summary);
+}
+
+void TestH2hEndings::replacedGamesFreedOnThePool()
+{
+    Fixture f;
+    HeadToHeadWindow *h = f.open();
+    QVERIFY(h);
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    const std::shared_ptr<const headtohead::Tally> games = tab->report()->tally;
+    // A copy of the games whose deleter notes the thread it runs on: once its report is shown, that report
+    // is its last owner.
+    const auto freedOn = std::make_shared<std::atomic<QThread *>>(nullptr);
+    tab->setGames(std::shared_ptr<const headtohead::Tally>(new headtohead::Tally(*games),
+                                                           [freedOn](const headtohead::Tally *tally) {
+                                                               freedOn->store(QThread::currentThread());
+                                                               delete tally;
+                                                           }),
+                  h->table().names());
+    QVERIFY(settle(h));
+    QVERIFY(tab->report()->tally != games);
+    // The next report replaces it: the games it held go on a worker, as a large field's would.
+    tab->setGames(games, h->table().names());
+    QVERIFY(settle(h));
+    QCOMPARE(tab->report()->tally, games);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(freedOn->load() != nullptr);
+    QVERIFY(freedOn->load() != QThread::currentThread());
+}
+
+void TestH2hEndings::currentCellKeptAcrossNewReport_data()
+{
+    QTest::addColumn<QByteArray>("games");
+    QTest::addColumn<QString>("copied"); // by Enter afterwards; empty: no current cell
+    QTest::newRow("the same games") << endingsfixture::smallFile() << QStringLiteral("3\tA\n6\tA\n");
+    // Appended: C crashes once more.
+    QTest::newRow("more games") << endingsfixture::smallFile() +
+                                       endingsfixture::game("C", "B", "0-1", QByteArray(), "1. e4 {White crashes} 0-1")
+                                << QStringLiteral("3\tA\n6\tA\n10\tB\n");
+    QTest::newRow("the engine gone") << endingsfixture::game("A", "B", "1-0", QByteArray(), "1. e4 1-0") << QString();
+}
+
+void TestH2hEndings::currentCellKeptAcrossNewReport()
+{
+    QFETCH(QByteArray, games);
+    QFETCH(QString, copied);
+    Fixture f;
+    HeadToHeadWindow *h = f.open();
+    QVERIFY(h);
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    h->tabs->setCurrentWidget(tab);
+    QTableView *table = tab->h2h_endings;
+    table->sortByColumn(Games, Qt::AscendingOrder);
+    table->setFocus();
+    table->setCurrentIndex(cell(table, rowOf(table, "C"), Crash));
+    QVERIFY(table->selectionModel()->isSelected(table->currentIndex()));
+    const std::shared_ptr<const headtohead::EndingsReport> before = tab->report();
+    // Read again, as a refresh of a followed file does: a new report.
+    writeFile(f.pgn, games);
+    QVERIFY(f.open() == h);
+    QVERIFY(tab->report() != before);
+    QGuiApplication::clipboard()->clear();
+    if (copied.isEmpty()) {
+        QVERIFY(!table->currentIndex().isValid());
+        QVERIFY(!table->selectionModel()->hasSelection());
+        return;
+    }
+    QCOMPARE(textOf(table, table->currentIndex().row(), 0), QStringLiteral("C"));
+    QCOMPARE(table->currentIndex().column(), int(Crash));
+    QVERIFY(table->selectionModel()->isSelected(table->currentIndex()));
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
 void TestH2hEndings::exportsCsv()

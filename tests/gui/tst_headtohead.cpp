@@ -8,6 +8,7 @@
 #include "headtohead/h2hfrozenview.h"
 #include "headtohead/h2hmodels.h"
 #include "headtohead/h2hwindow.h"
+#include "headtohead/ratingcovariance.h"
 #include "i18n/catalogue.h"
 #include "pgn/lineloop.h"
 #include "results/resultsexport.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -44,6 +46,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -126,6 +130,39 @@ struct RingField {
         }
     }
 };
+
+// A field of `n` engines as RingField's, scores varying from pair to pair, ranked by Elo: in reverse
+// order when `reversed`, after an engine "X" that meets the first two when `grown`; with its intervals.
+std::shared_ptr<const headtohead::HeadToHead> ringTable(int n, bool reversed, bool grown)
+{
+    headtohead::Tally tally;
+    QList<RankingRecord> ranking;
+    const auto rank = [&](const QString &name, double elo) {
+        RankingRecord r;
+        r.rank = ranking.size() + 1;
+        r.name = name;
+        r.elo = elo;
+        ranking << r;
+    };
+    for (int i = 0; i < n; ++i) tally.idOf("E" + QByteArray::number(i));
+    for (int i = 0; i < n; ++i)
+        for (const int step : {1, 7})
+            tally.addScore(i, (i + step) % n, headtohead::Score{(i + step) % 3, 1, i % 2 + 1});
+    if (grown) {
+        const int x = tally.idOf("X");
+        tally.addScore(x, 0, headtohead::Score{2, 1, 0});
+        tally.addScore(1, x, headtohead::Score{0, 2, 1});
+        rank(QStringLiteral("X"), 3100.0);
+    }
+    for (int k = 0; k < n; ++k) {
+        const int i = reversed ? n - 1 - k : k;
+        rank(QStringLiteral("E%1").arg(i), 3000.0 - (i % 50));
+    }
+    auto table = std::make_shared<headtohead::HeadToHead>(headtohead::HeadToHead::build(tally, ranking));
+    table->setCovariance(std::make_shared<const headtohead::RatingCovariance>(
+        headtohead::RatingCovariance::compute(table->ratingInput())));
+    return table;
+}
 
 // A window with a PGN in a temporary folder, the reference calculator and a result path beside it.
 struct Fixture {
@@ -1309,20 +1346,74 @@ private slots:
         const int fixed = headtohead::HeadToHead::LOS_FIXED;
         QVERIFY(view->columnViewportPosition(fixed + 1) >= 0 &&
                 view->columnViewportPosition(fixed + 1) < view->viewport()->width());
-        // Every thread of the pool held: the first page waits behind them.
+        // Every thread of the pool held but one, which the first page takes: its columns on that thread
+        // alone, the first of them held until the view has scrolled away.
         QThreadPool *pool = QThreadPool::globalInstance();
-        const auto held = std::make_shared<QSemaphore>();
+        QVERIFY(pool->waitForDone(30000));
         const int threads = pool->maxThreadCount();
-        for (int i = 0; i < threads; ++i) pool->start([held] { held->acquire(); });
+        const auto held = std::make_shared<QSemaphore>();
+        const auto running = std::make_shared<QSemaphore>();
+        for (int i = 1; i < threads; ++i)
+            pool->start([held, running] {
+                running->release();
+                held->acquire();
+            });
+        QVERIFY(running->tryAcquire(threads - 1, 30000));
+        struct Columns {
+            std::mutex mutex;
+            std::vector<const std::atomic<bool> *> tokens; // of each column computed, in turn
+            QSemaphore entered, gate;
+        };
+        const auto columns = std::make_shared<Columns>();
+        headtohead::RatingCovariance::setColumnHook([columns](int, const std::atomic<bool> *stop) {
+            bool first = false;
+            {
+                const std::lock_guard<std::mutex> lock(columns->mutex);
+                first = columns->tokens.empty();
+                columns->tokens.push_back(stop);
+            }
+            if (first) {
+                columns->entered.release();
+                columns->gate.acquire();
+            }
+        });
+        const auto release = qScopeGuard([&] {
+            headtohead::RatingCovariance::setColumnHook(nullptr);
+            columns->gate.release();
+            held->release(threads);
+        });
+        const auto tokensOf = [&columns](const std::atomic<bool> *token) {
+            const std::lock_guard<std::mutex> lock(columns->mutex);
+            return int(std::count(columns->tokens.cbegin(), columns->tokens.cend(), token));
+        };
         // The first page painted and asked for, then the view scrolled to the last page, as a user's
         // events would come: each in turns of the event loop of its own.
         view->viewport()->repaint();
-        QTest::qWait(50);
+        deliverPosted();
+        QVERIFY(columns->entered.tryAcquire(1, 30000));
         QVERIFY(h->busy());
+        const std::atomic<bool> *first = columns->tokens.front();
+        QVERIFY2(first, "the page is computed without a token");
+        QVERIFY(!first->load());
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
         view->viewport()->repaint();
-        QTest::qWait(50);
+        deliverPosted();
+        // The page scrolled away is told to stop, and computes no column after the one it was in: the
+        // last page starts on its thread once it has returned.
+        QVERIFY(first->load());
+        columns->gate.release();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const int all = [&columns] {
+                    const std::lock_guard<std::mutex> lock(columns->mutex);
+                    return int(columns->tokens.size());
+                }();
+                return tokensOf(first) < all;
+            },
+            30000));
+        QCOMPARE(tokensOf(first), 1);
+        headtohead::RatingCovariance::setColumnHook(nullptr);
         held->release(threads);
         QVERIFY(settle(h));
         // Off the diagonal, which the bottom right corner is.
@@ -1338,6 +1429,64 @@ private slots:
         QCOMPARE(rows.at(0).at(csvFixed + 1), QString());
         QCOMPARE(rows.at(last.row()).at(csvFixed + last.column() - fixed),
                  cell(view, last.row(), last.column()).chopped(1));
+    }
+
+    // A page asked for of one table and still computing when the next table is installed, reordered or
+    // with an engine before the others: nothing of it is shown in the next one's cells.
+    void pageOfTheTableBeforeIsDropped_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<bool>("grown");
+        QTest::newRow("reordered") << true << false;
+        QTest::newRow("an engine before the others") << false << true;
+    }
+
+    void pageOfTheTableBeforeIsDropped()
+    {
+        QFETCH(bool, reversed);
+        QFETCH(bool, grown);
+        const int n = 320, shown = 8;
+        const std::shared_ptr<const headtohead::HeadToHead> before = ringTable(n, false, false);
+        const std::shared_ptr<const headtohead::HeadToHead> after = ringTable(n, reversed, grown);
+        // A pool large enough that its likelihoods come in pages.
+        QVERIFY(!before->losIsCheap(0) && !after->losIsCheap(0));
+        HeadToHeadModel model(HeadToHeadModel::Kind::Superiority);
+        model.setTable(before);
+        const int fixed = headtohead::HeadToHead::LOS_FIXED;
+        const auto ask = [&] {
+            for (int r = 0; r < shown; ++r)
+                for (int o = 0; o < shown; ++o) model.index(r, fixed + o).data();
+        };
+        // Every thread of the pool held: the page waits behind them.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QVERIFY(pool->waitForDone(30000));
+        const int threads = pool->maxThreadCount();
+        const auto held = std::make_shared<QSemaphore>();
+        const auto running = std::make_shared<QSemaphore>();
+        for (int i = 0; i < threads; ++i)
+            pool->start([held, running] {
+                running->release();
+                held->acquire();
+            });
+        const auto release = qScopeGuard([&] { held->release(threads); });
+        QVERIFY(running->tryAcquire(threads, 30000));
+        ask();
+        deliverPosted();
+        QVERIFY(model.computing());
+        model.setTable(after);
+        held->release(threads);
+        QVERIFY(pool->waitForDone(30000));
+        deliverPosted();
+        // The same cells asked for again, in the table now shown.
+        ask();
+        QVERIFY(QTest::qWaitFor([&] { return !model.computing(); }, 30000));
+        for (int r = 0; r < shown; ++r)
+            for (int o = 0; o < shown; ++o) {
+                if (r == o) continue;
+                const std::optional<double> p = after->los(r, o);
+                QVERIFY(p);
+                QCOMPARE(model.index(r, fixed + o).data().toString(), headtohead::HeadToHead::losText(p));
+            }
     }
 
     void failedReadKeepsTheIntervals()
