@@ -209,29 +209,29 @@ void TestEndings::scanOfSmallFile()
         QCOMPARE(a.timed, 6);
         QCOMPARE(a.moves, 2 + 3 + 3 + 1 + 2 + 2);
 
-        QCOMPARE(tally.endings.ended.size(), size_t(6));
-        const EndedGame &third = tally.endings.ended[1];
+        QCOMPARE(tally.endings.ended().size(), size_t(6));
+        const EndedGame &third = tally.endings.ended()[1];
         QCOMPARE(third.number, 3);
         QCOMPARE(tally.endings.round(third), std::string_view("3"));
         QCOMPARE(tally.endings.words(third), std::string_view("Black disconnects"));
         QCOMPARE(tally.names().at(third.black), QStringLiteral("C"));
-        const EndedGame &sixth = tally.endings.ended[4];
+        const EndedGame &sixth = tally.endings.ended()[4];
         QCOMPARE(sixth.number, 6);
         QCOMPARE(tally.endings.words(sixth), std::string_view("White crashes"));
-        QCOMPARE(tally.endings.words(tally.endings.ended[5]), std::string_view("Zapped"));
+        QCOMPARE(tally.endings.words(tally.endings.ended()[5]), std::string_view("Zapped"));
 
         // Rated games, their starts: the FEN where there is one, else the first moves of the first line.
-        QCOMPARE(tally.endings.openings.size(), size_t(8));
-        QCOMPARE(tally.endings.openingKey(tally.endings.openings[0].opening), std::string_view("e4 e5 Nf3"));
-        QCOMPARE(tally.endings.openingKey(tally.endings.openings[6].opening),
+        QCOMPARE(tally.endings.openings().size(), size_t(8));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings()[0].opening), std::string_view("e4 e5 Nf3"));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings()[6].opening),
                  std::string_view("8/8/8/8/8/8/8/K1k5 w - - 0 1"));
         // And what pairs them: the round without its sub-round, the FEN told apart from the first moves.
-        QCOMPARE(tally.endings.openings[0].round, roundKey("1"));
-        QVERIFY(!tally.endings.openings[0].hasFen);
-        QCOMPARE(tally.endings.openings[6].round, roundKey("8"));
-        QCOMPARE(tally.endings.openings[7].round, roundKey("8"));
-        QVERIFY(tally.endings.openings[7].hasFen);
-        const OpeningStats stats = openingStats(pairGames(tally.endings.openings));
+        QCOMPARE(tally.endings.openings()[0].round, roundKey("1"));
+        QVERIFY(!tally.endings.openings()[0].hasFen);
+        QCOMPARE(tally.endings.openings()[6].round, roundKey("8"));
+        QCOMPARE(tally.endings.openings()[7].round, roundKey("8"));
+        QVERIFY(tally.endings.openings()[7].hasFen);
+        const OpeningStats stats = openingStats(pairGames(tally.endings.openings()));
         QCOMPARE(stats.pairs, 1);
         QCOMPARE(stats.whiteTwice, 1);
         QCOMPARE(stats.byColour.size(), size_t(1));
