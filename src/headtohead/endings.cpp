@@ -639,8 +639,7 @@ void EndingTally::compact()
     // Sizes that shrink slowly from one to the next do not join so: past a few small chunks at the end,
     // the later half of them is joined at once.
     size_t run = 0;
-    while (run < recordChunks.size() && recordChunks[recordChunks.size() - 1 - run]->records() <= SMALL_RECORDS)
-        ++run;
+    while (run < recordChunks.size() && recordChunks[recordChunks.size() - 1 - run]->records() <= SMALL_RECORDS) ++run;
     if (run > SMALL_CHUNKS) {
         std::vector<const RecordChunk *> from;
         for (size_t k = recordChunks.size() - run / 2 - 1; k < recordChunks.size(); ++k)
