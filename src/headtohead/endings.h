@@ -171,7 +171,8 @@ struct RecordChunk {
 using RecordChunks = std::vector<std::shared_ptr<RecordChunk>>;
 
 // The records of one kind of every chunk of a tally, read as one sequence: random access by place (a
-// binary search over the chunks) and an iterator that walks the chunks one after the other.
+// binary search over the chunks) and an iterator that walks the chunks one after the other. A view of
+// the tally it came from: valid while that tally lives unchanged.
 template <typename T> class Records {
 public:
     using Vector = std::vector<T, RecordAllocator<T>>;
