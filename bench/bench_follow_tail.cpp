@@ -188,9 +188,11 @@ int main(int argc, char **argv)
         double copyMs = timed([&] { headtohead::Tally copy = tally; });
         const double pairsMs = timed([&] { headtohead::PairTable copy = tally.pairs(); });
         const double endingsCopyMs = timed([&] { headtohead::EndingTally copy = tally.endings; });
-        const double openingsMs = timed([&] { headtohead::OpeningGames copy = tally.endings.openings; });
-        std::printf("copies: pairs %.1f ms (%zu slots), endings %.1f ms, openings %.1f ms\n", pairsMs,
-                    tally.pairs().slotCount(), endingsCopyMs, openingsMs);
+        // The records themselves, as a step would copy them if it did not share their chunks.
+        const double openingsMs = timed([&] { const auto copy = tally.endings.openings().copied(); });
+        std::printf("copies: pairs %.1f ms (%zu slots), endings %.1f ms (%zu chunks shared), openings copied "
+                    "whole %.1f ms\n",
+                    pairsMs, tally.pairs().slotCount(), endingsCopyMs, tally.endings.chunks().size(), openingsMs);
         QList<RankingRecord> ranking;
         headtohead::HeadToHead table;
         const double buildMs = timed([&] { table = headtohead::HeadToHead::build(tally, ranking); });
@@ -208,7 +210,7 @@ int main(int argc, char **argv)
         std::printf("steps: read of the appended bytes %.1f ms (of which a copy of the tally %.1f ms), tables "
                     "%.1f ms, endings report %.1f ms; %lld games held, %lld openings\n",
                     readMs, copyMs, buildMs, endingsMs, qlonglong(tally.counted + tally.leftOut),
-                    qlonglong(tally.endings.openings.size()));
+                    qlonglong(tally.endings.openings().size()));
         std::fflush(stdout);
         h->close();
         gui.reset();

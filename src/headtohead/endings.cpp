@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace headtohead {
@@ -314,12 +315,149 @@ bool OpeningTexts::find(quint64 hash, std::string_view &text) const
     return false;
 }
 
+namespace {
+
+// Whether `chunk` may be written: no other tally holds it. The fence orders the writes after the reads
+// that the other holders made before letting it go.
+bool sole(const std::shared_ptr<RecordChunk> &chunk)
+{
+    if (chunk.use_count() != 1) return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+}
+
+bool sole(const std::shared_ptr<OpeningTexts> &texts)
+{
+    if (texts.use_count() != 1) return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+}
+
+// `chunk` itself when no other tally holds it, else a copy of it to write into.
+std::shared_ptr<RecordChunk> owned(std::shared_ptr<RecordChunk> chunk)
+{
+    return sole(chunk) ? std::move(chunk) : std::make_shared<RecordChunk>(*chunk);
+}
+
+bool identity(const std::vector<int> *map)
+{
+    if (!map) return true;
+    for (size_t i = 0; i < map->size(); ++i)
+        if ((*map)[i] != int(i)) return false;
+    return true;
+}
+
+// The chunk's records numbered `shift` games later and their ids taken through `map` (null: kept).
+void renumber(RecordChunk &chunk, qint64 shift, const std::vector<int> *map)
+{
+    const auto id = [map](int i) { return i >= 0 && map ? (*map)[size_t(i)] : i; };
+    for (EndedGame &game : chunk.ended) {
+        game.number += shift;
+        game.white = id(game.white);
+        game.black = id(game.black);
+    }
+    if (!map) return;
+    for (OpeningGame &game : chunk.openings) {
+        game.white = id(game.white);
+        game.black = id(game.black);
+    }
+}
+
+// `chunks` one after the other in one chunk; the opening texts it needs noted in a table of its own.
+std::shared_ptr<RecordChunk> joinedChunk(const RecordChunk *const *chunks, size_t count)
+{
+    auto out = std::make_shared<RecordChunk>();
+    size_t ended = 0, openings = 0, texts = 0;
+    for (size_t k = 0; k < count; ++k) {
+        ended += chunks[k]->ended.size();
+        openings += chunks[k]->openings.size();
+        texts += chunks[k]->texts.size();
+    }
+    out->ended.reserve(ended);
+    out->openings.reserve(openings);
+    out->texts.reserve(texts);
+    out->openingTexts = std::make_shared<OpeningTexts>();
+    for (size_t k = 0; k < count; ++k) {
+        const RecordChunk &from = *chunks[k];
+        const quint32 shift = quint32(out->texts.size());
+        out->texts += from.texts;
+        for (EndedGame game : from.ended) {
+            game.roundAt += shift;
+            game.wordsAt += shift;
+            out->ended.push_back(game);
+        }
+        out->openings.insert(out->openings.end(), from.openings.begin(), from.openings.end());
+        std::string_view text;
+        for (const OpeningGame &game : from.openings)
+            if (from.openingTexts && from.openingTexts->find(game.opening, text))
+                out->openingTexts->note(game.opening, text);
+    }
+    return out;
+}
+
+} // namespace
+
 std::string_view EndingTally::openingKey(quint64 hash) const
 {
     std::string_view text;
-    for (const std::shared_ptr<OpeningTexts> &texts : openingTexts)
+    const OpeningTexts *looked = nullptr;
+    for (const std::shared_ptr<RecordChunk> &chunk : recordChunks) {
+        // A chunk cut from the one before shares its table.
+        const OpeningTexts *texts = chunk->openingTexts.get();
+        if (!texts || texts == looked) continue;
+        looked = texts;
         if (texts->find(hash, text)) return text;
+    }
     return {};
+}
+
+void EndingTally::recount()
+{
+    endedEnds.clear();
+    openingEnds.clear();
+    lastNumbers.clear();
+    size_t ended = 0, openings = 0;
+    qint64 last = 0;
+    for (const std::shared_ptr<RecordChunk> &chunk : recordChunks) {
+        ended += chunk->ended.size();
+        openings += chunk->openings.size();
+        if (!chunk->ended.empty()) last = chunk->ended.back().number;
+        endedEnds.push_back(ended);
+        openingEnds.push_back(openings);
+        lastNumbers.push_back(last);
+    }
+}
+
+void EndingTally::pushChunk(std::shared_ptr<RecordChunk> chunk)
+{
+    if (chunk->empty()) return;
+    endedEnds.push_back(endedEnds.empty() ? chunk->ended.size() : endedEnds.back() + chunk->ended.size());
+    openingEnds.push_back(openingEnds.empty() ? chunk->openings.size() : openingEnds.back() + chunk->openings.size());
+    const qint64 before = lastNumbers.empty() ? 0 : lastNumbers.back();
+    lastNumbers.push_back(chunk->ended.empty() ? before : chunk->ended.back().number);
+    recordChunks.push_back(std::move(chunk));
+}
+
+RecordChunk &EndingTally::writable()
+{
+    // A chunk that another tally holds, or whose opening texts another chunk refers to, stays as it is:
+    // the games go into a chunk of their own.
+    if (recordChunks.empty() || !sole(recordChunks.back()) ||
+        (recordChunks.back()->openingTexts && !sole(recordChunks.back()->openingTexts))) {
+        recordChunks.push_back(std::make_shared<RecordChunk>());
+        endedEnds.push_back(endedEnds.empty() ? 0 : endedEnds.back());
+        openingEnds.push_back(openingEnds.empty() ? 0 : openingEnds.back());
+        lastNumbers.push_back(lastNumbers.empty() ? 0 : lastNumbers.back());
+    }
+    return *recordChunks.back();
+}
+
+std::string_view EndingTally::textOf(const EndedGame &game, quint32 at, quint32 size) const
+{
+    const size_t k =
+        size_t(std::lower_bound(lastNumbers.begin(), lastNumbers.end(), game.number) - lastNumbers.begin());
+    if (k >= recordChunks.size()) return {};
+    return std::string_view(recordChunks[k]->texts).substr(at, size);
 }
 
 void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int moves, std::string_view round,
@@ -344,12 +482,16 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
         }
         const std::string_view opening = hasFen ? fen : start;
         const quint64 hash = hasFen ? textHash(fen) : startHash;
-        if (openingTexts.empty()) openingTexts.push_back(std::make_shared<OpeningTexts>());
-        openingTexts.back()->note(hash, opening);
-        roomFor(openings, 1);
-        openings.push_back(OpeningGame{white, black, end.result, hasFen, hash, roundKey(round)});
+        RecordChunk &chunk = writable();
+        if (!chunk.openingTexts) chunk.openingTexts = std::make_shared<OpeningTexts>();
+        chunk.openingTexts->note(hash, opening);
+        roomFor(chunk.openings, 1);
+        chunk.openings.push_back(OpeningGame{white, black, end.result, hasFen, hash, roundKey(round)});
+        ++openingEnds.back();
     }
     if (!ending.normal()) {
+        RecordChunk &chunk = writable();
+        std::string &texts = chunk.texts;
         EndedGame game{games, white, black, end.result, ending.white, ending.black};
         game.roundAt = quint32(texts.size());
         game.roundSize = quint32(round.size());
@@ -357,16 +499,18 @@ void EndingTally::add(int white, int black, bool rated, const GameEnd &end, int 
         texts.append(round);
         // Words the game before ended in too are not written again: most abnormal games of a file end
         // in the same words.
-        const EndedGame *before = ended.empty() ? nullptr : &ended.back();
-        if (before && words(*before) == ending.words) {
+        const EndedGame *before = chunk.ended.empty() ? nullptr : &chunk.ended.back();
+        if (before && std::string_view(texts).substr(before->wordsAt, before->wordsSize) == ending.words) {
             game.wordsAt = before->wordsAt;
         } else {
             game.wordsAt = quint32(texts.size());
             texts.append(ending.words);
         }
         game.wordsSize = quint32(ending.words.size());
-        roomFor(ended, 1);
-        ended.push_back(game);
+        roomFor(chunk.ended, 1);
+        chunk.ended.push_back(game);
+        ++endedEnds.back();
+        lastNumbers.back() = games;
     }
 }
 
@@ -384,87 +528,49 @@ void EndingTally::absorb(EndingTally &&later, const std::vector<int> &map)
         EngineEndings &to = engineAt(id(int(i)));
         to += from;
     }
-    ended.reserve(ended.size() + later.ended.size());
-    const quint32 shift = quint32(texts.size());
-    texts.append(later.texts);
-    std::string().swap(later.texts);
-    for (EndedGame &game : later.ended) {
-        game.number += games;
-        game.roundAt += shift;
-        game.wordsAt += shift;
-        game.white = id(game.white);
-        game.black = id(game.black);
-        ended.push_back(std::move(game));
+    const bool same = identity(&map);
+    for (std::shared_ptr<RecordChunk> &chunk : later.recordChunks) {
+        if (games != 0 || !same) {
+            chunk = owned(std::move(chunk));
+            renumber(*chunk, games, same ? nullptr : &map);
+        }
+        pushChunk(std::move(chunk));
     }
-    EndedGames().swap(later.ended);
-    openings.reserve(openings.size() + later.openings.size());
-    for (OpeningGame game : later.openings) {
-        game.white = id(game.white);
-        game.black = id(game.black);
-        openings.push_back(game);
-    }
-    OpeningGames().swap(later.openings);
-    // The texts stay where they were made; a tally that has none of its own writes into the next one's.
-    openingTexts.insert(openingTexts.begin(), later.openingTexts.begin(), later.openingTexts.end());
     games += later.games;
+    later = EndingTally();
 }
 
 EndingTally EndingTally::joined(const std::vector<Part> &parts, int threads)
 {
-    struct Place {
-        qint64 games = 0;
-        size_t ended = 0;
-        size_t openings = 0;
-        size_t texts = 0;
+    struct Renumbered {
+        std::shared_ptr<RecordChunk> chunk;
+        qint64 shift;
+        const std::vector<int> *map;
     };
     EndingTally out;
-    std::vector<Place> places(parts.size());
-    Place total;
-    for (size_t k = 0; k < parts.size(); ++k) {
-        const EndingTally &part = *parts[k].tally;
-        const std::vector<int> *map = parts[k].map;
-        places[k] = total;
-        total.games += part.games;
-        total.ended += part.ended.size();
-        total.openings += part.openings.size();
-        total.texts += part.texts.size();
+    std::vector<Renumbered> chunks;
+    qint64 games = 0;
+    for (const Part &at : parts) {
+        EndingTally &part = *at.tally;
+        const std::vector<int> *map = identity(at.map) ? nullptr : at.map;
         for (size_t i = 0; i < part.engines.size(); ++i) {
             const EngineEndings &from = part.engines[i];
             EngineEndings &to = out.engineAt(map ? (*map)[i] : int(i));
             to += from;
         }
-        // In the order absorb() leaves them: a later part's texts first.
-        out.openingTexts.insert(out.openingTexts.begin(), part.openingTexts.begin(), part.openingTexts.end());
-    }
-    out.games = total.games;
-    out.ended.resize(total.ended);
-    out.openings.resize(total.openings);
-    out.texts.resize(total.texts);
-    parallel::forEach(parts.size(), threads, [&](size_t k) {
-        EndingTally &part = *parts[k].tally;
-        const std::vector<int> *map = parts[k].map;
-        const Place &at = places[k];
-        const auto id = [map](int i) { return i >= 0 && map ? (*map)[size_t(i)] : i; };
-        const quint32 shift = quint32(at.texts);
-        EndedGame *ended = out.ended.data() + at.ended;
-        for (const EndedGame &from : part.ended) {
-            EndedGame game = from;
-            game.number += at.games;
-            game.roundAt += shift;
-            game.wordsAt += shift;
-            game.white = id(game.white);
-            game.black = id(game.black);
-            *ended++ = game;
-        }
-        OpeningGame *openings = out.openings.data() + at.openings;
-        for (OpeningGame game : part.openings) {
-            game.white = id(game.white);
-            game.black = id(game.black);
-            *openings++ = game;
-        }
-        if (!part.texts.empty()) std::memcpy(&out.texts[at.texts], part.texts.data(), part.texts.size());
+        for (std::shared_ptr<RecordChunk> &chunk : part.recordChunks) chunks.push_back({std::move(chunk), games, map});
+        games += part.games;
         part = EndingTally();
+    }
+    out.games = games;
+    // Each chunk renumbered where it lies, on the threads: the records are written over, not copied.
+    parallel::forEach(chunks.size(), threads, [&chunks](size_t k) {
+        Renumbered &r = chunks[k];
+        if (r.shift == 0 && !r.map) return;
+        r.chunk = owned(std::move(r.chunk));
+        renumber(*r.chunk, r.shift, r.map);
     });
+    for (Renumbered &r : chunks) out.pushChunk(std::move(r.chunk));
     return out;
 }
 
@@ -475,22 +581,84 @@ void EndingTally::prepend(EndingTally &&front)
         EngineEndings &to = engineAt(int(i));
         to += from;
     }
-    const quint32 shift = quint32(front.texts.size());
-    for (EndedGame &game : ended) {
-        game.number += front.games;
-        game.roundAt += shift;
-        game.wordsAt += shift;
+    RecordChunks mine = std::move(recordChunks);
+    recordChunks = std::move(front.recordChunks);
+    recount();
+    for (std::shared_ptr<RecordChunk> &chunk : mine) {
+        if (front.games != 0) {
+            chunk = owned(std::move(chunk));
+            renumber(*chunk, front.games, nullptr);
+        }
+        pushChunk(std::move(chunk));
     }
-    texts.insert(0, front.texts);
-    ended.insert(ended.begin(), front.ended.begin(), front.ended.end());
-    openings.insert(openings.begin(), front.openings.begin(), front.openings.end());
-    openingTexts.insert(openingTexts.end(), front.openingTexts.begin(), front.openingTexts.end());
     games += front.games;
+    front = EndingTally();
+}
+
+void EndingTally::dropLast(size_t ended, size_t openings)
+{
+    while ((ended > 0 || openings > 0) && !recordChunks.empty()) {
+        const RecordChunk &last = *recordChunks.back();
+        if (last.ended.size() <= ended && last.openings.size() <= openings) {
+            ended -= last.ended.size();
+            openings -= last.openings.size();
+            recordChunks.pop_back();
+            continue;
+        }
+        // The games kept lie at the start of the chunk: a copy up to the cut, its texts shared.
+        auto cut = std::make_shared<RecordChunk>();
+        cut->ended.assign(last.ended.begin(), last.ended.end() - ptrdiff_t(std::min(ended, last.ended.size())));
+        cut->openings.assign(last.openings.begin(),
+                             last.openings.end() - ptrdiff_t(std::min(openings, last.openings.size())));
+        cut->texts = last.texts;
+        cut->openingTexts = last.openingTexts;
+        recordChunks.back() = std::move(cut);
+        if (recordChunks.back()->empty()) recordChunks.pop_back();
+        break;
+    }
+    recount();
+}
+
+void EndingTally::compact()
+{
+    // As a binary counter: the last two small chunks are joined while the one before holds no more than
+    // the last, so that the small ones are a few, of sizes growing towards the front, and each record is
+    // copied a few times at most on its way into a large chunk.
+    bool changed = false;
+    while (recordChunks.size() >= 2) {
+        const RecordChunk &last = *recordChunks.back();
+        const RecordChunk &before = *recordChunks[recordChunks.size() - 2];
+        const size_t both = last.records() + before.records();
+        if (before.records() > last.records() || both > SMALL_RECORDS) break;
+        const RecordChunk *two[] = {&before, &last};
+        std::shared_ptr<RecordChunk> one = joinedChunk(two, 2);
+        recordChunks.pop_back();
+        recordChunks.back() = std::move(one);
+        changed = true;
+    }
+    // Sizes that shrink slowly from one to the next do not join so: past a few small chunks at the end,
+    // the later half of them is joined at once.
+    size_t run = 0;
+    while (run < recordChunks.size() && recordChunks[recordChunks.size() - 1 - run]->records() <= SMALL_RECORDS) ++run;
+    if (run > SMALL_CHUNKS) {
+        std::vector<const RecordChunk *> from;
+        for (size_t k = recordChunks.size() - run / 2 - 1; k < recordChunks.size(); ++k)
+            from.push_back(recordChunks[k].get());
+        std::shared_ptr<RecordChunk> one = joinedChunk(from.data(), from.size());
+        recordChunks.resize(recordChunks.size() - from.size());
+        recordChunks.push_back(std::move(one));
+        changed = true;
+    }
+    if (changed) recount();
 }
 
 bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) const
 {
-    if (games != other.games || ended.size() != other.ended.size() || openings.size() != other.openings.size())
+    const Records<EndedGame> mineEnded = ended();
+    const Records<EndedGame> theirEnded = other.ended();
+    const Records<OpeningGame> mineOpenings = openings();
+    const Records<OpeningGame> theirOpenings = other.openings();
+    if (games != other.games || mineEnded.size() != theirEnded.size() || mineOpenings.size() != theirOpenings.size())
         return false;
     const auto id = [&map](int i) { return i >= 0 ? map[size_t(i)] : i; };
     for (size_t i = 0; i < other.engines.size(); ++i) {
@@ -504,17 +672,17 @@ bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) co
             mine->moves != theirs.moves || mine->timed != theirs.timed)
             return false;
     }
-    for (size_t i = 0; i < ended.size(); ++i) {
-        const EndedGame &a = ended[i];
-        const EndedGame &b = other.ended[i];
+    for (auto at = mineEnded.begin(), them = theirEnded.begin(); at != mineEnded.end(); ++at, ++them) {
+        const EndedGame &a = *at;
+        const EndedGame &b = *them;
         if (a.number != b.number || a.white != id(b.white) || a.black != id(b.black) || a.result != b.result ||
             a.whiteColumn != b.whiteColumn || a.blackColumn != b.blackColumn || round(a) != other.round(b) ||
             words(a) != other.words(b))
             return false;
     }
-    for (size_t i = 0; i < openings.size(); ++i) {
-        const OpeningGame &a = openings[i];
-        const OpeningGame &b = other.openings[i];
+    for (auto at = mineOpenings.begin(), them = theirOpenings.begin(); at != mineOpenings.end(); ++at, ++them) {
+        const OpeningGame &a = *at;
+        const OpeningGame &b = *them;
         if (a.white != id(b.white) || a.black != id(b.black) || a.result != b.result || a.round != b.round ||
             a.hasFen != b.hasFen || openingKey(a.opening) != other.openingKey(b.opening))
             return false;
@@ -524,18 +692,48 @@ bool EndingTally::same(const EndingTally &other, const std::vector<int> &map) co
 
 // --- pairs and openings ------------------------------------------------------------------------------------
 
-std::vector<GamePair> pairGames(const OpeningGame *games, size_t count)
+namespace {
+
+// The pairs of `pairing` as records of their games, `at` giving a game by its place.
+template <typename At> std::vector<GamePair> pairsOf(const Pairing &pairing, At at)
 {
     std::vector<GamePair> pairs;
-    const Pairing pairing = pairRecords(games, count);
     pairs.reserve(pairing.pairs.size());
     for (const PairedGames &p : pairing.pairs) {
-        const OpeningGame &first = games[p.first];
-        const OpeningGame &second = games[p.second];
+        const OpeningGame &first = at(p.first);
+        const OpeningGame &second = at(p.second);
         pairs.push_back(GamePair{first.white, first.black, first.result, second.result, first.opening,
                                  first.opening == second.opening});
     }
     return pairs;
+}
+
+} // namespace
+
+std::vector<GamePair> pairGames(const OpeningGame *games, size_t count)
+{
+    return pairsOf(pairRecords(games, count), [games](size_t i) -> const OpeningGame & { return games[i]; });
+}
+
+std::vector<GamePair> pairGames(const Records<OpeningGame> &games)
+{
+    std::vector<RecordSpan> spans;
+    std::vector<size_t> starts; // the place of each span's first game
+    size_t start = 0;
+    for (size_t k = 0; k < games.chunkCount(); ++k) {
+        const OpeningGames &chunk = games.chunk(k);
+        if (chunk.empty()) continue;
+        spans.push_back(RecordSpan{chunk.data(), chunk.size()});
+        starts.push_back(start);
+        start += chunk.size();
+    }
+    // A pair's two games mostly lie in one chunk: the span of the game looked up before is tried first.
+    size_t near = 0;
+    return pairsOf(pairRecords(spans), [&](size_t i) -> const OpeningGame & {
+        if (i < starts[near] || i - starts[near] >= spans[near].count)
+            near = size_t(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin()) - 1;
+        return spans[near].games[i - starts[near]];
+    });
 }
 
 OpeningStats openingStats(const std::vector<GamePair> &pairs, int limit)

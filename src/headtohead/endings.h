@@ -10,7 +10,10 @@
 
 #include "headtohead/gamepairing.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -134,8 +137,8 @@ struct OpeningTexts {
 };
 
 // The allocator of a tally's records: a record made without a value is left unwritten (records are
-// plain data), so that EndingTally::joined() sizes them at once and each part's thread writes, and
-// faults in, its own place. Every record made so must be written before it is read.
+// plain data), so that a vector of them can be sized at once and then written, and faulted in, by the
+// thread that fills it. Every record made so must be written before it is read.
 template <typename T> struct RecordAllocator : std::allocator<T> {
     template <typename U> struct rebind {
         using other = RecordAllocator<U>;
@@ -151,13 +154,122 @@ template <typename T> struct RecordAllocator : std::allocator<T> {
 using EndedGames = std::vector<EndedGame, RecordAllocator<EndedGame>>;
 using OpeningGames = std::vector<OpeningGame, RecordAllocator<OpeningGame>>;
 
+// A stretch of a tally's records in file order, as one scan of a range (or a read of appended bytes)
+// made them, with the texts they refer to. A tally shares its chunks with its copies: a chunk is written
+// only while one tally alone holds it, so that a merge or a later read takes the records over without
+// copying them.
+struct RecordChunk {
+    EndedGames ended;      // numbers and engine ids those of the tally that holds the chunk
+    OpeningGames openings; // the same ids
+    std::string texts;     // the rounds and words of `ended`, one after the other
+    // The texts of the openings of `openings` (a chunk cut from another one may hold more).
+    std::shared_ptr<OpeningTexts> openingTexts;
+
+    bool empty() const { return ended.empty() && openings.empty(); }
+    size_t records() const { return ended.size() + openings.size(); }
+};
+using RecordChunks = std::vector<std::shared_ptr<RecordChunk>>;
+
+// The records of one kind of every chunk of a tally, read as one sequence: random access by place (a
+// binary search over the chunks) and an iterator that walks the chunks one after the other. A view of
+// the tally it came from: valid while that tally lives unchanged.
+template <typename T> class Records {
+public:
+    using Vector = std::vector<T, RecordAllocator<T>>;
+    using Member = Vector RecordChunk::*;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T *;
+        using reference = const T &;
+
+        const_iterator() = default;
+        const_iterator(const RecordChunks *chunks, Member member, size_t chunk)
+            : chunks(chunks)
+            , member(member)
+            , chunk(chunk)
+        {
+            settle();
+        }
+        const T &operator*() const { return *at; }
+        const T *operator->() const { return at; }
+        const_iterator &operator++()
+        {
+            if (++at == end) {
+                ++chunk;
+                settle();
+            }
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return chunk == other.chunk && at == other.at; }
+        bool operator!=(const const_iterator &other) const { return !(*this == other); }
+
+    private:
+        // At the first record of the first chunk from `chunk` on that has any.
+        void settle()
+        {
+            at = end = nullptr;
+            for (; chunk < chunks->size(); ++chunk) {
+                const Vector &v = (*(*chunks)[chunk]).*member;
+                if (v.empty()) continue;
+                at = v.data();
+                end = v.data() + v.size();
+                return;
+            }
+        }
+        const RecordChunks *chunks = nullptr;
+        Member member = nullptr;
+        size_t chunk = 0;
+        const T *at = nullptr;
+        const T *end = nullptr;
+    };
+
+    // `ends`: the records of the chunks up to and including each one.
+    Records(const RecordChunks &chunks, const std::vector<size_t> &ends, Member member)
+        : chunks(&chunks)
+        , ends(&ends)
+        , member(member)
+    {
+    }
+    size_t size() const { return ends->empty() ? 0 : ends->back(); }
+    bool empty() const { return size() == 0; }
+    const T &operator[](size_t i) const
+    {
+        const size_t k = size_t(std::upper_bound(ends->begin(), ends->end(), i) - ends->begin());
+        return ((*(*chunks)[k]).*member)[i - (k > 0 ? (*ends)[k - 1] : 0)];
+    }
+    const T &front() const { return (*this)[0]; }
+    const T &back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return const_iterator(chunks, member, 0); }
+    const_iterator end() const { return const_iterator(chunks, member, chunks->size()); }
+    // The records one after the other in one vector (for code that wants them contiguous).
+    std::vector<T> copied() const { return std::vector<T>(begin(), end()); }
+    // The records of each chunk (some may hold none of this kind).
+    size_t chunkCount() const { return chunks->size(); }
+    const Vector &chunk(size_t k) const { return (*(*chunks)[k]).*member; }
+
+private:
+    const RecordChunks *chunks;
+    const std::vector<size_t> *ends;
+    Member member;
+};
+
 // The endings of the games scanned so far, engines by the ids of the tally that holds them.
 class EndingTally {
 public:
     qint64 games = 0;                   // games ended, every game with a tag
     std::vector<EngineEndings> engines; // by engine id; an engine of no game with two engines may be absent
-    EndedGames ended;                   // in file order
-    OpeningGames openings;              // rated games in file order
+    // The games that did not end normally, and the rated games, in file order.
+    Records<EndedGame> ended() const { return Records<EndedGame>(recordChunks, endedEnds, &RecordChunk::ended); }
+    Records<OpeningGame> openings() const
+    {
+        return Records<OpeningGame>(recordChunks, openingEnds, &RecordChunk::openings);
+    }
+    // The chunks that hold them, in file order (none empty).
+    const RecordChunks &chunks() const { return recordChunks; }
     // The text of an opening: its FEN, or its first moves (empty when unknown).
     std::string_view openingKey(quint64 hash) const;
 
@@ -168,11 +280,13 @@ public:
     // Fetches the memory where the opening of `hash` would be looked up, for add() to find it there.
     void prefetchOpening(quint64 hash) const
     {
-        if (!openingTexts.empty()) openingTexts.back()->prefetch(hash);
+        if (!recordChunks.empty() && recordChunks.back()->openingTexts)
+            recordChunks.back()->openingTexts->prefetch(hash);
     }
     // The games of `later`, scanned after these: its ids become map's, its numbers follow these.
     void absorb(const EndingTally &later, const std::vector<int> &map);
-    // The same, `later`'s games moved out (it is left empty).
+    // The same, `later`'s games moved out (it is left empty): its chunks are taken over, their records
+    // renumbered in place (copied first where another tally shares them).
     void absorb(EndingTally &&later, const std::vector<int> &map);
     // The games of `front`, scanned before these, with the same ids: put first, these numbered after them.
     void prepend(EndingTally &&front);
@@ -182,27 +296,40 @@ public:
         EndingTally *tally;
         const std::vector<int> *map;
     };
-    // absorb() of every part one after the other into an empty tally, the parts moved out: their places
-    // are known from their sizes, so each part's games are copied into its own place, on up to `threads`
-    // threads, rather than one part after the other.
+    // absorb() of every part one after the other into an empty tally, the parts moved out: each part's
+    // chunks are renumbered in place, on up to `threads` threads, and taken over.
     static EndingTally joined(const std::vector<Part> &parts, int threads);
+    // Forgets the last `ended` and `openings` records (those of the last games added); a chunk cut in two
+    // is copied up to the cut, the chunks before it stay shared.
+    void dropLast(size_t ended, size_t openings);
+    // Joins the small chunks at the end into one when there are many, so that a tally that many small
+    // reads added to keeps few chunks (the large ones, from the ranges of a whole read, are never copied).
+    void compact();
+    // The endings of engine `id`; null when it has none here.
     const EngineEndings *engine(int id) const;
-    std::string_view round(const EndedGame &game) const
-    {
-        return std::string_view(texts).substr(game.roundAt, game.roundSize);
-    }
-    std::string_view words(const EndedGame &game) const
-    {
-        return std::string_view(texts).substr(game.wordsAt, game.wordsSize);
-    }
+    std::string_view round(const EndedGame &game) const { return textOf(game, game.roundAt, game.roundSize); }
+    std::string_view words(const EndedGame &game) const { return textOf(game, game.wordsAt, game.wordsSize); }
     // The same endings, with `map` taking each of `other`'s ids to one of these (a check for the tests).
     bool same(const EndingTally &other, const std::vector<int> &map) const;
 
+    // How many small chunks compact() leaves at the end at most, and the records a chunk may hold to
+    // count as small.
+    static constexpr size_t SMALL_CHUNKS = 16;
+    static constexpr size_t SMALL_RECORDS = 1 << 16;
+
 private:
     EngineEndings &engineAt(int id);
-    std::string texts; // the rounds and words of `ended`, one after the other
-    // The texts of the openings, those of each range scanned (shared, never copied by a merge).
-    std::vector<std::shared_ptr<OpeningTexts>> openingTexts;
+    // The chunk that add() writes into: the last one, when this tally alone holds it.
+    RecordChunk &writable();
+    void pushChunk(std::shared_ptr<RecordChunk> chunk);
+    void recount();
+    // `game`'s text at [at, at + size) in the texts of its chunk (found by its number).
+    std::string_view textOf(const EndedGame &game, quint32 at, quint32 size) const;
+
+    RecordChunks recordChunks;
+    std::vector<size_t> endedEnds;   // the ended games of the chunks up to each one
+    std::vector<size_t> openingEnds; // the same for the rated games
+    std::vector<qint64> lastNumbers; // the number of the last ended game of the chunks up to each one
 };
 
 // A pair of games between the same two engines, the colours reversed: `first` had `white` as White.
@@ -221,7 +348,8 @@ inline std::vector<GamePair> pairGames(const std::vector<OpeningGame> &games)
 {
     return pairGames(games.data(), games.size());
 }
-inline std::vector<GamePair> pairGames(const OpeningGames &games) { return pairGames(games.data(), games.size()); }
+// The same over a tally's records.
+std::vector<GamePair> pairGames(const Records<OpeningGame> &games);
 
 struct OpeningCount {
     quint64 opening = 0;

@@ -52,9 +52,10 @@ EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringLis
         if (row.counts.abnormal() > 0) ++report.enginesAbnormal;
         report.rows.push_back(std::move(row));
     }
-    const EndedGames &ended = t.endings.ended;
-    for (size_t i = 0; i < ended.size(); ++i) {
-        const EndedGame &game = ended[i];
+    const Records<EndedGame> ended = t.endings.ended();
+    size_t i = 0;
+    for (auto at = ended.begin(); at != ended.end(); ++at, ++i) {
+        const EndedGame &game = *at;
         const auto note = [&](int id, EndingColumn column) {
             if (column == EndingColumn::None || id < 0 || rowOf[size_t(id)] < 0) return;
             report.rows[size_t(rowOf[size_t(id)])].games[size_t(column)].push_back(int(i));
@@ -71,7 +72,7 @@ EndingsReport endingsReport(std::shared_ptr<const Tally> tally, const QStringLis
             if (progress) progress->store(int(qint64(i) * PROGRESS_WHOLE / qint64(ended.size())));
         }
     }
-    report.openings = openingStats(pairGames(t.endings.openings));
+    report.openings = openingStats(pairGames(t.endings.openings()));
     return report;
 }
 
@@ -119,7 +120,7 @@ QString writeEndingsCsv(QIODevice &out, const EndingsReport &report, const std::
 QString writeEndedGamesCsv(QIODevice &out, const EndingsReport &report, const std::atomic<bool> &stop)
 {
     const Tally &t = *report.tally;
-    const EndedGames &ended = t.endings.ended;
+    const Records<EndedGame> ended = t.endings.ended();
     const auto name = [&t](int id) { return id >= 0 ? t.names().at(id) : QString(); };
     return resultsexport::writeRecords(
         out, int(ended.size()) + 1,

@@ -53,7 +53,7 @@ struct EndingsReport {
     std::array<qint64, int(EndingColumn::AdjudicatedWin)> abnormalGames{};
     OpeningStats openings;
 
-    const EndedGame &game(int place) const { return tally->endings.ended[size_t(place)]; }
+    const EndedGame &game(int place) const { return tally->endings.ended()[size_t(place)]; }
     QString openingText(quint64 opening) const;
 };
 

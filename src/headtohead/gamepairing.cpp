@@ -47,41 +47,57 @@ struct KeyHasher {
 
 } // namespace
 
-Pairing pairRecords(const OpeningGame *games, size_t count)
+Pairing pairRecords(const OpeningGame *games, size_t count) { return pairRecords({RecordSpan{games, count}}); }
+
+Pairing pairRecords(const std::vector<RecordSpan> &spans)
 {
     Pairing out;
+    size_t count = 0;
+    for (const RecordSpan &span : spans) count += span.count;
     // First each game's group, and how many games each group holds.
     std::vector<quint32> group(count);
     std::vector<quint32> groupSize;
     std::unordered_map<Key, quint32, KeyHasher> groupOf;
     groupOf.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const OpeningGame &game = games[i];
-        const quint64 engines =
-            quint64(quint32(std::min(game.white, game.black))) << 32 | quint32(std::max(game.white, game.black));
-        // A game without a FEN tag keys apart from every FEN, whatever its start's hash.
-        const Key key{engines | (game.hasFen ? quint64(1) << 31 : 0), game.round, game.hasFen ? game.opening : 0};
-        const auto [it, added] = groupOf.try_emplace(key, quint32(groupSize.size()));
-        if (added) groupSize.push_back(0);
-        ++groupSize[it->second];
-        group[i] = it->second;
+    size_t i = 0;
+    for (const RecordSpan &span : spans) {
+        for (const OpeningGame *game = span.games, *end = span.games + span.count; game != end; ++game, ++i) {
+            const quint64 engines = quint64(quint32(std::min(game->white, game->black))) << 32 |
+                                    quint32(std::max(game->white, game->black));
+            // A game without a FEN tag keys apart from every FEN, whatever its start's hash.
+            const Key key{engines | (game->hasFen ? quint64(1) << 31 : 0), game->round,
+                          game->hasFen ? game->opening : 0};
+            const auto [it, added] = groupOf.try_emplace(key, quint32(groupSize.size()));
+            if (added) groupSize.push_back(0);
+            ++groupSize[it->second];
+            group[i] = it->second;
+        }
     }
     // Then each game against the unpaired game before it in its group. With two games in a group that one
-    // is the nearest earlier unpaired game of the key; with more, the order of the file pairs them.
+    // is the nearest earlier unpaired game of the key; with more, the order of the file pairs them. The
+    // waiting game's colours are kept beside its place, the records being read in one pass.
+    struct Pending {
+        size_t place;
+        int white;
+        int black;
+    };
     constexpr size_t NONE = size_t(-1);
-    std::vector<size_t> pending(groupSize.size(), NONE);
-    for (size_t i = 0; i < count; ++i) {
-        size_t &before = pending[group[i]];
-        if (before != NONE && games[before].white == games[i].black && games[before].black == games[i].white) {
-            out.pairs.push_back(PairedGames{before, i, groupSize[group[i]] > 2});
-            before = NONE;
-            continue;
+    std::vector<Pending> pending(groupSize.size(), Pending{NONE, -1, -1});
+    i = 0;
+    for (const RecordSpan &span : spans) {
+        for (const OpeningGame *game = span.games, *end = span.games + span.count; game != end; ++game, ++i) {
+            Pending &before = pending[group[i]];
+            if (before.place != NONE && before.white == game->black && before.black == game->white) {
+                out.pairs.push_back(PairedGames{before.place, i, groupSize[group[i]] > 2});
+                before.place = NONE;
+                continue;
+            }
+            if (before.place != NONE) ++out.unpaired;
+            before = Pending{i, game->white, game->black};
         }
-        if (before != NONE) ++out.unpaired;
-        before = i;
     }
-    for (const size_t before : pending)
-        if (before != NONE) ++out.unpaired;
+    for (const Pending &before : pending)
+        if (before.place != NONE) ++out.unpaired;
     return out;
 }
 

@@ -54,5 +54,12 @@ struct Pairing {
 // before it, if that one is unpaired and has the colours reversed), and those pairs are guessed. Any other
 // game stays unpaired. Every record counts: the caller leaves out the games that do not.
 Pairing pairRecords(const OpeningGame *games, size_t count);
+// The same over records held in stretches one after the other, read as one sequence (places count
+// across them).
+struct RecordSpan {
+    const OpeningGame *games;
+    size_t count;
+};
+Pairing pairRecords(const std::vector<RecordSpan> &spans);
 
 } // namespace headtohead

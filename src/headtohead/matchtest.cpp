@@ -152,10 +152,11 @@ std::vector<OpeningGame> matchRecords(const Tally &tally, const QString &a, cons
         else if (name == b)
             side[size_t(i)] = 1;
     }
-    const OpeningGames &games = tally.endings.openings;
-    for (size_t i = 0; i < games.size(); ++i) {
+    const Records<OpeningGame> games = tally.endings.openings();
+    size_t i = 0;
+    for (auto at = games.begin(); at != games.end(); ++at, ++i) {
         if ((i & 0xFFFF) == 0 && stop && *stop) return out;
-        const OpeningGame &game = games[i];
+        const OpeningGame &game = *at;
         const qint8 white = side[size_t(game.white)];
         const qint8 black = side[size_t(game.black)];
         if (white < 0 || black < 0 || white == black) continue;

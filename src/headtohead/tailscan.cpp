@@ -136,7 +136,7 @@ bool blockHashes(QFile &file, qint64 resume, quint64 &first, quint64 &last)
 
 ReadKind kindOfRead(const HeldScan *held, const fileidentity::Identity &now, QFile &file)
 {
-    if (!held || held->resume < 0 || held->tailReads >= HeldScan::MOST_TAIL_READS) return ReadKind::Whole;
+    if (!held || held->resume < 0) return ReadKind::Whole;
     if (now.device != held->identity.device || now.inode != held->identity.inode) return ReadKind::Replaced;
     if (now.size < held->identity.size) return ReadKind::Truncated;
     // Nothing appended, yet written to: an edit in place, which the checked blocks may not see.
@@ -171,7 +171,8 @@ void subtract(EngineEndings &from, const EngineEndings &part)
 }
 
 // `games` as they were at the resume point of `held`: what was counted after it taken out. The records
-// that the suffix added are the last ones; the texts they left behind are simply no longer referred to.
+// that the suffix added are the last ones, in a chunk of their own as a rule: it is let go of, the
+// chunks before it stay shared with `held`.
 void takeSuffixOut(Tally &games, const HeldScan &held)
 {
     const Tally &suffix = held.suffix;
@@ -186,8 +187,7 @@ void takeSuffixOut(Tally &games, const HeldScan &held)
     endings.games -= later.games;
     for (size_t i = 0; i < later.engines.size(); ++i) subtract(endings.engines[size_t(ids[i])], later.engines[i]);
     endings.engines.resize(std::min(endings.engines.size(), held.enginesAtResume));
-    endings.ended.resize(endings.ended.size() - later.ended.size());
-    endings.openings.resize(endings.openings.size() - later.openings.size());
+    endings.dropLast(later.ended().size(), later.openings().size());
     games.keepNames(held.namesAtResume);
 }
 
@@ -248,18 +248,13 @@ FollowRead readOnce(const QString &path, const std::shared_ptr<const HeldScan> &
     auto state = std::make_shared<HeldScan>();
     const Tally &openNames = tail ? ended : games;
     state->suffix = finished(merged(openAfter(openNames, open), rest.result));
-    // Both put after the games held in one go: the records of a large file are copied once more, not
-    // once for each.
+    // The suffix goes after the games that ended, a copy in chunks of its own: the state keeps it.
     const int endedNames = int(ended.names().size());
     const size_t endedEngines = ended.endings.engines.size();
     const std::vector<int> suffixInEnded = ended.absorb(state->suffix);
     ended.endings.absorb(state->suffix.endings, suffixInEnded);
     if (tail) {
-        // Assigned into room made first, the records are copied once and the new ones fit after them.
-        const EndingTally &from = held->games->endings;
-        const EndingTally &taken = held->suffix.endings;
-        games.endings.openings.reserve(from.openings.size() - taken.openings.size() + ended.endings.openings.size());
-        games.endings.ended.reserve(from.ended.size() - taken.ended.size() + ended.endings.ended.size());
+        // The held records' chunks shared, not copied: the new games come in chunks of their own.
         games = *held->games;
         takeSuffixOut(games, *held);
     } else {
@@ -271,6 +266,7 @@ FollowRead readOnce(const QString &path, const std::shared_ptr<const HeldScan> &
     state->enginesAtResume = games.endings.engines.size();
     const std::vector<int> ids = games.absorb(ended);
     games.endings.absorb(std::move(ended.endings), ids);
+    games.endings.compact();
     for (int i = 0; i < endedNames; ++i) state->namesAtResume = std::max(state->namesAtResume, ids[size_t(i)] + 1);
     for (size_t i = 0; i < endedEngines; ++i)
         state->enginesAtResume = std::max(state->enginesAtResume, size_t(ids[i]) + 1);

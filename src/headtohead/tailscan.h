@@ -24,14 +24,11 @@ enum class ReadKind : quint8 {
 // game still being read there and what the finished tally holds beyond that point (the games after it
 // and the open game counted at the end), so that they can be taken out again and read once more with
 // the bytes that follow. Immutable once made: the tally is shared with whoever shows it, and a read
-// that goes on from it makes a new one.
+// that goes on from it makes a new one, which shares the held records' chunks and adds its own.
 struct HeldScan {
     // The number of bytes, at the start of the file and before the resume point, whose hash must be the
     // same for the file to be taken as the one read with bytes appended.
     static constexpr qint64 CHECKED_BLOCK = 64 * 1024;
-    // Each read of appended bytes leaves the endings a small table of opening texts of its own, which
-    // only a whole read joins again: after this many in a row, the next read is whole.
-    static constexpr int MOST_TAIL_READS = 1000;
 
     fileidentity::Identity identity; // the file as read: `size` is the bytes read
     qint64 resume = -1;              // a line start, the bytes from here on read again; -1: none to go on from

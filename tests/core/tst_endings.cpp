@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace headtohead;
@@ -36,6 +37,36 @@ const EngineEndings &of(const Tally &tally, const char *name)
 }
 
 qint64 count(const EngineEndings &e, EndingColumn c) { return e.counts[size_t(c)]; }
+
+// Games `first` to `first + count - 1` added to `tally`, four engines round the table: every third one
+// lost on time, every fifth one unrated, the starts seven.
+void addGames(EndingTally &tally, int first, int count)
+{
+    for (int g = first; g < first + count; ++g) {
+        const std::string round = std::to_string(g);
+        const std::string start = "e4 e5 a" + std::to_string(g % 7);
+        const GameEnd end{
+            g % 3 ? "normal" : "time forfeit", true, {}, {}, g % 2 ? Result::WhiteWins : Result::BlackWins};
+        tally.add(g % 4, (g + 1) % 4, g % 5 != 0, end, 20 + g % 9, round, false, {}, start, keyHash(start));
+    }
+}
+
+// The same records in the same order, texts and openings' keys included.
+bool sameRecords(const EndingTally &a, const EndingTally &b)
+{
+    if (a.ended().size() != b.ended().size() || a.openings().size() != b.openings().size()) return false;
+    for (auto x = a.ended().begin(), y = b.ended().begin(); x != a.ended().end(); ++x, ++y)
+        if (x->number != y->number || x->white != y->white || x->black != y->black ||
+            x->whiteColumn != y->whiteColumn || a.round(*x) != b.round(*y) || a.words(*x) != b.words(*y))
+            return false;
+    for (size_t i = 0; i < a.openings().size(); ++i) {
+        const OpeningGame &x = a.openings()[i];
+        const OpeningGame &y = b.openings()[i];
+        if (x.white != y.white || x.round != y.round || a.openingKey(x.opening) != b.openingKey(y.opening))
+            return false;
+    }
+    return true;
+}
 
 // The file split at each of `cuts` (line starts), each part scanned on its own, merged as the ranged scan
 // merges them; null when a cut lies inside a comment (the scan reads such a file again with one reader).
@@ -66,6 +97,8 @@ private slots:
     void scanOfSmallFile();
     void rangesAgainstOneReader();
     void pairsAndOpenings();
+    void chunksJoinedAndCut_data();
+    void chunksJoinedAndCut();
 };
 
 void TestEndings::rule_data()
@@ -209,29 +242,29 @@ void TestEndings::scanOfSmallFile()
         QCOMPARE(a.timed, 6);
         QCOMPARE(a.moves, 2 + 3 + 3 + 1 + 2 + 2);
 
-        QCOMPARE(tally.endings.ended.size(), size_t(6));
-        const EndedGame &third = tally.endings.ended[1];
+        QCOMPARE(tally.endings.ended().size(), size_t(6));
+        const EndedGame &third = tally.endings.ended()[1];
         QCOMPARE(third.number, 3);
         QCOMPARE(tally.endings.round(third), std::string_view("3"));
         QCOMPARE(tally.endings.words(third), std::string_view("Black disconnects"));
         QCOMPARE(tally.names().at(third.black), QStringLiteral("C"));
-        const EndedGame &sixth = tally.endings.ended[4];
+        const EndedGame &sixth = tally.endings.ended()[4];
         QCOMPARE(sixth.number, 6);
         QCOMPARE(tally.endings.words(sixth), std::string_view("White crashes"));
-        QCOMPARE(tally.endings.words(tally.endings.ended[5]), std::string_view("Zapped"));
+        QCOMPARE(tally.endings.words(tally.endings.ended()[5]), std::string_view("Zapped"));
 
         // Rated games, their starts: the FEN where there is one, else the first moves of the first line.
-        QCOMPARE(tally.endings.openings.size(), size_t(8));
-        QCOMPARE(tally.endings.openingKey(tally.endings.openings[0].opening), std::string_view("e4 e5 Nf3"));
-        QCOMPARE(tally.endings.openingKey(tally.endings.openings[6].opening),
+        QCOMPARE(tally.endings.openings().size(), size_t(8));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings()[0].opening), std::string_view("e4 e5 Nf3"));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings()[6].opening),
                  std::string_view("8/8/8/8/8/8/8/K1k5 w - - 0 1"));
         // And what pairs them: the round without its sub-round, the FEN told apart from the first moves.
-        QCOMPARE(tally.endings.openings[0].round, roundKey("1"));
-        QVERIFY(!tally.endings.openings[0].hasFen);
-        QCOMPARE(tally.endings.openings[6].round, roundKey("8"));
-        QCOMPARE(tally.endings.openings[7].round, roundKey("8"));
-        QVERIFY(tally.endings.openings[7].hasFen);
-        const OpeningStats stats = openingStats(pairGames(tally.endings.openings));
+        QCOMPARE(tally.endings.openings()[0].round, roundKey("1"));
+        QVERIFY(!tally.endings.openings()[0].hasFen);
+        QCOMPARE(tally.endings.openings()[6].round, roundKey("8"));
+        QCOMPARE(tally.endings.openings()[7].round, roundKey("8"));
+        QVERIFY(tally.endings.openings()[7].hasFen);
+        const OpeningStats stats = openingStats(pairGames(tally.endings.openings()));
         QCOMPARE(stats.pairs, 1);
         QCOMPARE(stats.whiteTwice, 1);
         QCOMPARE(stats.byColour.size(), size_t(1));
@@ -340,6 +373,58 @@ void TestEndings::pairsAndOpenings()
     QCOMPARE(stats.byColour[2].opening, quint64(2));
     QCOMPARE(openingStats(pairs, 1).byColour.size(), size_t(1));
     QCOMPARE(openingStats({}).pairs, 0);
+}
+
+void TestEndings::chunksJoinedAndCut_data()
+{
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<int>("dropped");
+    const auto sizes = [](int count, int first, int step) {
+        QList<int> out;
+        for (int i = 0; i < count; ++i) out << first + i * step;
+        return out;
+    };
+    QTest::newRow("one game each") << sizes(60, 1, 0) << 0;
+    QTest::newRow("one game each, the last taken back") << sizes(60, 1, 0) << 1;
+    QTest::newRow("equal parts, some taken back") << sizes(40, 5, 0) << 3;
+    QTest::newRow("growing parts") << sizes(40, 1, 1) << 2;
+    // Each part one game shorter than the one before: no two join by size alone.
+    QTest::newRow("slowly shrinking parts") << sizes(50, 70, -1) << 0;
+    QTest::newRow("slowly shrinking parts, some taken back") << sizes(50, 70, -1) << 4;
+}
+
+// Parts added one after the other as reads of appended bytes add them (each in a chunk of its own, the
+// last games taken out again and added anew, a chunk cut where they begin), the chunks joined as they
+// come: the records of one tally that added every game, in few chunks.
+void TestEndings::chunksJoinedAndCut()
+{
+    QFETCH(QList<int>, sizes);
+    QFETCH(int, dropped);
+    const std::vector<int> ids{0, 1, 2, 3};
+    EndingTally chunked;
+    int games = 0;
+    for (const int size : sizes) {
+        EndingTally part;
+        addGames(part, games, size);
+        chunked.absorb(std::move(part), ids);
+        chunked.compact();
+        // The last games out again, as a read that goes on from before them does, and in anew.
+        const int back = std::min(dropped, size);
+        EndingTally last;
+        addGames(last, games + size - back, back);
+        chunked.dropLast(last.ended().size(), last.openings().size());
+        chunked.games -= back;
+        chunked.absorb(std::move(last), ids);
+        chunked.compact();
+        games += size;
+        QVERIFY2(chunked.chunks().size() <= EndingTally::SMALL_CHUNKS,
+                 qPrintable(QString::number(chunked.chunks().size())));
+    }
+    EndingTally one;
+    addGames(one, 0, games);
+    QCOMPARE(chunked.games, one.games);
+    QVERIFY(sameRecords(chunked, one));
+    QCOMPARE(pairGames(chunked.openings()).size(), pairGames(one.openings()).size());
 }
 
 QTEST_GUILESS_MAIN(TestEndings)

@@ -285,26 +285,37 @@ private slots:
         compareWithWholeRead(path, *again.held, options);
     }
 
-    // Past the number of reads of appended bytes in a row, the next read is whole (and counts anew).
-    void manyTailReadsEndInAWholeRead()
+    // Reads of appended bytes many times in a row go on reading only those bytes: each adds its games in
+    // a chunk of their own and takes the open game's back out, and the small chunks are joined as they
+    // come, so that the held records stay in few chunks and agree with a whole read after every step (a
+    // game cut in its moves or tags by an append among them).
+    void manyTailReadsInARowKeepFewChunks()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("live.pgn"));
         QVERIFY(write(path, opening()));
-        const FollowRead first = readFollowing(path, nullptr);
-        QVERIFY(first.ok() && first.held);
-        QVERIFY(write(path, game("D", "A", "1-0"), QIODevice::Append));
-        auto worn = std::make_shared<HeldScan>(*first.held);
-        worn->tailReads = HeldScan::MOST_TAIL_READS - 1;
-        const FollowRead last = readFollowing(path, worn);
-        QCOMPARE(kindName(last.kind), kindName(ReadKind::Tail));
-        QCOMPARE(last.held->tailReads, HeldScan::MOST_TAIL_READS);
-        QVERIFY(write(path, game("A", "D", "0-1"), QIODevice::Append));
-        const FollowRead whole = readFollowing(path, last.held);
-        QCOMPARE(kindName(whole.kind), kindName(ReadKind::Whole));
-        QCOMPARE(whole.held->tailReads, 0);
-        compareWithWholeRead(path, *whole.held, {});
+        FollowRead read = readFollowing(path, nullptr);
+        QVERIFY(read.ok() && read.held);
+        const char *names[] = {"A", "B", "C", "D"};
+        for (int step = 0; step < 300; ++step) {
+            const QByteArray next = game(names[step % 4], names[(step + 1 + step / 4) % 4], step % 3 ? "1-0" : "0-1",
+                                         step % 5 ? "1. e4 e5" : "1. d4 {White loses on time} d5",
+                                         "[Round \"" + QByteArray::number(step / 2) + "\"]\n");
+            // Every seventh game comes in two appends, cut in its move text or in its tags.
+            const qsizetype cut = step % 7 == 0 ? next.size() - 12 : step % 7 == 3 ? 20 : next.size();
+            for (const QByteArray &bytes : {next.left(cut), next.mid(cut)}) {
+                if (bytes.isEmpty()) continue;
+                QVERIFY(write(path, bytes, QIODevice::Append));
+                read = readFollowing(path, read.held);
+                QVERIFY(read.ok() && read.held);
+                QCOMPARE(kindName(read.kind), kindName(ReadKind::Tail));
+                compareWithWholeRead(path, *read.held, {});
+                QVERIFY2(read.held->games->endings.chunks().size() <= EndingTally::SMALL_CHUNKS,
+                         qPrintable(QString::number(read.held->games->endings.chunks().size())));
+            }
+        }
+        QVERIFY(read.held->tailReads > 300);
     }
 
     // A file that changes while it is read twice in a row is given as read, with nothing to go on from:
