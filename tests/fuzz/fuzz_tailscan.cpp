@@ -114,6 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(read.ok() && read.held && read.held->resume >= 0 && !read.changing);
         if (rewriting && rewriteAt < held->resume)
             check(read.kind == ReadKind::Rewritten);
+        else if (rewriting && more.isEmpty())
+            // Written to and no larger: an edit in place, told by its time when the time moved.
+            check(read.kind == ReadKind::Rewritten || read.kind == ReadKind::Tail);
         else
             check(read.kind == ReadKind::Tail);
         checkWhole(*read.held, file);
