@@ -146,11 +146,14 @@ template <typename Sink> struct LineRule {
         sink.longLine();
         firstLine = false;
     }
-    bool line(const uchar *b, const uchar *e, bool complete, qsizetype &, QByteArray &keep)
+    bool line(const uchar *b, const uchar *e, bool complete, qsizetype &held, QByteArray &keep)
     {
         if (!complete) {
             if (reinterpret_cast<const char *>(b) != keep.constData())
                 keep = QByteArray(reinterpret_cast<const char *>(b), e - b);
+            // The line goes on in the next block and comes back put together in `keep`: marked here, so
+            // that a whole line in the block is told from it without a look at `keep`.
+            held = 1;
             return false;
         }
         if (e - b > pgn::MAX_LINE) {
@@ -158,7 +161,7 @@ template <typename Sink> struct LineRule {
         } else {
             read(b, e);
             // A line put together from a cut one lies in `keep`, which the next cut line overwrites.
-            if (reinterpret_cast<const char *>(b) == keep.constData()) sink.keptLine();
+            if (held) sink.keptLine();
         }
         return true;
     }
