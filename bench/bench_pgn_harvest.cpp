@@ -6,10 +6,11 @@
 // of "Load engines from PGN" in the styled window on the offscreen platform, from the click to its return
 // (the harvest runs on the GUI thread, so the click returns once the names fill the choices).
 // The games case times the head-to-head game scan as the window runs it and with one reader, against
-// `cat` and `grep` again, from the page cache.
+// `cat` and `grep` again, from the page cache; beside each scan's time, the CPU time of all its threads.
 // Usage: bench_pgn_harvest [size in MB, default 1024] [crlf]
 //        bench_pgn_harvest --write PATH [size in MB] [plain]   writes the file alone and keeps it (`plain`:
 //        without the Termination tags), for timing `--games PATH` of two builds side by side on one file
+//        (it prints: counted, pairings, left out, seconds, VmHWM before and after in kB, CPU seconds)
 #include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
 #include "common/parallel.h"
@@ -36,6 +37,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -299,11 +301,22 @@ void toolOnce(const QString &program, const QStringList &args, Figures &f, bool 
 
 // --- the games case: the head-to-head game scan on the same file, against the same tools ---
 
-// The child: one game scan, its own time and its memory before and after. `--games` scans as the window
-// does (ranges on threads when the scan chooses them), `--games-sequential` with one reader on a QFile.
+// The CPU time of the process so far, every thread's, in user and system mode.
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The child: one game scan, its own time, its CPU time and its memory before and after. `--games` scans
+// as the window does (ranges on threads when the scan chooses them), `--games-sequential` with one
+// reader on a QFile.
 int gamesChild(const QString &mode, const QString &path)
 {
     const qint64 before = statusKb("VmHWM:");
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     headtohead::ScanOutcome scan;
@@ -315,15 +328,17 @@ int gamesChild(const QString &mode, const QString &path)
         scan = headtohead::scanGamesFromFile(path);
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
     const qint64 after = statusKb("VmHWM:");
-    std::printf("%lld %lld %lld %.4f %lld %lld\n", static_cast<long long>(scan.tally.counted),
+    std::printf("%lld %lld %lld %.4f %lld %lld %.4f\n", static_cast<long long>(scan.tally.counted),
                 static_cast<long long>(scan.tally.pairs().size()), static_cast<long long>(scan.tally.leftOut), seconds,
-                static_cast<long long>(before), static_cast<long long>(after));
+                static_cast<long long>(before), static_cast<long long>(after), cpu);
     return scan.ok() ? 0 : 1;
 }
 
 struct GameFigures {
     double seconds = 1e9;
+    double cpu = 1e9; // the least CPU time of the runs
     qint64 baseKb = 0, peakKb = 0;
     QByteArray counted, pairs, leftOut;
 };
@@ -334,11 +349,12 @@ bool gamesOnce(const QString &mode, const QString &path, GameFigures &f)
     child.start(QCoreApplication::applicationFilePath(), {mode, path});
     child.waitForFinished(-1);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || fields.size() != 6) return false;
+    if (child.exitCode() != 0 || fields.size() != 7) return false;
     f.counted = fields.at(0);
     f.pairs = fields.at(1);
     f.leftOut = fields.at(2);
     f.seconds = std::min(f.seconds, fields.at(3).toDouble());
+    f.cpu = std::min(f.cpu, fields.at(6).toDouble());
     f.baseKb = fields.at(4).toLongLong();
     f.peakKb = std::max(f.peakKb, fields.at(5).toLongLong());
     return true;
@@ -369,10 +385,11 @@ bool benchGames(const QString &path, int runs)
         return false;
     }
     std::printf("-- games, cached (best of %d)\n", runs);
-    std::printf(
-        "games      %.3f s  (%s counted, %s left out, %s pairings; as the window scans, timed inside a child)\n",
-        window.seconds, window.counted.constData(), window.leftOut.constData(), window.pairs.constData());
-    std::printf("sequential %.3f s  (the same games, one reader)\n", sequential.seconds);
+    std::printf("games      %.3f s, %.3f s CPU  (%s counted, %s left out, %s pairings; as the window scans, timed "
+                "inside a child)\n",
+                window.seconds, window.cpu, window.counted.constData(), window.leftOut.constData(),
+                window.pairs.constData());
+    std::printf("sequential %.3f s, %.3f s CPU  (the same games, one reader)\n", sequential.seconds, sequential.cpu);
     std::printf("cat        %.3f s  (to /dev/null, process start included)\n", cat.seconds);
     std::printf("grep -c    %.3f s  (%s White tag lines, process start included)\n", grep.seconds,
                 grep.count.constData());

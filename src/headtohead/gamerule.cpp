@@ -79,31 +79,31 @@ const uchar *nextCommentMark(const uchar *p, const uchar *e)
     return p;
 }
 
-// Whether the move text [from, e) leaves a { } comment open: a '{' opens one up to the next '}', and a
-// ';' outside a comment ends the line's move text.
-bool opensComment(const uchar *from, const uchar *e)
+// The '{' that the move text [from, e) leaves open, the last one in it (a comment opened there, or one
+// opened before it that a later '{' lies in), or null when no comment is left open: a '{' opens one up to
+// the next '}', and a ';' outside a comment ends the line's move text.
+const uchar *openComment(const uchar *from, const uchar *e)
 {
     const size_t size = size_t(e - from);
-    if (!std::memchr(from, '{', size)) return false;
+    // Searched from the end: most lines hold a comment near their end, and few are left open.
+    const auto *last = static_cast<const uchar *>(memrchr(from, '{', size));
+    if (!last) return nullptr;
     if (!std::memchr(from, ';', size)) {
         // Without a ';' only the last '{' matters: a '}' after it closes whatever is open, and without
         // one the comment it opens (or one opened before it) stays open.
-        const uchar *open = e;
-        while (*--open != '{') {
-        }
-        return !std::memchr(open + 1, '}', size_t(e - open - 1));
+        return std::memchr(last + 1, '}', size_t(e - last - 1)) ? nullptr : last;
     }
     bool open = false;
     for (const uchar *p = from; (p = nextCommentMark(p, e)) != e; ++p) {
         if (open) {
             open = *p != '}';
         } else if (*p == ';') {
-            return false;
+            return nullptr;
         } else if (*p == '{') {
             open = true;
         }
     }
-    return open;
+    return open ? last : nullptr;
 }
 
 Result resultOf(std::string_view value)
@@ -124,7 +124,7 @@ namespace {
 
 // The game rule's reading of one line at a time (items 1 to 8), shared by every reader of games: each
 // line goes to `Sink` as a tag line (tag(name, value begin, value end), the value untrimmed), as move
-// text (moveText(line begin, move text begin, end, leaves a comment open), trimmed) or not at all, and a line past
+// text (moveText(line begin, move text begin, end, the '{' left open or null), trimmed) or not at all, and a line past
 // pgn::MAX_LINE as longLine(). read() is called for every line that the rule reads (one skipped for its length is not).
 template <typename Sink> struct LineRule {
     Sink &sink;
@@ -146,11 +146,14 @@ template <typename Sink> struct LineRule {
         sink.longLine();
         firstLine = false;
     }
-    bool line(const uchar *b, const uchar *e, bool complete, qsizetype &, QByteArray &keep)
+    bool line(const uchar *b, const uchar *e, bool complete, qsizetype &held, QByteArray &keep)
     {
         if (!complete) {
             if (reinterpret_cast<const char *>(b) != keep.constData())
                 keep = QByteArray(reinterpret_cast<const char *>(b), e - b);
+            // The line goes on in the next block and comes back put together in `keep`: marked here, so
+            // that a whole line in the block is told from it without a look at `keep`.
+            held = 1;
             return false;
         }
         if (e - b > pgn::MAX_LINE) {
@@ -158,7 +161,7 @@ template <typename Sink> struct LineRule {
         } else {
             read(b, e);
             // A line put together from a cut one lies in `keep`, which the next cut line overwrites.
-            if (reinterpret_cast<const char *>(b) == keep.constData()) sink.keptLine();
+            if (held) sink.keptLine();
         }
         return true;
     }
@@ -191,8 +194,8 @@ template <typename Sink> struct LineRule {
                 return;
             }
         }
-        const bool open = opensComment(from, e);
-        inComment = open;
+        const uchar *open = openComment(from, e);
+        inComment = open != nullptr;
         sink.moveText(b, from, e, open);
     }
 };
@@ -231,14 +234,12 @@ struct GameScanner::State {
         out.tagLine(name, kind, value, text);
     }
     void keptLine() { out.materialize(); }
-    void moveText(const uchar *b, const uchar *from, const uchar *e, bool open)
+    void moveText(const uchar *b, const uchar *from, const uchar *e, const uchar *open)
     {
         const auto *line = reinterpret_cast<const char *>(b);
         const auto *end = reinterpret_cast<const char *>(e);
         const auto *moves = reinterpret_cast<const char *>(from);
-        const char *comment = end;
-        if (open) comment = static_cast<const char *>(memrchr(moves, '{', size_t(end - moves)));
-        out.moveText(MoveLine{line, moves, comment ? comment : end, end});
+        out.moveText(MoveLine{line, moves, open ? reinterpret_cast<const char *>(open) : end, end});
     }
     // The tags the endings read, by name.
     static TagLine::Kind endingTag(std::string_view name)

@@ -7,6 +7,7 @@
 #include "common/parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -81,8 +82,32 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 bool isResultToken(std::string_view t) { return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*"; }
 
+// The bytes that the reading of a line's end stops at outside comments.
+constexpr std::array<bool, 256> closingBytes()
+{
+    std::array<bool, 256> t{};
+    t[uchar('.')] = t[uchar('{')] = t[uchar(';')] = true;
+    return t;
+}
+constexpr std::array<bool, 256> CLOSING_BYTES = closingBytes();
+
+// What a byte is to the first moves: within a move, a blank, a ';' (the rest of the line is no move
+// text), or a '{' (a comment).
+enum MoveByte : uchar { IN_MOVE, BLANK, LINE_COMMENT, COMMENT };
+
+constexpr std::array<uchar, 256> moveBytes()
+{
+    std::array<uchar, 256> t{};
+    t[uchar(' ')] = t[uchar('\t')] = t[uchar('\v')] = t[uchar('\f')] = BLANK;
+    t[uchar(';')] = LINE_COMMENT;
+    t[uchar('{')] = COMMENT;
+    return t;
+}
+constexpr std::array<uchar, 256> MOVE_BYTES = moveBytes();
+
 // Up to 8 half-moves of the move text [b, e): comments, move numbers, results and annotations left out.
-// Into `out`, whose room a game's start takes over from the one before.
+// Into `out`, whose room a game's start takes over from the one before. It runs once per game, on the
+// first move text line, a byte looked up once in MOVE_BYTES.
 void firstMoves(const char *b, const char *e, std::string &out)
 {
     // Put together on the stack and copied once: eight half-moves are short (longer tokens go on in `out`).
@@ -92,25 +117,30 @@ void firstMoves(const char *b, const char *e, std::string &out)
     int plies = 0;
     const char *p = b;
     while (p < e && plies < 8) {
-        if (isSpace(*p)) {
+        const uchar kind = MOVE_BYTES[uchar(*p)];
+        if (kind == BLANK) {
             ++p;
             continue;
         }
-        if (*p == ';') break;
-        if (*p == '{') {
+        if (kind == LINE_COMMENT) break;
+        if (kind == COMMENT) {
             const char *close = static_cast<const char *>(std::memchr(p, '}', size_t(e - p)));
             if (!close) break;
             p = close + 1;
             continue;
         }
         const char *t = p;
-        while (p < e && !isSpace(*p) && *p != '{' && *p != ';') ++p;
-        // A number glued to its move ("1.e4") loses its number.
-        const char *m = t;
-        while (m < p && isDigit(*m)) ++m;
-        if (m > t && m < p && *m == '.') {
-            while (m < p && *m == '.') ++m;
-            t = m;
+        do {
+            ++p;
+        } while (p < e && MOVE_BYTES[uchar(*p)] == IN_MOVE);
+        // A number glued to its move ("1.e4") loses its number; a number alone ("1.") is left out.
+        if (isDigit(*t)) {
+            const char *m = t;
+            while (m < p && isDigit(*m)) ++m;
+            if (m < p && *m == '.') {
+                while (m < p && *m == '.') ++m;
+                t = m;
+            }
         }
         const std::string_view token(t, size_t(p - t));
         if (token.empty() || token[0] == '$' || isResultToken(token)) continue;
@@ -210,29 +240,40 @@ void readClosing(std::string_view text, bool inComment, std::string &comment, st
         i = close + 1;
     }
     open.reset();
-    while (i < n) {
-        const char c = text[i];
-        if (c == ';') return;
-        if (c == '{') {
-            const size_t close = text.find('}', i + 1);
-            if (close == std::string_view::npos) {
-                open = std::string(text.substr(i + 1));
-                return;
+    // Only '.', '{' and ';' stop the walk: a move number is told at its '.', and the bytes of a comment
+    // are passed by memchr, its text taken once at the end.
+    const char *const begin = text.data();
+    const char *const end = begin + n;
+    const char *p = begin + i;
+    const char *last = nullptr; // the last comment closed on the line: [last, lastEnd)
+    const char *lastEnd = nullptr;
+    for (;;) {
+        while (p < end && !CLOSING_BYTES[uchar(*p)]) ++p;
+        if (p == end || *p == ';') break;
+        if (*p == '.') {
+            // The digits before it, up to one more than a number may have: they begin after a blank,
+            // '(' or '}' (every byte before a stretch outside comments is one of these), or the line.
+            const char *s = p;
+            while (s > begin && p - s < 8 && isDigit(s[-1])) --s;
+            if (s < p && p - s < 8 && (s == begin || isSpace(s[-1]) || s[-1] == '(' || s[-1] == '}') &&
+                (p + 1 == end || !isDigit(p[1]))) {
+                int number = 0;
+                for (const char *d = s; d < p; ++d) number = number * 10 + (*d - '0');
+                lastMove = number;
             }
-            comment.assign(text.substr(i + 1, close - i - 1));
-            i = close + 1;
+            ++p;
             continue;
         }
-        if (isDigit(c) && (i == 0 || isSpace(text[i - 1]) || text[i - 1] == '(' || text[i - 1] == '}')) {
-            size_t j = i;
-            int number = 0;
-            while (j < n && isDigit(text[j]) && j - i < 7) number = number * 10 + (text[j++] - '0');
-            if (j < n && text[j] == '.' && (j + 1 == n || !isDigit(text[j + 1]))) lastMove = number;
-            i = j;
-            continue;
+        const auto *close = static_cast<const char *>(std::memchr(p + 1, '}', size_t(end - p - 1)));
+        if (!close) {
+            open = std::string(p + 1, size_t(end - p - 1));
+            break;
         }
-        ++i;
+        last = p + 1;
+        lastEnd = close;
+        p = close + 1;
     }
+    if (last) comment.assign(last, size_t(lastEnd - last));
 }
 
 } // namespace

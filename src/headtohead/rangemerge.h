@@ -55,9 +55,14 @@ struct GameMoves {
     {
         if (!any) readStart(line);
         any = true;
+        next(line);
+    }
+    // read() once the start is known: the line kept, nothing else.
+    void next(const MoveLine &line)
+    {
         beforeLine = lastLine;
         lastLine = Kept{std::string_view(line.begin, size_t(line.end - line.begin)), line.from > line.begin, -1};
-        lines += lines < 2 ? 1 : 0;
+        lines = 2 - (lines == 0);
     }
     // The move text of `later` (materialized) after this one's.
     void add(const GameMoves &later);
@@ -141,6 +146,12 @@ struct RangeResult {
     // Move text read at the end of the range.
     void moveText(const MoveLine &line)
     {
+        // Most lines: one more line of a game whose start is read.
+        if (started && last.moves.any) {
+            last.moves.next(line);
+            last.afterMoves = true;
+            return;
+        }
         GameMoves &moves = started ? last.moves : headMoves;
         const bool first = !moves.any;
         moves.read(line);

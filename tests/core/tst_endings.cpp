@@ -95,6 +95,8 @@ private slots:
     void rule_data();
     void rule();
     void scanOfSmallFile();
+    void closingCommentAndStart_data();
+    void closingCommentAndStart();
     void rangesAgainstOneReader();
     void pairsAndOpenings();
     void chunksJoinedAndCut_data();
@@ -269,6 +271,67 @@ void TestEndings::scanOfSmallFile()
         QCOMPARE(stats.whiteTwice, 1);
         QCOMPARE(stats.byColour.size(), size_t(1));
         QCOMPARE(stats.byColour[0].byColour, 1);
+    }
+}
+
+void TestEndings::closingCommentAndStart_data()
+{
+    // A rated game's move text: the words of its ending (empty: ended normally) as its last comment gives
+    // them, its last move number, and its first moves.
+    QTest::addColumn<QByteArray>("moves");
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<int>("lastMove");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("comment and number on the last line")
+        << QByteArray("1. e4 {+0.1/20 1s} e5 2. Nf3 {White loses on time} 1-0") << QByteArray("White loses on time")
+        << 2 << QByteArray("e4 e5 Nf3");
+    QTest::newRow("later evaluation after the ending's words")
+        << QByteArray("1. e4 e5 2. Nf3 {White loses on time} Nc6 {+0.3/9 1s} 0-1") << QByteArray() << 2
+        << QByteArray("e4 e5 Nf3 Nc6");
+    QTest::newRow("closing comment on a line of its own")
+        << QByteArray("1. e4 e5 2. Nf3 Nc6\n{Black disconnects} 1-0") << QByteArray("Black disconnects") << 2
+        << QByteArray("e4 e5 Nf3 Nc6");
+    QTest::newRow("result alone on the last line") << QByteArray("1. e4 e5 2. Nf3 {Black stalls}\n1-0")
+                                                   << QByteArray("Black stalls") << 2 << QByteArray("e4 e5 Nf3");
+    QTest::newRow("empty last comment") << QByteArray("1. e4 {White disconnects} e5 2. Nf3 {} 1-0") << QByteArray() << 2
+                                        << QByteArray("e4 e5 Nf3");
+    QTest::newRow("braces after a semicolon")
+        << QByteArray("1. e4 e5 2. Nf3 {Black stalls} ; {White stalls} 3. a3\n1-0") << QByteArray("Black stalls") << 2
+        << QByteArray("e4 e5 Nf3");
+    QTest::newRow("brace inside a comment") << QByteArray("1. e4 e5 2. Nf3 {book { White crashes} 0-1")
+                                            << QByteArray("book { White crashes") << 2 << QByteArray("e4 e5 Nf3");
+    QTest::newRow("numbers glued, black's, too long, after a bracket")
+        << QByteArray("1.e4 $1 1... e5 2.Nf3 Nc6 (2... d6) {x}3. a3 12345678. h3 4.5 {Black loses on time} 1-0")
+        << QByteArray("Black loses on time") << 3 << QByteArray("e4 e5 Nf3 Nc6 (2... d6) a3 h3");
+    QTest::newRow("move number zero last") << QByteArray("1. e4 e5 0. Nf3 {White loses on time} 0-1")
+                                           << QByteArray("White loses on time") << 0 << QByteArray("e4 e5 Nf3");
+    QTest::newRow("more than eight half-moves")
+        << QByteArray("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O {Black loses on time} 1-0")
+        << QByteArray("Black loses on time") << 5 << QByteArray("e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6");
+    QTest::newRow("first line ends in a comment")
+        << QByteArray("1. d4 {a long\nbook line} d5 2. c4 {White disconnects} 0-1") << QByteArray("White disconnects")
+        << 2 << QByteArray("d4");
+}
+
+void TestEndings::closingCommentAndStart()
+{
+    QFETCH(QByteArray, moves);
+    QFETCH(QByteArray, words);
+    QFETCH(int, lastMove);
+    QFETCH(QByteArray, start);
+    const QByteArray bytes = game("A", "B", "1-0", "", moves) + game("B", "A", "0-1", "", "1. g3 g6 0-1");
+    // Blocks of a byte and of a few cut the lines, which then come back put together.
+    for (const qint64 block : {qint64(1), qint64(3), qint64(4096)}) {
+        const Tally tally = finished(scanRange(bytes, block));
+        QCOMPARE(tally.endings.openings.size(), size_t(2));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings[0].opening), std::string_view(start));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings[1].opening), std::string_view("g3 g6"));
+        const bool normal = words.isEmpty();
+        QCOMPARE(tally.endings.ended.size(), size_t(normal ? 0 : 1));
+        if (!normal) QCOMPARE(tally.endings.words(tally.endings.ended[0]), std::string_view(words));
+        const EngineEndings &b = of(tally, "B");
+        QCOMPARE(b.moves, lastMove + 1);
+        QCOMPARE(b.timed, lastMove > 0 ? 2 : 1);
     }
 }
 
