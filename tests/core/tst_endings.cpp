@@ -323,12 +323,12 @@ void TestEndings::closingCommentAndStart()
     // Blocks of a byte and of a few cut the lines, which then come back put together.
     for (const qint64 block : {qint64(1), qint64(3), qint64(4096)}) {
         const Tally tally = finished(scanRange(bytes, block));
-        QCOMPARE(tally.endings.openings.size(), size_t(2));
-        QCOMPARE(tally.endings.openingKey(tally.endings.openings[0].opening), std::string_view(start));
-        QCOMPARE(tally.endings.openingKey(tally.endings.openings[1].opening), std::string_view("g3 g6"));
+        QCOMPARE(tally.endings.openings().size(), size_t(2));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings()[0].opening), std::string_view(start));
+        QCOMPARE(tally.endings.openingKey(tally.endings.openings()[1].opening), std::string_view("g3 g6"));
         const bool normal = words.isEmpty();
-        QCOMPARE(tally.endings.ended.size(), size_t(normal ? 0 : 1));
-        if (!normal) QCOMPARE(tally.endings.words(tally.endings.ended[0]), std::string_view(words));
+        QCOMPARE(tally.endings.ended().size(), size_t(normal ? 0 : 1));
+        if (!normal) QCOMPARE(tally.endings.words(tally.endings.ended()[0]), std::string_view(words));
         const EngineEndings &b = of(tally, "B");
         QCOMPARE(b.moves, lastMove + 1);
         QCOMPARE(b.timed, lastMove > 0 ? 2 : 1);
