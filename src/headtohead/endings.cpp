@@ -605,7 +605,8 @@ void EndingTally::dropLast(size_t ended, size_t openings)
             recordChunks.pop_back();
             continue;
         }
-        // The games kept lie at the start of the chunk: a copy up to the cut, its texts shared.
+        // The games kept lie at the start of the chunk: a copy up to the cut, with its texts (those of the
+        // games dropped too, no longer referred to) and its opening texts shared.
         auto cut = std::make_shared<RecordChunk>();
         cut->ended.assign(last.ended.begin(), last.ended.end() - ptrdiff_t(std::min(ended, last.ended.size())));
         cut->openings.assign(last.openings.begin(),
