@@ -53,8 +53,8 @@ QString differences(const EndingTally &a, const EndingTally &b)
         const EndedGame &y = be[i];
         const EndedGame &z = ae[i];
         if (&*x != &z) return QString("ended %1: iterator and place differ").arg(i);
-        if (x->number != y.number || x->white != y.white || x->black != y.black ||
-            x->whiteColumn != y.whiteColumn || x->blackColumn != y.blackColumn)
+        if (x->number != y.number || x->white != y.white || x->black != y.black || x->whiteColumn != y.whiteColumn ||
+            x->blackColumn != y.blackColumn)
             return QString("ended %1: number %2/%3").arg(i).arg(x->number).arg(y.number);
         if (a.round(*x) != b.round(y) || a.words(*x) != b.words(y))
             return QString("ended %1 texts: '%2' '%3' / '%4' '%5'")
