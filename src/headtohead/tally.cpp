@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -80,8 +81,36 @@ PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
         const std::vector<int> &map = *source.map;
         return Tally::pairKey(map[size_t(key >> 32)], map[size_t(key & 0xFFFFFFFFu)]);
     };
+    const auto estimatedKeys = [](const std::vector<Source> &sources, const auto &keyOf, int threads) {
+        constexpr int bitsLog = 20;
+        constexpr size_t words = (size_t(1) << bitsLog) / 64;
+        std::vector<std::vector<quint64>> marks(sources.size());
+        parallel::forEach(sources.size(), threads, [&](size_t i) {
+            std::vector<quint64> &mine = marks[i];
+            mine.assign(words, 0);
+            for (const Slot &slot : sources[i].table->cells) {
+                if (slot.key == EMPTY) continue;
+                const quint64 key = keyOf(sources[i], slot.key);
+                const size_t bit = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bitsLog));
+                mine[bit / 64] |= quint64(1) << (bit % 64);
+            }
+        });
+        size_t clear = 0;
+        for (size_t w = 0; w < words; ++w) {
+            quint64 word = 0;
+            for (const std::vector<quint64> &mine : marks) word |= mine[w];
+            clear += size_t(64 - __builtin_popcountll(word));
+        }
+        if (clear == 0) return std::numeric_limits<qsizetype>::max();
+        const double bits = double(size_t(1) << bitsLog);
+        return qsizetype(-bits * std::log(double(clear) / bits) * 1.1) + 1024;
+    };
+    // The sources share most of their pairs, so their sum over-counts the keys several times over: the
+    // table is sized for the keys counted on a bitmap (each key sets one bit, the share of bits left
+    // clear tells how many keys there are), with room to spare, so that it need not shrink once filled.
+    const size_t capacity =
+        capacityFor(0, threads > 1 && total >= 16384 ? std::min(total, estimatedKeys(sources, keyOf, threads)) : total);
     // Stretches of at least 4,096 slots, up to 256 of them (more than threads, so that they even out).
-    const size_t capacity = capacityFor(0, total);
     const int capacityBits = 64 - shiftFor(capacity);
     const int stretchBits = std::clamp(capacityBits - 12, 0, 8);
     if (threads <= 1 || stretchBits < 3) {
@@ -150,6 +179,9 @@ PairTable PairTable::joined(const std::vector<Source> &sources, int threads)
         }
     });
     for (qsizetype n : placed) out.used += n;
+    // An estimate short of the keys leaves the table more than half full: the spilled keys make room
+    // as they go in, and a table that spilled none is regrown here.
+    if (2 * out.used > qsizetype(out.cells.size())) out.rehash(capacityFor(0, out.used));
     // A spilled key probes on into the next stretches, now filled: none of them holds it yet, and the
     // slots before its place stay taken, as one insertion after the other leaves them.
     for (const std::vector<Slot> &stretch : spilled)
