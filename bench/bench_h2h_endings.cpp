@@ -25,29 +25,8 @@
 namespace {
 
 using benchapp::ms;
-
-// Runs `start`, then the event loop until `done`; the longest single hold of the loop (the call itself
-// or one round of events) and the whole time.
-struct Waited {
-    double total = 0, worstHold = 0;
-};
-Waited runUntil(QApplication &app, const std::function<void()> &start, const std::function<bool()> &done)
-{
-    Waited w;
-    QElapsedTimer all, one;
-    all.start();
-    one.start();
-    start();
-    w.worstHold = ms(one);
-    while (!done()) {
-        one.restart();
-        app.processEvents(QEventLoop::AllEvents, 5);
-        w.worstHold = std::max(w.worstHold, ms(one));
-        if (all.elapsed() > 600000) break;
-    }
-    w.total = ms(all);
-    return w;
-}
+using benchapp::runUntil;
+using benchapp::Waited;
 
 void print(const char *what, const Waited &w, const char *note)
 {

@@ -1,14 +1,19 @@
 // What the benchmarks that drive the windows share: the offscreen platform (unless one is named) and a
-// settings folder of their own, set before the application object exists; times in milliseconds; scripts
+// settings folder of their own, set before the application object exists; times in milliseconds and the
+// event loop run until something is done; scripts
 // for stand-in calculators; and dialogs that answer by themselves.
 #pragma once
 
 #include "ui/dialogs.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <functional>
 
 namespace benchapp {
 
@@ -21,6 +26,29 @@ inline void isolate(const QString &configDir)
 }
 
 inline double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Runs `start`, then the event loop until `done`; the longest single hold of the loop (the call itself
+// or one round of events) and the whole time.
+struct Waited {
+    double total = 0, worstHold = 0;
+};
+inline Waited runUntil(QApplication &app, const std::function<void()> &start, const std::function<bool()> &done)
+{
+    Waited w;
+    QElapsedTimer all, one;
+    all.start();
+    one.start();
+    start();
+    w.worstHold = ms(one);
+    while (!done()) {
+        one.restart();
+        app.processEvents(QEventLoop::AllEvents, 5);
+        w.worstHold = std::max(w.worstHold, ms(one));
+        if (all.elapsed() > 600000) break;
+    }
+    w.total = ms(all);
+    return w;
+}
 
 // Writes `body` to `path` as a script only its owner may run; the path.
 inline QString writeScript(const QString &path, const QByteArray &body)

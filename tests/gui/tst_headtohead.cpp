@@ -188,6 +188,13 @@ struct Fixture {
         return QTest::qWaitFor([this] { return w->btn_run->isEnabled(); }, 60000) && w->table->rowCount() > 0;
     }
 
+    // The ranking `rating` shown as the results file the user loads.
+    void loadRanking(const QByteArray &rating)
+    {
+        w.dialogs->fileAnswers << writeFile(dir.filePath(QStringLiteral("many.txt")), rating);
+        QTest::mouseClick(w->btn_load_res, Qt::LeftButton);
+    }
+
     HeadToHeadWindow *open()
     {
         QPushButton *button = w->findChild<QPushButton *>(QStringLiteral("h2h_btn"));
@@ -1274,8 +1281,7 @@ private slots:
         const int n = 600;
         const RingField ring(n);
         Fixture f(ring.games);
-        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
-        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        f.loadRanking(ring.rating);
         QCOMPARE(f.w->table->rowCount(), n);
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
@@ -1302,8 +1308,7 @@ private slots:
         const int n = 600;
         const RingField ring(n);
         Fixture f(ring.games);
-        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
-        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        f.loadRanking(ring.rating);
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
         QTRY_VERIFY_WITH_TIMEOUT(h->table().hasCovariance(), 60000);
@@ -1335,8 +1340,7 @@ private slots:
         const int n = 600;
         const RingField ring(n);
         Fixture f(ring.games);
-        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
-        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        f.loadRanking(ring.rating);
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
         QTRY_VERIFY_WITH_TIMEOUT(h->table().hasCovariance(), 60000);
@@ -1495,8 +1499,7 @@ private slots:
         // tables stay and their intervals are computed again.
         const RingField ring(HeadToHeadWindow::ASYNC_FROM + 50);
         Fixture f(ring.games);
-        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
-        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        f.loadRanking(ring.rating);
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
         QVERIFY(h->table().hasCovariance());
@@ -1540,8 +1543,7 @@ private slots:
         // Once the intervals arrive, the table shown before them is held by nothing of the window.
         const RingField ring(HeadToHeadWindow::ASYNC_FROM + 50);
         Fixture f(ring.games);
-        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
-        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        f.loadRanking(ring.rating);
         QTest::mouseClick(f.w->_btn_h2h, Qt::LeftButton);
         HeadToHeadWindow *h = f.w->_h2h;
         QVERIFY(h);
@@ -1571,8 +1573,7 @@ private slots:
         QFETCH(bool, kept);
         const RingField ring(engines);
         Fixture f(ring.games);
-        f.w.dialogs->fileAnswers << writeFile(f.dir.filePath("many.txt"), ring.rating);
-        QTest::mouseClick(f.w->btn_load_res, Qt::LeftButton);
+        f.loadRanking(ring.rating);
         HeadToHeadWindow *h = f.open();
         QVERIFY(h);
         QVERIFY(h->table().hasCovariance());
