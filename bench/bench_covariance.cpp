@@ -4,6 +4,7 @@
 // columns), and, for the field, a plain blocked Cholesky with the diagonal of its inverse on eight threads
 // written here as the yardstick. Prints figures; never fails on time.
 //     bench_covariance [engines games [skip-reference]]
+#include "../tests/support/procstatus.h"
 #include "headtohead/ratingcovariance.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,18 +29,8 @@ using headtohead::RatingCovariance;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// Resident set and its peak, in MB, from the kernel's view of this process.
-double statusMb(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
-    return 0.0;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using procstatus::resetPeak;
+using procstatus::statusMb;
 
 // Whether this build's covariance fills a page with one call (older builds fill it cell by cell).
 template <typename T, typename = void> struct HasPage : std::false_type {
@@ -239,13 +229,13 @@ int main(int argc, char **argv)
 
     {
         headtohead::RatingInput input = randomField(engines, games);
-        const double before = statusMb("VmRSS");
+        const double before = statusMb("VmRSS:");
         resetPeak();
         const Clock::time_point start = Clock::now();
         auto held = std::make_unique<const RatingCovariance>(RatingCovariance::compute(input));
         const RatingCovariance &cov = *held;
         const double took = seconds(start);
-        const double peak = statusMb("VmHWM") - before, kept = statusMb("VmRSS") - before;
+        const double peak = statusMb("VmHWM:") - before, kept = statusMb("VmRSS:") - before;
         char label[64];
         std::snprintf(label, sizeof label, "random field, %d / %lld", engines, games);
         std::printf("%-34s %10.2f %10.2f %s\n", label, took, pageMs(cov, engines, false), way(cov));

@@ -40,14 +40,8 @@ using benchapp::ms;
 using benchapp::runUntil;
 using benchapp::Waited;
 
-// Resident memory in MB: VmRSS now, VmHWM the peak since the last resetPeak().
-double statusMb(const char *field) { return double(procstatus::statusKb(field)) / 1024; }
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
+using procstatus::resetPeak;
+using procstatus::statusMb;
 
 // --- the anchor: a plain counting program ---------------------------------------------------------
 

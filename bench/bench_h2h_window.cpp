@@ -8,6 +8,7 @@
 // when it exists): each step's time, the longest the event loop was held during it, the superiority tab's
 // visible page until filled, reopening the window, and the resident memory at its peak and once settled against
 // the PGN.
+#include "../tests/support/procstatus.h"
 #include "app/elskogui.h"
 #include "benchapp.h"
 #include "headtohead/h2hchart.h"
@@ -31,7 +32,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,18 +74,8 @@ void printSteps(const char *what, const Steps &s)
                 s.count ? s.total / s.count : 0.0, s.worst, s.count);
 }
 
-// Resident memory and its peak, in MB, from the kernel's view of this process.
-double statusMb(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
-    return 0.0;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using procstatus::resetPeak;
+using procstatus::statusMb;
 
 // The GUI thread's own processor time, in ms.
 double threadCpuMs()
@@ -206,7 +196,7 @@ int runField(QApplication &app, int engines, int perEngine, QString pgnPath)
     gui->show();
     gui->_display(QString::fromUtf8(rating));
     app.processEvents();
-    const double base = statusMb("VmRSS");
+    const double base = statusMb("VmRSS:");
     resetPeak();
     std::printf("field      %d engines, %lld games, PGN %.0f MB (%.0f bytes a game), window process at %.0f MB\n",
                 engines, static_cast<long long>(games), pgnMb, pgnMb * (1 << 20) / double(games), base);
@@ -216,7 +206,7 @@ int runField(QApplication &app, int engines, int perEngine, QString pgnPath)
     HeadToHeadWindow *h = nullptr;
     const auto report = [&](const char *what, const LoopWatch::Step &step) {
         std::printf("%-30s %9.1f ms, longest hold %6.1f ms (%5.1f ms working), resident %5.0f MB, peak %5.0f MB\n",
-                    what, step.ms, step.longest, step.longestCpu, statusMb("VmRSS"), statusMb("VmHWM"));
+                    what, step.ms, step.longest, step.longestCpu, statusMb("VmRSS:"), statusMb("VmHWM:"));
         std::fflush(stdout);
     };
     report("open, tables shown",
@@ -267,8 +257,8 @@ int runField(QApplication &app, int engines, int perEngine, QString pgnPath)
                                                    QThreadPool::globalInstance()->waitForDone(0);
                                                    return QThreadPool::globalInstance()->activeThreadCount() == 0;
                                                }));
-    const double peak = statusMb("VmHWM") - base;
-    const double settled = statusMb("VmRSS") - base;
+    const double peak = statusMb("VmHWM:") - base;
+    const double settled = statusMb("VmRSS:") - base;
     std::printf("memory     peak +%.0f MB over the window process before opening, %.2f x the PGN (%.0f MB); "
                 "settled +%.0f MB, %.2f x\n",
                 peak, peak / pgnMb, pgnMb, settled, settled / pgnMb);
