@@ -470,12 +470,12 @@ RangeResult mergedInOrder(const std::vector<RangeResult *> &parts, int threads)
     return whole;
 }
 
-Tally finished(RangeResult whole)
+namespace {
+
+// The file's first game: the head's tag lines and move text read into it, and, when a later tag line
+// opened a game, counted (its endings into `endings`) with the game then open given back instead.
+GameTags settledHead(RangeResult &whole, Tally &tally, EndingTally &endings)
 {
-    Tally tally = std::move(whole.tally);
-    // The games of the head come first in the file: their endings go before those of the games counted
-    // inside the ranges.
-    EndingTally endings;
     GameTags game;
     for (const TagLine &tag : whole.head) tagInto(game, tally, endings, tag.name, tag.kind, tag.value, tag.text);
     game.moves.add(whole.headMoves);
@@ -483,54 +483,61 @@ Tally finished(RangeResult whole)
         countGame(tally, endings, game);
         game = std::move(whole.last);
     }
+    return game;
+}
+
+// The endings of `whole` in file order for EndingTally::joined(): `front` (when given), the parts the
+// merge left waiting, then those of its own tally.
+std::vector<EndingTally::Part> endingPartsOf(RangeResult &whole, EndingTally *front)
+{
+    std::vector<EndingTally::Part> parts;
+    if (front) parts.push_back({front, nullptr});
+    for (auto &[part, map] : whole.endingParts) parts.push_back({&part, map.empty() ? nullptr : &map});
+    parts.push_back({&whole.tally.endings, nullptr});
+    return parts;
+}
+
+} // namespace
+
+Tally finished(RangeResult whole)
+{
+    // The games of the head come first in the file: their endings go before those of the games counted
+    // inside the ranges.
+    Tally &tally = whole.tally;
+    EndingTally endings;
+    GameTags game = settledHead(whole, tally, endings);
     if (whole.endingParts.empty()) {
         tally.endings.prepend(std::move(endings));
         countGame(tally, game);
     } else {
-        // Every part's games copied once, each into its place, rather than put in front of the others;
+        // Every part's games joined at once, each into its place, rather than put in front of the others;
         // the last game goes in as a part of its own (added afterwards, it would grow the joined records).
         EndingTally tail;
         countGame(tally, tail, game);
-        std::vector<EndingTally::Part> parts{{&endings, nullptr}};
-        for (auto &[part, map] : whole.endingParts) parts.push_back({&part, map.empty() ? nullptr : &map});
-        parts.push_back({&tally.endings, nullptr});
+        std::vector<EndingTally::Part> parts = endingPartsOf(whole, &endings);
         parts.push_back({&tail, nullptr});
         tally.endings = EndingTally::joined(parts, parallel::threadBudget());
     }
     tally.longLines += whole.longLines;
-    return tally;
+    return std::move(tally);
 }
 
 Tally settledAt(RangeResult whole, GameTags &open)
 {
-    Tally tally = std::move(whole.tally);
     EndingTally endings;
-    GameTags game;
-    for (const TagLine &tag : whole.head) tagInto(game, tally, endings, tag.name, tag.kind, tag.value, tag.text);
-    game.moves.add(whole.headMoves);
-    if (whole.moved && whole.started) {
-        countGame(tally, endings, game);
-        game = std::move(whole.last);
-    } else {
-        // Its move text came after its last tag: the next tag line opens a game.
-        game.afterMoves = whole.moved;
-    }
-    std::vector<EndingTally::Part> parts{{&endings, nullptr}};
-    for (auto &[part, map] : whole.endingParts) parts.push_back({&part, map.empty() ? nullptr : &map});
-    parts.push_back({&tally.endings, nullptr});
-    tally.endings = EndingTally::joined(parts, parallel::threadBudget());
-    tally.longLines += whole.longLines;
+    GameTags game = settledHead(whole, whole.tally, endings);
+    // Its move text came after its last tag: the next tag line opens a game.
+    if (!(whole.moved && whole.started)) game.afterMoves = whole.moved;
+    whole.tally.endings = EndingTally::joined(endingPartsOf(whole, &endings), parallel::threadBudget());
+    whole.tally.longLines += whole.longLines;
     open = std::move(game);
-    return tally;
+    return std::move(whole.tally);
 }
 
 void joinEndings(RangeResult &result)
 {
     if (result.endingParts.empty()) return;
-    std::vector<EndingTally::Part> parts;
-    for (auto &[part, map] : result.endingParts) parts.push_back({&part, map.empty() ? nullptr : &map});
-    parts.push_back({&result.tally.endings, nullptr});
-    result.tally.endings = EndingTally::joined(parts, parallel::threadBudget());
+    result.tally.endings = EndingTally::joined(endingPartsOf(result, nullptr), parallel::threadBudget());
     result.endingParts.clear();
 }
 
