@@ -92,6 +92,14 @@ HeadToHeadEndingsTab *endingsTabOf(HeadToHeadWindow *h)
     return h->findChild<HeadToHeadEndingsTab *>(QStringLiteral("h2h_endings_tab"));
 }
 
+// The endings tab, made the current one.
+HeadToHeadEndingsTab *shownEndingsTab(HeadToHeadWindow *h)
+{
+    HeadToHeadEndingsTab *tab = endingsTabOf(h);
+    h->tabs->setCurrentWidget(tab);
+    return tab;
+}
+
 // The columns of the table, by place.
 enum { Games = 1, TimeLoss, Illegal, Crash, Stalled, Other, AdjWin, AdjLoss, AdjDraw, Normal, Moves };
 
@@ -123,7 +131,7 @@ void TestH2hEndings::countsColoursAndTooltips()
     HeadToHeadWindow *h = f.open();
     QVERIFY(h);
     // After the match tab and "Elo over time", found by its name.
-    auto *tab = h->findChild<HeadToHeadEndingsTab *>(QStringLiteral("h2h_endings_tab"));
+    auto *tab = endingsTabOf(h);
     QVERIFY(tab);
     QCOMPARE(h->tabs->indexOf(tab), 5);
     QCOMPARE(h->tabs->tabText(h->tabs->indexOf(tab)), QStringLiteral("Endings"));
@@ -173,8 +181,7 @@ void TestH2hEndings::copiesByKeyboardAndDoubleClick()
     Fixture f;
     HeadToHeadWindow *h = f.open();
     QVERIFY(h);
-    auto *tab = h->findChild<HeadToHeadEndingsTab *>(QStringLiteral("h2h_endings_tab"));
-    h->tabs->setCurrentWidget(tab);
+    auto *tab = shownEndingsTab(h);
     QTableView *table = tab->h2h_endings;
     // Sorted first: the copy follows the engine of the row shown.
     table->sortByColumn(Games, Qt::AscendingOrder);
@@ -221,8 +228,7 @@ void TestH2hEndings::sortsWithTiesInCrosstableOrder()
     Fixture f;
     HeadToHeadWindow *h = f.open();
     QVERIFY(h);
-    HeadToHeadEndingsTab *tab = endingsTabOf(h);
-    h->tabs->setCurrentWidget(tab);
+    HeadToHeadEndingsTab *tab = shownEndingsTab(h);
     QTableView *table = tab->h2h_endings;
     // Sorted by another column before, so that the ties cannot keep an order left by that one by chance.
     table->sortByColumn(0, Qt::DescendingOrder);
@@ -251,8 +257,7 @@ void TestH2hEndings::tooltipListsAtMostTwentyGames()
     Fixture f(games);
     HeadToHeadWindow *h = f.open();
     QVERIFY(h);
-    HeadToHeadEndingsTab *tab = endingsTabOf(h);
-    h->tabs->setCurrentWidget(tab);
+    HeadToHeadEndingsTab *tab = shownEndingsTab(h);
     QTableView *table = tab->h2h_endings;
     const int a = rowOf(table, "A");
     QVERIFY(a >= 0);
@@ -289,8 +294,7 @@ void TestH2hEndings::nameColumnFitsEveryRow()
     Fixture f(games);
     HeadToHeadWindow *h = f.open();
     QVERIFY(h);
-    HeadToHeadEndingsTab *tab = endingsTabOf(h);
-    h->tabs->setCurrentWidget(tab);
+    HeadToHeadEndingsTab *tab = shownEndingsTab(h);
     QTableView *table = tab->h2h_endings;
     QCOMPARE(table->model()->rowCount(), 1201);
     QVERIFY(rowOf(table, QString::fromLatin1(last)) > 1000);
@@ -318,8 +322,7 @@ void TestH2hEndings::reportShownOnlyWhole()
     Fixture f;
     HeadToHeadWindow *h = f.open();
     QVERIFY(h);
-    HeadToHeadEndingsTab *tab = endingsTabOf(h);
-    h->tabs->setCurrentWidget(tab);
+    HeadToHeadEndingsTab *tab = shownEndingsTab(h);
     const std::shared_ptr<const headtohead::EndingsReport> before = tab->report();
     QVERIFY(before);
     const QString summary = tab->h2h_endings_summary->text();
@@ -408,8 +411,7 @@ void TestH2hEndings::currentCellKeptAcrossNewReport()
     Fixture f;
     HeadToHeadWindow *h = f.open();
     QVERIFY(h);
-    HeadToHeadEndingsTab *tab = endingsTabOf(h);
-    h->tabs->setCurrentWidget(tab);
+    HeadToHeadEndingsTab *tab = shownEndingsTab(h);
     QTableView *table = tab->h2h_endings;
     table->sortByColumn(Games, Qt::AscendingOrder);
     table->setFocus();
@@ -438,8 +440,7 @@ void TestH2hEndings::exportsCsv()
     Fixture f;
     HeadToHeadWindow *h = f.open();
     QVERIFY(h);
-    auto *tab = h->findChild<HeadToHeadEndingsTab *>(QStringLiteral("h2h_endings_tab"));
-    h->tabs->setCurrentWidget(tab);
+    auto *tab = shownEndingsTab(h);
     QVERIFY(h->btn_csv->isEnabled());
     // A click on `button` answered with a file of the fixture's folder: whether it settled, the path proposed
     // and the bytes saved.
@@ -478,7 +479,7 @@ void TestH2hEndings::otherLanguage()
     Fixture f;
     HeadToHeadWindow *h = f.open();
     QVERIFY(h);
-    auto *tab = h->findChild<HeadToHeadEndingsTab *>(QStringLiteral("h2h_endings_tab"));
+    auto *tab = endingsTabOf(h);
     f.w->_set_lang("de");
     QCOMPARE(h->tabs->tabText(h->tabs->indexOf(tab)), QStringLiteral("Partieenden"));
     QCOMPARE(tab->h2h_endings->model()->headerData(TimeLoss, Qt::Horizontal).toString(),
